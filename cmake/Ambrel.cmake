@@ -1,0 +1,18 @@
+# Helpers shared by the project's CMake files.
+
+# ambrel_test_dir(<dir> <target> [LIBS...]): one GoogleTest executable per test
+# folder, built from every .cpp in it, so adding a test file needs no CMake edit.
+function(ambrel_test_dir dir target)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+    AMBREL_OUT_DIR="${AMBREL_OUT}"
+    AMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "AMBREL_OUT_DIR=${AMBREL_OUT}")
+endfunction()

@@ -1,0 +1,48 @@
+#include "platform/core/ApplicationDomain.h"
+
+#include "platform/core/ClassDef.h"
+#include "platform/core/Errors.h"
+
+namespace ambrel {
+
+ApplicationDomain::ApplicationDomain(std::shared_ptr<ApplicationDomain> parent) : parent_(std::move(parent)) {}
+ApplicationDomain::~ApplicationDomain() = default;
+
+const std::shared_ptr<ApplicationDomain>& ApplicationDomain::current() {
+    static auto root = std::make_shared<ApplicationDomain>();
+    return root;
+}
+
+std::shared_ptr<ClassDef> ApplicationDomain::define(std::shared_ptr<ClassDef> def) {
+    const std::string name = toLookupName(def->qualifiedName());
+    if (auto existing = findDefinition(name)) return existing;
+    if (!def->superName_.empty() && !def->super_) def->super_ = findDefinition(toLookupName(def->superName_));
+    defs_[name] = def;
+    order_.push_back(name);
+    if (def->cppType_) ClassDef::mapType(*def->cppType_, def);
+    return def;
+}
+
+bool ApplicationDomain::hasDefinition(const std::string& name) const { return findDefinition(name) != nullptr; }
+
+std::shared_ptr<ClassDef> ApplicationDomain::findDefinition(const std::string& name) const {
+    const std::string key = toLookupName(name);
+    if (parent_)
+        if (auto d = parent_->findDefinition(key)) return d;
+    auto it = defs_.find(key);
+    return it == defs_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ClassDef> ApplicationDomain::getDefinition(const std::string& name) const {
+    if (auto d = findDefinition(name)) return d;
+    throw ReferenceError("Variable " + name + " is not defined.");
+}
+
+std::vector<std::string> ApplicationDomain::ownDefinitionNames() const { return order_; }
+
+void ApplicationDomain::clear() {
+    defs_.clear();
+    order_.clear();
+}
+
+} // namespace ambrel

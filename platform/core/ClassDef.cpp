@@ -1,0 +1,160 @@
+#include "platform/core/ClassDef.h"
+
+#include <typeindex>
+#include <unordered_map>
+
+namespace ambrel {
+
+namespace {
+struct TypeEntry {
+    std::weak_ptr<ClassDef> def;
+    std::string reported;
+};
+std::unordered_map<std::type_index, TypeEntry>& typeMap() {
+    static std::unordered_map<std::type_index, TypeEntry> m;
+    return m;
+}
+} // namespace
+
+ClassDef::ClassDef(std::string qualifiedName) : name_(toLookupName(qualifiedName)) {}
+
+std::string ClassDef::shortName() const {
+    auto dot = name_.rfind('.');
+    return dot == std::string::npos ? name_ : name_.substr(dot + 1);
+}
+
+bool ClassDef::isSubclassOf(const std::string& qualifiedName) const {
+    auto key = toLookupName(qualifiedName);
+    for (auto* c = this; c; c = c->super_.get())
+        if (c->name_ == key) return true;
+    return false;
+}
+
+ObjectRef ClassDef::construct(const Args& args) const {
+    if (args.size() > kMaxConstructorArgs) throw ArgumentError("arguments too long");
+    if (!ctor_) throw TypeError(reportedName() + " is not a constructor");
+    return ctor_(args);
+}
+
+const PropertyDef* ClassDef::findProperty(const std::string& name) const {
+    for (auto* c = this; c; c = c->super_.get())
+        for (auto& p : c->properties_)
+            if (p.name == name) return &p;
+    return nullptr;
+}
+
+const MethodDef* ClassDef::findMethod(const std::string& name) const {
+    for (auto* c = this; c; c = c->super_.get())
+        for (auto& m : c->methods_)
+            if (m.name == name) return &m;
+    return nullptr;
+}
+
+bool ClassDef::hasMember(const std::string& name) const { return findProperty(name) || findMethod(name); }
+
+Value ClassDef::get(Object& obj, const std::string& name) const {
+    if (auto* p = findProperty(name)) {
+        if (!p->get) throw ReferenceError("Property " + name + " is write-only.");
+        return p->get(obj);
+    }
+    if (findMethod(name)) {
+        auto self = obj.shared_from_this();
+        std::weak_ptr<Object> weak = self;
+        const ClassDef* def = this;
+        return Value(Function::bound(self, "method:" + name, [weak, def, name](const Args& args) -> Value {
+            auto o = weak.lock();
+            if (!o) return Value();
+            return def->call(*o, name, args);
+        }));
+    }
+    throw ReferenceError("Property " + name + " not found on " + reportedName() + " and there is no default value.", 1069);
+}
+
+void ClassDef::set(Object& obj, const std::string& name, const Value& v) const {
+    auto* p = findProperty(name);
+    if (!p) throw ReferenceError("Property " + name + " not found on " + reportedName(), 1056);
+    if (!p->writable || !p->set) throw ReferenceError("Property " + name + " is read-only.", 1074);
+    p->set(obj, v);
+}
+
+Value ClassDef::call(Object& obj, const std::string& name, const Args& args) const {
+    auto* m = findMethod(name);
+    if (!m) throw TypeError("Method " + name + " not found on " + reportedName(), 1006);
+    return m->call(obj, args);
+}
+
+std::vector<const PropertyDef*> ClassDef::allProperties() const {
+    std::vector<const ClassDef*> chain;
+    for (auto* c = this; c; c = c->super_.get()) chain.push_back(c);
+    std::vector<const PropertyDef*> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (auto& p : (*it)->properties_) out.push_back(&p);
+    return out;
+}
+
+bool ClassDef::hasStatic(const std::string& name) const {
+    for (auto& s : statics_)
+        if (s.name == name) return true;
+    for (auto& s : staticMethods_)
+        if (s.name == name) return true;
+    return false;
+}
+
+Value ClassDef::getStatic(const std::string& name) const {
+    for (auto& s : statics_)
+        if (s.name == name) return s.get();
+    for (auto& s : staticMethods_) {
+        if (s.name == name) {
+            auto fn = s.call;
+            return Value(Function::make(Function::Impl(fn), name));
+        }
+    }
+    throw ReferenceError("Property " + name + " not found on " + reportedName(), 1069);
+}
+
+void ClassDef::setStatic(const std::string& name, const Value& v) const {
+    for (auto& s : statics_) {
+        if (s.name == name) {
+            if (!s.set) throw ReferenceError("Property " + name + " is read-only.", 1074);
+            s.set(v);
+            return;
+        }
+    }
+    throw ReferenceError("Property " + name + " not found on " + reportedName(), 1056);
+}
+
+Value ClassDef::callStatic(const std::string& name, const Args& args) const {
+    for (auto& s : staticMethods_)
+        if (s.name == name) return s.call(args);
+    for (auto& s : statics_)
+        if (s.name == name)
+            if (auto f = s.get().toFunction()) return f->call(args);
+    throw TypeError("Method " + name + " not found on " + reportedName(), 1006);
+}
+
+void ClassDef::mapType(const std::type_info& type, std::shared_ptr<ClassDef> def) {
+    auto& m = typeMap();
+    auto it = m.find(std::type_index(type));
+    if (it != m.end() && !it->second.def.expired()) return;
+    m[std::type_index(type)] = TypeEntry{def, def->reportedName()};
+}
+
+void ClassDef::unmapType(const std::type_info& type, const ClassDef* def) {
+    auto& m = typeMap();
+    auto it = m.find(std::type_index(type));
+    if (it != m.end() && it->second.def.lock().get() == def) m.erase(it);
+}
+
+std::string ClassDef::reportedNameOf(const std::type_info& type) {
+    auto& m = typeMap();
+    auto it = m.find(std::type_index(type));
+    return it == m.end() ? std::string() : it->second.reported;
+}
+
+std::shared_ptr<ClassDef> ClassDef::forType(const std::type_info& type) {
+    auto& m = typeMap();
+    auto it = m.find(std::type_index(type));
+    return it == m.end() ? nullptr : it->second.def.lock();
+}
+
+} // namespace ambrel

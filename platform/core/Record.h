@@ -1,0 +1,68 @@
+#pragma once
+// Open records (dynamic objects whose keys keep their order of insertion)
+// and arrays, as values.
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ambrel {
+
+class Record : public Object {
+public:
+    Record() = default;
+    Record(std::initializer_list<std::pair<std::string, Value>> init);
+
+    bool has(const std::string& key) const;
+    Value get(const std::string& key) const; // undefined when absent
+    void set(const std::string& key, Value v);
+    bool remove(const std::string& key);
+    void clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
+    std::vector<std::string> keys() const;
+    const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
+
+protected:
+    std::string nativeClassName() const override { return "Object"; }
+
+private:
+    std::vector<std::pair<std::string, Value>> entries_;
+};
+
+class Array : public Object {
+public:
+    Array() = default;
+    explicit Array(std::vector<Value> items) : items_(std::move(items)) {}
+
+    std::size_t length() const { return items_.size(); }
+    Value at(std::size_t i) const { return i < items_.size() ? items_[i] : Value(); }
+    void set(std::size_t i, Value v);
+    void push(Value v) { items_.push_back(std::move(v)); }
+    std::vector<Value>& items() { return items_; }
+    const std::vector<Value>& items() const { return items_; }
+
+protected:
+    std::string nativeClassName() const override { return "Array"; }
+
+private:
+    std::vector<Value> items_;
+};
+
+using RecordRef = std::shared_ptr<Record>;
+using ArrayRef = std::shared_ptr<Array>;
+
+inline RecordRef makeRecord(std::initializer_list<std::pair<std::string, Value>> init = {}) {
+    return std::make_shared<Record>(init);
+}
+
+// Reads and writes a member by name on any object: a record's key, or a
+// property of the object's registered class. Absent members read as
+// undefined; writing an unknown member of a sealed class raises ReferenceError.
+Value getMember(const ObjectRef& obj, const std::string& name);
+void setMember(const ObjectRef& obj, const std::string& name, const Value& v);
+bool hasMember(const ObjectRef& obj, const std::string& name);
+Value callMember(const ObjectRef& obj, const std::string& name, const std::vector<Value>& args = {});
+
+} // namespace ambrel

@@ -1,0 +1,86 @@
+#include "platform/core/Timer.h"
+
+#include "platform/core/Runtime.h"
+
+#include <cmath>
+
+namespace ambrel {
+
+namespace {
+std::uint64_t nextOrder = 1;
+}
+
+Timer::Timer(double delayMs, int repeatCount) : delay_(0), repeatCount_(repeatCount < 0 ? 0 : repeatCount) {
+    setDelay(delayMs);
+}
+
+Timer::~Timer() {
+    if (context_ && stopToken_) context_->cancelOnStop(stopToken_);
+}
+
+void Timer::setDelay(double ms) {
+    if (!std::isfinite(ms) || ms < 0) throw RangeError("Timer delay out of range.", 2066);
+    delay_ = ms;
+    if (running_) due_ = Runtime::instance().nowMs() + delay_;
+}
+
+void Timer::setRepeatCount(int n) {
+    repeatCount_ = n < 0 ? 0 : n;
+    if (running_ && repeatCount_ > 0 && currentCount_ >= repeatCount_) stop();
+}
+
+void Timer::start() {
+    if (running_) return;
+    auto& rt = Runtime::instance();
+    running_ = true;
+    due_ = rt.nowMs() + delay_;
+    order_ = nextOrder++;
+    context_ = ExecutionContext::current();
+    std::weak_ptr<Timer> weak = self<Timer>();
+    stopToken_ = context_->onStop([weak] {
+        if (auto t = weak.lock()) {
+            t->stopToken_ = 0;
+            t->stop();
+            t->removeAllListeners();
+        }
+    });
+    rt.scheduleTimer(self<Timer>());
+}
+
+void Timer::stop() {
+    if (!running_) return;
+    running_ = false;
+    if (context_ && stopToken_) context_->cancelOnStop(stopToken_);
+    stopToken_ = 0;
+    Runtime::instance().unscheduleTimer(this);
+}
+
+void Timer::reset() {
+    stop();
+    currentCount_ = 0;
+}
+
+void Timer::fire(double nowMs) {
+    auto keep = self<Timer>();
+    if (context_ && !context_->alive()) {
+        stop();
+        return;
+    }
+    ++currentCount_;
+    double next = due_ + delay_;
+    due_ = next <= nowMs ? nowMs + std::max(delay_, 0.001) : next;
+    dispatchEvent(std::make_shared<TimerEvent>(TimerEvent::TIMER));
+    if (running_ && repeatCount_ > 0 && currentCount_ >= repeatCount_) {
+        stop();
+        dispatchEvent(std::make_shared<TimerEvent>(TimerEvent::TIMER_COMPLETE));
+    }
+}
+
+std::shared_ptr<Timer> Timer::once(double ms, std::function<void()> fn) {
+    auto t = std::make_shared<Timer>(ms, 1);
+    t->addEventListener(TimerEvent::TIMER, Function::make(std::move(fn)));
+    t->start();
+    return t;
+}
+
+} // namespace ambrel
