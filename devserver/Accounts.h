@@ -1,0 +1,39 @@
+#pragma once
+// The portal accounts of a world (accounts.json): what the launcher service
+// checks a sign-in against.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ambrel::devserver {
+
+struct Account {
+  std::string login;  // as stored; sign-in matches it ignoring ASCII case
+  std::string senha;
+  bool blocked = false;
+  std::string erro;  // when set, the account is refused with this text
+};
+
+class Accounts {
+ public:
+  Accounts() = default;
+  explicit Accounts(std::vector<Account> list);
+
+  // Reads the JSON array form shared by descriptions and accounts.json;
+  // throws WorldError for a wrong shape or a login given twice.
+  static Accounts fromJson(const nlohmann::json& array);
+  static Accounts load(const std::filesystem::path& file);
+
+  nlohmann::json toJson() const;
+  const Account* find(const std::string& login) const;
+  const std::vector<Account>& list() const { return list_; }
+
+ private:
+  std::vector<Account> list_;
+};
+
+}  // namespace ambrel::devserver

@@ -1,0 +1,32 @@
+#pragma once
+// The world builder: turns a small JSON description into the folder the
+// development server serves.
+//
+// Description: {
+//   "accounts": [{"login", "senha", "blocked"?, "erro"?}, ...],
+//   "manifest": <any JSON>         -> www/android/versao.json (omitted: no manifest)
+//   "files": {"path": "text" | size in bytes, ...}   extra files below www/
+// }
+// Output: OUTDIR/accounts.json and OUTDIR/www/... with every path in lower
+// case; www/config.xml and www/criar-conta.html get placeholders unless
+// "files" gives them.
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace ambrel::devserver {
+
+// Replaces OUTDIR/accounts.json and OUTDIR/www entirely. Throws WorldError
+// for a bad description (nothing is written then) or a failed write.
+void buildWorld(const nlohmann::json& description, const std::filesystem::path& outDir);
+
+// Reads a JSON file (a description, a faults file); throws WorldError when it
+// is missing or not JSON.
+nlohmann::json readJsonFile(const std::filesystem::path& file);
+
+// The bytes written for a file given by size: deterministic, different per path.
+std::string generatedContent(const std::string& path, size_t size);
+
+}  // namespace ambrel::devserver

@@ -1,0 +1,293 @@
+#include "platform/util/Xml.h"
+
+#include "platform/util/Errors.h"
+#include "platform/util/Text.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <unordered_set>
+
+namespace ambrel::util {
+
+namespace detail {
+struct XmlDoc {
+    pugi::xml_document doc;
+    // Removed elements move here instead of being freed, so that handles to
+    // them stay valid. It is a second top-level node, after the root, and
+    // never serialised.
+    pugi::xml_node detached;
+
+    pugi::xml_node detachedHolder() {
+        if (!detached) detached = doc.append_child(pugi::node_element);
+        return detached;
+    }
+};
+} // namespace detail
+
+namespace {
+
+using detail::XmlDoc;
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_trim_pcdata | pugi::parse_fragment;
+
+pugi::xml_node nodeOf(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
+
+// Next node in document order below `top`, or null when the walk is done.
+pugi::xml_node nextInOrder(pugi::xml_node n, pugi::xml_node top) {
+    if (n.first_child()) return n.first_child();
+    while (n && n != top) {
+        if (n.next_sibling()) return n.next_sibling();
+        n = n.parent();
+    }
+    return {};
+}
+
+void checkRepeatedAttributes(pugi::xml_node root) {
+    std::unordered_set<std::string_view> seen;
+    for (pugi::xml_node n = root; n; n = nextInOrder(n, root)) {
+        if (n.type() != pugi::node_element || !n.first_attribute()) continue;
+        seen.clear();
+        for (auto a : n.attributes()) {
+            if (!seen.insert(a.name()).second)
+                throw XmlError(std::string("XML parse error: attribute \"") + a.name() + "\" repeated in element <" +
+                               n.name() + ">");
+        }
+    }
+}
+
+void checkName(std::string_view name, const char* what) {
+    bool ok = !name.empty();
+    for (char c : name) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '<' || c == '>' || c == '&' || c == '"' ||
+            c == '\'' || c == '=' || c == '/')
+            ok = false;
+    }
+    if (!ok) throw XmlError(std::string("invalid XML ") + what + " name \"" + std::string(name) + "\"");
+}
+
+std::string print(pugi::xml_node n) {
+    std::ostringstream out;
+    n.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+std::string_view localPart(std::string_view qname) {
+    auto colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+std::string_view prefixPart(std::string_view qname) {
+    auto colon = qname.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+}
+
+std::string resolveNamespace(pugi::xml_node n) {
+    const std::string_view prefix = prefixPart(n.name());
+    if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+    const std::string decl = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (; n && n.type() == pugi::node_element; n = n.parent()) {
+        if (auto a = n.attribute(decl.c_str())) return a.value();
+    }
+    return {};
+}
+
+} // namespace
+
+Xml Xml::parse(std::string_view text) {
+    // The document is text already (decoded by whoever read the bytes), so
+    // it is UTF-8 and every text read from it stays valid UTF-8.
+    const std::string clean = sanitizeUtf8(text);
+    auto doc = std::make_shared<XmlDoc>();
+    const pugi::xml_parse_result r =
+        doc->doc.load_buffer(clean.data(), clean.size(), kParseOptions, pugi::encoding_utf8);
+    if (!r)
+        throw XmlError(std::string("XML parse error: ") + r.description() + " at offset " + std::to_string(r.offset));
+    pugi::xml_node root;
+    for (auto n : doc->doc.children()) {
+        if (n.type() == pugi::node_element) {
+            if (root) throw XmlError("XML parse error: more than one root element");
+            root = n;
+        } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            throw XmlError("XML parse error: text outside the root element");
+        }
+    }
+    if (!root) throw XmlError("XML parse error: no root element");
+    checkRepeatedAttributes(root);
+    return Xml(std::move(doc));
+}
+
+XmlElement Xml::root() const {
+    if (!doc_) return {};
+    return XmlElement(doc_, doc_->doc.document_element().internal_object());
+}
+
+std::string Xml::toXmlString() const { return root().toXmlString(); }
+
+XmlElement::XmlElement() = default;
+
+namespace {
+pugi::xml_node editable(void* p) {
+    pugi::xml_node n = nodeOf(p);
+    if (!n) throw XmlError("edit of a null XML element");
+    return n;
+}
+} // namespace
+
+std::string XmlElement::name() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    return n.name();
+}
+
+std::string XmlElement::localName() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    return std::string(localPart(n.name()));
+}
+
+std::string XmlElement::prefix() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    return std::string(prefixPart(n.name()));
+}
+
+std::string XmlElement::namespaceURI() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    return resolveNamespace(n);
+}
+
+std::vector<XmlAttribute> XmlElement::attributes() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    std::vector<XmlAttribute> out;
+    for (auto a : n.attributes()) out.push_back({a.name(), a.value()});
+    return out;
+}
+
+std::optional<std::string> XmlElement::attribute(std::string_view name) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return std::nullopt;
+    for (auto a : n.attributes())
+        if (name == a.name()) return std::string(a.value());
+    return std::nullopt;
+}
+
+bool XmlElement::hasAttribute(std::string_view name) const { return attribute(name).has_value(); }
+
+void XmlElement::setAttribute(std::string_view name, std::string_view value) {
+    pugi::xml_node n = editable(node_);
+    checkName(name, "attribute");
+    const std::string key(name);
+    pugi::xml_attribute a = n.attribute(key.c_str());
+    if (!a) a = n.append_attribute(key.c_str());
+    a.set_value(value.data(), value.size());
+}
+
+bool XmlElement::removeAttribute(std::string_view name) {
+    pugi::xml_node n = editable(node_);
+    return n.remove_attribute(std::string(name).c_str());
+}
+
+std::string XmlElement::text() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    std::string out;
+    for (pugi::xml_node d = nextInOrder(n, n); d; d = nextInOrder(d, n)) {
+        if (d.type() == pugi::node_pcdata || d.type() == pugi::node_cdata) out += d.value();
+    }
+    return out;
+}
+
+void XmlElement::setText(std::string_view text) {
+    pugi::xml_node n = editable(node_);
+    while (pugi::xml_node c = n.first_child()) {
+        if (c.type() == pugi::node_element) doc_->detachedHolder().append_move(c);
+        else n.remove_child(c); // no handle can refer to a text node
+    }
+    if (!text.empty()) n.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+}
+
+std::vector<XmlElement> XmlElement::children() const { return children("*"); }
+
+std::vector<XmlElement> XmlElement::children(std::string_view name) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    std::vector<XmlElement> out;
+    for (auto c : n.children()) {
+        if (c.type() == pugi::node_element && (name == "*" || name == c.name()))
+            out.push_back(XmlElement(doc_, c.internal_object()));
+    }
+    return out;
+}
+
+XmlElement XmlElement::child(std::string_view name) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    for (auto c : n.children()) {
+        if (c.type() == pugi::node_element && name == c.name()) return XmlElement(doc_, c.internal_object());
+    }
+    return {};
+}
+
+XmlElement XmlElement::childNS(std::string_view namespaceURI, std::string_view localName) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    for (auto c : n.children()) {
+        if (c.type() == pugi::node_element && localPart(c.name()) == localName && resolveNamespace(c) == namespaceURI)
+            return XmlElement(doc_, c.internal_object());
+    }
+    return {};
+}
+
+std::vector<XmlElement> XmlElement::descendants(std::string_view name) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    std::vector<XmlElement> out;
+    for (pugi::xml_node d = nextInOrder(n, n); d; d = nextInOrder(d, n)) {
+        if (d.type() == pugi::node_element && (name == "*" || name == d.name()))
+            out.push_back(XmlElement(doc_, d.internal_object()));
+    }
+    return out;
+}
+
+XmlElement XmlElement::parent() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    pugi::xml_node p = n.parent();
+    if (!p || p.type() != pugi::node_element || p == doc_->detached) return {};
+    return XmlElement(doc_, p.internal_object());
+}
+
+XmlElement XmlElement::appendChild(std::string_view name) {
+    pugi::xml_node n = editable(node_);
+    checkName(name, "element");
+    pugi::xml_node c = n.append_child(std::string(name).c_str());
+    return XmlElement(doc_, c.internal_object());
+}
+
+bool XmlElement::remove() {
+    pugi::xml_node n = editable(node_);
+    pugi::xml_node p = n.parent();
+    if (!p || p.type() != pugi::node_element || p == doc_->detached) return false;
+    return static_cast<bool>(doc_->detachedHolder().append_move(n));
+}
+
+XmlElement XmlElement::copy() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    auto doc = std::make_shared<XmlDoc>();
+    pugi::xml_node c = doc->doc.append_copy(n);
+    return XmlElement(std::move(doc), c.internal_object());
+}
+
+Xml XmlElement::document() const { return Xml(doc_); }
+
+std::string XmlElement::toXmlString() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    return print(n);
+}
+
+} // namespace ambrel::util

@@ -1,0 +1,97 @@
+#pragma once
+// XML documents as the game's code uses them: parsed once, then read and
+// edited in place through element handles. Every handle of a document shares
+// it, so an edit made through one handle is seen through all the others.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ambrel::util {
+
+namespace detail {
+struct XmlDoc;
+}
+
+class XmlElement;
+
+struct XmlAttribute {
+    std::string name;
+    std::string value;
+    bool operator==(const XmlAttribute&) const = default;
+};
+
+class Xml {
+public:
+    // The text is UTF-8 (invalid sequences read as U+FFFD; a byte order mark
+    // is skipped). Whitespace-only text, comments, processing instructions and the
+    // declaration are dropped, and text is trimmed at both ends, as the
+    // runtime's XML parsing does by default. Malformed text (including a
+    // missing or second root element, text outside the root and repeated
+    // attributes) throws XmlError.
+    static Xml parse(std::string_view text);
+
+    XmlElement root() const;
+    std::string toXmlString() const;
+
+private:
+    friend class XmlElement;
+    explicit Xml(std::shared_ptr<detail::XmlDoc> doc) : doc_(std::move(doc)) {}
+    std::shared_ptr<detail::XmlDoc> doc_;
+};
+
+class XmlElement {
+public:
+    XmlElement(); // the null handle: reads give nothing, edits throw XmlError
+
+    explicit operator bool() const { return node_ != nullptr; }
+    bool operator==(const XmlElement& o) const { return node_ == o.node_; }
+
+    // The name as written ("air:versionNumber"), its parts, and the namespace
+    // URI its prefix (or the default namespace) is bound to in scope; empty
+    // when unbound.
+    std::string name() const;
+    std::string localName() const;
+    std::string prefix() const;
+    std::string namespaceURI() const;
+
+    std::vector<XmlAttribute> attributes() const; // in document order
+    std::optional<std::string> attribute(std::string_view name) const;
+    bool hasAttribute(std::string_view name) const;
+    // An existing attribute keeps its place; a new one goes last.
+    void setAttribute(std::string_view name, std::string_view value);
+    bool removeAttribute(std::string_view name);
+
+    // All text below the element, in document order.
+    std::string text() const;
+    // Replaces everything below the element by one text.
+    void setText(std::string_view text);
+
+    std::vector<XmlElement> children() const;
+    std::vector<XmlElement> children(std::string_view name) const;
+    XmlElement child(std::string_view name) const; // first, or null
+    XmlElement childNS(std::string_view namespaceURI, std::string_view localName) const;
+    // Elements below this one (not itself) named `name`, or all for "*", in document order.
+    std::vector<XmlElement> descendants(std::string_view name = "*") const;
+    XmlElement parent() const; // null for the root and for removed elements
+
+    XmlElement appendChild(std::string_view name);
+    // Takes the element out of its parent; its handles stay valid. The root
+    // cannot be removed (false).
+    bool remove();
+
+    // A deep copy as the root of a new, independent document.
+    XmlElement copy() const;
+    Xml document() const;
+    std::string toXmlString() const;
+
+private:
+    friend class Xml;
+    XmlElement(std::shared_ptr<detail::XmlDoc> doc, void* node) : doc_(std::move(doc)), node_(node) {}
+    std::shared_ptr<detail::XmlDoc> doc_;
+    void* node_ = nullptr; // pugi::xml_node_struct, kept alive by doc_
+};
+
+} // namespace ambrel::util

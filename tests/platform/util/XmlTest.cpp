@@ -1,0 +1,161 @@
+#include "platform/util/Xml.h"
+
+#include "platform/util/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace ambrel::util;
+
+TEST(Xml, MalformedTextThrowsXmlErrorWithAReason) {
+    const char* cases[] = {
+        "", "   ", "not xml", "<a>", "<a><b></a>", "<a/><b/>", "<a/>junk", "junk<a/>", "<a x='1' x='2'/>", "<a x=1/>",
+        "<a><b y='' y=''/></a>",
+    };
+    for (const char* text : cases) {
+        try {
+            Xml::parse(text);
+            ADD_FAILURE() << "parsed: " << text;
+        } catch (const XmlError& e) {
+            EXPECT_NE(std::string(e.what()).find("XML"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Xml, AttributesKeepDocumentOrderThroughEdits) {
+    Xml doc = Xml::parse(R"(<item z="1" a="2" m="3"/>)");
+    XmlElement item = doc.root();
+    EXPECT_EQ(item.attributes(), (std::vector<XmlAttribute>{{"z", "1"}, {"a", "2"}, {"m", "3"}}));
+
+    item.setAttribute("a", "20"); // keeps its place
+    item.setAttribute("b", "4");  // goes last
+    EXPECT_TRUE(item.removeAttribute("z"));
+    EXPECT_FALSE(item.removeAttribute("z"));
+    EXPECT_EQ(item.attributes(), (std::vector<XmlAttribute>{{"a", "20"}, {"m", "3"}, {"b", "4"}}));
+    EXPECT_EQ(item.attribute("m"), "3");
+    EXPECT_EQ(item.attribute("z"), std::nullopt);
+    EXPECT_EQ(item.toXmlString(), R"(<item a="20" m="3" b="4"/>)");
+}
+
+TEST(Xml, AnEditThroughOneHandleIsSeenThroughEveryOther) {
+    Xml doc = Xml::parse("<root><config><LANGUAGE value=\"zh_cn\"/></config></root>");
+    XmlElement viaChild = doc.root().child("config").child("LANGUAGE");
+    XmlElement viaSearch = doc.root().descendants("LANGUAGE").at(0);
+    Xml sameDoc = viaSearch.document();
+
+    viaChild.setAttribute("value", "pt_br");
+    EXPECT_EQ(viaSearch.attribute("value"), "pt_br");
+    EXPECT_TRUE(viaChild == viaSearch);
+    EXPECT_EQ(sameDoc.toXmlString(), R"(<root><config><LANGUAGE value="pt_br"/></config></root>)");
+
+    XmlElement socket = viaSearch.parent().appendChild("SocktPath");
+    socket.setAttribute("value", "10.0.0.1");
+    EXPECT_EQ(doc.root().descendants("SocktPath").at(0).attribute("value"), "10.0.0.1");
+
+    XmlElement copy = doc.root().copy();
+    copy.child("config").child("LANGUAGE").setAttribute("value", "en_us");
+    EXPECT_EQ(viaChild.attribute("value"), "pt_br"); // a copy is a document of its own
+}
+
+TEST(Xml, DescendantsComeInDocumentOrderAndExcludeTheElementItself) {
+    Xml doc = Xml::parse(R"(<config id="root">
+        <a><config id="1"><config id="2"/></config></a>
+        <config id="3"/>
+    </config>)");
+    std::vector<std::string> ids;
+    for (const auto& e : doc.root().descendants("config")) ids.push_back(*e.attribute("id"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(doc.root().descendants().size(), 4u);
+    EXPECT_EQ(doc.root().children().size(), 2u);
+    EXPECT_TRUE(doc.root().descendants("missing").empty());
+    EXPECT_FALSE(doc.root().child("missing"));
+}
+
+TEST(Xml, TextIsTrimmedAndIgnoresCommentsWhileDecodingEntities) {
+    Xml doc = Xml::parse("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n"
+                         "<a>\n  Tom &amp; Jerry &#x4E2D; <!-- note --> <![CDATA[<raw>]]>\n <b> inner </b></a>");
+    EXPECT_EQ(doc.root().text(), "Tom & Jerry \xE4\xB8\xAD<raw>inner");
+    EXPECT_EQ(doc.root().child("b").text(), "inner");
+}
+
+TEST(Xml, ElementsAreFoundInTheirNamespace) {
+    const std::string air = "http://ns.adobe.com/air/application/33.1";
+    Xml doc = Xml::parse("<application xmlns=\"" + air + "\" xmlns:x=\"urn:extra\">"
+                         "<versionNumber xmlns=\"urn:other\">0.0.1</versionNumber>"
+                         "<x:versionNumber>0.0.2</x:versionNumber>"
+                         "<versionNumber>1.4.2</versionNumber></application>");
+    XmlElement app = doc.root();
+    EXPECT_EQ(app.namespaceURI(), air);
+    EXPECT_EQ(app.childNS(air, "versionNumber").text(), "1.4.2");
+    EXPECT_EQ(app.childNS("urn:extra", "versionNumber").text(), "0.0.2");
+    EXPECT_EQ(app.childNS("urn:other", "versionNumber").text(), "0.0.1");
+    EXPECT_FALSE(app.childNS("urn:none", "versionNumber"));
+
+    XmlElement prefixed = app.childNS("urn:extra", "versionNumber");
+    EXPECT_EQ(prefixed.name(), "x:versionNumber");
+    EXPECT_EQ(prefixed.localName(), "versionNumber");
+    EXPECT_EQ(prefixed.prefix(), "x");
+    EXPECT_EQ(Xml::parse("<plain/>").root().namespaceURI(), "");
+}
+
+TEST(Xml, ReplacedAndRemovedElementsLeaveTheirHandlesUsable) {
+    Xml doc = Xml::parse("<a><b k=\"1\"><c/></b><d/></a>");
+    XmlElement b = doc.root().child("b");
+    XmlElement c = b.child("c");
+
+    doc.root().setText("only text");
+    EXPECT_EQ(doc.toXmlString(), "<a>only text</a>");
+    EXPECT_FALSE(b.parent());
+    EXPECT_EQ(b.attribute("k"), "1");
+    EXPECT_EQ(c.parent(), b);
+    b.setAttribute("k", "2"); // harmless: b is no longer in the document
+    EXPECT_EQ(doc.toXmlString(), "<a>only text</a>");
+
+    XmlElement e = doc.root().appendChild("e");
+    EXPECT_TRUE(e.remove());
+    EXPECT_FALSE(e.remove());
+    EXPECT_FALSE(doc.root().remove());
+    EXPECT_EQ(doc.toXmlString(), "<a>only text</a>");
+    EXPECT_TRUE(doc.root().descendants().empty());
+}
+
+TEST(Xml, SerialisedTextEscapesAndParsesBackToTheSameValues) {
+    Xml doc = Xml::parse("<a/>");
+    doc.root().setAttribute("q", "say \"<hi>\" & 'bye'");
+    doc.root().setText("1 < 2 && 3 > 2");
+    Xml again = Xml::parse(doc.toXmlString());
+    EXPECT_EQ(again.root().attribute("q"), "say \"<hi>\" & 'bye'");
+    EXPECT_EQ(again.root().text(), "1 < 2 && 3 > 2");
+}
+
+TEST(Xml, BadNamesAndEditsOfTheNullHandleThrow) {
+    XmlElement root = Xml::parse("<a/>").root();
+    EXPECT_THROW(root.setAttribute("", "x"), XmlError);
+    EXPECT_THROW(root.setAttribute("a b", "x"), XmlError);
+    EXPECT_THROW(root.appendChild("<x>"), XmlError);
+
+    XmlElement none = root.child("missing");
+    EXPECT_EQ(none.name(), "");
+    EXPECT_TRUE(none.attributes().empty());
+    EXPECT_TRUE(none.descendants().empty());
+    EXPECT_EQ(none.toXmlString(), "");
+    EXPECT_THROW(none.setAttribute("a", "1"), XmlError);
+    EXPECT_THROW(none.setText("x"), XmlError);
+}
+
+TEST(Xml, DeeplyNestedDocumentsAreWalkedWithoutRecursion) {
+    const int depth = 100000;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<n>";
+    text += "leaf";
+    for (int i = 0; i < depth; ++i) text += "</n>";
+    Xml doc = Xml::parse(text);
+    EXPECT_EQ(doc.root().descendants("n").size(), static_cast<std::size_t>(depth - 1));
+    EXPECT_EQ(doc.root().text(), "leaf");
+    EXPECT_EQ(doc.toXmlString().size(), text.size());
+}
+
+TEST(Xml, TextIsReadAsUtf8WithInvalidBytesReplaced) {
+    Xml doc = Xml::parse("\xEF\xBB\xBF<a v=\"S\xE3o\">\xE4\xB8\xAD\xFF</a>"); // BOM, a Latin-1 byte, a stray byte
+    EXPECT_EQ(doc.root().attribute("v"), "S\xEF\xBF\xBDo");
+    EXPECT_EQ(doc.root().text(), "\xE4\xB8\xAD\xEF\xBF\xBD");
+}
