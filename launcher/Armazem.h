@@ -1,0 +1,31 @@
+#pragma once
+// The launcher's small door to the platform's files and stores: the package
+// ("app:/"), the named key-value stores and the encrypted item store. Every
+// call may throw; callers decide what a failure means for their feature.
+#include <optional>
+#include <string>
+
+namespace launcher {
+
+struct Armazem {
+    // A packaged file as text, or none when it cannot be read.
+    static std::optional<std::string> lePacote(const std::string& caminho);
+    // A file of the application storage as text, or none.
+    static std::optional<std::string> leArmazenamento(const std::string& caminho);
+
+    // A text member of a key-value store (default path); none when absent.
+    static std::optional<std::string> leTexto(const std::string& store, const std::string& chave);
+    // Sets the member and flushes at once.
+    static void gravaTexto(const std::string& store, const std::string& chave, const std::string& valor);
+    // Sets the member to nothing and flushes at once.
+    static void apagaTexto(const std::string& store, const std::string& chave);
+    // A member of the shared preferences store ("tavenmoor_prefs", path "/").
+    static std::optional<std::string> lePreferencia(const std::string& chave);
+
+    static bool seguroSuportado();
+    static std::optional<std::string> leItem(const std::string& nome);
+    static void gravaItem(const std::string& nome, const std::string& conteudo);
+    static void removeItem(const std::string& nome);
+};
+
+} // namespace launcher

@@ -1,0 +1,27 @@
+#pragma once
+// Settings of the launcher: the portal's base address and the public keys
+// that downloaded code must be signed with. Read from the settings file
+// "configuracao.json" in the application's storage, then from the command
+// line (which wins).
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+struct Configuracao {
+    // Without a trailing "/". Only an HTTPS address, or plain http to a
+    // loopback address (the development server), is used for sign-in.
+    std::string portal = "https://portal.ambrel.online";
+    // Ed25519 public keys (PEM files) trusted for code.
+    std::vector<std::string> chavesCodigo;
+
+    static Configuracao& atual();
+    // Reads "configuracao.json" from the storage folder and applies
+    // "--portal URL" and "--code-key FILE" options.
+    void carrega(const std::vector<std::string>& argumentos);
+};
+
+// True for "https://..." and for "http://" to 127.0.0.0/8, localhost or [::1].
+bool enderecoPermitido(const std::string& url);
+
+} // namespace launcher

@@ -1,0 +1,108 @@
+#pragma once
+// The application's main class: constructing it starts the application, and
+// one instance lives for the whole run. It sets up the stage and the
+// application-wide services, shows the login screen, checks silently for a
+// newer package, signs the player in against the portal and hosts the
+// loading shell.
+#include "platform/core/Timer.h"
+#include "platform/display/Sprite.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+class Loader;
+class LoaderContext;
+class URLLoader;
+class ByteArray;
+} // namespace ambrel
+
+namespace launcher {
+
+class TelaLogin;
+class BotaoConexao;
+
+class LauncherAndroid : public ambrel::Sprite {
+public:
+    static constexpr int LIMITE_LOGIN_MS = 20000;
+    static constexpr int MAX_TENTATIVAS = 60;
+    static constexpr int LIMITE_VERIFICACAO_MS = 8000;
+    static constexpr int PAUSA_TENTATIVA_MS = 5000;
+    // The shell movie in the application package.
+    static constexpr const char* LOADING = "app:/Loading_android";
+
+    // Builds the launcher on the stage's root and runs the start order.
+    static std::shared_ptr<LauncherAndroid> cria(const std::shared_ptr<ambrel::Stage>& stage);
+    static std::shared_ptr<LauncherAndroid> instancia();
+
+    std::string PORTAL() const;
+    std::string versaoInstalada() const;
+    std::string idiomaDoJogo() const;
+
+    // --- what the run looks like from outside (the headless road, tests) ---
+    std::shared_ptr<TelaLogin> tela() const { return _tela; }
+    std::shared_ptr<BotaoConexao> botao() const { return _botao; }
+    std::shared_ptr<ambrel::Loader> jogo() const { return _jogo; }
+    bool jogoIniciado() const { return _jogoIniciado; }
+    bool reconectando() const { return _reconectando; }
+    int tentativas() const { return _tentativas; }
+    // The pending auto-login step of the start order: signs in with these
+    // credentials at once, retrying failures.
+    void retomaLogin(const std::string& login, const std::string& senha);
+    // Unloads the shell and stops what belongs to the running game.
+    void descarregaJogo();
+
+    LauncherAndroid();
+    ~LauncherAndroid() override;
+
+protected:
+    std::string nativeClassName() const override { return "LauncherAndroid"; }
+
+private:
+    void inicia();
+    void montaLogin();
+    void verificaAtualizacao(bool manual);
+    void mostraAviso(const std::string& manifesto, const std::string& versao);
+    void mostraAjuda();
+    void entrar();
+    void respostaLogin(const std::optional<std::string>& corpo, int status);
+    void falha(const std::string& mensagem, std::optional<int> numero = std::nullopt);
+    void decidePrecarga();
+    void baixaJogo();
+    void rodaJogo(std::shared_ptr<ambrel::ByteArray> bytes);
+    void aoIniciarJogo();
+    void falhaJogo();
+    void montaBotao();
+    void tiraBotao();
+    void descartaTela();
+
+    std::shared_ptr<TelaLogin> _tela;
+    std::shared_ptr<ambrel::Loader> _jogo;
+    std::string _login;
+    std::string _ficha;
+    std::string _credLogin;
+    std::string _credSenha;
+    bool _reconectando = false;
+    int _tentativas = 0;
+    int _reconexoes = 0;
+    bool _jogoIniciado = false;
+    std::shared_ptr<BotaoConexao> _botao;
+
+    // What the sign-in in flight sent: the answer is handled with these, not
+    // with what the fields hold by then.
+    struct Envio {
+        std::string login;
+        std::string senha;
+        bool lembrar = false;
+    };
+    Envio _envio;
+    std::shared_ptr<ambrel::URLLoader> _pedidoLogin;
+    std::shared_ptr<ambrel::Timer> _limiteLogin;
+    std::shared_ptr<ambrel::URLLoader> _pedidoVersao;
+    std::shared_ptr<ambrel::Timer> _limiteVersao;
+    std::shared_ptr<ambrel::Timer> _pausa;
+};
+
+} // namespace launcher

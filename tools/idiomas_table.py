@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Writes launcher/assets/idiomas.json: the launcher's Portuguese texts and their
+es, en, tr and ar translations. Keys are the lookup form of the Portuguese text
+(runs of white space become one space, trimmed)."""
+import json, re, sys, os
+
+T = [
+ # sign-in, update check and game start
+ ("Não foi possível verificar agora. Tente de novo em instantes.",
+  "No se pudo comprobar ahora. Inténtalo de nuevo en unos instantes.",
+  "Couldn't check right now. Try again in a moment.",
+  "Şu anda kontrol edilemedi. Birazdan tekrar deneyin.",
+  "تعذّر التحقق الآن. حاول مرة أخرى بعد لحظات."),
+ ("Você já está na versão mais nova ({0}).",
+  "Ya tienes la versión más reciente ({0}).",
+  "You already have the newest version ({0}).",
+  "Zaten en yeni sürümdesiniz ({0}).",
+  "لديك أحدث إصدار بالفعل ({0})."),
+ ("Conectando...", "Conectando...", "Connecting...", "Bağlanıyor...", "جارٍ الاتصال..."),
+ ("Sem conexão com o servidor.", "Sin conexión con el servidor.", "No connection to the server.",
+  "Sunucuyla bağlantı yok.", "لا يوجد اتصال بالخادم."),
+ ("O servidor não respondeu. Pode estar em manutenção; tente de novo em alguns minutos.",
+  "El servidor no respondió. Puede estar en mantenimiento; inténtalo de nuevo en unos minutos.",
+  "The server did not answer. It may be under maintenance; try again in a few minutes.",
+  "Sunucu yanıt vermedi. Bakımda olabilir; birkaç dakika sonra tekrar deneyin.",
+  "لم يستجب الخادم. قد يكون قيد الصيانة؛ حاول مرة أخرى بعد بضع دقائق."),
+ ("Entrando no jogo...", "Entrando al juego...", "Entering the game...", "Oyuna giriliyor...", "جارٍ الدخول إلى اللعبة..."),
+ ("Sem conexão com o servidor. Confira a internet e tente de novo.",
+  "Sin conexión con el servidor. Revisa tu internet e inténtalo de nuevo.",
+  "No connection to the server. Check your internet and try again.",
+  "Sunucuyla bağlantı yok. İnternetinizi kontrol edip tekrar deneyin.",
+  "لا يوجد اتصال بالخادم. تحقق من الإنترنت وحاول مرة أخرى."),
+ ("O servidor respondeu com erro ({0}). Tente de novo.",
+  "El servidor respondió con un error ({0}). Inténtalo de nuevo.",
+  "The server answered with an error ({0}). Try again.",
+  "Sunucu bir hatayla yanıt verdi ({0}). Tekrar deneyin.",
+  "ردّ الخادم بخطأ ({0}). حاول مرة أخرى."),
+ ("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo {0}/{1}...",
+  "Sin conexión con el servidor (puede estar reiniciándose). Reintentando {0}/{1}...",
+  "No connection to the server (it may be restarting). Trying again {0}/{1}...",
+  "Sunucuyla bağlantı yok (yeniden başlıyor olabilir). Tekrar deneniyor {0}/{1}...",
+  "لا يوجد اتصال بالخادم (ربما تتم إعادة تشغيله). إعادة المحاولة {0}/{1}..."),
+ ("verificar atualização", "buscar actualización", "check for updates", "güncellemeyi denetle", "التحقق من التحديث"),
+ ("Não foi possível abrir o jogo. Tente de novo.",
+  "No se pudo abrir el juego. Inténtalo de nuevo.",
+  "Couldn't open the game. Try again.",
+  "Oyun açılamadı. Tekrar deneyin.",
+  "تعذّر فتح اللعبة. حاول مرة أخرى."),
+ # login screen
+ ("Escolha sua conta", "Elige tu cuenta", "Choose your account", "Hesabınızı seçin", "اختر حسابك"),
+ ("Entrar na sua conta", "Entra en tu cuenta", "Sign in to your account", "Hesabınıza giriş yapın", "سجّل الدخول إلى حسابك"),
+ ("Adicionar outra conta", "Añadir otra cuenta", "Add another account", "Başka bir hesap ekle", "إضافة حساب آخر"),
+ ("Editar conta", "Editar cuenta", "Edit account", "Hesabı düzenle", "تعديل الحساب"),
+ ("Login ou e-mail", "Usuario o correo", "Login or e-mail", "Kullanıcı adı veya e-posta", "اسم المستخدم أو البريد الإلكتروني"),
+ ("Senha", "Contraseña", "Password", "Şifre", "كلمة المرور"),
+ ("Mostrar", "Mostrar", "Show", "Göster", "إظهار"),
+ ("Ocultar", "Ocultar", "Hide", "Gizle", "إخفاء"),
+ ("Salvar esta conta no aparelho", "Guardar esta cuenta en el dispositivo", "Save this account on the device",
+  "Bu hesabı cihaza kaydet", "حفظ هذا الحساب على الجهاز"),
+ ("ENTRAR", "ENTRAR", "SIGN IN", "GİRİŞ", "دخول"),
+ ("SALVAR", "GUARDAR", "SAVE", "KAYDET", "حفظ"),
+ ("<u>&lt; Voltar</u>", "<u>&lt; Volver</u>", "<u>&lt; Back</u>", "<u>&lt; Geri</u>", "<u>&lt; رجوع</u>"),
+ ("<u>Ainda não tem conta? Criar no site</u>", "<u>¿Aún no tienes cuenta? Créala en el sitio</u>",
+  "<u>No account yet? Create one on the website</u>", "<u>Henüz hesabınız yok mu? Sitede oluşturun</u>",
+  "<u>ليس لديك حساب بعد؟ أنشئه على الموقع</u>"),
+ ("Remover esta conta do aparelho", "Quitar esta cuenta del dispositivo", "Remove this account from the device",
+  "Bu hesabı cihazdan kaldır", "إزالة هذا الحساب من الجهاز"),
+ ("Toque de novo para remover", "Toca de nuevo para quitarla", "Tap again to remove", "Kaldırmak için tekrar dokunun",
+  "اضغط مرة أخرى للإزالة"),
+ ("<u>O jogo cai quando você minimiza? Toque aqui</u>", "<u>¿El juego se cae al minimizarlo? Toca aquí</u>",
+  "<u>Does the game drop when you minimise it? Tap here</u>", "<u>Küçültünce oyun mu düşüyor? Buraya dokunun</u>",
+  "<u>هل تنقطع اللعبة عند تصغيرها؟ اضغط هنا</u>"),
+ ("<u>Janela não abre ou jogo travando? Limpar cache do jogo</u>",
+  "<u>¿Una ventana no abre o el juego se traba? Borrar la caché del juego</u>",
+  "<u>A window won't open or the game freezes? Clear the game cache</u>",
+  "<u>Pencere açılmıyor ya da oyun takılıyor mu? Oyun önbelleğini temizle</u>",
+  "<u>نافذة لا تفتح أو اللعبة تتجمد؟ امسح ذاكرة اللعبة المؤقتة</u>"),
+ ("Toque de novo para limpar o cache (o app reinicia)", "Toca de nuevo para borrar la caché (la app se reinicia)",
+  "Tap again to clear the cache (the app restarts)", "Önbelleği temizlemek için tekrar dokunun (uygulama yeniden başlar)",
+  "اضغط مرة أخرى لمسح الذاكرة المؤقتة (سيُعاد تشغيل التطبيق)"),
+ ("A senha salva não confere mais. Digite a senha atual e toque em SALVAR.",
+  "La contraseña guardada ya no coincide. Escribe la contraseña actual y toca GUARDAR.",
+  "The saved password no longer matches. Type the current password and tap SAVE.",
+  "Kayıtlı şifre artık eşleşmiyor. Güncel şifreyi yazıp KAYDET'e dokunun.",
+  "كلمة المرور المحفوظة لم تعد مطابقة. اكتب كلمة المرور الحالية واضغط حفظ."),
+ ("Conexão perdida. Reconectando...", "Conexión perdida. Reconectando...", "Connection lost. Reconnecting...",
+  "Bağlantı koptu. Yeniden bağlanıyor...", "انقطع الاتصال. جارٍ إعادة الاتصال..."),
+ ("Atualize o app para continuar jogando.", "Actualiza la app para seguir jugando.", "Update the app to keep playing.",
+  "Oynamaya devam etmek için uygulamayı güncelleyin.", "حدّث التطبيق لمواصلة اللعب."),
+ ("Preencha o login e a senha.", "Completa el usuario y la contraseña.", "Fill in the login and the password.",
+  "Kullanıcı adını ve şifreyi doldurun.", "أدخل اسم المستخدم وكلمة المرور."),
+ ("Conta atualizada.", "Cuenta actualizada.", "Account updated.", "Hesap güncellendi.", "تم تحديث الحساب."),
+ ("Digite a senha desta conta e toque em SALVAR.", "Escribe la contraseña de esta cuenta y toca GUARDAR.",
+  "Type this account's password and tap SAVE.", "Bu hesabın şifresini yazıp KAYDET'e dokunun.",
+  "اكتب كلمة مرور هذا الحساب واضغط حفظ."),
+ ("Conta removida.", "Cuenta quitada.", "Account removed.", "Hesap kaldırıldı.", "تمت إزالة الحساب."),
+ # account cards
+ ("Toque para entrar", "Toca para entrar", "Tap to sign in", "Giriş için dokunun", "اضغط للدخول"),
+ ("Sem senha salva: toque para digitar", "Sin contraseña guardada: toca para escribirla",
+  "No saved password: tap to type it", "Kayıtlı şifre yok: yazmak için dokunun", "لا توجد كلمة مرور محفوظة: اضغط لكتابتها"),
+ ("Editar", "Editar", "Edit", "Düzenle", "تعديل"),
+ ("+ Adicionar outra conta", "+  Añadir otra cuenta", "+  Add another account", "+  Başka bir hesap ekle", "+  إضافة حساب آخر"),
+ ("Limite de {0} contas: remova uma (Editar) para adicionar outra.",
+  "Límite de {0} cuentas: quita una (Editar) para añadir otra.",
+  "Limit of {0} accounts: remove one (Edit) to add another.",
+  "En fazla {0} hesap: başka bir hesap eklemek için birini kaldırın (Düzenle).",
+  "الحد {0} حسابات: أزل حسابًا (تعديل) لإضافة آخر."),
+ # connection button
+ ("Conexão", "Conexión", "Connection", "Bağlantı", "الاتصال"),
+ ("A tela travou ou o jogo caiu? Reconecte com a mesma conta, sem fechar o app.",
+  "¿La pantalla se trabó o el juego se cayó? Reconéctate con la misma cuenta, sin cerrar la app.",
+  "Did the screen freeze or the game drop? Reconnect with the same account without closing the app.",
+  "Ekran mı dondu, oyun mu düştü? Uygulamayı kapatmadan aynı hesapla yeniden bağlanın.",
+  "هل تجمدت الشاشة أو انقطعت اللعبة؟ أعد الاتصال بالحساب نفسه دون إغلاق التطبيق."),
+ ("Reconectar", "Reconectar", "Reconnect", "Yeniden bağlan", "إعادة الاتصال"),
+ ("Trocar de conta", "Cambiar de cuenta", "Switch account", "Hesap değiştir", "تبديل الحساب"),
+ ("Voltar ao jogo", "Volver al juego", "Back to the game", "Oyuna dön", "العودة إلى اللعبة"),
+ ("Janela que não abre ou jogo travando? Limpe o cache: o app baixa os arquivos do jogo de novo e entra sozinho.",
+  "¿Una ventana no abre o el juego se traba? Borra la caché: la app vuelve a descargar los archivos del juego y entra sola.",
+  "A window won't open or the game freezes? Clear the cache: the app downloads the game files again and signs in by itself.",
+  "Pencere açılmıyor ya da oyun takılıyor mu? Önbelleği temizleyin: uygulama oyun dosyalarını yeniden indirir ve kendisi girer.",
+  "نافذة لا تفتح أو اللعبة تتجمد؟ امسح الذاكرة المؤقتة: سيعيد التطبيق تنزيل ملفات اللعبة ويدخل تلقائيًا."),
+ ("Limpar cache do jogo", "Borrar la caché del juego", "Clear the game cache", "Oyun önbelleğini temizle", "مسح ذاكرة اللعبة المؤقتة"),
+ ("Toque de novo para limpar", "Toca de nuevo para borrar", "Tap again to clear", "Temizlemek için tekrar dokunun", "اضغط مرة أخرى للمسح"),
+ # background-restriction help
+ ("O jogo cai quando você minimiza?", "¿El juego se cae al minimizarlo?", "Does the game drop when you minimise it?",
+  "Küçültünce oyun mu düşüyor?", "هل تنقطع اللعبة عند تصغيرها؟"),
+ ("Para o Android, jogar em segundo plano gasta bateria, então ele corta a conexão logo depois que você sai do app (para o Instagram, por exemplo). Para manter a conexão, deixe o Ambrel Online sem restrição de bateria:",
+  "Para Android, jugar en segundo plano gasta batería, así que corta la conexión poco después de que sales de la app (para ir a Instagram, por ejemplo). Para mantener la conexión, deja Ambrel Online sin restricción de batería:",
+  "To Android, playing in the background wastes battery, so it cuts the connection soon after you leave the app (for Instagram, say). To keep the connection, let Ambrel Online run without battery restriction:",
+  "Android'e göre arka planda oynamak pil harcar, bu yüzden uygulamadan çıktıktan kısa süre sonra (örneğin Instagram'a geçince) bağlantıyı keser. Bağlantıyı korumak için Ambrel Online'ı pil kısıtlaması olmadan bırakın:",
+  "يرى أندرويد أن اللعب في الخلفية يستهلك البطارية، لذا يقطع الاتصال بعد قليل من خروجك من التطبيق (إلى إنستغرام مثلًا). للحفاظ على الاتصال، اترك Ambrel Online دون قيود على البطارية:"),
+ ("1.  Segure o ícone do Ambrel Online e toque em \"Informações do app\" (ou vá em Configurações > Apps > Ambrel Online).\n2.  Toque em \"Bateria\".\n3.  Escolha \"Sem restrições\" (em alguns celulares: \"Não otimizar\" ou \"Nunca dormir\").",
+  "1.  Mantén pulsado el icono de Ambrel Online y toca \"Información de la app\" (o ve a Ajustes > Aplicaciones > Ambrel Online).\n2.  Toca \"Batería\".\n3.  Elige \"Sin restricciones\" (en algunos teléfonos: \"No optimizar\" o \"Nunca suspender\").",
+  "1.  Hold the Ambrel Online icon and tap \"App info\" (or go to Settings > Apps > Ambrel Online).\n2.  Tap \"Battery\".\n3.  Choose \"Unrestricted\" (on some phones: \"Don't optimise\" or \"Never sleep\").",
+  "1.  Ambrel Online simgesine basılı tutun ve \"Uygulama bilgisi\"ne dokunun (ya da Ayarlar > Uygulamalar > Ambrel Online'a gidin).\n2.  \"Pil\"e dokunun.\n3.  \"Kısıtlama yok\"u seçin (bazı telefonlarda: \"Optimize etme\" veya \"Asla uyuma\").",
+  "1.  اضغط مطولًا على أيقونة Ambrel Online ثم اختر \"معلومات التطبيق\" (أو اذهب إلى الإعدادات > التطبيقات > Ambrel Online).\n2.  اضغط \"البطارية\".\n3.  اختر \"بلا قيود\" (في بعض الهواتف: \"عدم التحسين\" أو \"عدم السكون أبدًا\")."),
+ ("Se mesmo assim cair, não precisa digitar nada: o app entra de novo sozinho com a sua conta. Se a tela travar, toque no botão redondo no alto da tela e em Reconectar.",
+  "Si aun así se cae, no hace falta escribir nada: la app vuelve a entrar sola con tu cuenta. Si la pantalla se traba, toca el botón redondo de arriba y luego Reconectar.",
+  "If it still drops, you don't need to type anything: the app signs in again by itself with your account. If the screen freezes, tap the round button at the top of the screen and then Reconnect.",
+  "Yine de düşerse bir şey yazmanıza gerek yok: uygulama hesabınızla kendiliğinden yeniden girer. Ekran donarsa, ekranın üstündeki yuvarlak düğmeye ve ardından Yeniden bağlan'a dokunun.",
+  "إذا انقطعت رغم ذلك فلا داعي لكتابة أي شيء: سيدخل التطبيق من جديد تلقائيًا بحسابك. إذا تجمدت الشاشة، اضغط الزر المستدير أعلى الشاشة ثم إعادة الاتصال."),
+ ("Entendi", "Entendido", "Got it", "Anladım", "فهمت"),
+ ("Os nomes dos menus mudam um pouco de marca para marca (Samsung, Xiaomi, Motorola...).",
+  "Los nombres de los menús cambian un poco según la marca (Samsung, Xiaomi, Motorola...).",
+  "Menu names vary a little from brand to brand (Samsung, Xiaomi, Motorola...).",
+  "Menü adları markadan markaya biraz değişir (Samsung, Xiaomi, Motorola...).",
+  "تختلف أسماء القوائم قليلًا من علامة تجارية إلى أخرى (Samsung وXiaomi وMotorola...)."),
+ # texts of the development portal
+ ("Login ou senha incorretos.", "Usuario o contraseña incorrectos.", "Wrong login or password.",
+  "Kullanıcı adı veya şifre hatalı.", "اسم المستخدم أو كلمة المرور غير صحيحة."),
+ ("Conta bloqueada.", "Cuenta bloqueada.", "Account blocked.", "Hesap engellendi.", "الحساب محظور."),
+ ("Pedido inválido.", "Solicitud no válida.", "Invalid request.", "Geçersiz istek.", "طلب غير صالح."),
+]
+
+def key(text):
+    return re.sub(r"\s+", " ", text).strip()
+
+def main(out):
+    table = {}
+    for pt, es, en, tr, ar in T:
+        k = key(pt)
+        if k in table:
+            sys.exit("duplicate key: " + k)
+        table[k] = [es, en, tr, ar]
+    tmp = out + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(table, f, ensure_ascii=False, indent=1, sort_keys=False)
+        f.write("\n")
+    os.replace(tmp, out)
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "launcher", "assets", "idiomas.json"))
