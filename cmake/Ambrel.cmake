@@ -5,6 +5,8 @@
 function(ambrel_test_dir dir target)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
+    # An empty folder still names a target, so dependencies on it hold.
+    add_custom_target(${target})
     return()
   endif()
   add_executable(${target} ${srcs})

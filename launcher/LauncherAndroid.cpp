@@ -85,6 +85,7 @@ void LauncherAndroid::inicia() {
         st->setAlign(st->fullScreenWidth() * 9 < st->fullScreenHeight() * 16 ? "T" : "B");
         st->setScaleMode("showAll");
         st->setQuality("medium");
+        st->setColor(0x000000);
     });
     // 2. Performance switch: later.
     // 3. Keep the device awake while the application runs.
@@ -343,6 +344,7 @@ void LauncherAndroid::baixaJogo() {
             bytes.reset();
         }
         if (!bytes) {
+            s->_erroJogo = std::string("cannot read ") + LOADING;
             s->falha("Não foi possível abrir o jogo. Tente de novo.");
             return;
         }
@@ -382,9 +384,9 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
         if (s && s->_jogo == weakJogo.lock()) s->aoIniciarJogo();
     }));
     // 6. Load error.
-    jogo->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, Function::make([self, weakJogo] {
+    jogo->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, listener<IOErrorEvent>([self, weakJogo](IOErrorEvent& e) {
         auto s = self.lock();
-        if (s && s->_jogo == weakJogo.lock()) s->falhaJogo();
+        if (s && s->_jogo == weakJogo.lock()) s->falhaJogo(e.text);
     }));
     // 7. Above the login screen, which stays until the shell has initialised.
     addChild(jogo);
@@ -394,7 +396,8 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     jogo->loadBytes(bytes, contexto);
 }
 
-void LauncherAndroid::falhaJogo() {
+void LauncherAndroid::falhaJogo(const std::string& motivo) {
+    _erroJogo = motivo;
     // The failed loader is removed and forgotten before the failure shows,
     // so a retry starts from a clean display.
     if (_jogo) {

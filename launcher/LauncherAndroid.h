@@ -48,6 +48,8 @@ public:
     bool jogoIniciado() const { return _jogoIniciado; }
     bool reconectando() const { return _reconectando; }
     int tentativas() const { return _tentativas; }
+    // Why the last load of the shell failed (for the headless road's report).
+    const std::string& ultimoErroJogo() const { return _erroJogo; }
     // The pending auto-login step of the start order: signs in with these
     // credentials at once, retrying failures.
     void retomaLogin(const std::string& login, const std::string& senha);
@@ -73,7 +75,7 @@ private:
     void baixaJogo();
     void rodaJogo(std::shared_ptr<ambrel::ByteArray> bytes);
     void aoIniciarJogo();
-    void falhaJogo();
+    void falhaJogo(const std::string& motivo);
     void montaBotao();
     void tiraBotao();
     void descartaTela();
@@ -88,6 +90,7 @@ private:
     int _tentativas = 0;
     int _reconexoes = 0;
     bool _jogoIniciado = false;
+    std::string _erroJogo;
     std::shared_ptr<BotaoConexao> _botao;
 
     // What the sign-in in flight sent: the answer is handled with these, not

@@ -207,6 +207,11 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
                 double now = clock_->nowMs();
                 if (*next > now) clock_->advance(*next - now);
             } else {
+                // Nothing pending at all, or only a request that has gone
+                // quiet: give the sources a moment on real time.
+                FramePump* quiet = pumps_.empty() ? nullptr : pumps_.front();
+                if (quiet) quiet->wait(1.0);
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 clock_->advance(1000.0 / frameRate_);
             }
         } else {

@@ -3,6 +3,7 @@
 // and its tests use it until the real shell takes its place.
 #include "platform/core/ClassDef.h"
 #include "platform/core/Record.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
 #include "platform/movie/ModuleHost.h"
@@ -28,8 +29,11 @@ int& instancias() {
 
 class Loading : public Sprite {
 public:
-    Loading() {
-        ++instancias();
+    Loading() { ++instancias(); }
+
+    // Builds the screen once the object is owned (children need the parent's
+    // shared pointer).
+    void monta() {
         auto g = graphics();
         g->beginFill(0x0E0805);
         g->drawRect(0, 0, 1000, 600);
@@ -68,7 +72,11 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     parametros() = host.parameters();
     ClassBuilder<Loading>("Loading")
         .base("flash.display.Sprite")
-        .constructor<>()
+        .factory([](const Args&) {
+            auto l = std::make_shared<Loading>();
+            l->monta();
+            return l;
+        })
         .staticMethod("parametrosRecebidos", &Loading::parametrosRecebidos)
         .staticMethod("parametro", &Loading::parametro)
         .staticMethod("quantas", &Loading::quantas)
