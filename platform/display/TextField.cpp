@@ -1,0 +1,412 @@
+#include "platform/display/TextField.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/DisplayEvents.h"
+#include "platform/display/HtmlText.h"
+#include "platform/display/TextLayout.h"
+#include "platform/render/CairoUtil.h"
+#include "platform/render/RenderState.h"
+#include "platform/util/Text.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ambrel {
+
+namespace {
+constexpr double kGutter = TextLayout::kGutter;
+
+void rangeError() { throw RangeError("Error #2006: The supplied index is out of bounds.", 2006); }
+} // namespace
+
+TextField::TextField() {
+    // Pressing places the caret. The listener lives in this object's own
+    // list, so it cannot outlive the field it points to.
+    addEventListener(MouseEvent::MOUSE_DOWN, listener<MouseEvent>([this](MouseEvent& e) {
+                         onMouseDown(e.localX, e.localY, e.shiftKey);
+                     }));
+}
+
+TextField::~TextField() {
+    if (blinkHook_) Runtime::instance().removeHook(blinkHook_);
+}
+
+// --- layout upkeep ---
+
+const TextLayout& TextField::layout() const {
+    ensureLayout();
+    return *layout_;
+}
+
+void TextField::ensureLayout() const {
+    if (!layout_) layout_ = std::make_unique<TextLayout>();
+    if (!layoutDirty_) return;
+    layout_->build(content_, defaultFormat_, width_, wordWrap_, password_);
+    layoutDirty_ = false;
+}
+
+void TextField::contentChanged() {
+    layoutDirty_ = true;
+    caret_ = std::min(caret_, content_.length());
+    anchor_ = std::min(anchor_, content_.length());
+    applyAutoSize();
+    invalidate();
+}
+
+void TextField::applyAutoSize() {
+    if (autoSize_ == "none") return;
+    ensureLayout();
+    const double newHeight = layout_->textHeight() + 2 * kGutter;
+    double newWidth = width_;
+    if (!wordWrap_) {
+        newWidth = layout_->textWidth() + 2 * kGutter;
+        const double grow = newWidth - width_;
+        // The anchor side stays put: left edge, centre or right edge, along
+        // the field's own x axis.
+        double shift = 0;
+        if (autoSize_ == "center") shift = -grow / 2;
+        else if (autoSize_ == "right") shift = -grow;
+        if (shift != 0) {
+            const Matrix& m = matrix();
+            setX(x() + m.a * shift);
+            setY(y() + m.b * shift);
+        }
+    }
+    if (newWidth != width_) {
+        width_ = newWidth;
+        layout_->place(width_);
+    }
+    height_ = newHeight;
+}
+
+std::size_t TextField::clampIndex(int i) const {
+    if (i < 0) return 0;
+    return std::min(static_cast<std::size_t>(i), content_.length());
+}
+
+// --- content ---
+
+std::string TextField::text() const { return util::toUtf8(content_.text()); }
+
+void TextField::setText(const std::string& utf8) {
+    content_.assign(util::toUtf16(utf8), defaultFormat_);
+    contentChanged();
+}
+
+std::string TextField::htmlText() const { return formatHtmlText(content_, defaultFormat_); }
+
+void TextField::setHtmlText(const std::string& html) {
+    content_ = parseHtmlText(html, defaultFormat_);
+    contentChanged();
+}
+
+int TextField::length() const { return static_cast<int>(content_.length()); }
+
+void TextField::appendText(const std::string& utf8) {
+    content_.replace(content_.length(), content_.length(), util::toUtf16(utf8), defaultFormat_);
+    contentChanged();
+}
+
+void TextField::replaceText(int beginIndex, int endIndex, const std::string& utf8) {
+    const int len = length();
+    if (beginIndex < 0 || endIndex < 0 || beginIndex > len || endIndex > len) rangeError();
+    std::size_t b = static_cast<std::size_t>(std::min(beginIndex, endIndex));
+    std::size_t e = static_cast<std::size_t>(std::max(beginIndex, endIndex));
+    const std::size_t before = content_.length();
+    content_.replace(b, e, util::toUtf16(utf8), defaultFormat_);
+    const std::size_t inserted = content_.length() + (e - b) - before;
+    // Positions after the range move with it; positions inside it go to the
+    // end of the new text.
+    auto adjust = [&](std::size_t p) {
+        if (p >= e) return p + inserted - (e - b);
+        if (p > b) return b + inserted;
+        return p;
+    };
+    caret_ = adjust(caret_);
+    anchor_ = adjust(anchor_);
+    contentChanged();
+}
+
+void TextField::replaceSelectedText(const std::string& utf8) {
+    const std::size_t b = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
+    const std::size_t before = content_.length();
+    content_.replace(b, e, util::toUtf16(utf8), defaultFormat_);
+    caret_ = anchor_ = b + (content_.length() + (e - b) - before);
+    contentChanged();
+}
+
+// --- formats ---
+
+void TextField::setDefaultTextFormat(const TextFormat& f) {
+    defaultFormat_ = f.applyTo(defaultFormat_);
+    if (content_.empty()) contentChanged();
+}
+
+void TextField::setTextFormat(const TextFormat& f, int beginIndex, int endIndex) {
+    const int len = length();
+    int b = beginIndex, e = endIndex;
+    if (b == -1 && e == -1) {
+        b = 0;
+        e = len;
+    } else if (e == -1) {
+        e = b + 1;
+    }
+    if (b < 0 || e < 0 || b > len || e > len) rangeError();
+    if (b >= e) return;
+    content_.setFormat(static_cast<std::size_t>(b), static_cast<std::size_t>(e), f);
+    contentChanged();
+}
+
+TextFormat TextField::getTextFormat(int beginIndex, int endIndex) const {
+    const int len = length();
+    int b = beginIndex, e = endIndex;
+    if (b == -1 && e == -1) {
+        b = 0;
+        e = len;
+    } else if (e == -1) {
+        e = b + 1;
+    }
+    if (b < 0 || e < 0 || b > len || e > len) rangeError();
+    if (len == 0) return TextFormat(defaultFormat_);
+    return content_.commonFormat(static_cast<std::size_t>(b), static_cast<std::size_t>(e), defaultFormat_);
+}
+
+std::uint32_t TextField::textColor() const {
+    return content_.empty() ? defaultFormat_.color : content_.formatAt(0).color;
+}
+
+void TextField::setTextColor(std::uint32_t rgb) {
+    defaultFormat_.color = rgb & 0xFFFFFF;
+    TextFormat f;
+    f.color = rgb & 0xFFFFFF;
+    content_.setFormat(0, content_.length(), f);
+    contentChanged();
+}
+
+// --- behaviour ---
+
+void TextField::setType(const std::string& t) {
+    if (t != "dynamic" && t != "input")
+        throw ArgumentError("Error #2008: Parameter type must be one of the accepted values.", 2008);
+    type_ = t;
+    invalidate();
+}
+
+void TextField::setDisplayAsPassword(bool v) {
+    if (password_ == v) return;
+    password_ = v;
+    contentChanged();
+}
+
+void TextField::setSelectable(bool v) {
+    selectable_ = v;
+    invalidate();
+}
+
+void TextField::setWordWrap(bool v) {
+    if (wordWrap_ == v) return;
+    wordWrap_ = v;
+    contentChanged();
+}
+
+void TextField::setAutoSize(const std::string& a) {
+    if (a != "none" && a != "left" && a != "center" && a != "right")
+        throw ArgumentError("Error #2008: Parameter autoSize must be one of the accepted values.", 2008);
+    autoSize_ = a;
+    contentChanged();
+}
+
+void TextField::setBorder(bool v) {
+    border_ = v;
+    invalidate();
+}
+
+void TextField::setBorderColor(std::uint32_t rgb) {
+    borderColor_ = rgb & 0xFFFFFF;
+    invalidate();
+}
+
+void TextField::setBackground(bool v) {
+    background_ = v;
+    invalidate();
+}
+
+void TextField::setBackgroundColor(std::uint32_t rgb) {
+    backgroundColor_ = rgb & 0xFFFFFF;
+    invalidate();
+}
+
+// --- box ---
+
+void TextField::setWidth(double w) {
+    if (!std::isfinite(w)) return;
+    width_ = std::max(0.0, w);
+    if (wordWrap_) {
+        layoutDirty_ = true;
+        applyAutoSize(); // the height follows the new wrapping
+    } else if (layout_ && !layoutDirty_) {
+        layout_->place(width_);
+    }
+    invalidate();
+}
+
+void TextField::setHeight(double h) {
+    if (!std::isfinite(h)) return;
+    height_ = std::max(0.0, h);
+    invalidate();
+}
+
+// --- metrics ---
+
+double TextField::textWidth() const { return layout().textWidth(); }
+double TextField::textHeight() const { return layout().textHeight(); }
+int TextField::numLines() const { return static_cast<int>(layout().lines().size()); }
+
+TextLineMetrics TextField::getLineMetrics(int lineIndex) const {
+    const auto& lines = layout().lines();
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(lines.size())) rangeError();
+    const auto& L = lines[static_cast<std::size_t>(lineIndex)];
+    return {L.x, L.width, L.height(), L.ascent, L.descent, L.leading};
+}
+
+std::string TextField::getLineText(int lineIndex) const {
+    const auto& lines = layout().lines();
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(lines.size())) rangeError();
+    const auto& L = lines[static_cast<std::size_t>(lineIndex)];
+    return util::toUtf8(std::u16string_view(content_.text()).substr(L.begin, L.end - L.begin));
+}
+
+int TextField::getLineOffset(int lineIndex) const {
+    const auto& lines = layout().lines();
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(lines.size())) rangeError();
+    return static_cast<int>(lines[static_cast<std::size_t>(lineIndex)].begin);
+}
+
+namespace {
+double scrollTopOf(const TextLayout& l, int scrollV) {
+    const auto& lines = l.lines();
+    if (lines.empty() || scrollV <= 1) return 0;
+    return lines[static_cast<std::size_t>(scrollV - 1)].y - kGutter;
+}
+} // namespace
+
+std::optional<Rectangle> TextField::getCharBoundaries(int charIndex) const {
+    if (charIndex < 0) return std::nullopt;
+    auto r = layout().charBoundaries(static_cast<std::size_t>(charIndex));
+    if (!r) return r;
+    r->x -= scrollH_;
+    r->y -= scrollTopOf(*layout_, scrollV());
+    return r;
+}
+
+int TextField::getCharIndexAtPoint(double x, double y) const {
+    return layout().charIndexAtPoint(x + scrollH_, y + scrollTopOf(*layout_, scrollV()));
+}
+
+int TextField::getLineIndexOfChar(int charIndex) const {
+    if (charIndex < 0) return -1;
+    return layout().lineIndexOfChar(static_cast<std::size_t>(charIndex));
+}
+
+// --- caret and selection ---
+
+void TextField::setSelection(int beginIndex, int endIndex) {
+    anchor_ = clampIndex(beginIndex);
+    caret_ = clampIndex(endIndex);
+    caretEpochMs_ = Runtime::instance().nowMs();
+    invalidate();
+}
+
+// --- scrolling ---
+
+int TextField::maxScrollV() const {
+    const auto& lines = layout().lines();
+    const int n = static_cast<int>(lines.size());
+    const double room = height_ - 2 * kGutter;
+    double used = 0;
+    int first = n;
+    for (int k = n - 1; k >= 0; --k) {
+        const auto& L = lines[static_cast<std::size_t>(k)];
+        const double h = L.ascent + L.descent + (k < n - 1 ? L.leading : 0);
+        if (used + h > room && k != n - 1) break;
+        used += h;
+        first = k + 1;
+    }
+    return std::max(1, first);
+}
+
+int TextField::scrollV() const { return std::clamp(scrollV_, 1, maxScrollV()); }
+
+void TextField::setScrollV(int line) {
+    scrollV_ = std::clamp(line, 1, maxScrollV());
+    invalidate();
+}
+
+int TextField::bottomScrollV() const {
+    const auto& lines = layout().lines();
+    const int n = static_cast<int>(lines.size());
+    const int first = scrollV();
+    const double room = height_ - 2 * kGutter;
+    double used = 0;
+    int last = first;
+    for (int k = first - 1; k < n; ++k) {
+        const auto& L = lines[static_cast<std::size_t>(k)];
+        if (used + L.ascent + L.descent > room && k > first - 1) break;
+        last = k + 1;
+        used += L.height();
+    }
+    return last;
+}
+
+double TextField::maxScrollH() const {
+    if (wordWrap_) return 0;
+    return std::max(0.0, layout().textWidth() - (width_ - 2 * kGutter));
+}
+
+void TextField::setScrollH(double px) {
+    if (!std::isfinite(px)) return;
+    scrollH_ = std::clamp(px, 0.0, maxScrollH());
+    invalidate();
+}
+
+// --- display hooks ---
+
+Rectangle TextField::contentBounds() const { return {0, 0, width_, height_}; }
+
+bool TextField::hitTestContent(double localX, double localY, bool) const {
+    return localX >= 0 && localY >= 0 && localX <= width_ && localY <= height_;
+}
+
+void TextField::drawContent(cairo_t* cr, const RenderState& rs) const {
+    if (rs.colorTransform.alphaMultiplier <= 0 && rs.colorTransform.alphaOffset <= 0 && !rs.maskShape) return;
+    ensureLayout();
+    cairo_save(cr);
+    if (background_) {
+        cairo_rectangle(cr, 0, 0, width_, height_);
+        setSourceRgb(cr, backgroundColor_, 1);
+        cairo_fill(cr);
+    }
+    cairo_rectangle(cr, 0, 0, width_, height_);
+    cairo_clip(cr);
+    const std::size_t b = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
+    const bool showSelection = selectable_ && b < e && hasFocus();
+    blinkShown_ = caretShown();
+    std::uint32_t caretColor = defaultFormat_.color;
+    if (!content_.empty()) caretColor = content_.formatAt(caret_ > 0 ? caret_ - 1 : 0).color;
+    layout_->draw(cr, -scrollH_, -scrollTopOf(*layout_, scrollV()), showSelection ? b : 0, showSelection ? e : 0,
+                  blinkShown_ ? static_cast<long>(caret_) : -1, caretColor);
+    cairo_restore(cr);
+    if (border_ && width_ >= 1 && height_ >= 1) {
+        cairo_save(cr);
+        cairo_rectangle(cr, 0.5, 0.5, width_ - 1, height_ - 1);
+        cairo_set_line_width(cr, 1);
+        setSourceRgb(cr, borderColor_, 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+} // namespace ambrel

@@ -1,0 +1,335 @@
+#include "platform/display/TextLayout.h"
+
+#include "platform/display/DeviceFonts.h"
+#include "platform/render/CairoUtil.h"
+#include "platform/util/Utf8.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ambrel {
+
+namespace {
+
+constexpr double kScale = PANGO_SCALE;
+
+bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isBreak(char16_t u) { return u == u'\r' || u == u'\n' || u == 0x2028 || u == 0x2029; }
+
+double sanePixels(double v, double fallback, double lo, double hi) {
+    if (!std::isfinite(v)) return fallback;
+    return std::clamp(v, lo, hi);
+}
+
+PangoFontDescription* describe(const CharFormat& f) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, deviceFontFamilies(f.font).c_str());
+    pango_font_description_set_absolute_size(d, sanePixels(f.size, 12, 1, 2000) * kScale);
+    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
+    a->start_index = start;
+    a->end_index = end;
+    pango_attr_list_insert(list, a);
+}
+
+} // namespace
+
+TextLayout::TextLayout() = default;
+
+TextLayout::~TextLayout() {
+    if (layout_) g_object_unref(layout_);
+}
+
+std::size_t TextLayout::unitOfByte(int byte) const {
+    auto it = std::lower_bound(byteOf_.begin(), byteOf_.end(), byte);
+    if (it == byteOf_.end()) return length_;
+    return static_cast<std::size_t>(it - byteOf_.begin());
+}
+
+void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap,
+                       bool password) {
+    const std::u16string& u = text.text();
+    length_ = u.size();
+
+    // The text Pango sees, with the byte offset of every UTF-16 unit. A
+    // surrogate pair is one character (and one bullet when masked).
+    utf8_.clear();
+    byteOf_.assign(length_ + 1, 0);
+    for (std::size_t i = 0; i < length_; ++i) {
+        byteOf_[i] = static_cast<int>(utf8_.size());
+        char32_t cp = u[i];
+        if (isHigh(u[i]) && i + 1 < length_ && isLow(u[i + 1])) {
+            cp = 0x10000 + ((char32_t(u[i]) - 0xD800) << 10) + (char32_t(u[i + 1]) - 0xDC00);
+            byteOf_[i + 1] = byteOf_[i];
+            ++i;
+        } else if (isHigh(cp) || isLow(cp)) {
+            cp = util::kReplacementChar;
+        }
+        if (password && !isBreak(u[i])) cp = 0x2022;
+        util::appendUtf8(utf8_, cp);
+    }
+    byteOf_[length_] = static_cast<int>(utf8_.size());
+
+    if (!layout_) layout_ = pango_layout_new(textPangoContext());
+    pango_layout_set_text(layout_, utf8_.data(), static_cast<int>(utf8_.size()));
+
+    const CharFormat& first = length_ ? text.formatAt(0) : emptyFormat;
+    PangoFontDescription* base = describe(length_ ? first : emptyFormat);
+    pango_layout_set_font_description(layout_, base);
+    pango_font_description_free(base);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    const auto runs = text.runs();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const CharFormat& f = *runs[r].format;
+        const guint s = static_cast<guint>(byteOf_[runs[r].begin]);
+        // The last run also covers the end, so an empty last line has its height.
+        const guint e = r + 1 == runs.size() ? PANGO_ATTR_INDEX_TO_TEXT_END : static_cast<guint>(byteOf_[runs[r].end]);
+        PangoFontDescription* d = describe(f);
+        insert(attrs, pango_attr_font_desc_new(d), s, e);
+        pango_font_description_free(d);
+        insert(attrs,
+               pango_attr_foreground_new(static_cast<guint16>(((f.color >> 16) & 0xFF) * 257),
+                                         static_cast<guint16>(((f.color >> 8) & 0xFF) * 257),
+                                         static_cast<guint16>((f.color & 0xFF) * 257)),
+               s, e);
+        if (f.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+        if (f.letterSpacing != 0 && std::isfinite(f.letterSpacing))
+            insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(sanePixels(f.letterSpacing, 0, -1000, 1000) * kScale)), s, e);
+    }
+    pango_layout_set_attributes(layout_, attrs);
+    pango_attr_list_unref(attrs);
+
+    // Pango breaks all lines at one width; the first paragraph's margins set it.
+    pango_layout_set_auto_dir(layout_, TRUE);
+    pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
+    if (wordWrap) {
+        const double avail = boxWidth - 2 * kGutter - first.leftMargin - first.rightMargin;
+        pango_layout_set_width(layout_, static_cast<int>(std::max(1.0, sanePixels(avail, 1, 1, 1e6)) * kScale));
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_indent(layout_, static_cast<int>(sanePixels(first.indent, 0, -1e5, 1e5) * kScale));
+        pango_layout_set_justify(layout_, first.align == "justify");
+    } else {
+        pango_layout_set_width(layout_, -1);
+        pango_layout_set_indent(layout_, 0);
+        pango_layout_set_justify(layout_, FALSE);
+    }
+
+    // Lines, top to bottom, each as high as its tallest font plus its leading.
+    lines_.clear();
+    lineFormats_.clear();
+    paragraphStart_.clear();
+    textWidth_ = 0;
+    textHeight_ = 0;
+    double y = kGutter;
+    PangoLayoutIter* it = pango_layout_get_iter(layout_);
+    do {
+        PangoLayoutLine* pl = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle inLayout, own;
+        pango_layout_iter_get_line_extents(it, nullptr, &inLayout);
+        pango_layout_line_get_extents(pl, nullptr, &own);
+        Line L;
+        L.pango = pl;
+        L.pangoOffsetX = inLayout.x - own.x;
+        L.begin = unitOfByte(pl->start_index);
+        std::size_t endNoBreak = unitOfByte(pl->start_index + pl->length);
+        L.end = endNoBreak < length_ && isBreak(u[endNoBreak]) ? endNoBreak + 1 : endNoBreak;
+        L.width = own.width / kScale;
+        L.ascent = -own.y / kScale;
+        L.descent = (own.height + own.y) / kScale;
+        const CharFormat& lf = L.begin < length_ ? text.formatAt(L.begin) : (length_ ? text.formatAt(length_ - 1) : emptyFormat);
+        L.leading = sanePixels(lf.leading, 0, -1000, 1000);
+        L.y = y;
+        y += L.height();
+        const bool paraStart = pl->is_paragraph_start;
+        textWidth_ = std::max(textWidth_, L.width + lf.leftMargin + lf.rightMargin + (paraStart ? lf.indent : 0));
+        textHeight_ += L.ascent + L.descent + L.leading;
+        lines_.push_back(L);
+        lineFormats_.push_back(lf);
+        paragraphStart_.push_back(paraStart);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    if (!lines_.empty()) textHeight_ -= lines_.back().leading;
+
+    // Caret stops: grapheme boundaries, never inside a surrogate pair.
+    stops_.assign(length_ + 1, false);
+    int nAttrs = 0;
+    const PangoLogAttr* la = pango_layout_get_log_attrs_readonly(layout_, &nAttrs);
+    int k = 0;
+    for (std::size_t b = 0; b < utf8_.size() && k < nAttrs; ++k) {
+        const std::size_t unit = unitOfByte(static_cast<int>(b));
+        if (unit < length_) stops_[unit] = la[k].is_cursor_position;
+        char32_t cp;
+        b += util::decodeUtf8(utf8_, b, cp);
+    }
+    stops_[length_] = true;
+    if (length_) stops_[0] = true;
+
+    place(boxWidth);
+}
+
+void TextLayout::place(double boxWidth) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        Line& L = lines_[i];
+        const CharFormat& f = lineFormats_[i];
+        const double indent = paragraphStart_[i] ? f.indent : 0;
+        const double left = kGutter + f.leftMargin + indent;
+        const double avail = boxWidth - 2 * kGutter - f.leftMargin - f.rightMargin - indent;
+        double x = left;
+        if (f.align == "center") x = left + (avail - L.width) / 2;
+        else if (f.align == "right") x = left + avail - L.width;
+        L.x = x;
+        PangoRectangle own;
+        pango_layout_line_get_extents(L.pango, nullptr, &own);
+        L.originX = x - own.x / kScale;
+    }
+}
+
+bool TextLayout::breakAtByte(int byte) const {
+    if (byte < 0 || static_cast<std::size_t>(byte) >= utf8_.size()) return false;
+    char32_t cp;
+    util::decodeUtf8(utf8_, static_cast<std::size_t>(byte), cp);
+    return cp < 0x10000 && isBreak(static_cast<char16_t>(cp));
+}
+
+const TextLayout::Line* TextLayout::lineAtY(double y) const {
+    for (const Line& L : lines_)
+        if (y >= L.y && y < L.y + L.height()) return &L;
+    return nullptr;
+}
+
+int TextLayout::lineIndexOfChar(std::size_t i) const {
+    if (i >= length_) return -1;
+    int found = 0;
+    for (std::size_t k = 0; k < lines_.size(); ++k)
+        if (lines_[k].begin <= i) found = static_cast<int>(k);
+    return found;
+}
+
+int TextLayout::lineOfCaret(std::size_t caret) const {
+    int found = 0;
+    for (std::size_t k = 0; k < lines_.size(); ++k)
+        if (lines_[k].begin <= caret) found = static_cast<int>(k);
+    return found;
+}
+
+std::optional<Rectangle> TextLayout::charBoundaries(std::size_t i) const {
+    if (i >= length_ || !layout_) return std::nullopt;
+    const int li = lineIndexOfChar(i);
+    const Line& L = lines_[li];
+    const int byte = byteOf_[i];
+    if (breakAtByte(byte)) return std::nullopt;
+    int xa = 0, xb = 0;
+    pango_layout_line_index_to_x(L.pango, byte, 0, &xa);
+    pango_layout_line_index_to_x(L.pango, byte, 1, &xb);
+    const double x0 = std::min(xa, xb) / kScale, x1 = std::max(xa, xb) / kScale;
+    return Rectangle{L.originX + x0, L.y, x1 - x0, L.ascent + L.descent};
+}
+
+int TextLayout::charIndexAtPoint(double x, double y) const {
+    const Line* L = lineAtY(y);
+    if (!L) return -1;
+    PangoRectangle own;
+    pango_layout_line_get_extents(L->pango, nullptr, &own);
+    const double lx = x - L->originX;
+    if (lx < own.x / kScale || lx >= (own.x + own.width) / kScale) return -1;
+    int index = 0, trailing = 0;
+    if (!pango_layout_line_x_to_index(L->pango, static_cast<int>(std::lround(lx * kScale)), &index, &trailing)) return -1;
+    const std::size_t unit = unitOfByte(index);
+    if (unit >= length_ || unit >= L->end) return -1;
+    if (breakAtByte(index)) return -1;
+    return static_cast<int>(unit);
+}
+
+std::size_t TextLayout::caretIndexAtPoint(double x, double y) const {
+    if (lines_.empty()) return 0;
+    const Line* L = &lines_.front();
+    if (y >= lines_.back().y) L = &lines_.back();
+    if (const Line* hit = lineAtY(y)) L = hit;
+    int index = 0, trailing = 0;
+    pango_layout_line_x_to_index(L->pango, static_cast<int>(std::lround((x - L->originX) * kScale)), &index, &trailing);
+    const char* start = utf8_.c_str() + index;
+    const int byte = static_cast<int>(g_utf8_offset_to_pointer(start, trailing) - utf8_.c_str());
+    std::size_t unit = unitOfByte(byte);
+    std::size_t lineEnd = L->end;
+    if (lineEnd > L->begin && breakAtByte(byteOf_[lineEnd - 1])) --lineEnd; // the caret stays before the break
+    return std::clamp(unit, L->begin, lineEnd);
+}
+
+double TextLayout::caretX(std::size_t caret) const {
+    caret = std::min(caret, length_);
+    const Line& L = lines_[lineOfCaret(caret)];
+    int x = 0;
+    pango_layout_line_index_to_x(L.pango, byteOf_[caret], 0, &x);
+    return L.originX + x / kScale;
+}
+
+std::size_t TextLayout::previousCaretStop(std::size_t caret) const {
+    caret = std::min(caret, length_);
+    while (caret > 0) {
+        --caret;
+        if (stops_[caret]) break;
+    }
+    return caret;
+}
+
+std::size_t TextLayout::nextCaretStop(std::size_t caret) const {
+    while (caret < length_) {
+        ++caret;
+        if (stops_[caret]) break;
+    }
+    return std::min(caret, length_);
+}
+
+void TextLayout::draw(cairo_t* cr, double dx, double dy, std::size_t selBegin, std::size_t selEnd, long caret,
+                      std::uint32_t caretColor) const {
+    if (!layout_) return;
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    for (const Line& L : lines_) {
+        const double top = dy + L.y, bottom = top + L.ascent + L.descent;
+        if (bottom < cy0 || top > cy1) continue;
+        const double baseline = top + L.ascent;
+        cairo_move_to(cr, dx + L.originX, baseline);
+        pango_cairo_show_layout_line(cr, L.pango);
+
+        const std::size_t s = std::max(selBegin, L.begin), e = std::min(selEnd, L.end);
+        if (s >= e) continue;
+        int* ranges = nullptr;
+        int n = 0;
+        pango_layout_line_get_x_ranges(L.pango, byteOf_[s], byteOf_[e], &ranges, &n);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        for (int r = 0; r < n; ++r) {
+            const double a = (ranges[2 * r] - L.pangoOffsetX) / kScale, b = (ranges[2 * r + 1] - L.pangoOffsetX) / kScale;
+            cairo_rectangle(cr, dx + L.originX + a, top, b - a, L.ascent + L.descent);
+        }
+        g_free(ranges);
+        // Selected text shows light on dark, as the runtime draws it.
+        setSourceRgb(cr, 0x000000, 1);
+        cairo_fill_preserve(cr);
+        cairo_clip(cr);
+        cairo_move_to(cr, dx + L.originX, baseline);
+        pango_cairo_layout_line_path(cr, L.pango);
+        setSourceRgb(cr, 0xFFFFFF, 1);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (caret >= 0 && !lines_.empty()) {
+        const Line& L = lines_[lineOfCaret(static_cast<std::size_t>(caret))];
+        const double x = std::floor(dx + caretX(static_cast<std::size_t>(caret)));
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, dy + L.y, 1, L.ascent + L.descent);
+        setSourceRgb(cr, caretColor, 1);
+        cairo_fill(cr);
+    }
+}
+
+} // namespace ambrel
