@@ -1,0 +1,26 @@
+#pragma once
+// Small bridges between our geometry / colour types and Cairo.
+#include "platform/display/Geom.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+
+namespace ambrel {
+
+inline cairo_matrix_t toCairo(const Matrix& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return c;
+}
+
+inline Matrix fromCairo(const cairo_matrix_t& c) { return {c.xx, c.yx, c.xy, c.yy, c.x0, c.y0}; }
+
+inline void setSourceRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
+}
+
+// A context on a 1 x 1 surface for path queries (in_fill, in_stroke), one per thread.
+cairo_t* scratchContext();
+
+} // namespace ambrel

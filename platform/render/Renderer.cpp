@@ -1,0 +1,440 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Filters.h"
+#include "platform/display/Stage.h"
+#include "platform/render/BlendOps.h"
+#include "platform/render/CairoUtil.h"
+#include "platform/render/PixelOps.h"
+#include "platform/render/RenderState.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace ambrel {
+
+namespace {
+
+struct Ctx {
+    cairo_t* cr;
+    RenderParams params;
+    Rectangle clip;     // what can still show, in target pixels
+    bool inLayer;       // "alpha" / "erase" have a layer to act on
+    bool maskShape;     // drawing a mask's shape: content paints opaque
+};
+
+bool alphaOnly(const ColorTransform& ct) {
+    return ct.redMultiplier == 1 && ct.greenMultiplier == 1 && ct.blueMultiplier == 1 && ct.redOffset == 0 &&
+           ct.greenOffset == 0 && ct.blueOffset == 0 && ct.alphaOffset == 0;
+}
+
+double matrixScale(const Matrix& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
+
+// Whole pixels covering r.
+Rectangle roundOut(const Rectangle& r) {
+    if (r.isEmpty()) return {};
+    double l = std::floor(r.x), t = std::floor(r.y), rr = std::ceil(r.right()), b = std::ceil(r.bottom());
+    return {l, t, rr - l, b - t};
+}
+
+bool hasContentBounds(const Rectangle& r) { return r.width > 0 || r.height > 0; }
+
+bool needsGroup(const DisplayObject& o) {
+    BlendMode b = o.blendMode();
+    return !o.filterList().empty() || o.mask() || b == BlendMode::Layer || cairoOperator(b) != CAIRO_OPERATOR_OVER;
+}
+
+Rectangle clipExtents(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+Rectangle innerBounds(const DisplayObject& o, const Matrix& m, double fs, bool ownScroll);
+
+// Bounds of a child as drawn in its parent (m: the parent's local space to target).
+Rectangle outerBounds(const DisplayObject& o, const Matrix& parentM, double fs) {
+    if (!o.visible() || o.maskOwner()) return {};
+    Rectangle r = innerBounds(o, o.localToParent().concat(parentM), fs, true);
+    for (auto& f : o.filterList())
+        if (!r.isEmpty()) r = f->outputRect(r, fs);
+    return r;
+}
+
+Rectangle innerBounds(const DisplayObject& o, const Matrix& m, double fs, bool ownScroll) {
+    Rectangle r;
+    Rectangle cb = o.contentBounds();
+    if (hasContentBounds(cb)) r = m.apply(cb).inflated(2, 2); // antialiasing, hairlines
+    if (auto* c = o.asContainer())
+        for (auto& child : c->children()) r = r.unite(outerBounds(*child, m, fs));
+    if (ownScroll && o.scrollRect()) r = r.intersection(m.apply(*o.scrollRect()));
+    return r;
+}
+
+// The clip grown by how far the filters can pull content in from outside it.
+Rectangle reachOf(const Rectangle& clip, const std::vector<std::shared_ptr<BitmapFilter>>& filters, double fs) {
+    Rectangle reach = clip;
+    for (auto& f : filters) {
+        Rectangle o = f->outputRect(reach, fs);
+        double mx = std::max({reach.x - o.x, o.right() - reach.right(), 0.0});
+        double my = std::max({reach.y - o.y, o.bottom() - reach.bottom(), 0.0});
+        reach = reach.inflated(mx, my);
+    }
+    return reach;
+}
+
+void drawBody(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx, bool ownScroll);
+void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx);
+
+void drawNode(const DisplayObject& o, const Matrix& parentM, const ColorTransform& parentCT, Ctx& ctx) {
+    if (!o.visible() || o.maskOwner()) return; // masks show only through what they mask
+    drawWith(o, o.localToParent().concat(parentM), parentCT.concat(o.colorTransform()), ctx);
+}
+
+void drawContent(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
+    Rectangle cb = o.contentBounds();
+    if (!hasContentBounds(cb)) return;
+    Rectangle db = roundOut(m.apply(cb).inflated(2, 2)).intersection(ctx.clip);
+    if (db.isEmpty()) return;
+    RenderState rs;
+    rs.colorTransform = ct;
+    rs.smoothing = ctx.params.smoothing;
+    rs.deviceScale = matrixScale(m);
+    rs.maskShape = ctx.maskShape;
+    cairo_t* cr = ctx.cr;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(m);
+    if (ctx.maskShape || ct.isIdentity()) {
+        cairo_set_matrix(cr, &cm);
+        o.drawContent(cr, rs);
+    } else {
+        // Alpha and colour apply to the content as a whole: draw it on its own, then blend it in.
+        cairo_rectangle(cr, db.x, db.y, db.width, db.height);
+        cairo_clip(cr);
+        cairo_push_group(cr);
+        cairo_set_matrix(cr, &cm);
+        o.drawContent(cr, rs);
+        cairo_identity_matrix(cr);
+        if (alphaOnly(ct)) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, std::clamp(ct.alphaMultiplier, 0.0, 1.0));
+        } else {
+            cairo_pattern_t* p = cairo_pop_group(cr);
+            cairo_surface_t* s = nullptr;
+            if (cairo_pattern_get_surface(p, &s) == CAIRO_STATUS_SUCCESS && s &&
+                cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+                pixel::applyColorTransform(s, ct);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+        }
+    }
+    cairo_restore(cr);
+}
+
+void drawBody(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx, bool ownScroll) {
+    cairo_t* cr = ctx.cr;
+    Rectangle savedClip = ctx.clip;
+    bool scrolled = ownScroll && o.scrollRect();
+    if (scrolled) {
+        const Rectangle& sr = *o.scrollRect();
+        ctx.clip = ctx.clip.intersection(roundOut(m.apply(sr)));
+        if (ctx.clip.isEmpty()) {
+            ctx.clip = savedClip;
+            return;
+        }
+        cairo_save(cr);
+        cairo_matrix_t cm = toCairo(m);
+        cairo_set_matrix(cr, &cm);
+        cairo_rectangle(cr, sr.x, sr.y, sr.width, sr.height);
+        cairo_identity_matrix(cr);
+        cairo_clip(cr);
+    }
+    drawContent(o, m, ct, ctx);
+    if (auto* c = o.asContainer()) {
+        // A child may change the list while being drawn (it should not, but a copy keeps us safe).
+        auto children = c->children();
+        for (auto& child : children) drawNode(*child, m, ct, ctx);
+    }
+    if (scrolled) {
+        cairo_restore(cr);
+        ctx.clip = savedClip;
+    }
+}
+
+cairo_surface_t* offscreen(const Rectangle& area) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(area.width), int(area.height));
+    // Device offset: the subtree draws with the same matrices as on the target.
+    cairo_surface_set_device_offset(s, -area.x, -area.y);
+    return s;
+}
+
+void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Matrix& ownerM, const Rectangle& area,
+                const Ctx& ctx, cairo_surface_t* into) {
+    Matrix ownerTop = owner.concatenatedMatrix();
+    if (ownerTop.a * ownerTop.d - ownerTop.b * ownerTop.c == 0) return;
+    // The mask sits where its own tree puts it, seen from the masked object.
+    Matrix maskM = mask.concatenatedMatrix().concat(ownerTop.inverted()).concat(ownerM);
+    bool alphaMask = owner.cacheAsBitmap() && mask.cacheAsBitmap();
+    cairo_t* g = cairo_create(into);
+    Ctx mc{g, ctx.params, area, true, !alphaMask};
+    ColorTransform ct = alphaMask ? mask.colorTransform() : ColorTransform{};
+    if (needsGroup(mask))
+        drawWith(mask, maskM, ct, mc);
+    else
+        drawBody(mask, maskM, ct, mc, true);
+    cairo_destroy(g);
+    cairo_surface_flush(into);
+}
+
+// Filtered results of objects that did not change, so a still glow costs
+// one composite per frame. An entry is only valid for the same subtree
+// version, the same matrix apart from whole-pixel moves, and the same view.
+struct FilterCacheEntry {
+    std::weak_ptr<const Object> owner;
+    std::uint64_t version = 0, maskVersion = 0;
+    Matrix linear;      // the matrix with its whole-pixel translation removed
+    Matrix maskRel;
+    double filterScale = 1;
+    bool smoothing = true, maskShape = false;
+    Rectangle area;     // rendered area, relative to the whole-pixel translation
+    cairo_surface_t* result = nullptr;
+    double ox = 0, oy = 0; // result origin, relative likewise
+    std::uint64_t lastFrame = 0;
+};
+
+struct FilterCache {
+    std::unordered_map<std::uint64_t, FilterCacheEntry> entries;
+    std::uint64_t frame = 0;
+    std::size_t bytes = 0;
+    static constexpr std::size_t kMaxBytes = 128u << 20;
+
+    void drop(std::unordered_map<std::uint64_t, FilterCacheEntry>::iterator it) {
+        bytes -= std::size_t(cairo_image_surface_get_stride(it->second.result)) * cairo_image_surface_get_height(it->second.result);
+        cairo_surface_destroy(it->second.result);
+        entries.erase(it);
+    }
+    // After a stage frame: forget objects that are gone or were not drawn lately.
+    void endFrame() {
+        ++frame;
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto next = std::next(it);
+            if (it->second.owner.expired() || it->second.lastFrame + 2 < frame) drop(it);
+            it = next;
+        }
+    }
+    void put(std::uint64_t id, FilterCacheEntry e) {
+        auto old = entries.find(id);
+        if (old != entries.end()) drop(old);
+        std::size_t size = std::size_t(cairo_image_surface_get_stride(e.result)) * cairo_image_surface_get_height(e.result);
+        if (bytes + size > kMaxBytes)
+            while (!entries.empty()) drop(entries.begin());
+        bytes += size;
+        entries.emplace(id, std::move(e));
+    }
+    ~FilterCache() {
+        while (!entries.empty()) drop(entries.begin());
+    }
+};
+
+FilterCache& filterCache() {
+    static FilterCache cache;
+    return cache;
+}
+
+// Blends a finished group (premultiplied, colour transform not yet applied) onto the target.
+void composite(const DisplayObject& o, cairo_surface_t* result, double ox, double oy, const ColorTransform& ct,
+               Ctx& ctx) {
+    cairo_operator_t op = ctx.maskShape ? CAIRO_OPERATOR_OVER : cairoOperator(o.blendMode());
+    bool destOnly = op == CAIRO_OPERATOR_DEST_IN || op == CAIRO_OPERATOR_DEST_OUT;
+    if (destOnly && !ctx.inLayer) return; // nothing of its own to act on
+    double alpha = 1;
+    cairo_surface_t* src = result;
+    if (alphaOnly(ct)) {
+        alpha = std::clamp(ct.alphaMultiplier, 0.0, 1.0);
+    } else {
+        int w = cairo_image_surface_get_width(result), h = cairo_image_surface_get_height(result);
+        src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        pixel::writeImage(src, pixel::readImage(result, 0, 0, w, h), 0, 0);
+        pixel::applyColorTransform(src, ct);
+    }
+    cairo_t* cr = ctx.cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    // Limit the blend to the result: DEST_IN would clear everything else.
+    cairo_rectangle(cr, ox, oy, cairo_image_surface_get_width(src), cairo_image_surface_get_height(src));
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, src, ox, oy);
+    cairo_set_operator(cr, op);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    if (src != result) cairo_surface_destroy(src);
+}
+
+void applyMask(const DisplayObject& o, const DisplayObject& mask, const Matrix& m, const Rectangle& area, const Ctx& ctx,
+               cairo_surface_t* s) {
+    int w = int(area.width), h = int(area.height);
+    cairo_surface_t* ms = offscreen(area);
+    renderMask(o, mask, m, area, ctx, ms);
+    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+    auto* mp = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(ms));
+    int stride = cairo_image_surface_get_stride(s) / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t& p = px[std::ptrdiff_t(y) * stride + x];
+            std::uint32_t a = mp[std::ptrdiff_t(y) * stride + x] >> 24;
+            if (a == 255 || p == 0) continue;
+            std::uint32_t out = 0;
+            for (int sh = 0; sh < 32; sh += 8) out |= ((((p >> sh) & 0xFF) * a + 127) / 255) << sh;
+            p = out;
+        }
+    cairo_surface_mark_dirty(s);
+    cairo_surface_destroy(ms);
+}
+
+void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
+    const auto& filters = o.filterList();
+    double fs = ctx.params.filterScale;
+    Rectangle area = roundOut(innerBounds(o, m, fs, true).intersection(reachOf(ctx.clip, filters, fs)));
+    if (area.isEmpty()) return;
+
+    // Look for this object's filtered image from an earlier frame.
+    // Only objects held by shared pointers can be remembered (weakly) between frames.
+    std::weak_ptr<const Object> self = o.weak_from_this();
+    bool cacheable = !filters.empty() && !self.expired();
+    double ix = std::floor(m.tx), iy = std::floor(m.ty);
+    Matrix linear{m.a, m.b, m.c, m.d, m.tx - ix, m.ty - iy};
+    Rectangle relArea{area.x - ix, area.y - iy, area.width, area.height};
+    auto mask = o.mask();
+    Matrix maskRel;
+    if (mask) maskRel = mask->concatenatedMatrix().concat(o.concatenatedMatrix().inverted());
+    std::uint64_t maskVersion = mask ? mask->subtreeVersion() : 0;
+    FilterCache& cache = filterCache();
+    if (cacheable) {
+        auto it = cache.entries.find(o.objectId());
+        if (it != cache.entries.end()) {
+            FilterCacheEntry& e = it->second;
+            if (!e.owner.expired() && e.version == o.subtreeVersion() && e.maskVersion == maskVersion &&
+                e.linear == linear && e.maskRel == maskRel && e.filterScale == fs &&
+                e.smoothing == ctx.params.smoothing && e.maskShape == ctx.maskShape && e.area == relArea) {
+                e.lastFrame = cache.frame;
+                composite(o, e.result, e.ox + ix, e.oy + iy, ct, ctx);
+                return;
+            }
+        }
+    }
+
+    cairo_surface_t* s = offscreen(area);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return;
+    }
+    {
+        cairo_t* g = cairo_create(s);
+        Ctx sub{g, ctx.params, area, true, ctx.maskShape};
+        drawBody(o, m, ColorTransform{}, sub, true);
+        cairo_destroy(g);
+        cairo_surface_flush(s);
+    }
+    if (mask) applyMask(o, *mask, m, area, ctx, s);
+    if (filters.empty()) {
+        cairo_surface_set_device_offset(s, 0, 0);
+        composite(o, s, area.x, area.y, ct, ctx);
+        cairo_surface_destroy(s);
+        return;
+    }
+    PixelImage img = pixel::readImage(s, 0, 0, int(area.width), int(area.height));
+    cairo_surface_destroy(s);
+    double ox = area.x, oy = area.y;
+    for (auto& f : filters) {
+        int fx = 0, fy = 0;
+        img = f->apply(img, fs, fx, fy);
+        ox += fx, oy += fy;
+    }
+    if (img.width <= 0 || img.height <= 0) return;
+    cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+    pixel::writeImage(result, img, 0, 0);
+    composite(o, result, ox, oy, ct, ctx);
+    if (!cacheable) {
+        cairo_surface_destroy(result);
+        return;
+    }
+    FilterCacheEntry e;
+    e.owner = self;
+    e.version = o.subtreeVersion();
+    e.maskVersion = maskVersion;
+    e.linear = linear;
+    e.maskRel = maskRel;
+    e.filterScale = fs;
+    e.smoothing = ctx.params.smoothing;
+    e.maskShape = ctx.maskShape;
+    e.area = relArea;
+    e.result = result;
+    e.ox = ox - ix, e.oy = oy - iy;
+    e.lastFrame = cache.frame;
+    cache.put(o.objectId(), std::move(e));
+}
+
+void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
+    if (!ctx.maskShape && ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return; // fully transparent
+    if (needsGroup(o))
+        drawGrouped(o, m, ct, ctx);
+    else
+        drawBody(o, m, ct, ctx, true);
+}
+
+Ctx contextFor(cairo_t* cr, const RenderParams& p) { return Ctx{cr, p, clipExtents(cr), p.targetIsLayer, false}; }
+
+} // namespace
+
+bool Renderer::renderStage(Stage& stage, cairo_surface_t* target) { return renderStage(stage, target, stage.stageToScreen()); }
+
+bool Renderer::renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen) {
+    if (!stage.needsRender()) return false;
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setSourceRgb(cr, stage.color(), 1.0);
+    cairo_paint(cr); // outside the stage rectangle too: under "showAll" that area is visible
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    RenderParams p;
+    p.smoothing = stage.smoothingAllowed();
+    p.filterScale = matrixScale(stageToScreen);
+    p.targetIsLayer = false;
+    Ctx ctx = contextFor(cr, p);
+    auto children = stage.children();
+    for (auto& child : children) drawNode(*child, stageToScreen, ColorTransform{}, ctx);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    filterCache().endFrame();
+    stage.markRendered();
+    return true;
+}
+
+void Renderer::renderObject(const DisplayObject& obj, cairo_t* cr, const Matrix& parentToTarget,
+                            const ColorTransform& parentColor, const RenderParams& params) {
+    Ctx ctx = contextFor(cr, params);
+    cairo_save(cr);
+    drawNode(obj, parentToTarget, parentColor, ctx);
+    cairo_restore(cr);
+}
+
+void Renderer::renderContents(const DisplayObject& obj, cairo_t* cr, const Matrix& localToTarget,
+                              const RenderParams& params) {
+    Ctx ctx = contextFor(cr, params);
+    cairo_save(cr);
+    drawBody(obj, localToTarget, ColorTransform{}, ctx, false);
+    cairo_restore(cr);
+}
+
+Rectangle Renderer::contentsBounds(const DisplayObject& obj, const Matrix& localToTarget, double filterScale) {
+    return innerBounds(obj, localToTarget, filterScale, false);
+}
+
+} // namespace ambrel

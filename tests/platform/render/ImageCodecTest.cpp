@@ -1,0 +1,131 @@
+#include "PixelTestUtil.h"
+
+#include "platform/render/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <filesystem>
+#include <random>
+#include <fstream>
+
+using namespace ambrel;
+using namespace ambrel::testing;
+
+namespace {
+
+std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(std::size_t(w) * 3);
+    for (int x = 0; x < w; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<std::uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+} // namespace
+
+TEST(ImageCodec, PngRoundTripKeepsPixels) {
+    BitmapData bd(5, 3, true, 0);
+    bd.setPixel32(0, 0, 0xFFFF0000);
+    bd.setPixel32(1, 0, 0x8000FF00);
+    bd.setPixel32(2, 1, 0xFF0000FF);
+    bd.setPixel32(4, 2, 0x20FFFFFF);
+    auto png = imagecodec::encodePng(bd);
+    ASSERT_TRUE(imagecodec::looksLikePng(png.data(), png.size()));
+    auto back = imagecodec::decode(png);
+    ASSERT_EQ(back->width(), 5);
+    ASSERT_EQ(back->height(), 3);
+    EXPECT_TRUE(back->transparent());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_TRUE(near(back->getPixel32(x, y), bd.getPixel32(x, y), 1)) << x << "," << y;
+}
+
+TEST(ImageCodec, JpegDecodesOpaque) {
+    auto jpg = jpegOf(16, 8, 255, 0, 0);
+    auto bd = imagecodec::decode(jpg);
+    EXPECT_EQ(bd->width(), 16);
+    EXPECT_EQ(bd->height(), 8);
+    EXPECT_FALSE(bd->transparent());
+    EXPECT_TRUE(near(bd->getPixel32(8, 4), 0xFFFF0000u, 6)) << std::hex << bd->getPixel32(8, 4);
+}
+
+TEST(ImageCodec, MalformedImagesAreErrors) {
+    BitmapData bd(40, 40, true, 0x80FF00FF);
+    auto png = imagecodec::encodePng(bd);
+    auto jpg = jpegOf(40, 40, 10, 20, 30);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"png signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
+        {"truncated png", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"jpeg start only", {0xFF, 0xD8, 0xFF}},
+        {"truncated jpeg", std::vector<std::uint8_t>(jpg.begin(), jpg.begin() + jpg.size() / 2)},
+        {"jpeg garbage", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x03, 0x04, 0x05}},
+    };
+    // A PNG whose chunk data is damaged (the checksum no longer matches).
+    auto damaged = png;
+    damaged[png.size() / 2] ^= 0xFF;
+    cases.push_back({"damaged png", damaged});
+    // A PNG header claiming an enormous image.
+    auto huge = png;
+    huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00; // width 65536
+    cases.push_back({"huge png", huge});
+    for (auto& c : cases) EXPECT_THROW(imagecodec::decode(c.bytes), ImageCodecError) << c.name;
+}
+
+TEST(ImageCodec, WritesPngFiles) {
+    BitmapData bd(3, 3, true, 0xFF336699);
+    auto path = std::filesystem::temp_directory_path() / ("ambrel-codec-" + std::to_string(::getpid()) + ".png");
+    imagecodec::writePngFile(bd.surface(), path.string());
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    EXPECT_EQ(imagecodec::decode(bytes)->getPixel32(1, 1), 0xFF336699u);
+    EXPECT_THROW(imagecodec::writePngFile(bd.surface(), "/nonexistent-dir/x.png"), ImageCodecError);
+}
+
+TEST(ImageCodec, DamagedBytesAnywhereGiveAnImageOrAnErrorNeverACrash) {
+    BitmapData bd(24, 16, true, 0);
+    for (int x = 0; x < 24; ++x) bd.setPixel32(x, x % 16, 0xFF00FF00u | std::uint32_t(x * 10));
+    const std::vector<std::uint8_t> originals[] = {imagecodec::encodePng(bd), jpegOf(24, 16, 200, 100, 50)};
+    std::mt19937 rng(12345);
+    for (auto& original : originals) {
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = original;
+            std::uniform_int_distribution<std::size_t> pos(2, bytes.size() - 1); // keep the signature
+            for (int k = 0; k < 1 + round % 4; ++k) bytes[pos(rng)] = std::uint8_t(rng());
+            if (round % 5 == 0) bytes.resize(pos(rng));
+            try {
+                auto img = imagecodec::decode(bytes);
+                EXPECT_GT(img->width(), 0);
+            } catch (const ImageCodecError&) {
+            }
+        }
+    }
+}
