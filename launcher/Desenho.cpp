@@ -1,0 +1,94 @@
+#include "launcher/Desenho.h"
+
+#include "launcher/Idiomas.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/TextField.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileIO.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/util/Text.h"
+
+#include <algorithm>
+
+namespace launcher {
+
+using namespace ambrel;
+
+std::shared_ptr<TextField> Desenho::texto(double tamanho, std::uint32_t cor, bool negrito, double largura,
+                                          const std::string& alinhar) {
+    auto t = std::make_shared<TextField>();
+    TextFormat f;
+    f.font = "_sans";
+    f.size = tamanho;
+    f.color = cor;
+    f.bold = negrito;
+    f.align = alinhar;
+    t->setDefaultTextFormat(f);
+    t->setSelectable(false);
+    if (largura > 0) {
+        t->setWordWrap(true);
+        t->setMultiline(true);
+        t->setWidth(largura);
+    }
+    t->setAutoSize(largura > 0 ? "left" : (alinhar == "center" ? "center" : "left"));
+    return t;
+}
+
+void Desenho::encaixa(TextField& campo, double largura, double escalaMinima) {
+    campo.setScaleX(1);
+    campo.setScaleY(1);
+    const double w = campo.width();
+    if (w <= largura || w <= 0) return;
+    const double s = std::max(escalaMinima, largura / w);
+    campo.setScaleX(s);
+    campo.setScaleY(s);
+    std::string texto = campo.text();
+    std::size_t n = util::utf16Length(texto);
+    while (n > 1 && campo.width() > largura) {
+        --n;
+        campo.setText(util::utf16Substring(texto, 0, n) + "\u2026");
+    }
+}
+
+std::string Desenho::alinhamentoCorpo() { return Idiomas::codigo() == "ar" ? "right" : "left"; }
+
+void Desenho::caixa(Graphics& g, double x, double y, double largura, double altura, double raio, double opacidade) {
+    g.lineStyle(2, cor::BORDA, 1);
+    g.beginFill(cor::ESCURO, opacidade);
+    g.drawRoundRect(x, y, largura, altura, raio * 2);
+    g.endFill();
+}
+
+std::string Desenho::escapaHtml(const std::string& texto) {
+    std::string out;
+    out.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void Desenho::carregaImagem(const std::string& url, std::function<void(std::shared_ptr<BitmapData>)> pronto) {
+    // Delivered on a later frame, as a loader would: the screen is fully
+    // built (and usable) before any picture arrives.
+    Runtime::instance().post([url, pronto = std::move(pronto)] {
+        std::shared_ptr<BitmapData> dados;
+        try {
+            auto bytes = readFile(*File::fromUrl(url));
+            if (bytes) dados = imagecodec::decode(*bytes);
+        } catch (const std::exception&) {
+            dados.reset(); // a missing or broken picture: the screen goes on without it
+        }
+        if (dados) pronto(dados);
+    });
+}
+
+} // namespace launcher
