@@ -1,0 +1,315 @@
+#include "platform/display/DisplayObject.h"
+
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Filters.h"
+#include "platform/display/Stage.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace ambrel {
+
+namespace {
+
+std::uint64_t nextInstance = 1;
+
+double normalizeDegrees(double deg) {
+    if (!std::isfinite(deg)) return 0;
+    deg = std::fmod(deg, 360.0);
+    if (deg > 180) deg -= 360;
+    else if (deg <= -180) deg += 360;
+    return deg;
+}
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+} // namespace
+
+DisplayObject::DisplayObject() : name_("instance" + std::to_string(nextInstance++)) {}
+DisplayObject::~DisplayObject() {
+    if (mask_) mask_->maskOwner_.reset();
+}
+
+Rectangle DisplayObject::contentBounds() const { return {}; }
+Rectangle DisplayObject::contentRect() const { return contentBounds(); }
+bool DisplayObject::hitTestContent(double, double, bool) const { return false; }
+void DisplayObject::drawContent(cairo_t*, const RenderState&) const {}
+
+void DisplayObject::invalidate() { markSubtreeChanged(); }
+
+void DisplayObject::markSubtreeChanged() {
+    DisplayObject* o = this;
+    DisplayObject* top = this;
+    while (o) {
+        ++o->subtreeVersion_;
+        top = o;
+        o = o->parent_;
+    }
+    if (auto* st = top->asStage()) st->markDirty();
+    // A mask's change shows through the object it masks.
+    if (auto owner = maskOwner_.lock(); owner && owner.get() != this) {
+        DisplayObject* m = owner.get();
+        while (m) {
+            ++m->subtreeVersion_;
+            top = m;
+            m = m->parent_;
+        }
+        if (auto* st = top->asStage()) st->markDirty();
+    }
+}
+
+// --- transform ---
+
+void DisplayObject::rebuildMatrix() {
+    matrix_.a = scaleX_ * std::cos(skewY_);
+    matrix_.b = scaleX_ * std::sin(skewY_);
+    matrix_.c = -scaleY_ * std::sin(skewX_);
+    matrix_.d = scaleY_ * std::cos(skewX_);
+    invalidate();
+}
+
+void DisplayObject::setX(double v) {
+    if (!std::isfinite(v) || v == matrix_.tx) return;
+    matrix_.tx = v;
+    invalidate();
+}
+
+void DisplayObject::setY(double v) {
+    if (!std::isfinite(v) || v == matrix_.ty) return;
+    matrix_.ty = v;
+    invalidate();
+}
+
+void DisplayObject::setScaleX(double v) {
+    if (!std::isfinite(v)) return;
+    scaleX_ = v;
+    rebuildMatrix();
+}
+
+void DisplayObject::setScaleY(double v) {
+    if (!std::isfinite(v)) return;
+    scaleY_ = v;
+    rebuildMatrix();
+}
+
+double DisplayObject::rotation() const { return normalizeDegrees(skewY_ / kDegToRad); }
+
+void DisplayObject::setRotation(double degrees) {
+    if (!std::isfinite(degrees)) return;
+    double rad = normalizeDegrees(degrees) * kDegToRad;
+    double delta = rad - skewY_;
+    skewX_ += delta;
+    skewY_ = rad;
+    rebuildMatrix();
+}
+
+void DisplayObject::setMatrix(const Matrix& m) {
+    matrix_ = m;
+    scaleX_ = std::hypot(m.a, m.b);
+    scaleY_ = std::hypot(m.c, m.d);
+    skewX_ = std::atan2(-m.c, m.d);
+    skewY_ = std::atan2(m.b, m.a);
+    invalidate();
+}
+
+Matrix DisplayObject::localToParent() const {
+    if (!scrollRect_) return matrix_;
+    return Matrix::translation(-scrollRect_->x, -scrollRect_->y).concat(matrix_);
+}
+
+Matrix DisplayObject::concatenatedMatrix() const {
+    Matrix m = localToParent();
+    for (auto p = parent(); p; p = p->parent()) m = m.concat(p->localToParent());
+    return m;
+}
+
+// --- appearance ---
+
+void DisplayObject::setAlpha(double v) {
+    if (std::isnan(v) || v == alpha_) return;
+    alpha_ = v;
+    invalidate();
+}
+
+void DisplayObject::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    invalidate();
+}
+
+ColorTransform DisplayObject::colorTransform() const {
+    ColorTransform ct = colorTransform_;
+    ct.alphaMultiplier = alpha_;
+    return ct;
+}
+
+void DisplayObject::setColorTransform(const ColorTransform& ct) {
+    colorTransform_ = ct;
+    alpha_ = ct.alphaMultiplier;
+    invalidate();
+}
+
+ColorTransform DisplayObject::concatenatedColorTransform() const {
+    ColorTransform ct = colorTransform();
+    for (auto p = parent(); p; p = p->parent()) ct = p->colorTransform().concat(ct);
+    return ct;
+}
+
+void DisplayObject::setBlendMode(BlendMode m) {
+    if (m == blendMode_) return;
+    blendMode_ = m;
+    invalidate();
+}
+
+std::vector<std::shared_ptr<BitmapFilter>> DisplayObject::filters() const {
+    std::vector<std::shared_ptr<BitmapFilter>> out;
+    out.reserve(filters_.size());
+    for (auto& f : filters_) out.push_back(f->clone());
+    return out;
+}
+
+void DisplayObject::setFilters(const std::vector<std::shared_ptr<BitmapFilter>>& filters) {
+    std::vector<std::shared_ptr<BitmapFilter>> copy;
+    for (auto& f : filters)
+        if (f) copy.push_back(f->clone());
+    if (copy.empty() && filters_.empty()) return;
+    filters_ = std::move(copy);
+    invalidate();
+}
+
+void DisplayObject::setCacheAsBitmap(bool v) {
+    if (v == cacheAsBitmap_) return;
+    cacheAsBitmap_ = v;
+    invalidate();
+}
+
+void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
+    if (m.get() == mask_.get()) return;
+    if (mask_) mask_->maskOwner_.reset();
+    mask_ = m;
+    if (m) {
+        // A mask masks one object at a time.
+        if (auto prev = m->maskOwner_.lock(); prev && prev.get() != this) {
+            prev->mask_.reset();
+            prev->invalidate();
+        }
+        m->maskOwner_ = std::static_pointer_cast<DisplayObject>(weak_from_this().lock());
+        m->invalidate();
+    }
+    invalidate();
+}
+
+void DisplayObject::setScrollRect(const std::optional<Rectangle>& r) {
+    if (r == scrollRect_) return;
+    scrollRect_ = r;
+    invalidate();
+}
+
+// --- identity and place ---
+
+namespace {
+
+// A shared reference to an object that may not be owned yet (under construction).
+template <class T> std::shared_ptr<T> refTo(const DisplayObject* o) {
+    return std::static_pointer_cast<T>(std::const_pointer_cast<Object>(o->weak_from_this().lock()));
+}
+
+} // namespace
+
+std::shared_ptr<DisplayObjectContainer> DisplayObject::parent() const {
+    return parent_ ? refTo<DisplayObjectContainer>(parent_) : nullptr;
+}
+
+std::shared_ptr<Stage> DisplayObject::stage() const {
+    const DisplayObject* top = this;
+    while (top->parent_) top = top->parent_;
+    if (!top->asStage()) return nullptr;
+    return refTo<Stage>(top);
+}
+
+std::shared_ptr<DisplayObject> DisplayObject::root() const {
+    for (const DisplayObject* o = this; o; o = o->parent_) {
+        if (o->asStage() || o->movieRoot_ || (o->parent_ && o->parent_->asStage())) return refTo<DisplayObject>(o);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<EventDispatcher> DisplayObject::eventParent() const { return parent(); }
+
+// --- size and geometry ---
+
+Rectangle DisplayObject::subtreeBounds(const Matrix& m, bool withStrokes) const {
+    if (scrollRect_) return m.apply(*scrollRect_);
+    return m.apply(withStrokes ? contentBounds() : contentRect());
+}
+
+double DisplayObject::width() const { return subtreeBounds(localToParent(), true).width; }
+double DisplayObject::height() const { return subtreeBounds(localToParent(), true).height; }
+
+void DisplayObject::setWidth(double w) {
+    if (!std::isfinite(w)) return;
+    double local = subtreeBounds(Matrix{}, true).width;
+    if (local <= 0) return;
+    setScaleX((scaleX_ < 0 ? -1 : 1) * w / local);
+}
+
+void DisplayObject::setHeight(double h) {
+    if (!std::isfinite(h)) return;
+    double local = subtreeBounds(Matrix{}, true).height;
+    if (local <= 0) return;
+    setScaleY((scaleY_ < 0 ? -1 : 1) * h / local);
+}
+
+Rectangle DisplayObject::getBounds(const DisplayObject& targetSpace) const {
+    Matrix m = concatenatedMatrix().concat(targetSpace.concatenatedMatrix().inverted());
+    return subtreeBounds(m, true);
+}
+
+Rectangle DisplayObject::getRect(const DisplayObject& targetSpace) const {
+    Matrix m = concatenatedMatrix().concat(targetSpace.concatenatedMatrix().inverted());
+    return subtreeBounds(m, false);
+}
+
+Point DisplayObject::localToGlobal(Point p) const { return concatenatedMatrix().apply(p); }
+Point DisplayObject::globalToLocal(Point p) const { return concatenatedMatrix().inverted().apply(p); }
+
+double DisplayObject::mouseX() const {
+    auto st = stage();
+    return st ? globalToLocal({st->stageMouseX(), st->stageMouseY()}).x : 0;
+}
+
+double DisplayObject::mouseY() const {
+    auto st = stage();
+    return st ? globalToLocal({st->stageMouseX(), st->stageMouseY()}).y : 0;
+}
+
+bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
+    if (!shapeFlag) return subtreeBounds(concatenatedMatrix(), true).contains(x, y);
+    Matrix parentToGlobal;
+    if (auto p = parent()) parentToGlobal = p->concatenatedMatrix();
+    return hitSubtree(parentToGlobal.inverted().apply(Point{x, y}), false);
+}
+
+bool DisplayObject::hitTestObject(const DisplayObject& other) const {
+    return subtreeBounds(concatenatedMatrix(), true).intersects(other.subtreeBounds(other.concatenatedMatrix(), true));
+}
+
+bool DisplayObject::hitSubtree(Point inParent, bool respectVisible) const {
+    if (respectVisible && !visible_) return false;
+    Point local = localToParent().inverted().apply(inParent);
+    if (scrollRect_ && !scrollRect_->contains(local.x, local.y)) return false;
+    if (mask_) {
+        Point g = concatenatedMatrix().apply(local);
+        if (!mask_->hitTestPoint(g.x, g.y, true)) return false;
+    }
+    if (auto* c = asContainer()) {
+        auto& kids = c->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+            if (respectVisible && (*it)->maskOwner()) continue;
+            if ((*it)->hitSubtree(local, respectVisible)) return true;
+        }
+    }
+    return hitTestContent(local.x, local.y, true);
+}
+
+} // namespace ambrel

@@ -1,0 +1,31 @@
+#pragma once
+// A display object that only draws (no input, no children).
+#include "platform/display/DisplayObject.h"
+
+#include <memory>
+
+namespace ambrel {
+
+class Graphics;
+
+class Shape : public DisplayObject {
+public:
+    Shape();
+    ~Shape() override;
+
+    const std::shared_ptr<Graphics>& graphics();
+
+    Rectangle contentBounds() const override;
+    bool hitTestContent(double localX, double localY, bool shapeFlag) const override;
+    void drawContent(cairo_t* cr, const RenderState& rs) const override;
+
+protected:
+    std::string nativeClassName() const override { return "flash.display::Shape"; }
+
+private:
+    std::shared_ptr<Graphics> graphics_;
+};
+
+using ShapeRef = std::shared_ptr<Shape>;
+
+} // namespace ambrel

@@ -1,0 +1,80 @@
+#pragma once
+// What the window host and the headless host share: a stage sized to the
+// screen, the frame loop at the application's frame rate, scripted input in
+// stage coordinates, and the rendered screen as pixels or a PNG.
+#include "platform/host/HostOptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ambrel {
+
+class Stage;
+
+class Host {
+public:
+    explicit Host(const HostOptions& options);
+    virtual ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // A window when $DISPLAY or $WAYLAND_DISPLAY is set and SDL opens one
+    // (and options.headless is off), else the headless host.
+    static std::unique_ptr<Host> create(const HostOptions& options);
+
+    virtual bool isWindow() const = 0;
+    const std::shared_ptr<Stage>& stage() const { return stage_; }
+    const HostOptions& options() const { return options_; }
+    virtual void setTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return title_; }
+
+    // --- the loop ---
+    // Runs frames one frame period apart (on a virtual clock: instantly,
+    // with the timers due on the way).
+    void step(int frames = 1);
+    bool runUntil(const std::function<bool()>& done, double maxVirtualMs = 600000, double maxRealMs = 60000);
+    // Until the application exits, the window closes or options.frames have
+    // run; then the screenshot, if asked for. Returns the exit code.
+    virtual int run() = 0;
+    bool closed() const { return closed_; }
+
+    // --- scripted input (stage coordinates) ---
+    void moveTo(double stageX, double stageY);
+    void press(double stageX, double stageY);
+    void release(double stageX, double stageY);
+    void tap(double stageX, double stageY);
+    // Key down and up (charCode 0: derived for printable keys).
+    void key(int keyCode, int charCode = 0);
+    void type(const std::string& utf8);
+
+    // --- pixels (screen coordinates) ---
+    // Brings the screen up to date; returns whether it drew.
+    bool renderNow();
+    // The screen as an ARGB32 surface (after renderNow()).
+    cairo_surface_t* frame();
+    // Straight-alpha 0xAARRGGBB of a screen pixel (0 outside).
+    std::uint32_t readPixel(int x, int y);
+    std::uint32_t readStagePixel(double stageX, double stageY);
+    // The screen as a PNG; throws on a write failure.
+    virtual void renderPng(const std::string& path);
+
+    // The drawing area changed size.
+    void resizeScreen(int width, int height);
+
+protected:
+    void writeScreenshotIfAsked();
+    void ensureSurface();
+    double framePeriodMs() const;
+
+    HostOptions options_;
+    std::shared_ptr<Stage> stage_;
+    std::string title_;
+    cairo_surface_t* surface_ = nullptr;
+    bool closed_ = false;
+};
+
+} // namespace ambrel
