@@ -1,0 +1,242 @@
+#include "platform/movie/MovieContents.h"
+
+#include "platform/movie/BinaryReader.h"
+#include "platform/movie/BinaryWriter.h"
+#include "platform/movie/Tags.h"
+
+#include <functional>
+#include <set>
+
+namespace ambrel {
+
+namespace {
+
+bool isPng(util::ByteView b) {
+    static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return b.size() >= 8 && std::equal(sig, sig + 8, b.begin());
+}
+bool isJpeg(util::ByteView b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
+
+std::string symbolText(std::uint16_t id) { return "symbol " + std::to_string(id); }
+
+ClipSymbol readClip(const Tag& tag) {
+    BinaryReader r(tag.body, "clip tag");
+    ClipSymbol clip;
+    clip.id = r.u16();
+    std::uint16_t frameCount = r.u16();
+    if (frameCount > MovieContents::kMaxFrames) r.fail("frame count " + std::to_string(frameCount) + " is too large");
+    ClipFrame current;
+    bool pending = false;
+    for (auto& t : readTags(r.rest(), "clip timeline")) {
+        switch (t.code) {
+        case tags::ShowFrame:
+            if (clip.frames.size() >= MovieContents::kMaxFrames) r.fail("too many frames");
+            clip.frames.push_back(std::move(current));
+            current = {};
+            pending = false;
+            break;
+        case tags::FrameLabel: {
+            BinaryReader lr(t.body, "frame label");
+            current.labels.push_back(lr.cstring());
+            pending = true;
+            break;
+        }
+        case tags::Place: {
+            BinaryReader pr(t.body, "placement");
+            Placement p;
+            p.depth = pr.u16();
+            p.symbol = pr.u16();
+            p.matrix.a = pr.f64();
+            p.matrix.b = pr.f64();
+            p.matrix.c = pr.f64();
+            p.matrix.d = pr.f64();
+            p.matrix.tx = pr.f64();
+            p.matrix.ty = pr.f64();
+            p.name = pr.cstring();
+            current.places.push_back(std::move(p));
+            pending = true;
+            break;
+        }
+        case tags::Remove: {
+            BinaryReader rr(t.body, "removal");
+            current.removes.push_back(rr.u16());
+            pending = true;
+            break;
+        }
+        default:
+            break; // not ours: ignored
+        }
+    }
+    // Changes after the last shown frame still make a frame of their own.
+    if (pending) clip.frames.push_back(std::move(current));
+    while (clip.frames.size() < frameCount) clip.frames.emplace_back();
+    if (clip.frames.empty()) clip.frames.emplace_back();
+    return clip;
+}
+
+Tag clipTag(const ClipSymbol& clip) {
+    BinaryWriter w;
+    w.u16(clip.id);
+    w.u16(static_cast<std::uint16_t>(clip.frames.size()));
+    std::vector<Tag> nested;
+    for (auto& f : clip.frames) {
+        for (auto& label : f.labels) {
+            BinaryWriter lw;
+            lw.cstring(label);
+            nested.push_back({tags::FrameLabel, lw.take()});
+        }
+        for (auto depth : f.removes) {
+            BinaryWriter rw;
+            rw.u16(depth);
+            nested.push_back({tags::Remove, rw.take()});
+        }
+        for (auto& p : f.places) {
+            BinaryWriter pw;
+            pw.u16(p.depth);
+            pw.u16(p.symbol);
+            for (double v : {p.matrix.a, p.matrix.b, p.matrix.c, p.matrix.d, p.matrix.tx, p.matrix.ty}) pw.f64(v);
+            pw.cstring(p.name);
+            nested.push_back({tags::Place, pw.take()});
+        }
+        nested.push_back({tags::ShowFrame, {}});
+    }
+    writeTags(w.bytes(), nested);
+    return {tags::Clip, w.take()};
+}
+
+} // namespace
+
+ImageKind ImageSymbol::kind() const { return isPng(data) ? ImageKind::Png : ImageKind::Jpeg; }
+
+const ImageSymbol* MovieContents::image(std::uint16_t id) const {
+    for (auto& i : images)
+        if (i.id == id) return &i;
+    return nullptr;
+}
+
+const ClipSymbol* MovieContents::clip(std::uint16_t id) const {
+    for (auto& c : clips)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+MovieContents MovieContents::fromMovie(const Movie& movie) {
+    MovieContents mc;
+    for (auto& t : movie.tags) {
+        switch (t.code) {
+        case tags::CodeBlock: {
+            BinaryReader r(t.body, "code block");
+            CodeBlock cb;
+            cb.flags = r.u32();
+            cb.name = r.cstring();
+            auto code = r.rest();
+            cb.code.assign(code.begin(), code.end());
+            mc.code.push_back(std::move(cb));
+            break;
+        }
+        case tags::Image: {
+            BinaryReader r(t.body, "image tag");
+            ImageSymbol img;
+            img.id = r.u16();
+            auto data = r.rest();
+            if (!isPng(data) && !isJpeg(data)) throw MovieError(symbolText(img.id) + ": image is neither PNG nor JPEG");
+            img.data.assign(data.begin(), data.end());
+            mc.images.push_back(std::move(img));
+            break;
+        }
+        case tags::Clip:
+            mc.clips.push_back(readClip(t));
+            break;
+        case tags::SymbolClass: {
+            BinaryReader r(t.body, "symbol class tag");
+            std::uint16_t count = r.u16();
+            for (std::uint16_t i = 0; i < count; ++i) {
+                std::uint16_t id = r.u16();
+                std::string name = r.cstring();
+                if (name.empty()) r.fail("empty class name for " + symbolText(id));
+                if (id == kMainTimeline) mc.documentClass = name;
+                else mc.symbolClasses[id] = name;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    mc.validate();
+    return mc;
+}
+
+void MovieContents::validate() const {
+    std::set<std::uint16_t> ids;
+    for (auto& i : images) {
+        if (i.id == kMainTimeline) throw MovieError("symbol 0 is the main timeline and cannot be an image");
+        if (!isPng(i.data) && !isJpeg(i.data)) throw MovieError(symbolText(i.id) + ": image is neither PNG nor JPEG");
+        if (!ids.insert(i.id).second) throw MovieError(symbolText(i.id) + " is defined twice");
+    }
+    for (auto& c : clips) {
+        if (!ids.insert(c.id).second) throw MovieError(symbolText(c.id) + " is defined twice");
+        if (c.frames.size() > kMaxFrames) throw MovieError(symbolText(c.id) + " has too many frames");
+    }
+    for (auto& [id, name] : symbolClasses)
+        if (!ids.count(id)) throw MovieError("class " + name + " is bound to " + symbolText(id) + ", which is not defined");
+    for (auto& cb : code)
+        if (cb.name.find('\0') != std::string::npos) throw MovieError("code block name contains a zero byte");
+
+    // Every placement names a defined symbol other than the main timeline,
+    // and no clip contains itself at any depth (building it would not end).
+    std::map<std::uint16_t, int> state; // 1 = on the path, 2 = done
+    std::function<void(const ClipSymbol&, std::size_t)> visit = [&](const ClipSymbol& c, std::size_t level) {
+        if (level > kMaxNesting) throw MovieError("clips are nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        state[c.id] = 1;
+        for (auto& f : c.frames)
+            for (auto& p : f.places) {
+                if (p.symbol == kMainTimeline || !ids.count(p.symbol))
+                    throw MovieError(symbolText(c.id) + " places " + symbolText(p.symbol) + ", which is not defined");
+                if (auto* child = clip(p.symbol)) {
+                    if (state[child->id] == 1) throw MovieError(symbolText(child->id) + " contains itself");
+                    if (state[child->id] == 0) visit(*child, level + 1);
+                }
+            }
+        state[c.id] = 2;
+    };
+    for (auto& c : clips)
+        if (state[c.id] == 0) visit(c, 0);
+}
+
+std::vector<Tag> MovieContents::toTags() const {
+    validate();
+    std::vector<Tag> out;
+    for (auto& i : images) {
+        BinaryWriter w;
+        w.u16(i.id);
+        w.bytes(i.data);
+        out.push_back({tags::Image, w.take()});
+    }
+    for (auto& c : clips) out.push_back(clipTag(c));
+    for (auto& cb : code) {
+        BinaryWriter w;
+        w.u32(cb.flags);
+        w.cstring(cb.name);
+        w.bytes(cb.code);
+        out.push_back({tags::CodeBlock, w.take()});
+    }
+    if (!documentClass.empty() || !symbolClasses.empty()) {
+        BinaryWriter w;
+        std::size_t count = symbolClasses.size() + (documentClass.empty() ? 0 : 1);
+        if (count > 0xffff) throw MovieError("too many symbol classes");
+        w.u16(static_cast<std::uint16_t>(count));
+        if (!documentClass.empty()) {
+            w.u16(kMainTimeline);
+            w.cstring(documentClass);
+        }
+        for (auto& [id, name] : symbolClasses) {
+            w.u16(id);
+            w.cstring(name);
+        }
+        out.push_back({tags::SymbolClass, w.take()});
+    }
+    return out;
+}
+
+} // namespace ambrel

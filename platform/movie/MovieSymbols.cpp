@@ -1,0 +1,151 @@
+#include "platform/movie/MovieSymbols.h"
+
+#include "platform/core/ClassDef.h"
+#include "platform/display/Bitmap.h"
+#include "platform/movie/MovieError.h"
+#include "platform/render/ImageCodec.h"
+
+#include <functional>
+
+namespace ambrel {
+
+namespace {
+
+// Bitmap data of an image symbol, reporting the class it was made by.
+class SymbolBitmapData : public BitmapData {
+public:
+    SymbolBitmapData(std::string reportedName, const BitmapData& image)
+        : BitmapData(image.width(), image.height(), image.transparent(), 0), reported_(std::move(reportedName)) {
+        copyPixels(image, image.rect(), Point{0, 0});
+    }
+
+protected:
+    std::string nativeClassName() const override { return reported_; }
+
+private:
+    std::string reported_;
+};
+
+// A clip bound to a class, reporting that class.
+class SymbolClip : public MovieClip {
+public:
+    SymbolClip(std::string reportedName, std::shared_ptr<const Timeline> timeline)
+        : MovieClip(std::move(timeline)), reported_(std::move(reportedName)) {}
+    static MovieClipRef make(const std::string& reported, std::shared_ptr<const Timeline> timeline) {
+        if (reported.empty()) return MovieClip::create(std::move(timeline));
+        auto clip = std::make_shared<SymbolClip>(reported, std::move(timeline));
+        clip->constructFrame();
+        return clip;
+    }
+
+protected:
+    std::string nativeClassName() const override { return reported_; }
+
+private:
+    std::string reported_;
+};
+
+} // namespace
+
+struct MovieSymbols::Shared {
+    MovieContents contents;
+    std::map<std::uint16_t, BitmapDataRef> bitmaps;
+    std::map<std::uint16_t, std::shared_ptr<const Timeline>> timelines;
+
+    std::shared_ptr<const Timeline> timeline(std::uint16_t id);
+    std::function<DisplayObjectRef()> maker(std::uint16_t id);
+};
+
+std::function<DisplayObjectRef()> MovieSymbols::Shared::maker(std::uint16_t id) {
+    // Makers hold only what they build from (a bitmap, a nested timeline),
+    // never this object: timelines outlive the symbol table in the clips.
+    if (auto it = bitmaps.find(id); it != bitmaps.end()) {
+        auto data = it->second;
+        return [data]() -> DisplayObjectRef { return std::make_shared<Bitmap>(data); };
+    }
+    if (contents.clip(id)) {
+        auto tl = timeline(id);
+        auto bound = contents.symbolClasses.find(id);
+        std::string reported = bound == contents.symbolClasses.end() ? std::string() : toReportedName(bound->second);
+        return [tl, reported]() -> DisplayObjectRef { return SymbolClip::make(reported, tl); };
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const Timeline> MovieSymbols::Shared::timeline(std::uint16_t id) {
+    if (auto it = timelines.find(id); it != timelines.end()) return it->second;
+    const ClipSymbol* clip = contents.clip(id);
+    if (!clip) return nullptr;
+    auto tl = std::make_shared<Timeline>();
+    // Frames in the movie list changes; a timeline lists every frame's
+    // whole display list, so the changes are replayed frame by frame.
+    std::map<std::uint16_t, Placement> shown;
+    for (std::size_t f = 0; f < clip->frames.size(); ++f) {
+        const auto& frame = clip->frames[f];
+        for (auto depth : frame.removes) shown.erase(depth);
+        for (auto& p : frame.places) shown[p.depth] = p;
+        for (auto& label : frame.labels) tl->labels.push_back({label, static_cast<int>(f + 1)});
+        std::vector<FramePlacement> list;
+        for (auto& [depth, p] : shown) {
+            FramePlacement fp;
+            fp.depth = depth;
+            fp.characterId = p.symbol;
+            fp.name = p.name;
+            fp.matrix = p.matrix;
+            fp.create = maker(p.symbol);
+            list.push_back(std::move(fp));
+        }
+        tl->frames.push_back(std::move(list));
+    }
+    if (tl->frames.empty()) tl->frames.emplace_back();
+    timelines[id] = tl;
+    return tl;
+}
+
+MovieSymbols::MovieSymbols(const MovieContents& contents) : shared_(std::make_shared<Shared>()) {
+    shared_->contents = contents;
+    for (auto& img : contents.images) {
+        try {
+            shared_->bitmaps[img.id] = imagecodec::decode(img.data);
+        } catch (const std::exception& e) {
+            throw MovieError("image symbol " + std::to_string(img.id) + " does not decode: " + e.what());
+        }
+    }
+    for (auto& c : contents.clips) shared_->timeline(c.id);
+}
+
+BitmapDataRef MovieSymbols::bitmap(std::uint16_t id) const {
+    auto it = shared_->bitmaps.find(id);
+    return it == shared_->bitmaps.end() ? nullptr : it->second;
+}
+
+DisplayObjectRef MovieSymbols::instantiate(std::uint16_t id) const {
+    auto make = shared_->maker(id);
+    return make ? make() : nullptr;
+}
+
+MovieClipRef MovieSymbols::mainTimeline() const {
+    auto tl = shared_->timeline(MovieContents::kMainTimeline);
+    return tl ? MovieClip::create(tl) : nullptr;
+}
+
+void MovieSymbols::registerClasses(ApplicationDomain& domain) const {
+    for (auto& [id, name] : shared_->contents.symbolClasses) {
+        auto def = std::make_shared<ClassDef>(name);
+        if (auto bmp = bitmap(id)) {
+            def->superName_ = "flash.display.BitmapData";
+            std::string reported = toReportedName(name);
+            // Like the runtime's embedded bitmap classes, the (width,
+            // height) arguments are accepted and the image's own size used.
+            def->ctorArity_ = 2;
+            def->ctor_ = [bmp, reported](const Args&) -> ObjectRef { return std::make_shared<SymbolBitmapData>(reported, *bmp); };
+        } else {
+            def->superName_ = "flash.display.MovieClip";
+            auto make = shared_->maker(id);
+            def->ctor_ = [make](const Args&) -> ObjectRef { return make(); };
+        }
+        domain.define(def);
+    }
+}
+
+} // namespace ambrel
