@@ -11,7 +11,9 @@ std::uint64_t nextSeq = 1;
 }
 
 EventDispatcher::EventDispatcher() = default;
-EventDispatcher::~EventDispatcher() = default;
+EventDispatcher::~EventDispatcher() {
+    if (watched_ && Runtime::alive()) Runtime::instance().unwatchBroadcast(this);
+}
 
 bool EventDispatcher::isBroadcastType(const std::string& type) {
     return type == Event::ENTER_FRAME || type == Event::EXIT_FRAME || type == Event::FRAME_CONSTRUCTED ||
@@ -34,7 +36,10 @@ void EventDispatcher::addEventListener(const std::string& type, const FunctionRe
     // Keep the list sorted: higher priority first, then order of adding.
     auto pos = std::find_if(list.begin(), list.end(), [&](const EntryRef& e) { return e->priority < priority; });
     list.insert(pos, entry);
-    if (!useCapture && isBroadcastType(type)) Runtime::instance().watchBroadcast(self<EventDispatcher>());
+    if (!useCapture && isBroadcastType(type) && !watched_) {
+        Runtime::instance().watchBroadcast(this);
+        watched_ = true;
+    }
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const FunctionRef& listener, bool useCapture) {

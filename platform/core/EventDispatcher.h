@@ -56,6 +56,9 @@ public:
     // The frame notices ("enterFrame", "exitFrame", ...) reach every object
     // that listens, on the display list or not, in one global order.
     static bool isBroadcastType(const std::string& type);
+    // The frame loop dropped its watch list (a test reset): register again
+    // with the next frame-notice listener.
+    void forgetBroadcastWatch() { watched_ = false; }
 
 protected:
     std::string nativeClassName() const override { return "flash.events::EventDispatcher"; }
@@ -63,6 +66,7 @@ protected:
 private:
     std::map<std::string, std::vector<EntryRef>> bubble_;
     std::map<std::string, std::vector<EntryRef>> capture_;
+    bool watched_ = false;
 };
 
 using DispatcherRef = std::shared_ptr<EventDispatcher>;

@@ -16,7 +16,15 @@ Runtime& Runtime::instance() {
     return rt;
 }
 
-Runtime::Runtime() : clock_(std::make_shared<RealClock>()) {}
+namespace {
+bool runtimeAlive = false;
+}
+
+Runtime::Runtime() : clock_(std::make_shared<RealClock>()) { runtimeAlive = true; }
+
+Runtime::~Runtime() { runtimeAlive = false; }
+
+bool Runtime::alive() { return runtimeAlive; }
 
 void Runtime::setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
 
@@ -108,10 +116,12 @@ void Runtime::runPumpsAndTasks() {
     for (auto& t : tasks) t.ctx->invoke(t.fn);
 }
 
-void Runtime::watchBroadcast(const DispatcherRef& d) {
-    for (auto& w : broadcasters_)
-        if (w.lock() == d) return;
-    broadcasters_.push_back(d);
+void Runtime::watchBroadcast(EventDispatcher* d) {
+    if (std::find(broadcasters_.begin(), broadcasters_.end(), d) == broadcasters_.end()) broadcasters_.push_back(d);
+}
+
+void Runtime::unwatchBroadcast(EventDispatcher* d) {
+    broadcasters_.erase(std::remove(broadcasters_.begin(), broadcasters_.end(), d), broadcasters_.end());
 }
 
 void Runtime::broadcast(const std::string& type) {
@@ -120,11 +130,11 @@ void Runtime::broadcast(const std::string& type) {
         EventDispatcher::EntryRef entry;
     };
     std::vector<Item> items;
-    broadcasters_.erase(std::remove_if(broadcasters_.begin(), broadcasters_.end(),
-                                       [](const std::weak_ptr<EventDispatcher>& w) { return w.expired(); }),
-                        broadcasters_.end());
-    for (auto& w : broadcasters_) {
-        auto d = w.lock();
+    auto watched = broadcasters_;
+    for (auto* raw : watched) {
+        // An object still being constructed (or already going) is not owned
+        // yet: it hears the next notice.
+        auto d = std::static_pointer_cast<EventDispatcher>(raw->weak_from_this().lock());
         if (!d) continue;
         for (auto& e : d->snapshot(type, false)) items.push_back({d, e});
     }
@@ -231,9 +241,12 @@ void Runtime::requestExit(int code) {
 }
 
 void Runtime::resetForTests(std::shared_ptr<Clock> clock) {
-    for (auto& t : timers_) t->stop();
+    // stop() takes the timer out of timers_, so walk a copy.
+    auto running = std::move(timers_);
     timers_.clear();
+    for (auto& t : running) t->stop();
     tasks_.clear();
+    for (auto* d : broadcasters_) d->forgetBroadcastWatch();
     broadcasters_.clear();
     hooks_.clear();
     exitRequested_ = false;

@@ -79,7 +79,12 @@ public:
     void unscheduleTimer(Timer* t);
 
     // --- frame notices (used by EventDispatcher) ---
-    void watchBroadcast(const DispatcherRef& d);
+    // Dispatchers register themselves (also from their constructor) and
+    // leave in their destructor.
+    void watchBroadcast(EventDispatcher* d);
+    void unwatchBroadcast(EventDispatcher* d);
+    // False once the process-wide runtime has been destroyed at exit.
+    static bool alive();
     void broadcast(const std::string& type);
 
     // --- lifecycle ---
@@ -90,6 +95,8 @@ public:
     // Drops timers, tasks, frame watchers and hooks and installs a clock:
     // a clean slate for each test.
     void resetForTests(std::shared_ptr<Clock> clock);
+
+    ~Runtime();
 
 private:
     Runtime();
@@ -115,7 +122,7 @@ private:
     std::mutex threadTasksMutex_;
     std::vector<std::function<void()>> threadTasks_;
     std::vector<TimerRef> timers_;
-    std::vector<std::weak_ptr<EventDispatcher>> broadcasters_;
+    std::vector<EventDispatcher*> broadcasters_;
     bool exitRequested_ = false;
     int exitCode_ = 0;
 };

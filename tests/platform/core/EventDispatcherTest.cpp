@@ -221,3 +221,32 @@ TEST_F(EventsTest, WeakListenerGoesAwayWithItsFunction) {
     d->dispatchEvent(std::make_shared<Event>("x"));
     EXPECT_EQ(calls, 1);
 }
+
+namespace {
+class ListensFromItsConstructor : public EventDispatcher {
+public:
+    int frames = 0;
+    ListensFromItsConstructor() {
+        addEventListener(Event::ENTER_FRAME, listener([this](Event&) { ++frames; }));
+    }
+};
+} // namespace
+
+TEST_F(EventsTest, AFrameListenerAddedInAConstructorHearsTheNextFrames) {
+    auto d = std::make_shared<ListensFromItsConstructor>();
+    Runtime::instance().runFrame();
+    Runtime::instance().runFrame();
+    EXPECT_EQ(d->frames, 2);
+    d.reset();
+    EXPECT_NO_THROW(Runtime::instance().runFrame()); // a destroyed listener leaves the watch list
+}
+
+TEST_F(EventsTest, ResettingWithRunningTimersIsSafe) {
+    auto t = std::make_shared<Timer>(10);
+    auto u = std::make_shared<Timer>(20);
+    t->start();
+    u->start();
+    EXPECT_NO_THROW(Runtime::instance().resetForTests(std::make_shared<VirtualClock>()));
+    EXPECT_FALSE(t->running());
+    EXPECT_FALSE(u->running());
+}
