@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     auto app = launcher::LauncherAndroid::cria(host->stage());
 
     int code = road.enabled ? runRoad(*host, *app, road) : host->run();
+    // The exiting notice: its handlers may still finish synchronous writes.
+    NativeApplication::nativeApplication()->notifyExiting();
     SharedObject::flushAll();
     return code;
 }

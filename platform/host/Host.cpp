@@ -1,5 +1,7 @@
 #include "platform/host/Host.h"
 
+#include "platform/app/PlatformClasses.h"
+
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
@@ -23,6 +25,8 @@ Host::Host(const HostOptions& options)
       title_(options.title) {
     stage_->setScreenSize(options_.effectiveWidth(), options_.effectiveHeight());
     stage_->setDeviceScreen(options_.effectiveWidth(), options_.effectiveHeight());
+    // Movies loaded on this stage find the platform's classes by name.
+    registerPlatformClasses();
 }
 
 Host::~Host() {
