@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-util::Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto s = ss.str();
-    return util::Bytes(s.begin(), s.end());
-}
 
 // Writes through a temporary name, so a failed step never leaves a half
 // written output for the build to pick up.
@@ -91,7 +83,7 @@ const std::string& needOutput(const Options& o, const char* command) {
 
 // A movie file as it may arrive from the resource server: scrambled or not.
 Movie readAnyMovie(const fs::path& p, bool* wasScrambled = nullptr) {
-    auto bytes = readFile(p);
+    auto bytes = readInputFile(p);
     bool scrambled = !looksLikeMovie(bytes);
     if (wasScrambled) *wasScrambled = scrambled;
     if (!scrambled) return Movie::parse(bytes);
@@ -149,12 +141,12 @@ int sign(const Options& o) {
 }
 
 int scramble(const Options& o) {
-    writeFile(needOutput(o, "scramble"), Scramble::scramble(readFile(onlyInput(o, "scramble"))));
+    writeFile(needOutput(o, "scramble"), Scramble::scramble(readInputFile(onlyInput(o, "scramble"))));
     return 0;
 }
 
 int unscramble(const Options& o) {
-    writeFile(needOutput(o, "unscramble"), Scramble::unscramble(readFile(onlyInput(o, "unscramble"))));
+    writeFile(needOutput(o, "unscramble"), Scramble::unscramble(readInputFile(onlyInput(o, "unscramble"))));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "movie/Manifest.h"
 
+#include "platform/fs/FileIO.h"
 #include "platform/util/Json.h"
 
 #include <fstream>
@@ -9,18 +10,16 @@
 namespace ambrel::tool {
 
 namespace fs = std::filesystem;
+
+util::Bytes readInputFile(const fs::path& p) {
+    auto bytes = ambrel::readFile(p);
+    if (!bytes) throw std::runtime_error("cannot read " + p.string());
+    return std::move(*bytes);
+}
 using nlohmann::json;
 
 namespace {
 
-util::Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto s = ss.str();
-    return util::Bytes(s.begin(), s.end());
-}
 
 [[noreturn]] void bad(const std::string& where, const std::string& why) {
     throw std::runtime_error("manifest: " + where + ": " + why);
@@ -106,7 +105,7 @@ json framesJson(const std::vector<ClipFrame>& frames) {
 } // namespace
 
 PackInput readManifest(const fs::path& file, const std::map<std::string, std::string>& overrides) {
-    auto text = readFile(file);
+    auto text = readInputFile(file);
     std::string error;
     auto parsed = util::Json::parse(util::toString(text), &error);
     if (!parsed || !parsed->is_object()) throw std::runtime_error("manifest " + file.string() + " is not a JSON object: " + error);
@@ -132,7 +131,7 @@ PackInput readManifest(const fs::path& file, const std::map<std::string, std::st
             std::string module = textAt(c, "module", "code " + cb.name, false);
             if (auto it = overrides.find(cb.name); it != overrides.end()) module = it->second;
             if (module.empty()) bad("code " + cb.name, "no module file");
-            cb.code = readFile(resolve(module));
+            cb.code = readInputFile(resolve(module));
             in.contents.code.push_back(std::move(cb));
         }
     for (auto& [name, path] : overrides) {
@@ -144,7 +143,7 @@ PackInput readManifest(const fs::path& file, const std::map<std::string, std::st
         for (auto& i : j["images"]) {
             ImageSymbol img;
             img.id = u16At(i, "id", "image");
-            img.data = readFile(resolve(textAt(i, "file", "image " + std::to_string(img.id), true)));
+            img.data = readInputFile(resolve(textAt(i, "file", "image " + std::to_string(img.id), true)));
             if (auto cls = textAt(i, "class", "image", false); !cls.empty()) in.contents.symbolClasses[img.id] = cls;
             in.contents.images.push_back(std::move(img));
         }

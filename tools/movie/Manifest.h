@@ -28,6 +28,9 @@ struct PackInput {
     MovieContents contents;       // code blocks hold the raw module bytes, unsigned
 };
 
+// The whole file; std::runtime_error naming it when it cannot be read.
+util::Bytes readInputFile(const std::filesystem::path& file);
+
 // Throws std::runtime_error with the member that is wrong. moduleOverrides
 // maps a code block's name to the module file to use instead of "module".
 PackInput readManifest(const std::filesystem::path& file, const std::map<std::string, std::string>& moduleOverrides);
