@@ -1,5 +1,6 @@
 #include "platform/core/ExecutionContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -35,9 +36,16 @@ std::string describeException(std::exception_ptr e) {
 }
 
 ExecutionContext::ExecutionContext(std::string name, std::shared_ptr<ExecutionContext> parent)
-    : name_(std::move(name)), parent_(std::move(parent)) {}
+    : name_(std::move(name)), parent_(std::move(parent)) {
+    if (parent_) parent_->children_.push_back(this);
+}
 
-ExecutionContext::~ExecutionContext() = default;
+ExecutionContext::~ExecutionContext() {
+    if (parent_) {
+        auto& c = parent_->children_;
+        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    }
+}
 
 const std::shared_ptr<ExecutionContext>& ExecutionContext::root() {
     static auto r = std::make_shared<ExecutionContext>("application");
@@ -89,6 +97,12 @@ void ExecutionContext::cancelOnStop(std::uint64_t token) {
 void ExecutionContext::stop() {
     if (stopped_) return;
     stopped_ = true;
+    // Keep the children alive while they stop (their stop work may drop the
+    // last reference to one of them).
+    std::vector<std::shared_ptr<ExecutionContext>> below;
+    for (auto* c : children_)
+        if (auto sp = c->weak_from_this().lock()) below.push_back(std::move(sp));
+    for (auto& c : below) c->stop();
     auto work = std::move(stopWork_);
     stopWork_.clear();
     for (auto& [token, fn] : work) {

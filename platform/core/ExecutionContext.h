@@ -38,8 +38,8 @@ public:
     std::uint64_t onStop(std::function<void()> fn);
     void cancelOnStop(std::uint64_t token);
 
-    // Ends the context: marks it dead (and every context below it), then
-    // runs the registered stop work. Idempotent.
+    // Ends the context and every context below it: marks them dead, then
+    // runs their registered stop work (children first). Idempotent.
     void stop();
 
     // Runs fn with this context current.
@@ -66,6 +66,9 @@ private:
     ErrorSink sink_;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> stopWork_;
     std::uint64_t nextToken_ = 1;
+    // Contexts below this one (each removes itself when it goes; a child
+    // keeps its parent alive, so these never dangle).
+    std::vector<ExecutionContext*> children_;
 };
 
 using ContextRef = std::shared_ptr<ExecutionContext>;

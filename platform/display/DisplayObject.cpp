@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ambrel {
 
@@ -25,9 +27,61 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 } // namespace
 
-DisplayObject::DisplayObject() : name_("instance" + std::to_string(nextInstance++)) {}
+namespace {
+
+// Display objects made by each movie's code, so that stopping the movie can
+// take down what it put into other movies' trees (a layer on the stage).
+struct MadeBy {
+    std::weak_ptr<ExecutionContext> context;
+    std::unordered_set<DisplayObject*> objects;
+};
+
+std::unordered_map<ExecutionContext*, MadeBy>& madeBy() {
+    // Never destroyed: display objects kept in statics may go after it at exit.
+    static auto* m = new std::unordered_map<ExecutionContext*, MadeBy>();
+    return *m;
+}
+
+void takeDownObjectsOf(ExecutionContext* ctx) {
+    auto it = madeBy().find(ctx);
+    if (it == madeBy().end()) return;
+    std::vector<std::shared_ptr<DisplayObject>> alive;
+    for (auto* o : it->second.objects)
+        if (auto sp = std::static_pointer_cast<DisplayObject>(o->weak_from_this().lock())) alive.push_back(std::move(sp));
+    madeBy().erase(it);
+    std::unordered_set<const DisplayObject*> mine;
+    for (auto& o : alive) mine.insert(o.get());
+    for (auto& o : alive) {
+        auto parent = o->parent();
+        // Objects inside the movie's own tree go with it; only those placed
+        // under someone else's objects are removed.
+        if (parent && !mine.count(parent.get())) parent->removeChild(o);
+    }
+}
+
+} // namespace
+
+DisplayObject::DisplayObject() : name_("instance" + std::to_string(nextInstance++)) {
+    auto ctx = ExecutionContext::current();
+    if (ctx == ExecutionContext::root()) return;
+    auto& entry = madeBy()[ctx.get()];
+    if (entry.context.expired() || entry.context.lock() != ctx) {
+        // A new context (perhaps at the address of a freed one).
+        entry.objects.clear();
+        entry.context = ctx;
+        ExecutionContext* raw = ctx.get();
+        ctx->onStop([raw] { takeDownObjectsOf(raw); });
+    }
+    entry.objects.insert(this);
+    ownerContext_ = ctx.get();
+}
+
 DisplayObject::~DisplayObject() {
     if (mask_) mask_->maskOwner_.reset();
+    if (ownerContext_) {
+        auto it = madeBy().find(ownerContext_);
+        if (it != madeBy().end()) it->second.objects.erase(this);
+    }
 }
 
 Rectangle DisplayObject::contentBounds() const { return {}; }

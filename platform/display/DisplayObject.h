@@ -159,6 +159,10 @@ private:
     // either object is still being constructed).
     DisplayObjectContainer* parent_ = nullptr;
     bool movieRoot_ = false;
+    // The execution context whose code made this object (none for the
+    // application's own); when it stops, the object leaves a parent that
+    // the movie does not own.
+    ExecutionContext* ownerContext_ = nullptr;
     std::uint64_t subtreeVersion_ = 0;
 };
 

@@ -90,3 +90,20 @@ TEST_F(TimerTest, PostedWorkRunsInALaterFrameNotInsideTheCaller) {
     Runtime::instance().runFrame();
     EXPECT_EQ(ran, 1);
 }
+
+TEST_F(TimerTest, StoppingAContextStopsTheWorkOfContextsBelowIt) {
+    auto outer = std::make_shared<ExecutionContext>("outer", ExecutionContext::root());
+    auto inner = std::make_shared<ExecutionContext>("inner", outer);
+    int stopped = 0;
+    inner->onStop([&] { ++stopped; });
+    std::shared_ptr<Timer> t;
+    {
+        ExecutionContext::Scope scope(inner);
+        t = std::make_shared<Timer>(100);
+        t->start();
+    }
+    outer->stop();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(t->running());
+    EXPECT_FALSE(inner->alive());
+}
