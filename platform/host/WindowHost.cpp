@@ -1,5 +1,7 @@
 #include "platform/host/WindowHost.h"
 
+#include "platform/app/Capabilities.h"
+#include "platform/app/NativeApplication.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Mouse.h"
 #include "platform/display/Stage.h"
@@ -50,6 +52,16 @@ bool WindowHost::init(std::string* error) {
     syncSize();
     SDL_StartTextInput();
 
+    // The device facts code reads, and keep-awake as "no screensaver".
+    SDL_DisplayMode mode;
+    float dpi = 0;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        Capabilities::setScreen(mode.w, mode.h, SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 ? dpi : 96.0);
+    NativeApplication::nativeApplication()->setIdleModeHandler([](bool keepAwake) {
+        if (keepAwake) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    });
+
     auto& rt = Runtime::instance();
     inputHook_ = rt.addHook(Runtime::Hook::Input, [this] { pollEvents(); });
     renderHook_ = rt.addHook(Runtime::Hook::Render, [this] { present(); });
@@ -57,6 +69,7 @@ bool WindowHost::init(std::string* error) {
 }
 
 WindowHost::~WindowHost() {
+    if (window_) NativeApplication::nativeApplication()->setIdleModeHandler(nullptr);
     auto& rt = Runtime::instance();
     if (inputHook_) rt.removeHook(inputHook_);
     if (renderHook_) rt.removeHook(renderHook_);
@@ -115,6 +128,10 @@ void WindowHost::handle(const SDL_Event& e) {
             present(true);
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
             stage_->pointerLeave();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            NativeApplication::nativeApplication()->notifyActivated();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            NativeApplication::nativeApplication()->notifyDeactivated();
         }
         break;
     case SDL_MOUSEMOTION:
