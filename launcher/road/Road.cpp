@@ -76,9 +76,13 @@ struct Road {
         say("typed the account \"" + opt.login + "\" and its password");
         picture("typed");
 
+        // The tap itself runs a frame, and a quick portal may already have
+        // answered in it: the outcome is judged below, not the busy state.
+        auto antes = tela->textoMensagem();
         tapOn(*enviar);
         say("tapped ENTRAR");
-        if (!tela->ocupado()) return fail("ENTRAR", "the screen did not start signing in: " + tela->textoMensagem());
+        if (!app.jogoIniciado() && app.tela() == tela && !tela->ocupado() && tela->textoMensagem() == antes)
+            return fail("ENTRAR", "the screen did not start signing in");
 
         bool ok = host.runUntil([&] { return app.jogoIniciado() || (app.tela() && !app.tela()->ocupado()); }, 120000, 60000);
         if (!app.jogoIniciado()) {
