@@ -150,28 +150,33 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
     _limiteVersao = limite;
     auto acabou = std::make_shared<bool>(false);
     std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
-    auto falhou = [self, manual, acabou, limite] {
+    // The handlers hold the request and its timer weakly: each is kept by the
+    // launcher (and while running by the frame loop), never by the other.
+    std::weak_ptr<URLLoader> wp = pedido;
+    std::weak_ptr<Timer> wl = limite;
+    auto falhou = [self, manual, acabou, wl] {
         if (*acabou) return;
         *acabou = true;
-        limite->stop();
+        if (auto l = wl.lock()) l->stop();
         auto s = self.lock();
         if (s && manual && s->_tela) s->_tela->mensagem("Não foi possível verificar agora. Tente de novo em instantes.", true);
     };
-    limite->addEventListener(TimerEvent::TIMER, Function::make([pedido, falhou] {
+    limite->addEventListener(TimerEvent::TIMER, Function::make([wp, falhou] {
         try {
-            pedido->close();
+            if (auto p = wp.lock()) p->close();
         } catch (...) {
         }
         falhou();
     }));
     pedido->addEventListener(IOErrorEvent::IO_ERROR, Function::make(falhou));
     pedido->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Function::make(falhou));
-    pedido->addEventListener(Event::COMPLETE, Function::make([self, manual, acabou, limite, pedido] {
+    pedido->addEventListener(Event::COMPLETE, Function::make([self, manual, acabou, wl, wp] {
         if (*acabou) return;
         *acabou = true;
-        limite->stop();
+        if (auto l = wl.lock()) l->stop();
         auto s = self.lock();
-        if (!s || !s->_tela) return;
+        auto pedido = wp.lock();
+        if (!s || !s->_tela || !pedido) return;
         auto instalada = s->versaoInstalada();
         auto doc = util::Json::parse(pedido->data.toString());
         bool novo = false;
@@ -212,20 +217,25 @@ void LauncherAndroid::entrar() {
     auto acabou = std::make_shared<bool>(false);
     auto status = std::make_shared<int>(0);
     std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
-    auto primeiro = [acabou, limite]() {
+    // Held weakly by the handlers, so that request and timer do not keep
+    // each other (the launcher and the frame loop keep them).
+    std::weak_ptr<URLLoader> wp = pedido;
+    std::weak_ptr<Timer> wl = limite;
+    auto primeiro = [acabou, wl]() {
         if (*acabou) return false;
         *acabou = true;
-        limite->stop();
+        if (auto l = wl.lock()) l->stop();
         return true;
     };
 
     pedido->addEventListener(HTTPStatusEvent::HTTP_RESPONSE_STATUS, listener<HTTPStatusEvent>([status](HTTPStatusEvent& e) {
         *status = e.status;
     }));
-    auto resposta = [self, pedido, status, primeiro](bool comCorpo) {
+    auto resposta = [self, wp, status, primeiro](bool comCorpo) {
         if (!primeiro()) return;
         auto s = self.lock();
-        if (!s) return;
+        auto pedido = wp.lock();
+        if (!s || !pedido) return;
         std::optional<std::string> corpo;
         if (comCorpo || pedido->data.isString()) corpo = pedido->data.toString();
         s->respostaLogin(corpo, *status);
@@ -236,10 +246,10 @@ void LauncherAndroid::entrar() {
         if (!primeiro()) return;
         if (auto s = self.lock()) s->falha("Sem conexão com o servidor.");
     }));
-    limite->addEventListener(TimerEvent::TIMER, Function::make([self, pedido, primeiro] {
+    limite->addEventListener(TimerEvent::TIMER, Function::make([self, wp, primeiro] {
         if (!primeiro()) return;
         try {
-            pedido->close();
+            if (auto p = wp.lock()) p->close();
         } catch (...) {
         }
         if (auto s = self.lock())
