@@ -5,6 +5,7 @@
 #include "launcher/Configuracao.h"
 #include "launcher/Armazem.h"
 #include "launcher/Idiomas.h"
+#include "launcher/PedidoLimitado.h"
 #include "launcher/Regras.h"
 #include "launcher/TelaLogin.h"
 
@@ -14,12 +15,11 @@
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
 #include "platform/loader/Loader.h"
-#include "platform/net/URLLoader.h"
+#include "platform/net/URLRequest.h"
 #include "platform/util/Json.h"
 #include "platform/util/Random.h"
 #include "platform/util/Text.h"
@@ -139,46 +139,19 @@ void LauncherAndroid::mostraAjuda() {
 }
 
 void LauncherAndroid::verificaAtualizacao(bool manual) {
-    if (_pedidoVersao) {
-        _pedidoVersao->close();
-        _pedidoVersao.reset();
-    }
-    if (_limiteVersao) _limiteVersao->stop();
-    auto pedido = std::make_shared<URLLoader>();
-    auto limite = std::make_shared<Timer>(LIMITE_VERIFICACAO_MS, 1);
-    _pedidoVersao = pedido;
-    _limiteVersao = limite;
-    auto acabou = std::make_shared<bool>(false);
     std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
-    // The handlers hold the request and its timer weakly: each is kept by the
-    // launcher (and while running by the frame loop), never by the other.
-    std::weak_ptr<URLLoader> wp = pedido;
-    std::weak_ptr<Timer> wl = limite;
-    auto falhou = [self, manual, acabou, wl] {
-        if (*acabou) return;
-        *acabou = true;
-        if (auto l = wl.lock()) l->stop();
+    auto req = std::make_shared<URLRequest>(PORTAL() + "/android/versao.json?rnd=" +
+                                            numberToString(util::Random::global().random()));
+    _pedidoVersao = PedidoLimitado::envia(req, LIMITE_VERIFICACAO_MS, [self, manual](const Desfecho& d) {
         auto s = self.lock();
-        if (s && manual && s->_tela) s->_tela->mensagem("Não foi possível verificar agora. Tente de novo em instantes.", true);
-    };
-    limite->addEventListener(TimerEvent::TIMER, Function::make([wp, falhou] {
-        try {
-            if (auto p = wp.lock()) p->close();
-        } catch (...) {
+        if (!s || !s->_tela) return;
+        if (d.tipo != Desfecho::Tipo::Resposta) {
+            // A silent check fails without a word.
+            if (manual) s->_tela->mensagem("Não foi possível verificar agora. Tente de novo em instantes.", true);
+            return;
         }
-        falhou();
-    }));
-    pedido->addEventListener(IOErrorEvent::IO_ERROR, Function::make(falhou));
-    pedido->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Function::make(falhou));
-    pedido->addEventListener(Event::COMPLETE, Function::make([self, manual, acabou, wl, wp] {
-        if (*acabou) return;
-        *acabou = true;
-        if (auto l = wl.lock()) l->stop();
-        auto s = self.lock();
-        auto pedido = wp.lock();
-        if (!s || !s->_tela || !pedido) return;
         auto instalada = s->versaoInstalada();
-        auto doc = util::Json::parse(pedido->data.toString());
+        auto doc = util::Json::parse(d.corpo.value_or(""));
         bool novo = false;
         if (doc && doc->is_object()) {
             auto v = doc->find("versao");
@@ -188,11 +161,7 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
         }
         if (novo) s->mostraAviso(util::Json::dump(*doc), instalada);
         else if (manual) s->_tela->mensagem(Idiomas::f("Você já está na versão mais nova ({0}).", {instalada}));
-    }));
-    limite->start();
-    auto req = std::make_shared<URLRequest>(PORTAL() + "/android/versao.json?rnd=" +
-                                            numberToString(util::Random::global().random()));
-    pedido->load(req);
+    });
 }
 
 void LauncherAndroid::mostraAviso(const std::string& /*manifesto*/, const std::string& /*versao*/) {
@@ -208,63 +177,24 @@ void LauncherAndroid::entrar() {
     // neither what is saved nor what a reconnect reuses.
     _envio = Envio{_tela->login(), _tela->senha(), _tela->lembrar()};
 
-    if (_pedidoLogin) _pedidoLogin->close();
-    if (_limiteLogin) _limiteLogin->stop();
-    auto pedido = std::make_shared<URLLoader>();
-    auto limite = std::make_shared<Timer>(LIMITE_LOGIN_MS, 1);
-    _pedidoLogin = pedido;
-    _limiteLogin = limite;
-    auto acabou = std::make_shared<bool>(false);
-    auto status = std::make_shared<int>(0);
     std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
-    // Held weakly by the handlers, so that request and timer do not keep
-    // each other (the launcher and the frame loop keep them).
-    std::weak_ptr<URLLoader> wp = pedido;
-    std::weak_ptr<Timer> wl = limite;
-    auto primeiro = [acabou, wl]() {
-        if (*acabou) return false;
-        *acabou = true;
-        if (auto l = wl.lock()) l->stop();
-        return true;
-    };
-
-    pedido->addEventListener(HTTPStatusEvent::HTTP_RESPONSE_STATUS, listener<HTTPStatusEvent>([status](HTTPStatusEvent& e) {
-        *status = e.status;
-    }));
-    auto resposta = [self, wp, status, primeiro](bool comCorpo) {
-        if (!primeiro()) return;
+    auto fim = [self](const Desfecho& d) {
         auto s = self.lock();
-        auto pedido = wp.lock();
-        if (!s || !pedido) return;
-        std::optional<std::string> corpo;
-        if (comCorpo || pedido->data.isString()) corpo = pedido->data.toString();
-        s->respostaLogin(corpo, *status);
-    };
-    pedido->addEventListener(Event::COMPLETE, Function::make([resposta] { resposta(true); }));
-    pedido->addEventListener(IOErrorEvent::IO_ERROR, Function::make([resposta] { resposta(false); }));
-    pedido->addEventListener(SecurityErrorEvent::SECURITY_ERROR, Function::make([self, primeiro] {
-        if (!primeiro()) return;
-        if (auto s = self.lock()) s->falha("Sem conexão com o servidor.");
-    }));
-    limite->addEventListener(TimerEvent::TIMER, Function::make([self, wp, primeiro] {
-        if (!primeiro()) return;
-        try {
-            if (auto p = wp.lock()) p->close();
-        } catch (...) {
-        }
-        if (auto s = self.lock())
+        if (!s) return;
+        switch (d.tipo) {
+        case Desfecho::Tipo::Resposta:
+        case Desfecho::Tipo::Erro: s->respostaLogin(d.corpo, d.status); return;
+        case Desfecho::Tipo::Seguranca: s->falha("Sem conexão com o servidor."); return;
+        case Desfecho::Tipo::Tempo:
             s->falha("O servidor não respondeu. Pode estar em manutenção; tente de novo em alguns minutos.");
-    }));
-    limite->start();
-
+            return;
+        }
+    };
     auto url = PORTAL() + "/api/launcher";
     if (!enderecoPermitido(url)) {
         // Credentials go only to an HTTPS portal (or the loopback
         // development server): anything else is refused like a TLS failure.
-        Runtime::instance().post([self, primeiro] {
-            if (!primeiro()) return;
-            if (auto s = self.lock()) s->falha("Sem conexão com o servidor.");
-        });
+        _pedidoLogin = PedidoLimitado::recusa(fim);
         return;
     }
     auto req = std::make_shared<URLRequest>(url);
@@ -272,7 +202,7 @@ void LauncherAndroid::entrar() {
     req->contentType = "application/json";
     req->requestHeaders.push_back({"Accept", "application/json"});
     req->data = Value(util::Json::dump(nlohmann::json{{"login", _envio.login}, {"senha", _envio.senha}}));
-    pedido->load(req);
+    _pedidoLogin = PedidoLimitado::envia(req, LIMITE_LOGIN_MS, fim);
 }
 
 void LauncherAndroid::respostaLogin(const std::optional<std::string>& corpo, int status) {

@@ -15,7 +15,6 @@
 namespace ambrel {
 class Loader;
 class LoaderContext;
-class URLLoader;
 class ByteArray;
 } // namespace ambrel
 
@@ -23,6 +22,7 @@ namespace launcher {
 
 class TelaLogin;
 class BotaoConexao;
+class PedidoLimitado;
 
 class LauncherAndroid : public ambrel::Sprite {
 public:
@@ -101,10 +101,9 @@ private:
         bool lembrar = false;
     };
     Envio _envio;
-    std::shared_ptr<ambrel::URLLoader> _pedidoLogin;
-    std::shared_ptr<ambrel::Timer> _limiteLogin;
-    std::shared_ptr<ambrel::URLLoader> _pedidoVersao;
-    std::shared_ptr<ambrel::Timer> _limiteVersao;
+    // A new request replaces (and so ends) the one before.
+    std::shared_ptr<PedidoLimitado> _pedidoLogin;
+    std::shared_ptr<PedidoLimitado> _pedidoVersao;
     std::shared_ptr<ambrel::Timer> _pausa;
 };
 

@@ -72,12 +72,13 @@ std::optional<double> Runtime::nextTimerDue() const {
     return best;
 }
 
-bool Runtime::busy() const {
-    if (!tasks_.empty()) return true;
+FramePump* Runtime::busyPump() const {
     for (auto* p : pumps_)
-        if (p->busy()) return true;
-    return false;
+        if (p->busy()) return p;
+    return nullptr;
 }
+
+bool Runtime::busy() const { return !tasks_.empty() || busyPump(); }
 
 void Runtime::runTimers() {
     double now = clock_->nowMs();
@@ -206,11 +207,7 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
                 // Pending work runs on real time: let the sources wait a
                 // little and move virtual time by as much.
                 auto t0 = std::chrono::steady_clock::now();
-                for (auto* p : pumps_)
-                    if (p->busy()) {
-                        p->wait(2.0);
-                        break;
-                    }
+                if (auto* p = busyPump()) p->wait(2.0);
                 double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 clock_->advance(std::max(waited, 1.0));
             } else if (auto next = nextTimerDue()) {
@@ -225,10 +222,7 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
                 clock_->advance(1000.0 / frameRate_);
             }
         } else {
-            FramePump* busyPump = nullptr;
-            for (auto* p : pumps_)
-                if (p->busy()) busyPump = p;
-            if (busyPump) busyPump->wait(2.0);
+            if (auto* p = busyPump()) p->wait(2.0);
             else std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

@@ -101,6 +101,7 @@ public:
 private:
     Runtime();
     void runTimers();
+    FramePump* busyPump() const;
     void runPumpsAndTasks();
 
     std::shared_ptr<Clock> clock_;

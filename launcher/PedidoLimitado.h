@@ -1,0 +1,50 @@
+#pragma once
+// One portal request with its own one-shot time-out: only the first outcome
+// (the answer, a network error, a security refusal or the time-out) counts.
+// Dropping the object ends the request and its timer.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ambrel {
+class URLLoader;
+class URLRequest;
+class Timer;
+} // namespace ambrel
+
+namespace launcher {
+
+struct Desfecho {
+    enum class Tipo { Resposta, Erro, Seguranca, Tempo } tipo = Tipo::Erro;
+    // From the status notice that precedes the body; 0 when none came.
+    int status = 0;
+    // The body of an answer (also of an error status); none after a plain
+    // network failure or a time-out.
+    std::optional<std::string> corpo;
+};
+
+class PedidoLimitado : public std::enable_shared_from_this<PedidoLimitado> {
+public:
+    using Fim = std::function<void(const Desfecho&)>;
+
+    // Starts the time-out and the request (the time-out closes it).
+    static std::shared_ptr<PedidoLimitado> envia(std::shared_ptr<ambrel::URLRequest> pedido, double limiteMs, Fim fim);
+    // A request refused before sending: the outcome is a security refusal,
+    // in a later frame like any other.
+    static std::shared_ptr<PedidoLimitado> recusa(Fim fim);
+
+    ~PedidoLimitado();
+
+private:
+    PedidoLimitado() = default;
+    void termina(const Desfecho& d);
+
+    std::shared_ptr<ambrel::URLLoader> loader_;
+    std::shared_ptr<ambrel::Timer> limite_;
+    Fim fim_;
+    int status_ = 0;
+    bool acabou_ = false;
+};
+
+} // namespace launcher
