@@ -1,6 +1,7 @@
 #include "launcher/Configuracao.h"
 
 #include "launcher/Armazem.h"
+#include "launcher/PassoGuardado.h"
 
 #include "platform/util/Json.h"
 #include "platform/util/Text.h"
@@ -20,7 +21,8 @@ std::string semBarraFinal(std::string s) {
 } // namespace
 
 void Configuracao::carrega(const std::vector<std::string>& args) {
-    try {
+    // A broken settings file leaves the defaults.
+    tentaPasso("reading configuracao.json", [&] {
         if (auto texto = Armazem::leArmazenamento("configuracao.json")) {
             if (auto doc = ambrel::util::Json::parse(*texto); doc && doc->is_object()) {
                 if (auto p = doc->find("portal"); p != doc->end() && p->is_string()) portal = semBarraFinal(p->get<std::string>());
@@ -29,9 +31,7 @@ void Configuracao::carrega(const std::vector<std::string>& args) {
                         if (e.is_string()) chavesCodigo.push_back(e.get<std::string>());
             }
         }
-    } catch (...) {
-        // A broken settings file leaves the defaults.
-    }
+    });
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--portal") portal = semBarraFinal(args[i + 1]);
         else if (args[i] == "--code-key") chavesCodigo.push_back(args[i + 1]);

@@ -1,6 +1,7 @@
 #include "launcher/ContasSalvas.h"
 
 #include "launcher/Armazem.h"
+#include "launcher/PassoGuardado.h"
 
 #include "platform/util/Json.h"
 #include "platform/util/Text.h"
@@ -12,46 +13,44 @@ bool ContasSalvas::suportado() { return Armazem::seguroSuportado(); }
 std::vector<Conta> ContasSalvas::lista() {
     std::vector<Conta> out;
     if (suportado()) {
-        try {
+        // An unreadable item counts as no saved account.
+        bool lido = tentaPasso("reading the saved accounts", [&] {
             auto bytes = Armazem::leItem(CHAVE);
-            if (bytes) {
-                auto doc = ambrel::util::Json::parse(*bytes);
-                if (doc && doc->is_array()) {
-                    for (auto& el : *doc) {
-                        if (!el.is_object()) continue;
-                        auto l = el.find("login");
-                        if (l == el.end() || !l->is_string() || l->get<std::string>().empty()) continue;
-                        Conta c{l->get<std::string>(), ""};
-                        auto s = el.find("senha");
-                        if (s != el.end() && s->is_string()) c.senha = s->get<std::string>();
-                        out.push_back(std::move(c));
-                    }
-                }
+            if (!bytes) return;
+            auto doc = ambrel::util::Json::parse(*bytes);
+            if (!doc || !doc->is_array()) return;
+            for (auto& el : *doc) {
+                if (!el.is_object()) continue;
+                auto l = el.find("login");
+                if (l == el.end() || !l->is_string() || l->get<std::string>().empty()) continue;
+                Conta c{l->get<std::string>(), ""};
+                auto s = el.find("senha");
+                if (s != el.end() && s->is_string()) c.senha = s->get<std::string>();
+                out.push_back(std::move(c));
             }
-        } catch (...) {
-            out.clear();
-        }
+        });
+        if (!lido) out.clear();
     }
     if (out.empty()) {
-        try {
+        tentaPasso("reading the single saved login", [&] {
             auto unico = Armazem::leTexto("launcher", "login");
             if (unico && !unico->empty()) out.push_back({*unico, ""});
-        } catch (...) {
-        }
+        });
     }
     return out;
 }
 
-void ContasSalvas::grava(const std::vector<Conta>& contas) {
-    if (!suportado()) return;
-    try {
+bool ContasSalvas::grava(const std::vector<Conta>& contas) {
+    if (!suportado()) return false;
+    bool gravado = tentaPasso("writing the saved accounts", [&] {
         nlohmann::json arr = nlohmann::json::array();
         for (auto& c : contas) arr.push_back({{"login", c.login}, {"senha", c.senha}});
         Armazem::gravaItem(CHAVE, ambrel::util::Json::dump(arr));
-        Armazem::apagaTexto("launcher", "login");
-    } catch (...) {
-        // Nothing is saved; the player signs in by typing.
-    }
+    });
+    // The list now holds the single login too; a stale entry left behind
+    // only offers an account that is already in the list.
+    if (gravado) tentaPasso("clearing the single saved login", [] { Armazem::apagaTexto("launcher", "login"); });
+    return gravado;
 }
 
 int ContasSalvas::indice(const std::vector<Conta>& contas, const std::string& login) {
@@ -67,11 +66,10 @@ bool ContasSalvas::registra(const std::string& login, const std::string& senha) 
     if (i < 0 && static_cast<int>(contas.size()) >= MAX) return false;
     if (i >= 0) contas.erase(contas.begin() + i);
     contas.insert(contas.begin(), Conta{login, senha});
-    grava(contas);
-    return true;
+    return grava(contas);
 }
 
-void ContasSalvas::atualiza(const std::string& antigo, const std::string& login, const std::string& senha) {
+bool ContasSalvas::atualiza(const std::string& antigo, const std::string& login, const std::string& senha) {
     auto contas = lista();
     int iVelho = indice(contas, antigo);
     int iNovo = indice(contas, login);
@@ -81,24 +79,18 @@ void ContasSalvas::atualiza(const std::string& antigo, const std::string& login,
     }
     if (iVelho >= 0) contas[static_cast<std::size_t>(iVelho)] = Conta{login, senha};
     else contas.insert(contas.begin(), Conta{login, senha});
-    grava(contas);
+    return grava(contas);
 }
 
-void ContasSalvas::remove(const std::string& login) {
+bool ContasSalvas::remove(const std::string& login) {
     auto contas = lista();
     int i = indice(contas, login);
     if (i >= 0) contas.erase(contas.begin() + i);
-    grava(contas);
-    try {
-        Armazem::apagaTexto("launcher", "login");
-    } catch (...) {
-    }
-    if (contas.empty() && suportado()) {
-        try {
-            Armazem::removeItem(CHAVE);
-        } catch (...) {
-        }
-    }
+    bool feito = grava(contas) || !suportado();
+    feito = tentaPasso("clearing the single saved login", [] { Armazem::apagaTexto("launcher", "login"); }) && feito;
+    if (contas.empty() && suportado())
+        feito = tentaPasso("removing the saved accounts", [] { Armazem::removeItem(CHAVE); }) && feito;
+    return feito;
 }
 
 } // namespace launcher

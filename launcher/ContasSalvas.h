@@ -20,13 +20,17 @@ public:
 
     static bool suportado();
     static std::vector<Conta> lista();
-    // Saves at the front; false when the list is full and the login is new.
+    // Each change reports whether it is now on disk: false when a write
+    // failed (traced) or the encrypted store is not supported.
+    // Saves at the front; also false when the list is full and the login is new.
     static bool registra(const std::string& login, const std::string& senha);
-    static void atualiza(const std::string& antigo, const std::string& login, const std::string& senha);
-    static void remove(const std::string& login);
+    static bool atualiza(const std::string& antigo, const std::string& login, const std::string& senha);
+    // True when the account is gone (without the encrypted store: the single
+    // login cleared).
+    static bool remove(const std::string& login);
 
 private:
-    static void grava(const std::vector<Conta>& contas);
+    static bool grava(const std::vector<Conta>& contas);
     static int indice(const std::vector<Conta>& contas, const std::string& login);
 };
 

@@ -1,6 +1,7 @@
 #include "launcher/Desenho.h"
 
 #include "launcher/Idiomas.h"
+#include "launcher/PassoGuardado.h"
 
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
@@ -81,13 +82,12 @@ void Desenho::carregaImagem(const std::string& url, std::function<void(std::shar
     // built (and usable) before any picture arrives.
     Runtime::instance().post([url, pronto = std::move(pronto)] {
         std::shared_ptr<BitmapData> dados;
-        try {
+        // A missing or broken picture: the screen goes on without it.
+        bool lido = tentaPasso("reading the picture " + url, [&] {
             auto bytes = readFile(*File::fromUrl(url));
             if (bytes) dados = imagecodec::decode(*bytes);
-        } catch (const std::exception&) {
-            dados.reset(); // a missing or broken picture: the screen goes on without it
-        }
-        if (dados) pronto(dados);
+        });
+        if (lido && dados) pronto(dados);
     });
 }
 

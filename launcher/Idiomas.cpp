@@ -1,6 +1,7 @@
 #include "launcher/Idiomas.h"
 
 #include "launcher/Armazem.h"
+#include "launcher/PassoGuardado.h"
 
 #include "platform/display/TextField.h"
 #include "platform/util/Json.h"
@@ -56,7 +57,8 @@ void Idiomas::inicia() {
     auto& e = est();
     if (e.iniciado) return;
     e.iniciado = true;
-    try {
+    // Without a readable table the launcher stays in Portuguese.
+    tentaPasso("reading the interface languages", [&] {
         auto texto = Armazem::lePacote("assets/idiomas.json");
         if (!texto) return;
         auto tabela = ambrel::util::Json::parse(*texto);
@@ -64,9 +66,7 @@ void Idiomas::inicia() {
         e.d = std::move(*tabela);
         auto guardado = Armazem::leTexto("launcher_idioma", "codigo");
         if (guardado && valido(*guardado)) e.codigo = *guardado;
-    } catch (...) {
-        // Without a readable table the launcher stays in Portuguese.
-    }
+    });
 }
 
 bool Idiomas::valido(const std::string& c) { return c == "pt" || c == "es" || c == "en" || c == "tr" || c == "ar"; }
@@ -75,11 +75,8 @@ const std::string& Idiomas::codigo() { return est().codigo; }
 
 void Idiomas::escolher(const std::string& c) {
     est().codigo = valido(c) ? c : "pt";
-    try {
-        Armazem::gravaTexto("launcher_idioma", "codigo", est().codigo);
-    } catch (...) {
-        // The choice still holds for this run.
-    }
+    // When it cannot be kept, the choice still holds for this run.
+    tentaPasso("saving the interface language", [] { Armazem::gravaTexto("launcher_idioma", "codigo", est().codigo); });
 }
 
 std::string Idiomas::chave(const std::string& texto) {

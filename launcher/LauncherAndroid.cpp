@@ -5,6 +5,7 @@
 #include "launcher/Configuracao.h"
 #include "launcher/Armazem.h"
 #include "launcher/Idiomas.h"
+#include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
 #include "launcher/Regras.h"
 #include "launcher/TelaLogin.h"
@@ -33,14 +34,6 @@ std::weak_ptr<LauncherAndroid>& unica() {
     static std::weak_ptr<LauncherAndroid> w;
     return w;
 }
-
-// Runs a step of the start order so that its failure never stops the next.
-template <class F> void passo(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 } // namespace
 
 LauncherAndroid::LauncherAndroid() = default;
@@ -59,29 +52,26 @@ std::shared_ptr<LauncherAndroid> LauncherAndroid::cria(const std::shared_ptr<Sta
 std::string LauncherAndroid::PORTAL() const { return Configuracao::atual().portal; }
 
 std::string LauncherAndroid::versaoInstalada() const {
-    try {
-        return ApplicationDescriptor::read().versionNumber();
-    } catch (...) {
-        return "";
-    }
+    std::string versao;
+    tentaPasso("reading the installed version", [&] { versao = ApplicationDescriptor::read().versionNumber(); });
+    return versao;
 }
 
 std::string LauncherAndroid::idiomaDoJogo() const {
-    std::optional<std::string> guardado;
-    try {
-        guardado = Armazem::lePreferencia("idiomaAtual");
-        if (!guardado) guardado = Armazem::lePreferencia("idioma");
-    } catch (...) {
-        guardado.reset();
-    }
-    return launcher::idiomaDoJogo(guardado, Idiomas::codigo());
+    std::optional<std::string> atual, idioma;
+    bool lido = tentaPasso("reading the game language", [&] {
+        atual = Armazem::lePreferencia("idiomaAtual");
+        idioma = Armazem::lePreferencia("idioma");
+    });
+    if (!lido) atual = idioma = std::nullopt;
+    return launcher::idiomaDoJogo(atual, idioma, Idiomas::codigo());
 }
 
 void LauncherAndroid::inicia() {
     auto st = stage();
     // 1. Stage: "T" on screens narrower than 16:9, else "B"; the whole
     //    design area visible.
-    passo([&] {
+    tentaPasso("start: the stage", [&] {
         st->setAlign(st->fullScreenWidth() * 9 < st->fullScreenHeight() * 16 ? "T" : "B");
         st->setScaleMode("showAll");
         st->setQuality("medium");
@@ -89,14 +79,15 @@ void LauncherAndroid::inicia() {
     });
     // 2. Performance switch: later.
     // 3. Keep the device awake while the application runs.
-    passo([] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
+    tentaPasso("start: keeping the device awake",
+               [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
     // 4. Interface languages.
-    passo([] { Idiomas::inicia(); });
+    tentaPasso("start: the interface languages", [] { Idiomas::inicia(); });
     // 5-7. Disk cache, download hook, module patch table: later.
     // 8. Login screen.
-    passo([&] { montaLogin(); });
+    tentaPasso("start: the login screen", [&] { montaLogin(); });
     // 9. Silent update check.
-    passo([&] { verificaAtualizacao(false); });
+    tentaPasso("start: the update check", [&] { verificaAtualizacao(false); });
     // 10. Pending auto-login after a restart: later.
 }
 
@@ -113,17 +104,12 @@ void LauncherAndroid::montaLogin() {
     auto tela = std::make_shared<TelaLogin>(PORTAL() + "/criar-conta?lang=" + Idiomas::codigo());
     tela->constroi();
     _tela = tela;
-    std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
-    auto on = [&](const char* tipo, std::function<void(LauncherAndroid&)> fn) {
-        tela->addEventListener(tipo, Function::make([self, fn] {
-            if (auto s = self.lock()) fn(*s);
-        }));
-    };
-    on("complete", [](LauncherAndroid& l) { l.entrar(); });
-    on("verificar", [](LauncherAndroid& l) { l.verificaAtualizacao(true); });
-    on("ajuda", [](LauncherAndroid& l) { l.mostraAjuda(); });
-    on("limparcache", [](LauncherAndroid&) { /* cache clearing comes with the disk cache */ });
-    on("idioma", [](LauncherAndroid& l) { l.montaLogin(); });
+    auto eu = self<LauncherAndroid>();
+    tela->addEventListener("complete", Function::bind(eu, &LauncherAndroid::entrar));
+    tela->addEventListener("verificar", Function::bind(eu, &LauncherAndroid::verificaAgora));
+    tela->addEventListener("ajuda", Function::bind(eu, &LauncherAndroid::mostraAjuda));
+    tela->addEventListener("limparcache", Function::bind(eu, &LauncherAndroid::limparCache));
+    tela->addEventListener("idioma", Function::bind(eu, &LauncherAndroid::montaLogin));
     addChildAt(tela, 0);
     tela->versao(versaoInstalada());
 }
@@ -131,15 +117,19 @@ void LauncherAndroid::montaLogin() {
 void LauncherAndroid::mostraAjuda() {
     if (!_tela) return;
     auto ajuda = std::make_shared<AjudaSegundoPlano>();
-    std::weak_ptr<TelaLogin> tela = _tela;
-    ajuda->addEventListener(Event::CLOSE, Function::make([tela] {
-        if (auto t = tela.lock()) t->fechaAviso();
-    }));
+    ajuda->addEventListener(Event::CLOSE, Function::bind(_tela, &TelaLogin::fechaAviso));
     _tela->mostraAviso(ajuda);
 }
 
+void LauncherAndroid::verificaAgora() { verificaAtualizacao(true); }
+
+void LauncherAndroid::limparCache() {
+    // Clearing the cache comes with the disk cache; until then there is
+    // nothing to clear.
+}
+
 void LauncherAndroid::verificaAtualizacao(bool manual) {
-    std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
+    auto self = weakSelf<LauncherAndroid>();
     auto req = std::make_shared<URLRequest>(PORTAL() + "/android/versao.json?rnd=" +
                                             numberToString(util::Random::global().random()));
     _pedidoVersao = PedidoLimitado::envia(req, LIMITE_VERIFICACAO_MS, [self, manual](const Desfecho& d) {
@@ -177,7 +167,7 @@ void LauncherAndroid::entrar() {
     // neither what is saved nor what a reconnect reuses.
     _envio = Envio{_tela->login(), _tela->senha(), _tela->lembrar()};
 
-    std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
+    auto self = weakSelf<LauncherAndroid>();
     auto fim = [self](const Desfecho& d) {
         auto s = self.lock();
         if (!s) return;
@@ -243,7 +233,7 @@ void LauncherAndroid::falha(const std::string& mensagem, std::optional<int> nume
             _tela->mensagem(Idiomas::f("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo {0}/{1}...",
                                        {std::to_string(_tentativas), std::to_string(MAX_TENTATIVAS)}));
             if (_pausa) _pausa->stop();
-            std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
+            auto self = weakSelf<LauncherAndroid>();
             _pausa = Timer::once(PAUSA_TENTATIVA_MS, [self] {
                 auto s = self.lock();
                 if (s && s->_tela && s->_reconectando) s->_tela->reconecta(s->_credLogin, s->_credSenha);
@@ -272,17 +262,12 @@ void LauncherAndroid::decidePrecarga() {
 }
 
 void LauncherAndroid::baixaJogo() {
-    std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
     // The package read completes on a later frame, as a loader's would.
-    Runtime::instance().post([self] {
+    Runtime::instance().post([self = weakSelf<LauncherAndroid>()] {
         auto s = self.lock();
         if (!s) return;
         std::optional<util::Bytes> bytes;
-        try {
-            bytes = readFile(*File::fromUrl(LOADING));
-        } catch (...) {
-            bytes.reset();
-        }
+        if (!tentaPasso("reading the shell package", [&] { bytes = readFile(*File::fromUrl(LOADING)); })) bytes.reset();
         if (!bytes) {
             s->_erroJogo = std::string("cannot read ") + LOADING;
             s->falha("Não foi possível abrir o jogo. Tente de novo.");
@@ -316,24 +301,32 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     //    launcher's to show.
     jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
                                                   listener<UncaughtErrorEvent>([](UncaughtErrorEvent& e) { e.preventDefault(); }));
-    std::weak_ptr<LauncherAndroid> self = std::static_pointer_cast<LauncherAndroid>(shared_from_this());
-    std::weak_ptr<Loader> weakJogo = jogo;
+    auto eu = self<LauncherAndroid>();
     // 5. Initialisation.
-    jogo->contentLoaderInfo()->addEventListener(Event::INIT, Function::make([self, weakJogo] {
-        auto s = self.lock();
-        if (s && s->_jogo == weakJogo.lock()) s->aoIniciarJogo();
-    }));
+    jogo->contentLoaderInfo()->addEventListener(Event::INIT, Function::bind(eu, &LauncherAndroid::quandoJogoInicia));
     // 6. Load error.
-    jogo->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, listener<IOErrorEvent>([self, weakJogo](IOErrorEvent& e) {
-        auto s = self.lock();
-        if (s && s->_jogo == weakJogo.lock()) s->falhaJogo(e.text);
-    }));
+    jogo->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR,
+                                                Function::bind(eu, &LauncherAndroid::quandoJogoFalha));
     // 7. Above the login screen, which stays until the shell has initialised.
     addChild(jogo);
     // 8-11. Filter proxies and touch adapters: later.
     // 12. The hardware-3D decision answers "off" at once with the software
     //     renderer, so the bytes are loaded now.
     jogo->loadBytes(bytes, contexto);
+}
+
+bool LauncherAndroid::doJogoAtual(const Event& e) const {
+    // A notice of a loader that was replaced or dropped in the meantime is
+    // not about the current game.
+    return _jogo && e.target() == _jogo->contentLoaderInfo();
+}
+
+void LauncherAndroid::quandoJogoInicia(Event& e) {
+    if (doJogoAtual(e)) aoIniciarJogo();
+}
+
+void LauncherAndroid::quandoJogoFalha(IOErrorEvent& e) {
+    if (doJogoAtual(e)) falhaJogo(e.text);
 }
 
 void LauncherAndroid::falhaJogo(const std::string& motivo) {
@@ -377,10 +370,7 @@ void LauncherAndroid::tiraBotao() {
 void LauncherAndroid::descarregaJogo() {
     tiraBotao();
     if (_jogo) {
-        try {
-            _jogo->unloadAndStop(true);
-        } catch (...) {
-        }
+        tentaPasso("unloading the shell", [&] { _jogo->unloadAndStop(true); });
         if (auto p = _jogo->parent()) p->removeChild(_jogo);
         _jogo.reset();
     }

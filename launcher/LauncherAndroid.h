@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace ambrel {
+class Event;
+class IOErrorEvent;
 class Loader;
 class LoaderContext;
 class ByteArray;
@@ -68,12 +70,17 @@ private:
     void verificaAtualizacao(bool manual);
     void mostraAviso(const std::string& manifesto, const std::string& versao);
     void mostraAjuda();
+    void verificaAgora();
+    void limparCache();
     void entrar();
     void respostaLogin(const std::optional<std::string>& corpo, int status);
     void falha(const std::string& mensagem, std::optional<int> numero = std::nullopt);
     void decidePrecarga();
     void baixaJogo();
     void rodaJogo(std::shared_ptr<ambrel::ByteArray> bytes);
+    bool doJogoAtual(const ambrel::Event& e) const;
+    void quandoJogoInicia(ambrel::Event& e);
+    void quandoJogoFalha(ambrel::IOErrorEvent& e);
     void aoIniciarJogo();
     void falhaJogo(const std::string& motivo);
     void montaBotao();

@@ -1,5 +1,7 @@
 #include "launcher/PedidoLimitado.h"
 
+#include "launcher/PassoGuardado.h"
+
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
@@ -36,10 +38,7 @@ std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest
     p->limite_->addEventListener(TimerEvent::TIMER, Function::make([w] {
         auto s = w.lock();
         if (!s || s->acabou_) return;
-        try {
-            s->loader_->close();
-        } catch (...) {
-        }
+        tentaPasso("closing a request at its time-out", [&] { s->loader_->close(); });
         s->termina({Desfecho::Tipo::Tempo, s->status_, std::nullopt});
     }));
     p->limite_->start();
@@ -68,12 +67,7 @@ void PedidoLimitado::termina(const Desfecho& d) {
 
 PedidoLimitado::~PedidoLimitado() {
     if (limite_) limite_->stop();
-    if (loader_ && !acabou_) {
-        try {
-            loader_->close();
-        } catch (...) {
-        }
-    }
+    if (loader_ && !acabou_) tentaPasso("closing a dropped request", [&] { loader_->close(); });
 }
 
 } // namespace launcher

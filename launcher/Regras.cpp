@@ -67,6 +67,11 @@ std::string idiomaDoJogo(const std::optional<std::string>& guardado, const std::
     return idiomaLauncher == "pt" ? "zh_cn" : idiomaLauncher;
 }
 
+std::string idiomaDoJogo(const std::optional<std::string>& idiomaAtual, const std::optional<std::string>& idioma,
+                         const std::string& idiomaLauncher) {
+    return idiomaDoJogo(idiomaAtual && !idiomaAtual->empty() ? idiomaAtual : idioma, idiomaLauncher);
+}
+
 RespostaLogin classificaResposta(const std::optional<std::string>& corpo, int status, const std::string& enviado) {
     RespostaLogin r;
     std::optional<nlohmann::json> doc;

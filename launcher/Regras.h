@@ -14,6 +14,10 @@ int compara(const std::string& a, const std::string& b);
 // optionally "_" and two more; otherwise "zh_cn" for a Portuguese launcher,
 // else the launcher's own language.
 std::string idiomaDoJogo(const std::optional<std::string>& guardado, const std::string& idiomaLauncher);
+// The same from the shell's two stored values: `idiomaAtual`, or `idioma`
+// when that is absent or empty.
+std::string idiomaDoJogo(const std::optional<std::string>& idiomaAtual, const std::optional<std::string>& idioma,
+                         const std::string& idiomaLauncher);
 
 // What an answer of the portal's launcher service means.
 struct RespostaLogin {

@@ -5,6 +5,7 @@
 #include "launcher/Desenho.h"
 #include "launcher/Idiomas.h"
 #include "launcher/ListaContas.h"
+#include "launcher/PassoGuardado.h"
 
 #include "platform/app/Browser.h"
 #include "platform/core/Errors.h"
@@ -30,6 +31,7 @@ constexpr double PAINEL_X = 760, PAINEL_Y = 120, PAINEL_L = 500, PAINEL_A = 560;
 // Inside the panel: the column of the controls.
 constexpr double COLUNA_X = 20, COLUNA_L = 460;
 constexpr double ALFA_INATIVO = 0.55;
+constexpr const char* FALHA_GRAVAR = "Não foi possível gravar as contas no aparelho.";
 
 // Keeps a one-line text inside a column: centred, and shrunk when wider.
 void centra(TextField& t, double x0, double largura) {
@@ -417,17 +419,11 @@ std::string TelaLogin::senha() const { return _campoSenha->text(); }
 
 std::shared_ptr<DisplayObject> TelaLogin::botaoEnviar() const { return _enviar; }
 
-void TelaLogin::guardaLogin(const std::string& login, const std::string& senha, bool lembrar) {
-    if (!lembrar) return;
-    if (ContasSalvas::suportado()) {
-        ContasSalvas::registra(login, senha);
-        return;
-    }
-    try {
-        Armazem::gravaTexto("launcher", "login", login);
-    } catch (const std::exception&) {
-        // Not kept: the player types the login next time.
-    }
+bool TelaLogin::guardaLogin(const std::string& login, const std::string& senha, bool lembrar) {
+    if (!lembrar) return false;
+    if (ContasSalvas::suportado()) return ContasSalvas::registra(login, senha);
+    // Not kept when this fails: the player types the login next time.
+    return tentaPasso("saving the single login", [&] { Armazem::gravaTexto("launcher", "login", login); });
 }
 
 void TelaLogin::senhaRecusada(const std::string& msg) {
@@ -536,14 +532,18 @@ void TelaLogin::enviar() {
     }
     semFoco();
     if (_modo == "edita") {
-        ContasSalvas::atualiza(_editando, login(), senha());
+        bool gravado = ContasSalvas::atualiza(_editando, login(), senha());
         if (_entrarAoSalvar) {
+            // The sign-in goes on with what was typed, saved or not.
             _entrarAoSalvar = false;
             _lembrar = true;
             desenhaMarca();
             avisa("complete");
-        } else {
+        } else if (gravado) {
             mostraLista("Conta atualizada.");
+        } else {
+            mostraLista();
+            mensagem(FALHA_GRAVAR, true);
         }
         return;
     }
@@ -590,7 +590,13 @@ void TelaLogin::removerConta() {
         centra(*_remover, COLUNA_X, COLUNA_L);
         return;
     }
-    ContasSalvas::remove(_editando);
+    if (!ContasSalvas::remove(_editando)) {
+        _removerArmado = false;
+        _remover->setText(Idiomas::t("Remover esta conta do aparelho"));
+        centra(*_remover, COLUNA_X, COLUNA_L);
+        mensagem(FALHA_GRAVAR, true);
+        return;
+    }
     if (!ContasSalvas::lista().empty()) mostraLista("Conta removida.");
     else mostraFormulario("novo", std::nullopt);
 }

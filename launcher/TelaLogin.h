@@ -57,7 +57,9 @@ public:
     std::string senha() const;
     bool lembrar() const { return _lembrar; }
     // Saves with the credentials that were sent, not what the fields hold now.
-    void guardaLogin(const std::string& login, const std::string& senha, bool lembrar);
+    // True when the account is now saved; false when the player did not ask
+    // for it or it could not be written (the sign-in goes on either way).
+    bool guardaLogin(const std::string& login, const std::string& senha, bool lembrar);
     void senhaRecusada(const std::string& msg);
     void reconecta(const std::string& login, const std::string& senha);
     void mostraAviso(std::shared_ptr<ambrel::DisplayObject> painel);

@@ -53,6 +53,10 @@ TEST(ClassificaResposta, AnswersOfTheLauncherService) {
         {R"({"ok":1,"ficha":"abc"})", 200, T::Falha, comErro, 200},
         {R"({"ok":false,"erro":"Login ou senha incorretos."})", 401, T::Recusa, "Login ou senha incorretos.", std::nullopt},
         {R"({"ok":false,"erro":"Manutenção"})", 503, T::Falha, "Manutenção", std::nullopt},
+        // Only 401 makes `erro` a refusal: other 4xx answers are failures with the portal's text.
+        {R"({"ok":false,"erro":"Proibido"})", 403, T::Falha, "Proibido", std::nullopt},
+        {R"({"ok":false,"erro":"Pedido inválido"})", 400, T::Falha, "Pedido inválido", std::nullopt},
+        {R"({"ok":false,"erro":"Muitas tentativas"})", 429, T::Falha, "Muitas tentativas", std::nullopt},
         {R"({"ok":false})", 401, T::Falha, comErro, 401},                     // 401 without erro is no refusal
         {std::nullopt, 0, T::Falha, semConexao, std::nullopt},
         {"<html>oops</html>", 0, T::Falha, semConexao, std::nullopt},
@@ -74,4 +78,26 @@ TEST(ClassificaResposta, SuccessWithoutLoginNamesTheLoginThatWasSent) {
     EXPECT_EQ(r.tipo, RespostaLogin::Tipo::Sucesso);
     EXPECT_EQ(r.login, "Sent.Login");
     EXPECT_EQ(r.ficha, "t0k");
+}
+
+TEST(IdiomaDoJogo, AnAbsentOrEmptyIdiomaAtualGivesWayToIdioma) {
+    struct Case {
+        std::optional<std::string> idiomaAtual;
+        std::optional<std::string> idioma;
+        const char* launcher;
+        const char* esperado;
+    };
+    const Case cases[] = {
+        {"", "es", "pt", "es"},                       // stored empty: the older key decides
+        {std::nullopt, "es", "pt", "es"},             // never stored
+        {"tr", "es", "pt", "tr"},                     // the current choice wins
+        {"", "", "pt", "zh_cn"},                      // both empty: the launcher's rule
+        {"", std::nullopt, "en", "en"},
+        {std::nullopt, std::nullopt, "pt", "zh_cn"},
+        {"PT", "es", "en", "en"},                     // a stored but invalid code is not replaced by idioma
+        {"", "pt-br", "ar", "ar"},                    // the fallback is checked like any stored code
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(idiomaDoJogo(c.idiomaAtual, c.idioma, c.launcher), c.esperado)
+            << c.idiomaAtual.value_or("<none>") << " / " << c.idioma.value_or("<none>");
 }
