@@ -70,12 +70,12 @@ AjudaSegundoPlano::AjudaSegundoPlano() {
     addEventListener(Event::ADDED, listener<Event>([this](Event& e) {
         if (e.target().get() != this || _caixa->parent()) return;
         addChild(_caixa);
-        std::weak_ptr<AjudaSegundoPlano> eu = self<AjudaSegundoPlano>();
-        _botao->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-            if (auto s = eu.lock()) s->dispatchEvent(std::make_shared<Event>(Event::CLOSE));
-        }));
+        _botao->addEventListener(MouseEvent::CLICK,
+                                 Function::bind(self<AjudaSegundoPlano>(), &AjudaSegundoPlano::fecha));
     }));
 }
+
+void AjudaSegundoPlano::fecha() { dispatchEvent(std::make_shared<Event>(Event::CLOSE)); }
 
 AjudaSegundoPlano::~AjudaSegundoPlano() = default;
 

@@ -27,6 +27,9 @@ protected:
     std::string nativeClassName() const override { return "AjudaSegundoPlano"; }
 
 private:
+    // Asks its owner to close it.
+    void fecha();
+
     std::shared_ptr<ambrel::Sprite> _caixa;
     std::shared_ptr<Botao> _botao;
 };

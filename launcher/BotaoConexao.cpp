@@ -30,21 +30,15 @@ void BotaoConexao::constroi() {
     _icone->setButtonMode(true);
     desenhaIcone();
     addChild(_icone);
-    std::weak_ptr<BotaoConexao> eu = self<BotaoConexao>();
-    _icone->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-        if (auto s = eu.lock()) s->abre();
-    }));
+    auto eu = self<BotaoConexao>();
+    _icone->addEventListener(MouseEvent::CLICK, Function::bind(eu, &BotaoConexao::abre));
     // Checked after the frame's code has run (the exit-frame notice), so a
     // window added during the frame is covered before it is drawn.
-    _aCadaQuadro = Function::make([eu] {
-        if (auto s = eu.lock()) s->ficaNoTopo();
-    });
-    addEventListener(Event::EXIT_FRAME, _aCadaQuadro);
+    addEventListener(Event::EXIT_FRAME, Function::bind(eu, &BotaoConexao::ficaNoTopo));
 }
 
 void BotaoConexao::descarta() {
-    if (_aCadaQuadro) removeEventListener(Event::EXIT_FRAME, _aCadaQuadro);
-    _aCadaQuadro.reset();
+    removeEventListener(Event::EXIT_FRAME, Function::bind(self<BotaoConexao>(), &BotaoConexao::ficaNoTopo));
     if (auto p = parent()) p->removeChild(self<BotaoConexao>());
 }
 
@@ -93,12 +87,7 @@ void BotaoConexao::desenhaIcone() {
 void BotaoConexao::abre() {
     if (_painel) return;
     _limparArmado = false;
-    std::weak_ptr<BotaoConexao> eu = self<BotaoConexao>();
-    auto ao = [eu](void (BotaoConexao::*fn)()) {
-        return Function::make([eu, fn] {
-            if (auto s = eu.lock()) ((*s).*fn)();
-        });
-    };
+    auto ao = [eu = self<BotaoConexao>()](void (BotaoConexao::*fn)()) { return Function::bind(eu, fn); };
 
     _painel = std::make_shared<Sprite>();
     _veu = std::make_shared<Sprite>();
@@ -132,17 +121,13 @@ void BotaoConexao::abre() {
     _reconectar = Botao::cria(Idiomas::t("Reconectar"), 400, 62, Botao::Estilo::Ouro, 24);
     _reconectar->setX(xBotoes);
     _reconectar->setY(124);
-    _reconectar->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-        if (auto s = eu.lock()) s->escolhe(RECONECTAR);
-    }));
+    _reconectar->addEventListener(MouseEvent::CLICK, ao(&BotaoConexao::reconectar));
     caixa->addChild(_reconectar);
 
     _trocar = Botao::cria(Idiomas::t("Trocar de conta"), 195, 54, Botao::Estilo::Escuro, 18);
     _trocar->setX(xBotoes);
     _trocar->setY(198);
-    _trocar->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-        if (auto s = eu.lock()) s->escolhe(SAIR);
-    }));
+    _trocar->addEventListener(MouseEvent::CLICK, ao(&BotaoConexao::sair));
     caixa->addChild(_trocar);
 
     _voltar = Botao::cria(Idiomas::t("Voltar ao jogo"), 195, 54, Botao::Estilo::Escuro, 18);
@@ -166,6 +151,10 @@ void BotaoConexao::abre() {
 
     addChild(_painel);
 }
+
+void BotaoConexao::reconectar() { escolhe(RECONECTAR); }
+
+void BotaoConexao::sair() { escolhe(SAIR); }
 
 void BotaoConexao::tocaLimpar() {
     if (!_limparArmado) {

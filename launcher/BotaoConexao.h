@@ -50,6 +50,8 @@ private:
     void abre();
     void fecha();
     void escolhe(const char* evento);
+    void reconectar();
+    void sair();
     void tocaLimpar();
     void ficaNoTopo();
 
@@ -58,7 +60,6 @@ private:
     std::shared_ptr<ambrel::Sprite> _veu;
     std::shared_ptr<Botao> _reconectar, _trocar, _voltar, _limpar;
     bool _limparArmado = false;
-    ambrel::FunctionRef _aCadaQuadro;
 };
 
 } // namespace launcher

@@ -32,6 +32,7 @@ void ListaContas::monta(const std::vector<Conta>& contas) {
     _editar.clear();
     _adicionar.reset();
     _limite.reset();
+    _contas = contas;
 
     const double passo = ALTURA_CARTAO + ESPACO;
     double y = TOPO;
@@ -39,15 +40,13 @@ void ListaContas::monta(const std::vector<Conta>& contas) {
         _cartoes.push_back(cartao(c, y));
         y += passo;
     }
-    std::weak_ptr<ListaContas> eu = this->self<ListaContas>();
     if (static_cast<int>(contas.size()) < ContasSalvas::MAX) {
         _adicionar = Botao::cria(Idiomas::t("+  Adicionar outra conta"), LARGURA, 60, Botao::Estilo::Escuro, 20);
         _adicionar->setX(ESQUERDA);
         _adicionar->setY(y);
         _adicionar->campo()->setTextColor(cor::OURO);
-        _adicionar->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-            if (auto s = eu.lock()) s->avisa(ADICIONAR);
-        }));
+        _adicionar->addEventListener(MouseEvent::CLICK,
+                                     Function::bind(self<ListaContas>(), &ListaContas::tocaAdicionar));
         addChild(_adicionar);
     } else {
         // One line: the status line follows 30 units below.
@@ -108,23 +107,35 @@ std::shared_ptr<Sprite> ListaContas::cartao(const Conta& conta, double y) {
     card->addChild(editar);
     _editar.push_back(editar);
 
-    std::weak_ptr<ListaContas> eu = this->self<ListaContas>();
-    editar->addEventListener(MouseEvent::CLICK, listener<MouseEvent>([eu, conta](MouseEvent& e) {
-        // The edit tap is the edit button's alone: it must not also sign in.
-        e.stopPropagation();
-        if (auto s = eu.lock()) {
-            s->_selecionada = conta;
-            s->avisa(EDITAR);
-        }
-    }));
-    card->addEventListener(MouseEvent::CLICK, Function::make([eu, conta] {
-        if (auto s = eu.lock()) {
-            s->_selecionada = conta;
-            s->avisa(ESCOLHER);
-        }
-    }));
+    auto eu = self<ListaContas>();
+    editar->addEventListener(MouseEvent::CLICK, Function::bind(eu, &ListaContas::tocaEditar));
+    card->addEventListener(MouseEvent::CLICK, Function::bind(eu, &ListaContas::tocaCartao));
     addChild(card);
     return card;
 }
+
+// Cards, their edit buttons and the accounts share one index. A tap on a
+// card of an earlier list matches none and does nothing.
+void ListaContas::tocaCartao(MouseEvent& e) {
+    for (std::size_t i = 0; i < _cartoes.size() && i < _contas.size(); ++i) {
+        if (e.currentTarget() != _cartoes[i]) continue;
+        _selecionada = _contas[i];
+        avisa(ESCOLHER);
+        return;
+    }
+}
+
+void ListaContas::tocaEditar(MouseEvent& e) {
+    // The edit tap is the edit button's alone: it must not also sign in.
+    e.stopPropagation();
+    for (std::size_t i = 0; i < _editar.size() && i < _contas.size(); ++i) {
+        if (e.currentTarget() != _editar[i]) continue;
+        _selecionada = _contas[i];
+        avisa(EDITAR);
+        return;
+    }
+}
+
+void ListaContas::tocaAdicionar() { avisa(ADICIONAR); }
 
 } // namespace launcher

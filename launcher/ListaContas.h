@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace ambrel {
+class MouseEvent;
 class TextField;
-}
+} // namespace ambrel
 
 namespace launcher {
 
@@ -42,8 +43,12 @@ protected:
 private:
     std::shared_ptr<ambrel::Sprite> cartao(const Conta& conta, double y);
     void avisa(const char* tipo);
+    void tocaCartao(ambrel::MouseEvent& e);
+    void tocaEditar(ambrel::MouseEvent& e);
+    void tocaAdicionar();
 
     Conta _selecionada;
+    std::vector<Conta> _contas;
     std::vector<std::shared_ptr<ambrel::Sprite>> _cartoes;
     std::vector<std::shared_ptr<Botao>> _editar;
     std::shared_ptr<Botao> _adicionar;

@@ -75,14 +75,11 @@ TelaLogin::~TelaLogin() = default;
 void TelaLogin::avisa(const char* tipo) { dispatchEvent(std::make_shared<Event>(tipo)); }
 
 void TelaLogin::aoTocar(const std::shared_ptr<DisplayObject>& obj, void (TelaLogin::*fn)()) {
-    std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
-    obj->addEventListener(MouseEvent::CLICK, Function::make([eu, fn] {
-        if (auto s = eu.lock()) ((*s).*fn)();
-    }));
+    obj->addEventListener(MouseEvent::CLICK, Function::bind(self<TelaLogin>(), fn));
 }
 
 void TelaLogin::constroi() {
-    std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
+    auto eu = weakSelf<TelaLogin>();
 
     // Background: shown once its picture has arrived.
     _fundo = std::make_shared<Bitmap>();
@@ -123,19 +120,19 @@ void TelaLogin::constroi() {
     if (!ContasSalvas::lista().empty()) mostraLista();
     else mostraFormulario("novo", std::nullopt);
 
-    _aoRedimensionar = Function::make([eu] {
-        if (auto s = eu.lock()) s->layout();
-    });
-    addEventListener(Event::ADDED_TO_STAGE, listener<Event>([eu](Event& e) {
-        auto s = eu.lock();
-        if (!s || e.target().get() != s.get()) return;
-        auto st = s->stage();
-        if (!st) return;
-        if (auto antigo = s->_palco.lock()) antigo->removeEventListener(Event::RESIZE, s->_aoRedimensionar);
-        s->_palco = st;
-        st->addEventListener(Event::RESIZE, s->_aoRedimensionar);
-        s->layout();
-    }));
+    addEventListener(Event::ADDED_TO_STAGE, Function::bind(self<TelaLogin>(), &TelaLogin::aoEntrarNoPalco));
+}
+
+void TelaLogin::aoEntrarNoPalco(Event& e) {
+    if (e.target().get() != this) return;
+    auto st = stage();
+    if (!st) return;
+    // A fresh binding of the same method removes the listener added before.
+    auto aoRedimensionar = Function::bind(self<TelaLogin>(), &TelaLogin::layout);
+    if (auto antigo = _palco.lock()) antigo->removeEventListener(Event::RESIZE, aoRedimensionar);
+    _palco = st;
+    st->addEventListener(Event::RESIZE, aoRedimensionar);
+    layout();
 }
 
 void TelaLogin::montaPainel() {
@@ -152,15 +149,10 @@ void TelaLogin::montaPainel() {
 
     _lista = std::make_shared<ListaContas>();
     _painel->addChild(_lista);
-    std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
-    auto daLista = [&](const char* tipo, void (TelaLogin::*fn)()) {
-        _lista->addEventListener(tipo, Function::make([eu, fn] {
-            if (auto s = eu.lock()) ((*s).*fn)();
-        }));
-    };
-    daLista(ListaContas::ESCOLHER, &TelaLogin::escolheConta);
-    daLista(ListaContas::EDITAR, &TelaLogin::editaConta);
-    daLista(ListaContas::ADICIONAR, &TelaLogin::adicionaConta);
+    auto eu = self<TelaLogin>();
+    _lista->addEventListener(ListaContas::ESCOLHER, Function::bind(eu, &TelaLogin::escolheConta));
+    _lista->addEventListener(ListaContas::EDITAR, Function::bind(eu, &TelaLogin::editaConta));
+    _lista->addEventListener(ListaContas::ADICIONAR, Function::bind(eu, &TelaLogin::adicionaConta));
 
     montaFormulario();
 
@@ -229,17 +221,9 @@ void TelaLogin::montaFormulario() {
     _formulario->addChild(_mostrar);
     aoTocar(_mostrar, &TelaLogin::alternaSenha);
 
-    std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
-    // Enter in the login field moves on to the password; in the password
-    // field it submits.
-    _campoLogin->addEventListener(KeyboardEvent::KEY_DOWN, listener<KeyboardEvent>([eu](KeyboardEvent& e) {
-        auto s = eu.lock();
-        if (s && e.keyCode == Keyboard::ENTER) s->focaSenha(false);
-    }));
-    _campoSenha->addEventListener(KeyboardEvent::KEY_DOWN, listener<KeyboardEvent>([eu](KeyboardEvent& e) {
-        auto s = eu.lock();
-        if (s && e.keyCode == Keyboard::ENTER) s->enviar();
-    }));
+    auto eu = self<TelaLogin>();
+    _campoLogin->addEventListener(KeyboardEvent::KEY_DOWN, Function::bind(eu, &TelaLogin::teclaNoLogin));
+    _campoSenha->addEventListener(KeyboardEvent::KEY_DOWN, Function::bind(eu, &TelaLogin::teclaNaSenha));
 
     _caixaLembrar = std::make_shared<Sprite>();
     _caixaLembrar->setX(COLUNA_X);
@@ -280,17 +264,12 @@ void TelaLogin::montaFormulario() {
 void TelaLogin::montaRodape() {
     _versao = Desenho::texto(15, cor::VERSAO);
     _canvas->addChild(_versao);
-    std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
-    _versao->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-        if (auto s = eu.lock()) s->avisa("verificar");
-    }));
+    aoTocar(_versao, &TelaLogin::pedeVerificacao);
 
     _ajuda = Desenho::texto(15, OURO);
     poeLink(_ajuda, Idiomas::t("<u>O jogo cai quando você minimiza? Toque aqui</u>"));
     _canvas->addChild(_ajuda);
-    _ajuda->addEventListener(MouseEvent::CLICK, Function::make([eu] {
-        if (auto s = eu.lock()) s->avisa("ajuda");
-    }));
+    aoTocar(_ajuda, &TelaLogin::pedeAjuda);
 
     _cache = Desenho::texto(15, OURO);
     poeLink(_cache, Idiomas::t("<u>Janela não abre ou jogo travando? Limpar cache do jogo</u>"));
@@ -320,10 +299,7 @@ void TelaLogin::montaIdiomas() {
         b->setY(660);
         b->setName(codigo);
         if (codigo == Idiomas::codigo()) b->pinta(cor::IDIOMA_ATUAL);
-        std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
-        b->addEventListener(MouseEvent::CLICK, Function::make([eu, codigo] {
-            if (auto s = eu.lock()) s->escolheIdioma(codigo);
-        }));
+        b->addEventListener(MouseEvent::CLICK, Function::bind(self<TelaLogin>(), &TelaLogin::tocaIdioma));
         _canvas->addChild(b);
         _idiomas.push_back(b);
     }
@@ -376,7 +352,8 @@ void TelaLogin::layout() {
 }
 
 void TelaLogin::descarta() {
-    if (auto st = _palco.lock()) st->removeEventListener(Event::RESIZE, _aoRedimensionar);
+    if (auto st = _palco.lock())
+        st->removeEventListener(Event::RESIZE, Function::bind(self<TelaLogin>(), &TelaLogin::layout));
     _palco.reset();
     if (_fundo) {
         auto dados = _fundo->bitmapData();
@@ -631,6 +608,12 @@ void TelaLogin::limpaCache() {
     avisa("limparcache");
 }
 
+void TelaLogin::tocaIdioma(MouseEvent& e) {
+    // Each language button is named after its code.
+    for (auto& b : _idiomas)
+        if (e.currentTarget() == b) escolheIdioma(b->name());
+}
+
 void TelaLogin::escolheIdioma(const std::string& codigo) {
     if (_ocupado || _aviso || codigo == Idiomas::codigo()) return;
     Idiomas::escolher(codigo);
@@ -642,6 +625,20 @@ void TelaLogin::mascara(bool oculta) {
     _campoSenha->setDisplayAsPassword(oculta);
     _mostrar->rotulo(Idiomas::t(oculta ? "Mostrar" : "Ocultar"));
 }
+
+// Enter in the login field moves on to the password; in the password field
+// it submits.
+void TelaLogin::teclaNoLogin(KeyboardEvent& e) {
+    if (e.keyCode == Keyboard::ENTER) focaSenha(false);
+}
+
+void TelaLogin::teclaNaSenha(KeyboardEvent& e) {
+    if (e.keyCode == Keyboard::ENTER) enviar();
+}
+
+void TelaLogin::pedeVerificacao() { avisa("verificar"); }
+
+void TelaLogin::pedeAjuda() { avisa("ajuda"); }
 
 void TelaLogin::focaSenha(bool selecionaTudo) {
     if (auto st = stage()) st->setFocus(_campoSenha);

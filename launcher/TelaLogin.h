@@ -18,6 +18,9 @@
 namespace ambrel {
 class Bitmap;
 class BitmapData;
+class Event;
+class KeyboardEvent;
+class MouseEvent;
 class Shape;
 class Stage;
 class TextField;
@@ -111,7 +114,13 @@ private:
     void alternaSenha();
     void alternaLembrar();
     void limpaCache();
+    void tocaIdioma(ambrel::MouseEvent& e);
     void escolheIdioma(const std::string& codigo);
+    void aoEntrarNoPalco(ambrel::Event& e);
+    void teclaNoLogin(ambrel::KeyboardEvent& e);
+    void teclaNaSenha(ambrel::KeyboardEvent& e);
+    void pedeVerificacao();
+    void pedeAjuda();
     void mascara(bool oculta);
     void focaSenha(bool selecionaTudo);
     void semFoco();
@@ -161,7 +170,6 @@ private:
     std::vector<std::shared_ptr<Botao>> _idiomas;
 
     std::weak_ptr<ambrel::Stage> _palco;
-    ambrel::FunctionRef _aoRedimensionar;
 };
 
 } // namespace launcher
