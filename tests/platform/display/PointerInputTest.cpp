@@ -283,6 +283,23 @@ TEST_F(PointerInputTest, DoubleClickReplacesTheSecondClickWhenEnabled) {
     EXPECT_THAT(log.lines, ElementsAre("a click", "a doubleClick", "a click"));
 }
 
+TEST_F(PointerInputTest, ASecondTapAfterTheDoubleClickWindowIsAnotherClick) {
+    auto a = box(0, 0, 50, 50);
+    a->setDoubleClickEnabled(true);
+    stage->addChild(a);
+    log.listen(a, "a", {"click", "doubleClick"});
+    // Pairs of taps with nothing between them but time: only the pair
+    // within the window becomes a double click.
+    tapAt(10, 10);
+    Runtime::instance().advance(600);
+    tapAt(10, 10);
+    Runtime::instance().advance(600);
+    tapAt(10, 10);
+    Runtime::instance().advance(400);
+    tapAt(10, 10);
+    EXPECT_THAT(log.lines, ElementsAre("a click", "a click", "a click", "a doubleClick"));
+}
+
 TEST_F(PointerInputTest, MasksClipTheHitRegionAndAreNotTargets) {
     auto content = box(0, 0, 100, 100);
     auto m = box(0, 0, 50, 50, 0x000000);
