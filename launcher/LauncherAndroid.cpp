@@ -286,7 +286,7 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
         {"site", Value("local")},
         {"config", Value(PORTAL() + "/config.xml")},
         {"playfb", Value("0")},
-        {"http", Value(PORTAL().rfind("https:", 0) == 0 ? "https:" : "http:")},
+        {"http", Value(protocoloDoPortal(PORTAL()))},
     });
     auto contexto = std::make_shared<LoaderContext>();
     contexto->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());

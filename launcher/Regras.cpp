@@ -1,6 +1,7 @@
 #include "launcher/Regras.h"
 
 #include "platform/util/Json.h"
+#include "platform/util/Text.h"
 
 #include <cstdlib>
 #include <vector>
@@ -70,6 +71,10 @@ std::string idiomaDoJogo(const std::optional<std::string>& guardado, const std::
 std::string idiomaDoJogo(const std::optional<std::string>& idiomaAtual, const std::optional<std::string>& idioma,
                          const std::string& idiomaLauncher) {
     return idiomaDoJogo(idiomaAtual && !idiomaAtual->empty() ? idiomaAtual : idioma, idiomaLauncher);
+}
+
+std::string protocoloDoPortal(const std::string& portal) {
+    return ambrel::util::toLower(portal.substr(0, 6)) == "https:" ? "https:" : "http:";
 }
 
 RespostaLogin classificaResposta(const std::optional<std::string>& corpo, int status, const std::string& enviado) {

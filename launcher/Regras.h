@@ -19,6 +19,10 @@ std::string idiomaDoJogo(const std::optional<std::string>& guardado, const std::
 std::string idiomaDoJogo(const std::optional<std::string>& idiomaAtual, const std::optional<std::string>& idioma,
                          const std::string& idiomaLauncher);
 
+// The shell's `http` start parameter: "https:" for a portal whose address
+// is https (the scheme in any case), else "http:".
+std::string protocoloDoPortal(const std::string& portal);
+
 // What an answer of the portal's launcher service means.
 struct RespostaLogin {
     enum class Tipo { Sucesso, Recusa, Falha } tipo = Tipo::Falha;

@@ -101,3 +101,16 @@ TEST(IdiomaDoJogo, AnAbsentOrEmptyIdiomaAtualGivesWayToIdioma) {
         EXPECT_EQ(idiomaDoJogo(c.idiomaAtual, c.idioma, c.launcher), c.esperado)
             << c.idiomaAtual.value_or("<none>") << " / " << c.idioma.value_or("<none>");
 }
+
+TEST(ProtocoloDoPortal, HttpsPortalsTellTheShellHttps) {
+    struct Case {
+        const char* portal;
+        const char* esperado;
+    };
+    const Case cases[] = {
+        {"https://portal.example", "https:"}, {"HTTPS://portal.example", "https:"},
+        {"http://127.0.0.1:8080", "http:"},   {"http://https.example", "http:"},
+        {"", "http:"},                        {"https", "http:"},
+    };
+    for (auto& c : cases) EXPECT_EQ(protocoloDoPortal(c.portal), c.esperado) << c.portal;
+}
