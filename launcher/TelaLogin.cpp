@@ -519,7 +519,7 @@ void TelaLogin::enviar() {
         } else if (gravado) {
             mostraLista("Conta atualizada.");
         } else {
-            mostraLista();
+            // The form stays as typed, so the player can try again or go back.
             mensagem(FALHA_GRAVAR, true);
         }
         return;

@@ -1,6 +1,9 @@
 // Writes the launcher's screens as PNGs to out/shots/ for a person to look
-// at (overlaps, cut texts), in the languages whose texts run longest.
+// at, in the languages whose texts run longest, and checks the geometry of
+// what each picture shows: controls inside their panel and the stage, none
+// covering another, no text cut by its field.
 #include "Cena.h"
+#include "Geometria.h"
 
 #include "launcher/AjudaSegundoPlano.h"
 #include "launcher/BotaoConexao.h"
@@ -33,6 +36,16 @@ void grava(Cena& c, const std::string& nome) {
     EXPECT_GT(std::filesystem::file_size(caminho), 1000u) << nome;
 }
 
+// The login screen as the picture shows it: the panel's controls inside its
+// box (500 x 560 units), and every control of the screen inside the stage.
+void confereTela(Cena& c, TelaLogin& t, const std::string& onde) {
+    auto painel = t.titulo()->parent();
+    ASSERT_TRUE(painel);
+    confereControles(*painel, {0, 0, 500, 560}, onde + ", panel");
+    auto& palco = *c.palco();
+    confereControles(*t.canvas(), {0, 0, palco.stageWidth(), palco.stageHeight()}, onde + ", stage", &palco);
+}
+
 void duasContas() {
     ContasSalvas::registra("aventureira_ana", "s-ana");
     ContasSalvas::registra("Bruno.Ferreira@example.com", "");
@@ -42,8 +55,10 @@ void duasContas() {
 TEST(Capturas, LoginListModeWithTwoCards) {
     Cena c;
     duasContas();
-    c.tela();
+    auto t = c.tela();
     grava(c, "login-lista");
+    confereTela(c, *t, "login-lista");
+    EXPECT_EQ(t->listaContas()->cartoes().size(), 2u);
 }
 
 TEST(Capturas, LoginFormMode) {
@@ -55,6 +70,7 @@ TEST(Capturas, LoginFormMode) {
     c.digita(t->campoSenha(), "segredo-123");
     c.palco()->setFocus(nullptr);
     grava(c, "login-formulario");
+    confereTela(c, *t, "login-formulario");
 }
 
 TEST(Capturas, LoginErrorMessage) {
@@ -64,6 +80,7 @@ TEST(Capturas, LoginErrorMessage) {
     t->campoSenha()->setText("errada");
     t->mensagem("O servidor não respondeu. Pode estar em manutenção; tente de novo em alguns minutos.", true);
     grava(c, "login-erro");
+    confereTela(c, *t, "login-erro");
 }
 
 TEST(Capturas, LoginInArabic) {
@@ -74,6 +91,7 @@ TEST(Capturas, LoginInArabic) {
     c.toca(t->listaContas()->botoesEditar().at(1));
     t->mensagem("Sem conexão com o servidor. Confira a internet e tente de novo.", true);
     grava(c, "login-ar");
+    confereTela(c, *t, "login-ar");
 }
 
 TEST(Capturas, LoginListInArabicAndTheLimitInTurkish) {
@@ -81,8 +99,9 @@ TEST(Capturas, LoginListInArabicAndTheLimitInTurkish) {
         Cena c;
         Idiomas::escolher("ar");
         duasContas();
-        c.tela();
+        auto t = c.tela();
         grava(c, "login-ar-lista");
+        confereTela(c, *t, "login-ar-lista");
     }
     Cena c;
     Idiomas::escolher("tr");
@@ -91,6 +110,8 @@ TEST(Capturas, LoginListInArabicAndTheLimitInTurkish) {
     t->mensagem("Conta atualizada.");
     c.toca(t->linkCache());
     grava(c, "login-tr-limite");
+    confereTela(c, *t, "login-tr-limite");
+    EXPECT_TRUE(t->listaContas()->textoLimite());
 }
 
 TEST(Capturas, LoginFormInSpanishAndTurkish) {
@@ -103,6 +124,7 @@ TEST(Capturas, LoginFormInSpanishAndTurkish) {
         c.toca(t->linkRemover());
         t->mensagem("A senha salva não confere mais. Digite a senha atual e toque em SALVAR.", true);
         grava(c, std::string("login-") + codigo + "-edita");
+        confereTela(c, *t, std::string("login-") + codigo + "-edita");
     }
 }
 
@@ -120,9 +142,18 @@ TEST(Capturas, ConnectionButtonPanel) {
         b->constroi();
         c.palco()->addChild(b);
         c.host->step(1);
+        auto& palco = *c.palco();
+        const Rectangle tela{0, 0, palco.stageWidth(), palco.stageHeight()};
         if (std::string(codigo) == "pt") grava(c, "botao-conexao-icone");
         c.host->tap(BotaoConexao::CX, BotaoConexao::CY);
-        grava(c, std::string("botao-conexao-painel") + (std::string(codigo) == "pt" ? "" : std::string("-") + codigo));
+        auto nome = std::string("botao-conexao-painel") + (std::string(codigo) == "pt" ? "" : std::string("-") + codigo);
+        grava(c, nome);
+        // The box of 540 x 420 units holds the title, the texts and the four buttons.
+        ASSERT_TRUE(b->botaoReconectar());
+        auto caixa = b->botaoReconectar()->parent();
+        auto controles = confereControles(*caixa, {0, 0, 540, 420}, nome);
+        EXPECT_EQ(controles.size(), 7u) << nome;
+        EXPECT_TRUE(tela.intersection(caixa->getBounds(palco)) == caixa->getBounds(palco)) << nome;
         b->descarta();
     }
 }
@@ -132,8 +163,18 @@ TEST(Capturas, HelpPanel) {
         Cena c;
         Idiomas::escolher(codigo);
         auto t = c.tela();
-        t->mostraAviso(std::make_shared<AjudaSegundoPlano>());
+        auto ajuda = std::make_shared<AjudaSegundoPlano>();
+        t->mostraAviso(ajuda);
         grava(c, std::string("ajuda-") + codigo);
+        // The box of 900 x 620 units holds every text and the button, and
+        // sits inside the stage.
+        confereControles(*ajuda->caixa(), {0, 0, 900, 620}, std::string("ajuda-") + codigo);
+        auto& palco = *c.palco();
+        auto caixa = ajuda->caixa()->getBounds(palco);
+        EXPECT_GE(caixa.x, 0) << codigo;
+        EXPECT_GE(caixa.y, 0) << codigo;
+        EXPECT_LE(caixa.right(), palco.stageWidth()) << codigo;
+        EXPECT_LE(caixa.bottom(), palco.stageHeight()) << codigo;
     }
 }
 
@@ -150,6 +191,12 @@ TEST(Capturas, ConnectionIconEnlarged) {
     Matrix m(5, 0, 0, 5, 150 - 5 * BotaoConexao::CX, 150 - 5 * BotaoConexao::CY);
     Renderer::renderObject(*b, cr, m);
     cairo_destroy(cr);
+    // The whole tap area, five times its size, fits the picture.
+    auto area = b->icone()->getBounds(*c.palco());
+    EXPECT_LE(5 * area.width, 300);
+    EXPECT_LE(5 * area.height, 300);
+    EXPECT_NEAR(5 * (area.x + area.width / 2) + m.tx, 150, 1);
+    EXPECT_NEAR(5 * (area.y + area.height / 2) + m.ty, 150, 1);
     auto caminho = pastaCapturas() / "botao-conexao-icone-5x.png";
     imagecodec::writePngFile(alvo, caminho.string());
     cairo_surface_destroy(alvo);
