@@ -5,7 +5,7 @@
 // set. Subclasses supply their own content through three hooks (bounds, hit
 // test, drawing); the renderer walks the tree and calls drawContent.
 #include "platform/core/EventDispatcher.h"
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cstdint>
 #include <memory>

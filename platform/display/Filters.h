@@ -2,7 +2,7 @@
 // Bitmap filters: each works on premultiplied ARGB32 pixels and reports the
 // rectangle its own kernel can paint (blur extents by quality, offsets by
 // distance), so the renderer and BitmapData know where the output lands.
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cstdint>
 #include <memory>

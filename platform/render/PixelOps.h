@@ -2,7 +2,7 @@
 // Pixel loops shared by BitmapData, the filters and the renderer, on
 // premultiplied ARGB32 buffers (stride in pixels).
 #include "platform/display/Filters.h"
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cairo.h>
 
