@@ -3,7 +3,7 @@
 #include "platform/core/ClassDef.h"
 #include "platform/display/Bitmap.h"
 #include "platform/movie/MovieError.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <functional>
 
