@@ -24,6 +24,11 @@ class Stage;
 
 class DisplayObject : public EventDispatcher {
 public:
+    // The name code reaches this class by; declareClass (in DisplayObject.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.DisplayObject";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     DisplayObject();
     ~DisplayObject() override;
 
@@ -135,7 +140,7 @@ public:
     virtual const DisplayObjectContainer* asContainer() const { return nullptr; }
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::DisplayObject"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
     void markSubtreeChanged();
 
 private:
