@@ -1,8 +1,10 @@
 #pragma once
-// The base of everything on the display list. A display object holds its
-// parent weakly (the parent owns its children); its transform is kept both as
-// a matrix and as the scale / rotation values code set, so they read back as
-// set. Subclasses supply their own content through three hooks (bounds, hit
+// The base of everything on the display list. The parent owns its children;
+// a child's link to its parent is a plain pointer that the parent sets when
+// it adopts the child and clears when it lets the child go or dies (a weak
+// reference would need the parent's shared pointer, which a parent still in
+// its constructor does not have). Its transform is kept both as a matrix and
+// as the scale / rotation values code set, so they read back as set. Subclasses supply their own content through three hooks (bounds, hit
 // test, drawing); the renderer walks the tree and calls drawContent.
 #include "platform/core/EventDispatcher.h"
 #include "platform/geom/Geom.h"
