@@ -8,7 +8,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

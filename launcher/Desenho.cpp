@@ -9,7 +9,7 @@
 #include "platform/display/TextField.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/util/Text.h"
 
 #include <algorithm>

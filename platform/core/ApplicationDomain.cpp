@@ -16,10 +16,10 @@ const std::shared_ptr<ApplicationDomain>& ApplicationDomain::current() {
 std::shared_ptr<ClassDef> ApplicationDomain::define(std::shared_ptr<ClassDef> def) {
     const std::string name = toLookupName(def->qualifiedName());
     if (auto existing = findDefinition(name)) return existing;
-    if (!def->superName_.empty() && !def->super_) def->super_ = findDefinition(toLookupName(def->superName_));
+    if (!def->superName().empty() && !def->super_) def->super_ = findDefinition(toLookupName(def->superName()));
     defs_[name] = def;
     order_.push_back(name);
-    if (def->cppType_) ClassDef::mapType(*def->cppType_, def);
+    if (def->cppType()) ClassDef::mapType(*def->cppType(), def);
     return def;
 }
 

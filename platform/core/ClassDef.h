@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -89,7 +90,25 @@ public:
     // The definition registered for a C++ type, if any.
     static std::shared_ptr<ClassDef> forType(const std::type_info& type);
 
-    // --- filled by ClassBuilder ---
+    // The number of arguments the constructor declares, and the C++ type
+    // whose instances report this class's name (none for classes whose
+    // instances name themselves, as a movie's symbol classes do).
+    std::size_t constructorArity() const { return ctorArity_; }
+    const std::type_info* cppType() const { return cppType_; }
+
+protected:
+    std::string nativeClassName() const override { return "Class"; }
+
+private:
+    // Only the builder fills a definition, and only its domain links it to
+    // its superclass and maps its C++ type, so a registered class cannot
+    // change under the code that looked it up.
+    template <class> friend class ClassBuilder;
+    friend class ApplicationDomain;
+    static void mapType(const std::type_info& type, std::shared_ptr<ClassDef> def);
+    static void unmapType(const std::type_info& type, const ClassDef* def);
+
+    std::string name_;
     std::string superName_;
     std::shared_ptr<ClassDef> super_;
     std::function<ObjectRef(const Args&)> ctor_;
@@ -99,30 +118,39 @@ public:
     std::vector<StaticDef> statics_;
     std::vector<StaticMethodDef> staticMethods_;
     const std::type_info* cppType_ = nullptr;
-    static void mapType(const std::type_info& type, std::shared_ptr<ClassDef> def);
-    static void unmapType(const std::type_info& type, const ClassDef* def);
-
-protected:
-    std::string nativeClassName() const override { return "Class"; }
-
-private:
-    std::string name_;
 };
 
-using ClassRef = std::shared_ptr<ClassDef>;
-
-// Declares a class next to its C++ type T, one call per item:
+// Declares a class next to its C++ type T, one call per item. A class that
+// code reaches by name keeps that name in one constant, which both its
+// registration and the name its instances report use:
 //
-//   ClassBuilder<Foo>("com.x.Foo").base("flash.display.Sprite")
-//       .constructor<std::string, int>()
-//       .property("label", &Foo::label, &Foo::setLabel)
-//       .method("show", &Foo::show)
-//       .staticMethod("getInstance", &Foo::getInstance)
-//       .registerIn(domain);
+//   // Foo.h
+//   class Foo : public Sprite {
+//   public:
+//       static constexpr const char* kClassName = "com.x.Foo";
+//       static ClassRef declareClass(ApplicationDomain& domain); // in Foo.cpp
+//       ...
+//   protected:
+//       std::string nativeClassName() const override { return toReportedName(kClassName); }
+//   };
+//
+//   // Foo.cpp
+//   ClassRef Foo::declareClass(ApplicationDomain& domain) {
+//       return ClassBuilder<Foo>(kClassName)
+//           .base(Sprite::kClassName)
+//           .constructor<std::string, int>()
+//           .property("label", &Foo::label, &Foo::setLabel)
+//           .method("show", &Foo::show)
+//           .staticMethod("getInstance", &Foo::getInstance)
+//           .registerIn(domain);
+//   }
+//
+// ClassBuilder<Object> declares a class with no C++ type of its own (its
+// instances report their names themselves).
 template <class T> class ClassBuilder {
 public:
     explicit ClassBuilder(std::string qualifiedName) : def_(std::make_shared<ClassDef>(std::move(qualifiedName))) {
-        def_->cppType_ = &typeid(T);
+        if constexpr (!std::is_same_v<T, Object>) def_->cppType_ = &typeid(T);
     }
 
     ClassBuilder& base(std::string superName) {

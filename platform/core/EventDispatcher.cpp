@@ -1,5 +1,6 @@
 #include "platform/core/EventDispatcher.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
@@ -150,6 +151,10 @@ bool EventDispatcher::dispatchEvent(EventRef event) {
     event->setCurrentTarget(nullptr);
     event->setPhase(Event::None);
     return !event->isDefaultPrevented();
+}
+
+ClassRef EventDispatcher::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<EventDispatcher>(kClassName).constructor<>().registerIn(domain);
 }
 
 } // namespace ambrel

@@ -21,6 +21,11 @@ namespace ambrel {
 
 class EventDispatcher : public Object {
 public:
+    // The name code reaches this class by; declareClass (in EventDispatcher.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.events.EventDispatcher";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     EventDispatcher();
     ~EventDispatcher() override;
 
@@ -61,7 +66,7 @@ public:
     void forgetBroadcastWatch() { watched_ = false; }
 
 protected:
-    std::string nativeClassName() const override { return "flash.events::EventDispatcher"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     std::map<std::string, std::vector<EntryRef>> bubble_;

@@ -39,6 +39,12 @@ private:
 using ObjectRef = std::shared_ptr<Object>;
 using WeakObjectRef = std::weak_ptr<Object>;
 
+// What code reaching a class by name sees of it (ClassDef.h), and the
+// registry it is declared in.
+class ClassDef;
+class ApplicationDomain;
+using ClassRef = std::shared_ptr<ClassDef>;
+
 // "pkg.Name" or "pkg::Name" -> "pkg::Name" (the form instances report).
 std::string toReportedName(const std::string& qualifiedName);
 // "pkg::Name" -> "pkg.Name" (the form lookups take).

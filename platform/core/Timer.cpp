@@ -1,5 +1,6 @@
 #include "platform/core/Timer.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Runtime.h"
 
 #include <cmath>
@@ -81,6 +82,22 @@ std::shared_ptr<Timer> Timer::once(double ms, std::function<void()> fn) {
     t->addEventListener(TimerEvent::TIMER, Function::make(std::move(fn)));
     t->start();
     return t;
+}
+
+ClassRef Timer::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<Timer>(kClassName)
+        .base(EventDispatcher::kClassName)
+        .factory([](const Args& a) {
+            return std::make_shared<Timer>(argAt(a, 0).toNumber(), a.size() > 1 ? argAt(a, 1).toInt32() : 0);
+        }, 2)
+        .property("delay", &Timer::delay, &Timer::setDelay)
+        .property("repeatCount", &Timer::repeatCount, &Timer::setRepeatCount)
+        .property("currentCount", &Timer::currentCount)
+        .property("running", &Timer::running)
+        .method("start", &Timer::start)
+        .method("stop", &Timer::stop)
+        .method("reset", &Timer::reset)
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -20,6 +20,11 @@ protected:
 
 class Timer : public EventDispatcher {
 public:
+    // The name code reaches this class by; declareClass (in Timer.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.utils.Timer";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     explicit Timer(double delayMs, int repeatCount = 0);
     ~Timer() override;
 
@@ -43,7 +48,7 @@ public:
     static std::shared_ptr<Timer> once(double ms, std::function<void()> fn);
 
 protected:
-    std::string nativeClassName() const override { return "flash.utils::Timer"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     double delay_;

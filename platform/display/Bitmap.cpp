@@ -1,5 +1,6 @@
 #include "platform/display/Bitmap.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/display/BitmapData.h"
 #include "platform/render/RenderState.h"
@@ -80,6 +81,10 @@ void Bitmap::drawContent(cairo_t* cr, const RenderState& rs) const {
     cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+ClassRef Bitmap::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<Bitmap>(kClassName).base(DisplayObject::kClassName).constructor<>().registerIn(domain);
 }
 
 } // namespace ambrel

@@ -11,6 +11,11 @@ class BitmapData;
 
 class Bitmap : public DisplayObject {
 public:
+    // The name code reaches this class by; declareClass (in Bitmap.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.Bitmap";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     // pixelSnapping: "auto" (snap when only translated), "always", "never".
     explicit Bitmap(std::shared_ptr<BitmapData> data = nullptr, const std::string& pixelSnapping = "auto",
                     bool smoothing = false);
@@ -29,7 +34,7 @@ public:
     void drawContent(cairo_t* cr, const RenderState& rs) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::Bitmap"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     void watch();

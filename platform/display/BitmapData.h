@@ -3,7 +3,7 @@
 // surface (so the renderer can paint it directly); every pixel the API hands
 // in or out is straight (unpremultiplied) ARGB, as code expects.
 #include "platform/core/ByteArray.h"
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/render/DrawInto.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 
 namespace ambrel {
 

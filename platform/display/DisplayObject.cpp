@@ -1,5 +1,6 @@
 #include "platform/display/DisplayObject.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Stage.h"
@@ -364,6 +365,24 @@ bool DisplayObject::hitSubtree(Point inParent, bool respectVisible) const {
         }
     }
     return hitTestContent(local.x, local.y, true);
+}
+
+// The members every display class shares, declared once here.
+ClassRef DisplayObject::declareClass(ApplicationDomain& domain) {
+    using D = DisplayObject;
+    return ClassBuilder<D>(kClassName)
+        .base(EventDispatcher::kClassName)
+        .property("x", &D::x, &D::setX)
+        .property("y", &D::y, &D::setY)
+        .property("scaleX", &D::scaleX, &D::setScaleX)
+        .property("scaleY", &D::scaleY, &D::setScaleY)
+        .property("rotation", &D::rotation, &D::setRotation)
+        .property("alpha", &D::alpha, &D::setAlpha)
+        .property("visible", &D::visible, &D::setVisible)
+        .property("width", &D::width, &D::setWidth)
+        .property("height", &D::height, &D::setHeight)
+        .methodRaw("getName", [](D& o, const Args&) { return Value(o.name()); })
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -1,11 +1,13 @@
 #pragma once
-// The base of everything on the display list. A display object holds its
-// parent weakly (the parent owns its children); its transform is kept both as
-// a matrix and as the scale / rotation values code set, so they read back as
-// set. Subclasses supply their own content through three hooks (bounds, hit
+// The base of everything on the display list. The parent owns its children;
+// a child's link to its parent is a plain pointer that the parent sets when
+// it adopts the child and clears when it lets the child go or dies (a weak
+// reference would need the parent's shared pointer, which a parent still in
+// its constructor does not have). Its transform is kept both as a matrix and
+// as the scale / rotation values code set, so they read back as set. Subclasses supply their own content through three hooks (bounds, hit
 // test, drawing); the renderer walks the tree and calls drawContent.
 #include "platform/core/EventDispatcher.h"
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,11 @@ class Stage;
 
 class DisplayObject : public EventDispatcher {
 public:
+    // The name code reaches this class by; declareClass (in DisplayObject.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.DisplayObject";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     DisplayObject();
     ~DisplayObject() override;
 
@@ -135,7 +142,7 @@ public:
     virtual const DisplayObjectContainer* asContainer() const { return nullptr; }
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::DisplayObject"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
     void markSubtreeChanged();
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/display/DisplayObjectContainer.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Stage.h"
 
@@ -198,6 +199,15 @@ std::vector<DisplayObjectRef> DisplayObjectContainer::getObjectsUnderPoint(Point
     Point local = concatenatedMatrix().inverted().apply(stagePoint);
     for (auto& k : children_) underPoint(*k, local, out);
     return out;
+}
+
+ClassRef DisplayObjectContainer::declareClass(ApplicationDomain& domain) {
+    using C = DisplayObjectContainer;
+    return ClassBuilder<C>(kClassName)
+        .base(InteractiveObject::kClassName)
+        .property("numChildren", &C::numChildren)
+        .property("mouseChildren", &C::mouseChildren, &C::setMouseChildren)
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -12,6 +12,11 @@ namespace ambrel {
 
 class DisplayObjectContainer : public InteractiveObject {
 public:
+    // The name code reaches this class by; declareClass (in DisplayObjectContainer.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.DisplayObjectContainer";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     DisplayObjectContainer();
     ~DisplayObjectContainer() override;
 
@@ -48,7 +53,7 @@ public:
     const DisplayObjectContainer* asContainer() const override { return this; }
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::DisplayObjectContainer"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     void checkAddable(const DisplayObjectRef& child) const;

@@ -2,7 +2,8 @@
 // Bitmap filters: each works on premultiplied ARGB32 pixels and reports the
 // rectangle its own kernel can paint (blur extents by quality, offsets by
 // distance), so the renderer and BitmapData know where the output lands.
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
+#include "platform/render/PixelImage.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace ambrel {
-
-// Premultiplied ARGB32 pixels, tightly packed (stride == width).
-struct PixelImage {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> px;
-    PixelImage() = default;
-    PixelImage(int w, int h) : width(w), height(h), px(static_cast<std::size_t>(w) * h, 0) {}
-    std::uint32_t& at(int x, int y) { return px[static_cast<std::size_t>(y) * width + x]; }
-    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * width + x]; }
-};
 
 class BitmapFilter : public Object {
 public:

@@ -2,7 +2,7 @@
 // Vector drawing commands of a Sprite or Shape, kept as a list of fills and
 // strokes in drawing order and replayed onto Cairo when the object renders.
 // Fills use the even-odd rule (overlapping sub-paths of one fill cut holes).
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cmath>
 #include <cstdint>

@@ -12,6 +12,11 @@ class KeyboardEvent;
 
 class InteractiveObject : public DisplayObject {
 public:
+    // The name code reaches this class by; declareClass (in InteractiveObject.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.InteractiveObject";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     bool mouseEnabled() const { return mouseEnabled_; }
     void setMouseEnabled(bool v) { mouseEnabled_ = v; }
     bool doubleClickEnabled() const { return doubleClickEnabled_; }
@@ -37,7 +42,7 @@ public:
     virtual void textInputDefault(const std::string& /*utf8*/) {}
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::InteractiveObject"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     bool mouseEnabled_ = true;

@@ -1,5 +1,6 @@
 #include "platform/display/MovieClip.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 
@@ -219,6 +220,27 @@ void MovieClip::advanceAll() {
         int next = mc->current_ >= mc->totalFrames() ? 1 : mc->current_ + 1;
         mc->context_ ? (void)mc->context_->invoke([&] { mc->showFrame(next); }) : mc->showFrame(next);
     }
+}
+
+ClassRef MovieClip::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<MovieClip>(kClassName)
+        .base(Sprite::kClassName)
+        .factory([](const Args&) { return MovieClip::create(nullptr); })
+        .property("currentFrame", &MovieClip::currentFrame)
+        .property("totalFrames", &MovieClip::totalFrames)
+        .method("play", &MovieClip::play)
+        .method("stop", &MovieClip::stop)
+        .methodRaw("gotoAndStop", [](MovieClip& m, const Args& a) {
+            if (argAt(a, 0).isString()) m.gotoAndStop(argAt(a, 0).toString());
+            else m.gotoAndStop(argAt(a, 0).toInt32());
+            return Value();
+        })
+        .methodRaw("gotoAndPlay", [](MovieClip& m, const Args& a) {
+            if (argAt(a, 0).isString()) m.gotoAndPlay(argAt(a, 0).toString());
+            else m.gotoAndPlay(argAt(a, 0).toInt32());
+            return Value();
+        })
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -37,6 +37,11 @@ struct Timeline {
 
 class MovieClip : public Sprite {
 public:
+    // The name code reaches this class by; declareClass (in MovieClip.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.MovieClip";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     // No timeline: one empty frame.
     explicit MovieClip(std::shared_ptr<const Timeline> timeline = nullptr);
     ~MovieClip() override;
@@ -74,7 +79,7 @@ public:
     static void advanceAll();
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::MovieClip"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     void showFrame(int frame);

@@ -1,5 +1,6 @@
 #include "platform/display/Shape.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/display/Graphics.h"
 
 namespace ambrel {
@@ -27,6 +28,10 @@ bool Shape::hitTestContent(double localX, double localY, bool shapeFlag) const {
 
 void Shape::drawContent(cairo_t* cr, const RenderState& rs) const {
     if (graphics_) graphics_->draw(cr, &rs);
+}
+
+ClassRef Shape::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<Shape>(kClassName).base(DisplayObject::kClassName).constructor<>().registerIn(domain);
 }
 
 } // namespace ambrel

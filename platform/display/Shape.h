@@ -10,6 +10,11 @@ class Graphics;
 
 class Shape : public DisplayObject {
 public:
+    // The name code reaches this class by; declareClass (in Shape.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.Shape";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     Shape();
     ~Shape() override;
 
@@ -20,7 +25,7 @@ public:
     void drawContent(cairo_t* cr, const RenderState& rs) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::Shape"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     std::shared_ptr<Graphics> graphics_;

@@ -1,5 +1,6 @@
 #include "platform/display/Sprite.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 
@@ -38,6 +39,15 @@ bool Sprite::hitTestContent(double localX, double localY, bool shapeFlag) const 
 
 void Sprite::drawContent(cairo_t* cr, const RenderState& rs) const {
     if (graphics_) graphics_->draw(cr, &rs);
+}
+
+ClassRef Sprite::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<Sprite>(kClassName)
+        .base(DisplayObjectContainer::kClassName)
+        .constructor<>()
+        .property("buttonMode", &Sprite::buttonMode, &Sprite::setButtonMode)
+        .property("useHandCursor", &Sprite::useHandCursor, &Sprite::setUseHandCursor)
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -11,6 +11,11 @@ class Graphics;
 
 class Sprite : public DisplayObjectContainer {
 public:
+    // The name code reaches this class by; declareClass (in Sprite.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.display.Sprite";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     Sprite();
     ~Sprite() override;
 
@@ -36,7 +41,7 @@ public:
     void drawContent(cairo_t* cr, const RenderState& rs) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::Sprite"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     std::shared_ptr<Graphics> graphics_;

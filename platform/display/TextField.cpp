@@ -1,5 +1,6 @@
 #include "platform/display/TextField.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
@@ -407,6 +408,73 @@ void TextField::drawContent(cairo_t* cr, const RenderState& rs) const {
         cairo_stroke(cr);
         cairo_restore(cr);
     }
+}
+
+namespace {
+
+int intArg(const Args& args, std::size_t i, int fallback) {
+    return i < args.size() && !args[i].isUndefined() ? args[i].toInt32() : fallback;
+}
+
+} // namespace
+
+ClassRef TextField::declareClass(ApplicationDomain& domain) {
+    using TF = TextField;
+    return ClassBuilder<TF>(kClassName)
+        .base(InteractiveObject::kClassName)
+        .constructor<>()
+        .property("antiAliasType", &TF::antiAliasType, &TF::setAntiAliasType)
+        .property("autoSize", &TF::autoSize, &TF::setAutoSize)
+        .property("background", &TF::background, &TF::setBackground)
+        .property("backgroundColor", &TF::backgroundColor, &TF::setBackgroundColor)
+        .property("border", &TF::border, &TF::setBorder)
+        .property("borderColor", &TF::borderColor, &TF::setBorderColor)
+        .property("bottomScrollV", &TF::bottomScrollV)
+        .property("caretIndex", &TF::caretIndex)
+        .property("defaultTextFormat", &TF::defaultTextFormat, &TF::setDefaultTextFormat)
+        .property("displayAsPassword", &TF::displayAsPassword, &TF::setDisplayAsPassword)
+        .property("embedFonts", &TF::embedFonts, &TF::setEmbedFonts)
+        .property("gridFitType", &TF::gridFitType, &TF::setGridFitType)
+        .property("height", static_cast<double (TF::*)() const>(&TF::height), &TF::setHeight)
+        .property("htmlText", &TF::htmlText, &TF::setHtmlText)
+        .property("length", &TF::length)
+        .property("maxChars", &TF::maxChars, &TF::setMaxChars)
+        .property("maxScrollH", &TF::maxScrollH)
+        .property("maxScrollV", &TF::maxScrollV)
+        .property("multiline", &TF::multiline, &TF::setMultiline)
+        .property("numLines", &TF::numLines)
+        .property("scrollH", &TF::scrollH, &TF::setScrollH)
+        .property("scrollV", &TF::scrollV, &TF::setScrollV)
+        .property("selectable", &TF::selectable, &TF::setSelectable)
+        .property("selectionBeginIndex", &TF::selectionBeginIndex)
+        .property("selectionEndIndex", &TF::selectionEndIndex)
+        .property("sharpness", &TF::sharpness, &TF::setSharpness)
+        .property("text", &TF::text, &TF::setText)
+        .property("textColor", &TF::textColor, &TF::setTextColor)
+        .property("textHeight", &TF::textHeight)
+        .property("textWidth", &TF::textWidth)
+        .property("thickness", &TF::thickness, &TF::setThickness)
+        .property("type", &TF::type, &TF::setType)
+        .property("width", static_cast<double (TF::*)() const>(&TF::width), &TF::setWidth)
+        .property("wordWrap", &TF::wordWrap, &TF::setWordWrap)
+        .method("appendText", &TF::appendText)
+        .method("getCharIndexAtPoint", &TF::getCharIndexAtPoint)
+        .method("getLineIndexOfChar", &TF::getLineIndexOfChar)
+        .method("getLineOffset", &TF::getLineOffset)
+        .method("getLineText", &TF::getLineText)
+        .methodRaw("getTextFormat",
+                   [](TF& t, const Args& a) {
+                       return toValue(t.getTextFormat(intArg(a, 0, -1), intArg(a, 1, -1)));
+                   })
+        .method("replaceSelectedText", &TF::replaceSelectedText)
+        .method("replaceText", &TF::replaceText)
+        .method("setSelection", &TF::setSelection)
+        .methodRaw("setTextFormat",
+                   [](TF& t, const Args& a) {
+                       t.setTextFormat(fromValue<TextFormat>(argAt(a, 0)), intArg(a, 1, -1), intArg(a, 2, -1));
+                       return Value();
+                   })
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -22,6 +22,11 @@ struct TextLineMetrics {
 
 class TextField : public InteractiveObject {
 public:
+    // The name code reaches this class by; declareClass (in TextField.cpp) says
+    // what it sees of it.
+    static constexpr const char* kClassName = "flash.text.TextField";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     TextField();
     ~TextField() override;
 
@@ -139,7 +144,7 @@ public:
     const TextLayout& layout() const;
 
 protected:
-    std::string nativeClassName() const override { return "flash.text::TextField"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     void contentChanged();

@@ -1,5 +1,7 @@
 #include "platform/display/TextFormat.h"
 
+#include "platform/core/ClassDef.h"
+
 namespace ambrel {
 
 bool isTextAlign(const std::string& align) {
@@ -87,6 +89,54 @@ void TextFormat::intersectWith(const CharFormat& c) {
     keepIfEqual(indent, c.indent);
     keepIfEqual(leading, c.leading);
     keepIfEqual(letterSpacing, c.letterSpacing);
+}
+
+// The runtime's nullable fields: null, undefined and "" are absent.
+template <class T> struct Coerce<std::optional<T>> {
+    static std::optional<T> from(const Value& v) {
+        if (v.isNullish() || (v.isString() && v.stringRef().empty())) return std::nullopt;
+        return Coerce<T>::from(v);
+    }
+    static Value to(const std::optional<T>& o) { return o ? Coerce<T>::to(*o) : Value::null(); }
+    static const char* typeName() { return "Object"; }
+};
+
+ClassRef TextFormat::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<TextFormat>(kClassName)
+        .factory(
+            [](const Args& a) {
+                auto f = std::make_shared<TextFormat>();
+                f->font = fromValue<std::optional<std::string>>(argAt(a, 0));
+                f->size = fromValue<std::optional<double>>(argAt(a, 1));
+                f->color = fromValue<std::optional<unsigned>>(argAt(a, 2));
+                f->bold = fromValue<std::optional<bool>>(argAt(a, 3));
+                f->italic = fromValue<std::optional<bool>>(argAt(a, 4));
+                f->underline = fromValue<std::optional<bool>>(argAt(a, 5));
+                f->url = fromValue<std::optional<std::string>>(argAt(a, 6));
+                f->target = fromValue<std::optional<std::string>>(argAt(a, 7));
+                f->align = fromValue<std::optional<std::string>>(argAt(a, 8));
+                f->leftMargin = fromValue<std::optional<double>>(argAt(a, 9));
+                f->rightMargin = fromValue<std::optional<double>>(argAt(a, 10));
+                f->indent = fromValue<std::optional<double>>(argAt(a, 11));
+                f->leading = fromValue<std::optional<double>>(argAt(a, 12));
+                return f;
+            },
+            13)
+        .variable("align", &TextFormat::align)
+        .variable("bold", &TextFormat::bold)
+        .variable("color", &TextFormat::color)
+        .variable("font", &TextFormat::font)
+        .variable("indent", &TextFormat::indent)
+        .variable("italic", &TextFormat::italic)
+        .variable("leading", &TextFormat::leading)
+        .variable("leftMargin", &TextFormat::leftMargin)
+        .variable("letterSpacing", &TextFormat::letterSpacing)
+        .variable("rightMargin", &TextFormat::rightMargin)
+        .variable("size", &TextFormat::size)
+        .variable("target", &TextFormat::target)
+        .variable("underline", &TextFormat::underline)
+        .variable("url", &TextFormat::url)
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -3,6 +3,7 @@
 // TextFormat may be absent (the runtime's null): absent fields leave the
 // text's current value alone when the format is applied, and a format read
 // back from a range is absent wherever the range is mixed.
+#include "platform/core/Convert.h"
 #include "platform/core/Object.h"
 
 #include <cstdint>
@@ -32,6 +33,13 @@ struct CharFormat {
 
 class TextFormat : public Object {
 public:
+    // The name code reaches this class by; declareClass (in TextFormat.cpp) says
+    // what it sees of it. Its constructor takes font, size, colour, bold,
+    // italic, underline, url, target, align, left margin, right margin, indent
+    // and leading; an empty or missing argument leaves that field unset.
+    static constexpr const char* kClassName = "flash.text.TextFormat";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     TextFormat() = default;
     TextFormat(std::optional<std::string> font, std::optional<double> size = {},
                std::optional<std::uint32_t> color = {}, std::optional<bool> bold = {},
@@ -71,9 +79,19 @@ public:
     void intersectWith(const CharFormat& c);
 
 protected:
-    std::string nativeClassName() const override { return "flash.text::TextFormat"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 bool isTextAlign(const std::string& align);
+
+// Formats travel as objects; a copy goes in and out, as the runtime does.
+template <> struct Coerce<TextFormat> {
+    static TextFormat from(const Value& v) {
+        auto f = v.as<TextFormat>();
+        return f ? TextFormat(*f) : TextFormat();
+    }
+    static Value to(const TextFormat& f) { return Value(std::make_shared<TextFormat>(f)); }
+    static const char* typeName() { return "flash.text.TextFormat"; }
+};
 
 } // namespace ambrel

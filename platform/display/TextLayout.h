@@ -5,7 +5,7 @@
 // leading and each line its own height. Coordinates are the field's own,
 // gutter included, before scrolling; indexes are UTF-16 units.
 #include "platform/display/FormattedText.h"
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cstddef>
 #include <optional>

@@ -6,9 +6,9 @@
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/WindowHost.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/render/Pixel.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 #include "platform/util/Trace.h"
 
 #include <cairo.h>

@@ -6,7 +6,7 @@
 #include "platform/display/Mouse.h"
 #include "platform/display/Stage.h"
 #include "platform/host/KeyMap.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <SDL.h>
 #include <cairo.h>

@@ -9,7 +9,7 @@
 #include "platform/movie/MovieError.h"
 #include "platform/movie/MovieSymbols.h"
 #include "platform/movie/NativeModule.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // What a movie holds for the platform: code blocks, image and clip symbols,
 // the classes bound to symbols and the document class. Read from and written
 // to the tags of a Movie (layouts in FORMAT.md).
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 #include "platform/movie/Movie.h"
 
 #include <cstdint>

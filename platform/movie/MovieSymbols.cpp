@@ -3,7 +3,7 @@
 #include "platform/core/ClassDef.h"
 #include "platform/display/Bitmap.h"
 #include "platform/movie/MovieError.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <functional>
 
@@ -131,20 +131,23 @@ MovieClipRef MovieSymbols::mainTimeline() const {
 
 void MovieSymbols::registerClasses(ApplicationDomain& domain) const {
     for (auto& [id, name] : shared_->contents.symbolClasses) {
-        auto def = std::make_shared<ClassDef>(name);
+        // Every symbol shares one C++ type per kind, so instances report
+        // their symbol's name themselves.
         if (auto bmp = bitmap(id)) {
-            def->superName_ = "flash.display.BitmapData";
             std::string reported = toReportedName(name);
             // Like the runtime's embedded bitmap classes, the (width,
             // height) arguments are accepted and the image's own size used.
-            def->ctorArity_ = 2;
-            def->ctor_ = [bmp, reported](const Args&) -> ObjectRef { return std::make_shared<SymbolBitmapData>(reported, *bmp); };
+            ClassBuilder<Object>(name)
+                .base("flash.display.BitmapData")
+                .factory([bmp, reported](const Args&) -> ObjectRef { return std::make_shared<SymbolBitmapData>(reported, *bmp); }, 2)
+                .registerIn(domain);
         } else {
-            def->superName_ = "flash.display.MovieClip";
             auto make = shared_->maker(id);
-            def->ctor_ = [make](const Args&) -> ObjectRef { return make(); };
+            ClassBuilder<Object>(name)
+                .base(MovieClip::kClassName)
+                .factory([make](const Args&) -> ObjectRef { return make(); })
+                .registerIn(domain);
         }
-        domain.define(def);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Blend modes of display objects and BitmapData.draw as Cairo operators.
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cairo.h>
 

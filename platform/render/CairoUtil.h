@@ -1,6 +1,6 @@
 #pragma once
 // Small bridges between our geometry / colour types and Cairo.
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cairo.h>
 

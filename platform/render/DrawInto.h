@@ -2,7 +2,7 @@
 // Paints something into an image surface the way BitmapData.draw does: a
 // matrix, then optionally a colour transform of the painted pixels, a blend
 // mode and a clip rectangle in the target's pixels.
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 #include <cairo.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Pixel loops shared by BitmapData, the filters and the renderer, on
 // premultiplied ARGB32 buffers (stride in pixels).
-#include "platform/display/Filters.h"
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
+#include "platform/render/PixelImage.h"
 
 #include <cairo.h>
 

@@ -2,7 +2,7 @@
 // What the renderer hands to a display object's drawContent besides the
 // Cairo context (whose matrix already maps the object's local space to the
 // target surface).
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 namespace ambrel {
 

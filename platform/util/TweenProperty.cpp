@@ -2,7 +2,6 @@
 
 #include "platform/core/ClassDef.h"
 #include "platform/core/Record.h"
-#include "platform/display/DisplayObject.h"
 
 #include <cmath>
 #include <limits>
@@ -19,26 +18,8 @@ struct Declared {
     std::function<void(Object&, double)> set;
 };
 
-std::vector<Declared> builtIns() {
-    std::vector<Declared> out;
-    auto add = [&out](std::string name, double (DisplayObject::*g)() const, void (DisplayObject::*s)(double)) {
-        out.push_back({std::move(name), [](Object& o) { return dynamic_cast<DisplayObject*>(&o) != nullptr; },
-                       [g](Object& o) { return (dynamic_cast<DisplayObject&>(o).*g)(); },
-                       [s](Object& o, double v) { (dynamic_cast<DisplayObject&>(o).*s)(v); }});
-    };
-    add("x", &DisplayObject::x, &DisplayObject::setX);
-    add("y", &DisplayObject::y, &DisplayObject::setY);
-    add("alpha", &DisplayObject::alpha, &DisplayObject::setAlpha);
-    add("scaleX", &DisplayObject::scaleX, &DisplayObject::setScaleX);
-    add("scaleY", &DisplayObject::scaleY, &DisplayObject::setScaleY);
-    add("rotation", &DisplayObject::rotation, &DisplayObject::setRotation);
-    add("width", &DisplayObject::width, &DisplayObject::setWidth);
-    add("height", &DisplayObject::height, &DisplayObject::setHeight);
-    return out;
-}
-
 std::vector<Declared>& declared() {
-    static std::vector<Declared> list = builtIns();
+    static std::vector<Declared> list;
     return list;
 }
 

@@ -2,9 +2,10 @@
 // How a tween reads and writes one numeric property of its target. Names are
 // resolved in this order: a record's key; a property of the object's
 // registered class (getMember / setMember, so a class's own setter runs);
-// a numeric accessor pair declared for the object's C++ type (display
-// objects: x, y, alpha, scaleX, scaleY, rotation, width, height), for
-// platform objects that code reaches without reflection.
+// a numeric accessor pair declared for the object's C++ type, for platform
+// objects that code reaches without reflection (the display tree declares
+// x, y, alpha, scaleX, scaleY, rotation, width and height of every display
+// object).
 #include "platform/core/Object.h"
 
 #include <functional>

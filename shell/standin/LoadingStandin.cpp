@@ -29,7 +29,23 @@ int& instancias() {
 
 class Loading : public Sprite {
 public:
+    static constexpr const char* kClassName = "Loading";
+
     Loading() { ++instancias(); }
+
+    static ClassRef declareClass(ApplicationDomain& domain) {
+        return ClassBuilder<Loading>(kClassName)
+            .base(Sprite::kClassName)
+            .factory([](const Args&) {
+                auto l = std::make_shared<Loading>();
+                l->monta();
+                return l;
+            })
+            .staticMethod("parametrosRecebidos", &Loading::parametrosRecebidos)
+            .staticMethod("parametro", &Loading::parametro)
+            .staticMethod("quantas", &Loading::quantas)
+            .registerIn(domain);
+    }
 
     // Builds the screen once the object is owned (children need the parent's
     // shared pointer).
@@ -63,6 +79,9 @@ public:
         return parametros() ? parametros()->get(nome).toString() : std::string();
     }
     static int quantas() { return instancias(); }
+
+protected:
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 } // namespace
@@ -70,15 +89,5 @@ public:
 AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     recebidos() = host.parameters()->keys();
     parametros() = host.parameters();
-    ClassBuilder<Loading>("Loading")
-        .base("flash.display.Sprite")
-        .factory([](const Args&) {
-            auto l = std::make_shared<Loading>();
-            l->monta();
-            return l;
-        })
-        .staticMethod("parametrosRecebidos", &Loading::parametrosRecebidos)
-        .staticMethod("parametro", &Loading::parametro)
-        .staticMethod("quantas", &Loading::quantas)
-        .registerIn(*host.domain());
+    Loading::declareClass(*host.domain());
 }

@@ -11,8 +11,8 @@
 #include "launcher/ListaContas.h"
 
 #include "platform/display/TextField.h"
-#include "platform/render/ImageCodec.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/ImageCodec.h"
+#include "platform/display/Renderer.h"
 
 #include <cairo.h>
 

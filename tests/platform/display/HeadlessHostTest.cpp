@@ -5,7 +5,7 @@
 
 #include "platform/core/Timer.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <fstream>
 #include <iterator>

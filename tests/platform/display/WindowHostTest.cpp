@@ -5,7 +5,7 @@
 
 #include "platform/host/KeyMap.h"
 #include "platform/host/WindowHost.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <SDL.h>
 

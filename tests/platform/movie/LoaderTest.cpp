@@ -10,7 +10,7 @@
 #include "platform/movie/MovieContents.h"
 #include "platform/movie/SigningKey.h"
 #include "platform/movie/Tags.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -341,4 +341,5 @@ TEST_F(LoaderTest, SymbolsBecomeClassesAndTheMainTimelineTheContent) {
     auto panelObj = std::dynamic_pointer_cast<MovieClip>(l->domain->getDefinition("assets.Panel")->construct());
     ASSERT_TRUE(panelObj);
     EXPECT_TRUE(panelObj->getChildByName("logo"));
+    EXPECT_EQ(panelObj->qualifiedClassName(), "assets::Panel");
 }

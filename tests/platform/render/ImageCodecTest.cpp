@@ -1,6 +1,6 @@
 #include "PixelTestUtil.h"
 
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/display/ScaleBitmap.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 
 #include <gtest/gtest.h>
 

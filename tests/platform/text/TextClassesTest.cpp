@@ -1,9 +1,8 @@
-#include "platform/display/TextClasses.h"
-
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/TextField.h"
+#include "platform/display/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,8 @@ using namespace ambrel;
 
 TEST(TextClasses, AStyleSheetTextFormatLeavesItsEmptyArgumentsUnset) {
     auto domain = std::make_shared<ApplicationDomain>();
-    declareTextClasses(*domain);
+    TextFormat::declareClass(*domain);
+    TextField::declareClass(*domain);
     auto cls = domain->getDefinition("flash.text.TextFormat");
     auto f = std::dynamic_pointer_cast<TextFormat>(
         cls->construct({"Arial", "18", "0xfddf50", "", "", "", "", "", "center"}));
@@ -34,7 +34,8 @@ TEST(TextClasses, AStyleSheetTextFormatLeavesItsEmptyArgumentsUnset) {
 TEST(TextClasses, ATextFieldIsDrivenByPropertyAndMethodNames) {
     Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
     auto domain = std::make_shared<ApplicationDomain>();
-    declareTextClasses(*domain);
+    TextFormat::declareClass(*domain);
+    TextField::declareClass(*domain);
     auto cls = domain->getDefinition("flash.text.TextField");
     auto field = std::dynamic_pointer_cast<TextField>(cls->construct());
     ASSERT_TRUE(field);

@@ -4,7 +4,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextLayout.h"
 #include "platform/render/RenderState.h"
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 
 #include <gtest/gtest.h>
 

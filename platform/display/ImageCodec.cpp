@@ -1,4 +1,4 @@
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include "platform/core/Errors.h"
 #include "platform/render/Pixel.h"

@@ -1,4 +1,4 @@
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 namespace ambrel {
 

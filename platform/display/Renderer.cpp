@@ -1,4 +1,4 @@
-#include "platform/render/Renderer.h"
+#include "platform/display/Renderer.h"
 
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"

@@ -3,7 +3,7 @@
 // Plain objects draw straight onto the target; an object with filters, a
 // blend mode or a mask renders its subtree off screen first (clipped to what
 // can show) and is composited from there.
-#include "platform/display/Geom.h"
+#include "platform/geom/Geom.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
