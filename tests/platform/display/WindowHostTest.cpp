@@ -65,10 +65,13 @@ TEST_F(WindowHostScreenshot, TheWindowShowsTheSceneAndItsPixelsAreSavedAsPng) {
         o.screenWidth = 800;
         o.screenHeight = 360;
         o.title = "Ambrel scene";
-        std::string error;
-        auto host = WindowHost::open(o, &error);
-        ASSERT_TRUE(host) << error;
-        EXPECT_TRUE(host->isWindow());
+        // The application's own way in: the window host from its module.
+        auto host = Host::create(o);
+        if (!host->isWindow()) {
+            std::string error;
+            WindowHost::open(o, &error);
+            FAIL() << "no window: " << error;
+        }
         buildScene(*host->stage());
         host->step(3);
         ASSERT_EQ(host->stage()->screenWidth(), 800) << "the window was not given the asked size";
