@@ -43,25 +43,27 @@ probe() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-measure() { # name, command...
-  local name="$1" frame=() rss=() whole=() r
-  shift
-  for _ in $(seq "$RUNS"); do
-    rm -rf "$WORK/storage"
-    read -r -a r <<<"$(probe "$@")"
-    frame+=("${r[0]}")
-    rss+=("${r[1]}")
-    whole+=("${r[2]}")
-  done
-  echo "$name: first frame median $(median "${frame[@]}") ms (all: ${frame[*]})"
-  echo "$name: resident then median $(median "${rss[@]}") KiB; whole run median $(median "${whole[@]}") ms"
-  LAST_MEDIAN=$(median "${frame[@]}")
+# The two programs take turns, so a change of load on the machine touches both.
+APP_CMD=("$BIN/ambrel-app" --headless --frames 1 --portal "$PORTAL" --storage "$WORK/storage")
+BASE_CMD=("$BIN/bench_login_frame" "$APP")
+app_frame=() app_rss=() app_whole=() base_frame=() base_rss=() base_whole=()
+for _ in $(seq "$RUNS"); do
+  rm -rf "$WORK/storage"
+  # --frames 1: the process ends right after its first frame.
+  read -r -a r <<<"$(probe "${APP_CMD[@]}")"
+  app_frame+=("${r[0]}") app_rss+=("${r[1]}") app_whole+=("${r[2]}")
+  read -r -a r <<<"$(probe "${BASE_CMD[@]}")"
+  base_frame+=("${r[0]}") base_rss+=("${r[1]}") base_whole+=("${r[2]}")
+done
+
+report() { # name, frames, rss, whole (as names of arrays)
+  local -n f=$2 m=$3 w=$4
+  echo "$1: first frame median $(median "${f[@]}") ms (all: ${f[*]})"
+  echo "$1: resident then median $(median "${m[@]}") KiB; whole run median $(median "${w[@]}") ms"
 }
 
 echo "runs: $RUNS"
-# --frames 1: the process ends right after its first frame.
-measure "ambrel-app --headless" "$BIN/ambrel-app" --headless --frames 1 --portal "$PORTAL" --storage "$WORK/storage"
-APP_MS=$LAST_MEDIAN
-measure "bench_login_frame (Cairo and Pango alone)" "$BIN/bench_login_frame" "$APP"
-BASE_MS=$LAST_MEDIAN
-awk -v a="$APP_MS" -v b="$BASE_MS" 'BEGIN {printf "ratio: %.2fx (goal: at most 1.5x and under 100 ms)\n", a / b}'
+report "ambrel-app --headless" app_frame app_rss app_whole
+report "bench_login_frame (Cairo and Pango alone)" base_frame base_rss base_whole
+awk -v a="$(median "${app_frame[@]}")" -v b="$(median "${base_frame[@]}")" \
+  'BEGIN {printf "ratio: %.2fx (goal: at most 1.5x and under 100 ms)\n", a / b}'
