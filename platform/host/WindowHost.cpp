@@ -50,7 +50,10 @@ bool WindowHost::init(std::string* error) {
     if (!window_) return fail("window");
     // Cairo draws every pixel; the renderer only copies the frame to the
     // window. SDL's software renderer does that without starting a GL
-    // context (which under a software GL costs far more than the copy).
+    // context (which under a software GL costs far more than the copy);
+    // without the hint SDL would back the window's own surface with an
+    // accelerated texture all the same.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return fail("renderer");
