@@ -140,6 +140,11 @@ bool writePng(const std::uint32_t* px, int w, int h, int stride, bool opaque, st
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    // Screenshots are written while the program waits: zlib's fastest level
+    // with one cheap row filter takes a tenth of the default's time for a
+    // file about a quarter larger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* src = px + std::ptrdiff_t(y) * stride;
