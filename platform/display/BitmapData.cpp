@@ -24,7 +24,7 @@ std::uint32_t storedColor(std::uint32_t argb, bool transparent) {
 }
 } // namespace
 
-BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fillColor)
+BitmapData::BitmapData(int width, int height, bool transparent, Unfilled)
     : width_(width), height_(height), transparent_(transparent) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || long(width) * height > kMaxPixels)
         throw ArgumentError(kInvalid, 2015);
@@ -34,7 +34,13 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
         surface_ = nullptr;
         throw ArgumentError(kInvalid, 2015);
     }
+}
+
+BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fillColor)
+    : BitmapData(width, height, transparent, Unfilled{}) {
+    // Cairo hands out a cleared surface: a transparent fill is already there.
     std::uint32_t c = storedColor(fillColor, transparent);
+    if (c == 0) return;
     std::uint32_t* d = data();
     int stride = stridePixels();
     for (int y = 0; y < height; ++y) std::fill_n(d + static_cast<std::ptrdiff_t>(y) * stride, width, c);

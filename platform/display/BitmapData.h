@@ -22,6 +22,10 @@ class BitmapData : public Object {
 public:
     // Throws ArgumentError for sizes below 1 or beyond the runtime's limits.
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillColor = 0xFFFFFFFF);
+    // For decoders that write every pixel themselves: the pixels start
+    // undefined (call markChanged() once written).
+    struct Unfilled {};
+    BitmapData(int width, int height, bool transparent, Unfilled);
     ~BitmapData() override;
 
     static std::shared_ptr<BitmapData> create(int width, int height, bool transparent = true,

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -18,9 +19,10 @@ namespace ambrel::imagecodec {
 
 namespace {
 
+// Decoders write every pixel: the bitmap is not filled first.
 std::shared_ptr<BitmapData> makeBitmap(unsigned w, unsigned h, bool transparent, const char* what) {
     try {
-        return std::make_shared<BitmapData>(int(w), int(h), transparent, 0);
+        return std::make_shared<BitmapData>(int(w), int(h), transparent, BitmapData::Unfilled{});
     } catch (const ArgumentError&) {
         throw ImageCodecError(std::string(what) + " image too large: " + std::to_string(w) + " x " + std::to_string(h));
     }
@@ -44,7 +46,11 @@ void jpegMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
 }
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 // Plain C state only between setjmp and longjmp: nothing here has a destructor.
+// Rows are decoded straight into the bitmap: libjpeg writes B, G, R, 0xFF
+// (A, R, G, B on a big-endian machine), which is the bitmap's native ARGB32.
 bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<BitmapData>* out, char* message) {
     jpeg_decompress_struct cinfo;
     JpegErr err;
@@ -52,18 +58,16 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegMessage;
     err.message[0] = 0;
-    unsigned char* volatile row = nullptr; // volatile: read after longjmp
     if (setjmp(err.jump)) {
         std::strncpy(message, err.message, JMSG_LENGTH_MAX);
         jpeg_destroy_decompress(&cinfo);
-        std::free(row);
         return false;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 16384 || cinfo.output_height > 16384 ||
         std::uint64_t(cinfo.output_width) * cinfo.output_height > 16777215u) {
@@ -71,30 +75,89 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    *out = std::make_shared<BitmapData>(int(cinfo.output_width), int(cinfo.output_height), false, 0xFF000000u);
+    *out = std::make_shared<BitmapData>(int(cinfo.output_width), int(cinfo.output_height), false, BitmapData::Unfilled{});
     std::uint32_t* px = (*out)->data();
     int stride = (*out)->stridePixels();
-    row = static_cast<unsigned char*>(std::malloc(std::size_t(cinfo.output_width) * 4));
     while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned y = cinfo.output_scanline;
-        JSAMPROW rows[1] = {static_cast<unsigned char*>(row)};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-        std::uint32_t* dst = px + std::ptrdiff_t(y) * stride;
-        for (unsigned x = 0; x < cinfo.output_width; ++x) {
-            const unsigned char* p = static_cast<unsigned char*>(row) + x * 4;
-            if (cmyk) {
-                // Adobe writes CMYK inverted: the stored values are already 255 - ink.
-                unsigned k = p[3];
-                dst[x] = 0xFF000000u | ((p[0] * k / 255) << 16) | ((p[1] * k / 255) << 8) | (p[2] * k / 255);
-            } else {
-                dst[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-            }
+        std::uint32_t* dst = px + std::ptrdiff_t(cinfo.output_scanline) * stride;
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(dst)};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) {
+            std::snprintf(message, JMSG_LENGTH_MAX, "JPEG data ends early");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+        if (!cmyk) continue;
+        // Adobe writes CMYK inverted: the stored values are already 255 - ink.
+        // Each pixel is 4 bytes either way, so the row converts in place.
+        auto* p = reinterpret_cast<const unsigned char*>(dst);
+        for (unsigned x = 0; x < cinfo.output_width; ++x, p += 4) {
+            unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+            dst[x] = 0xFF000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (y * k / 255);
         }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    std::free(row);
     (*out)->markChanged();
+    return true;
+}
+
+// PNG output through libpng's own writer, straight into a growing buffer:
+// one compression pass, one row of conversion at a time.
+void pngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + n);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+
+void pngFlush(png_structp) {}
+
+void pngError(png_structp png, png_const_charp text) {
+    auto* message = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(message, 200, "%s", text ? text : "unknown error");
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Plain C state only between setjmp and longjmp (the buffers are the caller's).
+bool writePng(const std::uint32_t* px, int w, int h, int stride, bool opaque, std::vector<std::uint8_t>* out,
+              std::uint8_t* row, char* message) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, pngError, pngWarning);
+    if (!png) return std::snprintf(message, 200, "out of memory"), false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return std::snprintf(message, 200, "out of memory"), false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    // Screenshots are written while the program waits: zlib's fastest level
+    // with one cheap row filter takes a tenth of the default's time for a
+    // file about a quarter larger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* src = px + std::ptrdiff_t(y) * stride;
+        std::uint8_t* o = row;
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t s = opaque ? src[x] : pixel::unpremultiply(src[x]);
+            *o++ = std::uint8_t(s >> 16), *o++ = std::uint8_t(s >> 8), *o++ = std::uint8_t(s);
+            if (!opaque) *o++ = std::uint8_t(s >> 24);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return true;
 }
 
@@ -114,7 +177,10 @@ std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size))
         throw ImageCodecError(std::string("malformed PNG image: ") + img.message);
-    img.format = PNG_FORMAT_BGRA; // memory order of little-endian ARGB32, straight alpha
+    // Only images with alpha (or a transparent colour) need premultiplying.
+    bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    // Native ARGB32 in memory, straight alpha (opaque when the image has none).
+    img.format = kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     std::shared_ptr<BitmapData> bd;
     try {
         bd = makeBitmap(img.width, img.height, true, "PNG");
@@ -122,19 +188,17 @@ std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size
         png_image_free(&img);
         throw;
     }
-    std::vector<std::uint32_t> straight(std::size_t(img.width) * img.height);
-    if (!png_image_finish_read(&img, nullptr, straight.data(), int(img.width * 4), nullptr)) {
+    std::uint32_t* px = bd->data();
+    int stride = bd->stridePixels();
+    if (!png_image_finish_read(&img, nullptr, px, stride * 4, nullptr)) {
         std::string m = img.message;
         png_image_free(&img);
         throw ImageCodecError("malformed PNG image: " + m);
     }
-    std::uint32_t* px = bd->data();
-    int stride = bd->stridePixels();
-    for (unsigned y = 0; y < img.height; ++y)
-        for (unsigned x = 0; x < img.width; ++x) {
-            const auto* b = reinterpret_cast<const std::uint8_t*>(&straight[std::size_t(y) * img.width + x]);
-            std::uint32_t argb = (std::uint32_t(b[3]) << 24) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[1]) << 8) | b[0];
-            px[std::ptrdiff_t(y) * stride + x] = pixel::premultiply(argb);
+    if (alpha)
+        for (unsigned y = 0; y < img.height; ++y) {
+            std::uint32_t* row = px + std::ptrdiff_t(y) * stride;
+            for (unsigned x = 0; x < img.width; ++x) row[x] = pixel::premultiply(row[x]);
         }
     bd->markChanged();
     return bd;
@@ -162,26 +226,22 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* image) {
     int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
     int stride = cairo_image_surface_get_stride(image) / 4;
     const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
-    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t s = pixel::unpremultiply(px[std::ptrdiff_t(y) * stride + x]);
-            std::uint8_t* o = &rgba[(std::size_t(y) * w + x) * 4];
-            o[0] = std::uint8_t(s >> 16), o[1] = std::uint8_t(s >> 8), o[2] = std::uint8_t(s), o[3] = std::uint8_t(s >> 24);
-        }
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(w);
-    img.height = png_uint_32(h);
-    img.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), w * 4, nullptr))
-        throw ImageCodecError(std::string("PNG encoding failed: ") + img.message);
-    std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), w * 4, nullptr))
-        throw ImageCodecError(std::string("PNG encoding failed: ") + img.message);
-    out.resize(size);
+    // A rendered screen is opaque: written as RGB, a quarter less to compress.
+    bool opaque = true;
+    for (int y = 0; y < h && opaque; ++y) {
+        const std::uint32_t* row = px + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(std::size_t(w) * h / 2 + 1024);
+    std::vector<std::uint8_t> row(std::size_t(w) * 4);
+    char message[200] = {0};
+    if (!writePng(px, w, h, stride, opaque, &out, row.data(), message))
+        throw ImageCodecError(std::string("PNG encoding failed: ") + message);
     return out;
 }
 

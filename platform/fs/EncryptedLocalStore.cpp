@@ -202,7 +202,25 @@ fs::path EncryptedLocalStore::itemFilePath(const std::string& name) {
     return storeFolder() / "items" / (safeFileName(name) + ".item");
 }
 
-bool EncryptedLocalStore::isSupported() { return installationKey(true).has_value(); }
+bool EncryptedLocalStore::isSupported() {
+    if (installationKey(false)) return true;
+    // No key yet (or a damaged one): the first write makes it. Until then
+    // nothing is created, so a start that finds nothing saved writes nothing;
+    // it is enough that a key could be made.
+    if (RAND_status() != 1) return false;
+    fs::path dir;
+    try {
+        dir = keyFilePath().parent_path();
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::error_code ec;
+    while (!dir.empty() && !fs::exists(dir, ec)) {
+        if (dir == dir.parent_path()) break;
+        dir = dir.parent_path();
+    }
+    return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
 
 std::optional<util::Bytes> EncryptedLocalStore::getItem(const std::string& name) {
     if (name.empty()) return std::nullopt;

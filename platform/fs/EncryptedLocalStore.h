@@ -18,7 +18,8 @@ namespace ambrel {
 
 class EncryptedLocalStore {
 public:
-    // Whether the key can be read or made (storage writable, random source working).
+    // Whether the key can be read or made (storage writable, random source
+    // working). Reading never makes the key: the first setItem does.
     static bool isSupported();
     static std::optional<util::Bytes> getItem(const std::string& name);
     // ArgumentError for an empty name; IOError when it cannot be written.

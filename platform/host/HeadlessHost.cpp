@@ -6,8 +6,21 @@
 
 namespace ambrel {
 
-HeadlessHost::HeadlessHost(const HostOptions& options) : Host(options) {}
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::HeadlessHost(const HostOptions& options) : Host(options) {
+    // Nothing is drawn until pixels are asked for, except for the start-up
+    // bench, which times the first frame as a window would show it.
+    if (firstFrameProbed())
+        probeHook_ = Runtime::instance().addHook(Runtime::Hook::Render, [this] {
+            renderNow();
+            noteFrameShown();
+            Runtime::instance().removeHook(probeHook_);
+            probeHook_ = 0;
+        });
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (probeHook_) Runtime::instance().removeHook(probeHook_);
+}
 
 int HeadlessHost::run() {
     auto& rt = Runtime::instance();

@@ -3,6 +3,8 @@
 // clock, input from scripts and tests, rendering only when pixels are asked for.
 #include "platform/host/Host.h"
 
+#include <cstdint>
+
 namespace ambrel {
 
 class HeadlessHost : public Host {
@@ -12,6 +14,9 @@ public:
 
     bool isWindow() const override { return false; }
     int run() override;
+
+private:
+    std::uint64_t probeHook_ = 0;
 };
 
 } // namespace ambrel

@@ -5,17 +5,21 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/WindowHost.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/render/Pixel.h"
 #include "platform/display/Renderer.h"
 #include "platform/util/Trace.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace ambrel {
@@ -33,13 +37,53 @@ Host::~Host() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
+namespace {
+
+// The window host lives in its own module so that a headless run never
+// loads SDL and the desktop, audio and GPU libraries it pulls in. The module
+// sits beside this library.
+std::string windowModulePath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&windowModulePath), &info) && info.dli_fname) {
+        std::string self = info.dli_fname;
+        auto slash = self.rfind('/');
+        if (slash != std::string::npos) return self.substr(0, slash + 1) + kWindowModuleName;
+    }
+    return kWindowModuleName;
+}
+
+// Opened once and kept: the host's code must outlive every host it made.
+Host* openWindowHost(const HostOptions& options, std::string* error) {
+    static void* module = nullptr;
+    static std::string loadError;
+    if (!module && loadError.empty()) {
+        module = ::dlopen(windowModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* e = ::dlerror();
+            loadError = std::string("cannot load the window module: ") + (e ? e : kWindowModuleName);
+        }
+    }
+    if (!module) {
+        *error = loadError;
+        return nullptr;
+    }
+    auto open = reinterpret_cast<WindowHostFactory>(::dlsym(module, kWindowHostFactory));
+    if (!open) {
+        *error = std::string("the window module has no ") + kWindowHostFactory;
+        return nullptr;
+    }
+    return open(options, error);
+}
+
+} // namespace
+
 std::unique_ptr<Host> Host::create(const HostOptions& options) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool display = (x11 && *x11) || (wayland && *wayland);
     if (!options.headless && display) {
         std::string error;
-        if (auto w = WindowHost::open(options, &error)) return w;
+        if (auto* w = openWindowHost(options, &error)) return std::unique_ptr<Host>(w);
         util::trace("No window (" + error + "): running headless.");
     }
     return std::make_unique<HeadlessHost>(options);
@@ -54,13 +98,17 @@ void Host::step(int frames) {
             rt.advance(framePeriodMs());
             continue;
         }
+        // The wait comes before a frame, never after one: a run that ends
+        // with this frame goes on (screenshot, exit) at once.
+        if (std::chrono::steady_clock::now() < nextFrame_) waitUntil(nextFrame_);
         auto start = std::chrono::steady_clock::now();
         rt.runFrame();
-        auto spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (spent < framePeriodMs())
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(framePeriodMs() - spent));
+        nextFrame_ = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double, std::milli>(framePeriodMs()));
     }
 }
+
+void Host::waitUntil(std::chrono::steady_clock::time_point due) { std::this_thread::sleep_until(due); }
 
 bool Host::runUntil(const std::function<bool()>& done, double maxVirtualMs, double maxRealMs) {
     return Runtime::instance().runUntil(done, maxVirtualMs, maxRealMs);
@@ -146,6 +194,45 @@ std::uint32_t Host::readStagePixel(double stageX, double stageY) {
 void Host::renderPng(const std::string& path) {
     renderNow();
     imagecodec::writePngFile(surface_, path);
+}
+
+namespace {
+
+// Seconds since the epoch, with a '.' or ',' before the fraction (bash
+// writes the locale's decimal mark); nullopt when unset or malformed.
+std::optional<double> launchTime() {
+    const char* v = std::getenv("AMBREL_STARTED_AT");
+    if (!v || !*v) return std::nullopt;
+    double whole = 0, fraction = 0, scale = 0.1;
+    const char* p = v;
+    for (; *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
+    if (p == v) return std::nullopt;
+    if (*p == '.' || *p == ',')
+        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) fraction += (*p - '0') * scale;
+    if (*p) return std::nullopt;
+    return whole + fraction;
+}
+
+// The resident set now, from /proc (0 when unknown).
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+} // namespace
+
+bool Host::firstFrameProbed() { return launchTime().has_value(); }
+
+void Host::noteFrameShown() {
+    if (frameShown_) return;
+    frameShown_ = true;
+    auto launched = launchTime();
+    if (!launched) return;
+    double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "first frame: %.1f ms after start, %ld KiB resident\n", (now - *launched) * 1000.0, residentKiB());
 }
 
 void Host::writeScreenshotIfAsked() {

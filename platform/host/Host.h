@@ -4,6 +4,7 @@
 // stage coordinates, and the rendered screen as pixels or a PNG.
 #include "platform/host/HostOptions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,13 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace ambrel {
 
 class Stage;
+class Host;
+
+// The window host's module and the function it exports: it opens a window
+// host, or returns null with `error` saying why.
+inline constexpr const char* kWindowModuleName = "libambrel_window.so";
+inline constexpr const char* kWindowHostFactory = "ambrel_open_window_host";
+using WindowHostFactory = Host* (*)(const HostOptions& options, std::string* error);
 
 class Host {
 public:
@@ -23,7 +31,8 @@ public:
     Host& operator=(const Host&) = delete;
 
     // A window when $DISPLAY or $WAYLAND_DISPLAY is set and SDL opens one
-    // (and options.headless is off), else the headless host.
+    // (and options.headless is off), else the headless host. The window host
+    // is loaded from its module (kWindowModuleName) only then.
     static std::unique_ptr<Host> create(const HostOptions& options);
 
     virtual bool isWindow() const = 0;
@@ -69,12 +78,24 @@ protected:
     void writeScreenshotIfAsked();
     void ensureSurface();
     double framePeriodMs() const;
+    // The start-up bench's probe: when $AMBREL_STARTED_AT holds the time the
+    // process was launched (seconds since the epoch, e.g. bash's
+    // $EPOCHREALTIME), the first frame put on screen reports once on stderr
+    // "first frame: <ms> ms after start, <n> KiB resident".
+    static bool firstFrameProbed();
+    void noteFrameShown();
+
+    // Passes the time until the next frame is due (the window host handles
+    // input meanwhile).
+    virtual void waitUntil(std::chrono::steady_clock::time_point due);
 
     HostOptions options_;
     std::shared_ptr<Stage> stage_;
     std::string title_;
     cairo_surface_t* surface_ = nullptr;
     bool closed_ = false;
+    std::chrono::steady_clock::time_point nextFrame_{};
+    bool frameShown_ = false;
 };
 
 } // namespace ambrel

@@ -12,6 +12,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <exception>
+#include <type_traits>
 #include <cmath>
 #include <vector>
 
@@ -46,8 +48,14 @@ bool WindowHost::init(std::string* error) {
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return fail("window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // Cairo draws every pixel; the renderer only copies the frame to the
+    // window. SDL's software renderer does that without starting a GL
+    // context (which under a software GL costs far more than the copy);
+    // without the hint SDL would back the window's own surface with an
+    // accelerated texture all the same.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return fail("renderer");
     syncSize();
     SDL_StartTextInput();
@@ -109,6 +117,16 @@ double WindowHost::toPixelsY(double windowY) const {
 void WindowHost::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+}
+
+void WindowHost::waitUntil(std::chrono::steady_clock::time_point due) {
+    // Input is handled as it arrives; the frame runs when it is due.
+    while (!closed_) {
+        auto left = std::chrono::duration<double, std::milli>(due - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(left))))) handle(e);
+    }
 }
 
 void WindowHost::handle(const SDL_Event& e) {
@@ -232,7 +250,10 @@ bool WindowHost::drawToWindow(bool force) {
 
 void WindowHost::present(bool force) {
     applyCursor();
-    if (drawToWindow(force)) SDL_RenderPresent(renderer_);
+    if (drawToWindow(force)) {
+        SDL_RenderPresent(renderer_);
+        noteFrameShown();
+    }
 }
 
 void WindowHost::renderPng(const std::string& path) {
@@ -268,3 +289,15 @@ int WindowHost::run() {
 }
 
 } // namespace ambrel
+
+// The module's entry, looked up by name by Host::create.
+extern "C" __attribute__((visibility("default"))) ambrel::Host* ambrel_open_window_host(const ambrel::HostOptions& options,
+                                                                                     std::string* error) {
+    static_assert(std::is_same_v<decltype(&ambrel_open_window_host), ambrel::WindowHostFactory>);
+    try {
+        return ambrel::WindowHost::open(options, error).release();
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return nullptr;
+    }
+}

@@ -1,7 +1,8 @@
 #pragma once
 // A host on an SDL2 window: mouse and touch as the pointer, keys and text
 // input, resizing, the application's frame rate and title; the stage is
-// rendered into a texture whenever it changed.
+// rendered into a texture whenever it changed. It is built as its own module
+// (libambrel_window.so) so that only a run with a window loads SDL.
 #include "platform/host/Host.h"
 
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     void pollEvents();
     // Uploads the frame to the window when it changed.
     void present(bool force = false);
+
+protected:
+    void waitUntil(std::chrono::steady_clock::time_point due) override;
 
 private:
     explicit WindowHost(const HostOptions& options);

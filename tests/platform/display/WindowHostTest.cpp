@@ -65,13 +65,24 @@ TEST_F(WindowHostScreenshot, TheWindowShowsTheSceneAndItsPixelsAreSavedAsPng) {
         o.screenWidth = 800;
         o.screenHeight = 360;
         o.title = "Ambrel scene";
-        std::string error;
-        auto host = WindowHost::open(o, &error);
-        ASSERT_TRUE(host) << error;
-        EXPECT_TRUE(host->isWindow());
+        // The application's own way in: the window host from its module.
+        auto host = Host::create(o);
+        if (!host->isWindow()) {
+            std::string error;
+            WindowHost::open(o, &error);
+            FAIL() << "no window: " << error;
+        }
         buildScene(*host->stage());
         host->step(3);
         ASSERT_EQ(host->stage()->screenWidth(), 800) << "the window was not given the asked size";
+        // Cairo draws every pixel: the window is fed by SDL's software
+        // path, with no GL driver loaded behind it.
+        {
+            std::ifstream maps("/proc/self/maps");
+            std::string all{std::istreambuf_iterator<char>(maps), {}};
+            for (const char* gl : {"libGLX", "libEGL", "_dri.so"})
+                EXPECT_EQ(all.find(gl), std::string::npos) << gl << " is mapped";
+        }
         // Pointer input through the window's own path.
         int clicks = 0;
         auto target = box(1300, 400, 200, 200, 0x808080);

@@ -37,6 +37,23 @@ TEST_F(EncryptedLocalStoreTest, ItemsRoundTripAndCanBeRemoved) {
     EXPECT_THROW(EncryptedLocalStore::setItem("", util::ByteView(bytes("x"))), ArgumentError);
 }
 
+TEST_F(EncryptedLocalStoreTest, ReadingAFreshStorageMakesNoKeyAndTheFirstWriteDoes) {
+    // A first start: is there a saved account? Nothing is created to answer.
+    EXPECT_TRUE(EncryptedLocalStore::isSupported());
+    EXPECT_EQ(EncryptedLocalStore::getItem("ambrel_contas_v1"), std::nullopt);
+    EXPECT_TRUE(EncryptedLocalStore::isSupported());
+    EXPECT_FALSE(fs::exists(EncryptedLocalStore::keyFilePath()));
+    EXPECT_FALSE(fs::exists(EncryptedLocalStore::keyFilePath().parent_path()));
+
+    EncryptedLocalStore::setItem("ambrel_contas_v1", util::ByteView(bytes(accounts)));
+    EXPECT_TRUE(fs::exists(EncryptedLocalStore::keyFilePath()));
+    EXPECT_EQ(EncryptedLocalStore::getItem("ambrel_contas_v1"), bytes(accounts));
+    // And from disk, as the next start reads it.
+    fs::rename(storage, root / "restarted");
+    Paths::setStorageDirectory(root / "restarted");
+    EXPECT_EQ(EncryptedLocalStore::getItem("ambrel_contas_v1"), bytes(accounts));
+}
+
 TEST_F(EncryptedLocalStoreTest, TheItemFileHoldsNoPlainText) {
     EncryptedLocalStore::setItem("ambrel_contas_v1", util::ByteView(bytes(accounts)));
     auto raw = fileBytes(EncryptedLocalStore::itemFilePath("ambrel_contas_v1"));
@@ -120,7 +137,7 @@ TEST_F(EncryptedLocalStoreTest, ItemsSurviveARestartAndADamagedKeyLosesThemSafel
     fs::rename(root / "moved", root / "moved2");
     putBytes(EncryptedLocalStore::keyFilePath(), bytes("short"));
     EXPECT_EQ(EncryptedLocalStore::getItem("ambrel_contas_v1"), std::nullopt);
-    EXPECT_TRUE(EncryptedLocalStore::isSupported()); // a fresh key replaces the damaged one
+    EXPECT_TRUE(EncryptedLocalStore::isSupported()); // the next write replaces the damaged key
     EncryptedLocalStore::setItem("ambrel_contas_v1", util::ByteView(bytes("[]")));
     EXPECT_EQ(EncryptedLocalStore::getItem("ambrel_contas_v1"), bytes("[]"));
 }

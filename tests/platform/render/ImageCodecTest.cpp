@@ -1,11 +1,15 @@
 #include "PixelTestUtil.h"
 
 #include "platform/display/ImageCodec.h"
+#include "platform/render/Pixel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <random>
@@ -44,7 +48,109 @@ std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, s
     return out;
 }
 
+// A JPEG of one colour from raw samples: greyscale (1 component) or CMYK
+// stored the Adobe way, inverted (4 components).
+std::vector<std::uint8_t> jpegOfSamples(int w, int h, J_COLOR_SPACE space, std::vector<std::uint8_t> sample) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = int(sample.size());
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), sample.begin(), sample.end());
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<std::uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+// A PNG written by libpng itself from straight-alpha samples in `format`
+// (a colour map, when given, holds RGBA entries and the samples index it).
+std::vector<std::uint8_t> pngOf(int w, int h, png_uint_32 format, const std::vector<std::uint8_t>& samples,
+                                const std::vector<std::uint8_t>& colormap = {}) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = format;
+    img.colormap_entries = png_uint_32(colormap.size() / 4);
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(img);
+    std::vector<std::uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &size, 0, samples.data(), 0,
+                                          colormap.empty() ? nullptr : colormap.data()))
+        << img.message;
+    out.resize(size);
+    return out;
+}
+
 } // namespace
+
+// Decoding from files this codec did not write: a round trip alone would not
+// see a step that both directions get wrong the same way.
+TEST(ImageCodec, PngKindsDecodeToTheirStraightColours) {
+    struct Case {
+        const char* name;
+        png_uint_32 format;
+        std::vector<std::uint8_t> samples, colormap;
+        std::uint32_t first, second; // straight 0xAARRGGBB of the two pixels
+    };
+    const std::vector<Case> cases = {
+        {"rgba, translucent", PNG_FORMAT_RGBA, {200, 100, 50, 128, 10, 20, 30, 255}, {}, 0x80C86432u, 0xFF0A141Eu},
+        {"rgba, clear", PNG_FORMAT_RGBA, {200, 100, 50, 0, 255, 255, 255, 64}, {}, 0x00000000u, 0x40FFFFFFu},
+        {"rgb", PNG_FORMAT_RGB, {200, 100, 50, 1, 2, 3}, {}, 0xFFC86432u, 0xFF010203u},
+        {"grey", PNG_FORMAT_GRAY, {0x40, 0xF0}, {}, 0xFF404040u, 0xFFF0F0F0u},
+        {"grey and alpha", PNG_FORMAT_GA, {0x80, 0x80, 0xFF, 0x20}, {}, 0x80808080u, 0x20FFFFFFu},
+        {"palette with a translucent entry", PNG_FORMAT_RGBA_COLORMAP, {1, 0},
+         {255, 0, 0, 255, 0, 0, 255, 96}, 0x600000FFu, 0xFFFF0000u},
+    };
+    for (const auto& c : cases) {
+        auto png = pngOf(2, 1, c.format, c.samples, c.colormap);
+        auto bd = imagecodec::decode(png);
+        ASSERT_EQ(bd->width(), 2) << c.name;
+        EXPECT_TRUE(bd->transparent()) << c.name;
+        EXPECT_TRUE(near(bd->getPixel32(0, 0), c.first, 1)) << c.name << std::hex << " " << bd->getPixel32(0, 0);
+        EXPECT_TRUE(near(bd->getPixel32(1, 0), c.second, 1)) << c.name << std::hex << " " << bd->getPixel32(1, 0);
+        // Stored premultiplied, as the renderer draws it.
+        EXPECT_TRUE(near(bd->data()[0], pixel::premultiply(c.first), 1)) << c.name << std::hex << " " << bd->data()[0];
+    }
+}
+
+TEST(ImageCodec, JpegColourSpacesDecodeOpaque) {
+    struct Case {
+        const char* name;
+        J_COLOR_SPACE space;
+        std::vector<std::uint8_t> sample;
+        std::uint32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"greyscale", JCS_GRAYSCALE, {0x60}, 0xFF606060u},
+        {"cmyk red", JCS_CMYK, {255, 0, 0, 255}, 0xFFFF0000u},
+        {"cmyk dark blue", JCS_CMYK, {0, 0, 255, 128}, 0xFF000080u},
+    };
+    for (const auto& c : cases) {
+        auto bd = imagecodec::decode(jpegOfSamples(19, 5, c.space, c.sample));
+        ASSERT_EQ(bd->width(), 19) << c.name;
+        ASSERT_EQ(bd->height(), 5) << c.name;
+        EXPECT_FALSE(bd->transparent()) << c.name;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{18, 4}, std::pair{9, 2}})
+            EXPECT_TRUE(near(bd->getPixel32(x, y), c.expected, 4)) << c.name << std::hex << " " << bd->getPixel32(x, y);
+    }
+}
 
 TEST(ImageCodec, PngRoundTripKeepsPixels) {
     BitmapData bd(5, 3, true, 0);
