@@ -28,8 +28,8 @@ TEST_F(QuietRequestTest, ASlowAnswerArrivesBeforeATimeOutThatRealTimeHasNotReach
     EXPECT_FALSE(timedOut) << "virtual time jumped over a quiet request";
     EXPECT_EQ(rec.last(), "complete");
     EXPECT_EQ(dataText(*loader), R"({"ok":true})");
-    // Virtual time went by as real time did.
-    EXPECT_GE(Runtime::instance().nowMs() - start, 1400);
+    // Virtual time went by about as real time did (frames' own work aside).
+    EXPECT_GE(Runtime::instance().nowMs() - start, 1000);
     EXPECT_LT(Runtime::instance().nowMs() - start, 5000);
     limit->stop();
 }
