@@ -20,9 +20,9 @@ TEST(AcceleratedClock, WaitingForTimersTakesAFewFramesNotOnePerInterval) {
     // Stepping frame by frame at 24 per second would run 8640 frames.
     EXPECT_LE(Runtime::instance().frameCount() - framesBefore, 6u);
     ASSERT_EQ(firedAt.size(), 2u);
-    EXPECT_GE(firedAt[0] - start, 180000);
+    EXPECT_GT(firedAt[0] - start, 180000 - 1);
     EXPECT_LT(firedAt[0] - start, 181000);
-    EXPECT_GE(firedAt[1] - start, 360000);
+    EXPECT_GT(firedAt[1] - start, 360000 - 1);
     EXPECT_LT(firedAt[1] - start, 361000);
     Runtime::instance().resetForTests(nullptr);
 }
