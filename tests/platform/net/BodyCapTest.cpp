@@ -86,8 +86,11 @@ TEST_F(BodyCapTest, TheCapIsTheLastByteAllowed) {
         URLLoaderRef loader;
         auto rec = fetch(loader, 1000);
         EXPECT_EQ(rec->last(), c.outcome) << rec->errorText;
-        if (std::string(c.outcome) == "complete") EXPECT_EQ(dataText(*loader), std::string(c.size, 'x'));
-        else EXPECT_TRUE(loader->data.isUndefined());
+        if (std::string(c.outcome) == "complete") {
+            EXPECT_EQ(dataText(*loader), std::string(c.size, 'x'));
+        } else {
+            EXPECT_TRUE(loader->data.isUndefined());
+        }
         EXPECT_LE(HttpEngine::peakBytesHeld(), 1000u);
         EXPECT_EQ(HttpEngine::bytesHeld(), 0u);
     }

@@ -77,15 +77,20 @@ TEST_F(RedirectPolicyTest, ABodyIsSentAgainOnlyToTheOriginItWasMeantFor) {
         URLLoaderRef loader;
         auto rec = fetch(req, loader);
         EXPECT_EQ(rec->last(), c.outcome) << rec->errorText;
-        if (std::string(c.outcome) == "complete") EXPECT_EQ(dataText(*loader), "end");
-        else EXPECT_NE(rec->errorText.find("another address"), std::string::npos) << rec->errorText;
+        if (std::string(c.outcome) == "complete") {
+            EXPECT_EQ(dataText(*loader), "end");
+        } else {
+            EXPECT_NE(rec->errorText.find("another address"), std::string::npos) << rec->errorText;
+        }
 
         std::string reached;
         auto& where = c.sameOrigin ? first : target;
         for (auto& s : where.seen())
             if (s.path == "/end") reached += s.method + ":" + s.body;
         EXPECT_EQ(reached, c.reached);
-        if (!c.sameOrigin) EXPECT_EQ(first.seen().size(), 1u);
+        if (!c.sameOrigin) {
+            EXPECT_EQ(first.seen().size(), 1u);
+        }
     }
 }
 
