@@ -1,6 +1,7 @@
 // Fetching many small files from the development server 8 at a time:
 // through URLLoader (driven by the frame loop) and, in the same run, with
 // `curl --parallel --parallel-max 8`. bench/run-http.sh prepares the server.
+// Also the cost of polling the engine when nothing is in flight.
 //
 //   bench_http --base-url=http://127.0.0.1:PORT --count=1000 [--size=1024] [benchmark flags]
 //   (files are BASE/bench/fNNNN.bin)
@@ -106,6 +107,14 @@ void CurlParallelEight(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One frame's poll of the engine with nothing in flight: most frames of a
+// run, the start-up's included.
+void IdleEnginePoll(benchmark::State& state) {
+    Runtime::instance().resetForTests(std::make_shared<RealClock>());
+    auto& engine = HttpEngine::instance();
+    for (auto _ : state) engine.poll();
+}
+
 bool takeOption(const std::string& arg, const std::string& name, std::string& value) {
     if (arg.rfind(name + "=", 0) != 0) return false;
     value = arg.substr(name.size() + 1);
@@ -131,6 +140,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    benchmark::RegisterBenchmark("HttpEngine/idle_poll", IdleEnginePoll);
     benchmark::RegisterBenchmark("URLLoader/8_at_a_time", URLLoaderEightAtATime)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
     benchmark::RegisterBenchmark("curl_parallel/8_at_a_time", CurlParallelEight)

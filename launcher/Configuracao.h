@@ -21,7 +21,8 @@ struct Configuracao {
     void carrega(const std::vector<std::string>& argumentos);
 };
 
-// True for "https://..." and for "http://" to 127.0.0.0/8, localhost or [::1].
+// True for "https://..." and for "http://" to 127.0.0.0/8, localhost or [::1]
+// without credentials in the address, as libcurl reads the address.
 bool enderecoPermitido(const std::string& url);
 
 } // namespace launcher

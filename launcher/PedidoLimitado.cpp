@@ -15,6 +15,11 @@ std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest
     std::shared_ptr<PedidoLimitado> p(new PedidoLimitado());
     p->fim_ = std::move(fim);
     p->loader_ = std::make_shared<URLLoader>();
+    // The portal answers with small JSON texts, from the address asked:
+    // anything bigger is no answer of it, and a redirect is followed nowhere
+    // (the sign-in's body must not travel on, nor another host answer it).
+    p->loader_->maxBodyBytes = LIMITE_CORPO;
+    if (pedido) pedido->followRedirects = false;
     p->limite_ = std::make_shared<Timer>(limiteMs, 1);
     // The handlers hold this object weakly: the owner keeps it, and the
     // loader and the timer never keep each other.
@@ -26,6 +31,11 @@ std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest
     auto comCorpo = [w](Desfecho::Tipo tipo, bool sempre) {
         auto s = w.lock();
         if (!s) return;
+        if (s->status_ >= 300 && s->status_ < 400) {
+            // A redirect is refused like an address that is not allowed.
+            s->termina({Desfecho::Tipo::Seguranca, s->status_, std::nullopt});
+            return;
+        }
         Desfecho d{tipo, s->status_, std::nullopt};
         if (sempre || s->loader_->data.isString()) d.corpo = s->loader_->data.toString();
         s->termina(d);

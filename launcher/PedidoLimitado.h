@@ -1,7 +1,10 @@
 #pragma once
 // One portal request with its own one-shot time-out: only the first outcome
 // (the answer, a network error, a security refusal or the time-out) counts.
-// Dropping the object ends the request and its timer.
+// Redirects are not followed (a 3xx answer is a security refusal) and the
+// answer's body may have at most LIMITE_CORPO bytes (more is a network
+// error). Dropping the object ends the request and its timer.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +30,7 @@ struct Desfecho {
 class PedidoLimitado : public std::enable_shared_from_this<PedidoLimitado> {
 public:
     using Fim = std::function<void(const Desfecho&)>;
+    static constexpr std::uint64_t LIMITE_CORPO = 64 * 1024;
 
     // Starts the time-out and the request (the time-out closes it).
     static std::shared_ptr<PedidoLimitado> envia(std::shared_ptr<ambrel::URLRequest> pedido, double limiteMs, Fim fim);

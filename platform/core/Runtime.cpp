@@ -204,8 +204,9 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
         if (done()) return true;
         if (clock_->virtualTime()) {
             if (busy()) {
-                // Pending work runs on real time: let the sources wait a
-                // little and move virtual time by as much.
+                // Pending work (a request in flight, however quiet) runs on
+                // real time: let the sources wait a little and move virtual
+                // time by as much. Only timers are ever jumped to.
                 auto t0 = std::chrono::steady_clock::now();
                 if (auto* p = busyPump()) p->wait(2.0);
                 double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -214,11 +215,9 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
                 double now = clock_->nowMs();
                 if (*next > now) clock_->advance(*next - now);
             } else {
-                // Nothing pending at all, or only a request that has gone
-                // quiet: give the sources a moment on real time.
-                FramePump* quiet = pumps_.empty() ? nullptr : pumps_.front();
-                if (quiet) quiet->wait(1.0);
-                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Nothing pending at all: frames go by at the frame rate,
+                // with a moment of real time for threads that post work.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 clock_->advance(1000.0 / frameRate_);
             }
         } else {

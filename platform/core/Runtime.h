@@ -67,8 +67,9 @@ public:
     // running a frame at every timer due on the way and one at the end.
     void advance(double ms);
     // Runs frames until done() or the limits pass; with a virtual clock,
-    // time follows real time while work is pending and jumps to the next
-    // timer when nothing but timers is pending.
+    // time follows real time while work is pending (a request in flight
+    // counts however quiet it is) and jumps to the next timer when nothing
+    // but timers is pending.
     bool runUntil(const std::function<bool()>& done, double maxVirtualMs = 600000, double maxRealMs = 60000);
 
     bool busy() const;

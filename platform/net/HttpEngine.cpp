@@ -2,7 +2,6 @@
 
 #include "platform/core/ExecutionContext.h"
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -10,8 +9,6 @@
 namespace ambrel {
 
 namespace {
-
-constexpr auto kActiveWindow = std::chrono::milliseconds(250);
 
 // Idle connections kept for reuse, and the total open at once.
 long totalConnections(const HttpSettings& s) { return std::max(64L, s.maxConnectionsPerHost * 4); }
@@ -78,6 +75,8 @@ void HttpEngine::detach(Entry& e) {
 }
 
 void HttpEngine::poll() {
+    // Nothing in flight: no call into libcurl at all (most frames of a run).
+    if (entries_.empty() && queue_.empty()) return;
     if (polling_) return; // a handler that runs a frame of its own
     polling_ = true;
     struct Reset {
@@ -104,12 +103,11 @@ void HttpEngine::collect() {
             break;
         }
     }
-    auto now = HttpTransfer::Clock::now();
-    auto idleLimit = std::chrono::duration<double, std::milli>(settings_.idleTimeoutMs);
+    double now = Runtime::instance().nowMs();
     for (auto& [id, e] : entries_) {
         if (e.finished) continue;
         queueNews(id, e);
-        if (now - e.transfer->lastActivity() > idleLimit) queueFinish(id, e, e.transfer->finishIdle());
+        if (now - e.transfer->lastActivityMs() > settings_.idleTimeoutMs) queueFinish(id, e, e.transfer->finishIdle());
     }
 }
 
@@ -177,13 +175,7 @@ void HttpEngine::deliver() {
     }
 }
 
-bool HttpEngine::busy() const {
-    if (!queue_.empty()) return true;
-    auto now = HttpTransfer::Clock::now();
-    for (auto& [id, e] : entries_)
-        if (!e.finished && now - e.transfer->lastActivity() < kActiveWindow) return true;
-    return false;
-}
+bool HttpEngine::busy() const { return !queue_.empty() || !entries_.empty(); }
 
 void HttpEngine::wait(double maxMs) {
     if (!queue_.empty() || !(maxMs > 0)) return;

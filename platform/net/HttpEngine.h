@@ -45,9 +45,17 @@ public:
     // Requests whose outcome has not been handed over yet.
     std::size_t inFlight() const { return entries_.size(); }
 
+    // Bytes of answers the engine's transfers hold now, and the most held at
+    // once since resetPeakBytesHeld().
+    static std::uint64_t bytesHeld() { return HttpTransfer::bytesHeld(); }
+    static std::uint64_t peakBytesHeld() { return HttpTransfer::peakBytesHeld(); }
+    static void resetPeakBytesHeld() { HttpTransfer::resetPeak(); }
+
     void poll() override;
-    // Something to hand over, or a request that moved in the last 250 ms of
-    // real time (a server that stays silent lets the accelerated clock jump).
+    // A request in flight or something to hand over. A quiet server holds
+    // the accelerated clock to real time like a busy one: the clock cannot
+    // tell a slow answer from none (tests move past a scripted hang with
+    // Runtime::advance).
     bool busy() const override;
     void wait(double maxMs) override;
 

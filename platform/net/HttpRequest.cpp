@@ -47,6 +47,7 @@ HttpRequest HttpRequest::from(const URLRequest& request) {
     if (method != URLRequestMethod::GET && method != URLRequestMethod::POST)
         throw ArgumentError("Error #2008: Parameter method must be one of the accepted values.", 2008);
     out.post = method == URLRequestMethod::POST;
+    out.followRedirects = request.followRedirects;
 
     auto vars = request.data.as<URLVariables>();
     auto bytes = request.data.as<ByteArray>();

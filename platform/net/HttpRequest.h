@@ -3,6 +3,7 @@
 // query of a GET), the body of a POST and the header lines.
 #include "platform/net/URLRequest.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct HttpRequest {
     bool post = false;
     std::string body;
     std::vector<URLRequestHeader> headers;
+    bool followRedirects = true;
+    // Most body bytes the answer may bring; past it the transfer fails.
+    std::uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
+
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = 64ull << 20;
 
     // Throws ArgumentError for a method other than GET / POST and for a header
     // that cannot be sent as it is (empty or odd name, line breaks).

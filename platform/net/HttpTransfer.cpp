@@ -1,10 +1,12 @@
 #include "platform/net/HttpTransfer.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/net/UrlPolicy.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace ambrel {
@@ -46,7 +48,9 @@ bool isTlsTrustFailure(CURLcode code) {
 
 } // namespace
 
-HttpTransfer::HttpTransfer(const HttpRequest& request, const HttpSettings& settings) : url_(request.url) {
+HttpTransfer::HttpTransfer(const HttpRequest& request, const HttpSettings& settings)
+    : url_(request.url), follow_(request.followRedirects), bodyLive_(request.post), maxBody_(request.maxBodyBytes) {
+    touch();
     std::string scheme = UrlPolicy::scheme(request.url);
     if (scheme.empty()) {
         early_ = ioError("not an absolute address");
@@ -62,11 +66,12 @@ HttpTransfer::HttpTransfer(const HttpRequest& request, const HttpSettings& setti
         return;
     }
 
-    // Only http and https, and once on https never back to plain http (the
-    // Location check below covers chains that pass through http first).
+    // Only http and https, and once on https never back to plain http; the
+    // Location check below holds the whole rule (UrlPolicy::redirectAllowed
+    // and no body to another origin) for every step of a chain.
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow_ ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -105,7 +110,39 @@ HttpTransfer::HttpTransfer(const HttpRequest& request, const HttpSettings& setti
     }
 }
 
-HttpTransfer::~HttpTransfer() { release(); }
+HttpTransfer::~HttpTransfer() {
+    release();
+    dropBody();
+}
+
+void HttpTransfer::touch() { lastActivityMs_ = Runtime::instance().nowMs(); }
+
+void HttpTransfer::account() {
+    std::uint64_t now = body_.capacity() > std::string().capacity() ? body_.capacity() : 0;
+    held_ = held_ - counted_ + now;
+    counted_ = now;
+    peak_ = std::max(peak_, held_);
+}
+
+void HttpTransfer::dropBody() {
+    std::string().swap(body_);
+    account();
+}
+
+bool HttpTransfer::appendBody(const char* data, std::size_t length) {
+    if (received_ + length > maxBody_) return false;
+    received_ += length;
+    std::size_t need = body_.size() + length;
+    if (need > body_.capacity()) {
+        // Grow by doubling but never past the cap: a body at the cap costs
+        // the cap, not up to twice it.
+        std::size_t grown = std::max<std::size_t>({need, body_.capacity() * 2, 16384});
+        body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, std::max<std::uint64_t>(maxBody_, need))));
+    }
+    body_.append(data, length);
+    account();
+    return true;
+}
 
 void HttpTransfer::release() {
     if (easy_) curl_easy_cleanup(easy_);
@@ -150,8 +187,21 @@ std::size_t HttpTransfer::onHeader(char* data, std::size_t size, std::size_t cou
     }
     if (t->headDone_) return length; // trailers after a chunked body
     if (line.empty()) {
-        bool followed = t->status_ >= 300 && t->status_ < 400 && t->hasLocation_;
-        if (t->status_ >= 200 && !followed) t->headDone_ = true;
+        bool followed = t->follow_ && t->status_ >= 300 && t->status_ < 400 && t->hasLocation_;
+        if (followed && (t->status_ == 301 || t->status_ == 302 || t->status_ == 303)) t->bodyLive_ = false;
+        if (t->status_ >= 200 && !followed) {
+            t->headDone_ = true;
+            // A declared length past the cap fails before any of the body.
+            for (auto& [name, value] : t->headers_) {
+                if (!equalsIgnoringCase(name, "Content-Length")) continue;
+                char* end = nullptr;
+                unsigned long long declared = std::strtoull(value.c_str(), &end, 10);
+                if (end != value.c_str() && declared > t->maxBody_) {
+                    t->tooLarge_ = true;
+                    return 0; // ends the transfer
+                }
+            }
+        }
         return length;
     }
     if (raw.front() == ' ' || raw.front() == '\t') { // folded continuation
@@ -162,25 +212,26 @@ std::size_t HttpTransfer::onHeader(char* data, std::size_t size, std::size_t cou
     if (colon == std::string_view::npos) return length;
     std::string name(trim(line.substr(0, colon)));
     std::string value(trim(line.substr(colon + 1)));
-    if (t->status_ >= 300 && t->status_ < 400 && equalsIgnoringCase(name, "Location")) {
+    if (t->follow_ && t->status_ >= 300 && t->status_ < 400 && equalsIgnoringCase(name, "Location")) {
         t->hasLocation_ = true;
-        if (!t->redirectAllowed(value)) {
-            t->refusedRedirect_ = true;
-            return 0; // ends the transfer
-        }
+        t->refusedRedirect_ = t->refuseRedirect(value);
+        if (!t->refusedRedirect_.empty()) return 0; // ends the transfer before libcurl follows
     }
     t->headers_.emplace_back(std::move(name), std::move(value));
     return length;
 }
 
-bool HttpTransfer::redirectAllowed(const std::string& location) const {
+std::string HttpTransfer::refuseRedirect(const std::string& location) const {
     char* current = nullptr;
-    if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return true;
+    if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return "redirect from an unknown address";
     auto target = UrlPolicy::resolve(current, location);
-    if (!target) return true; // libcurl refuses it itself
-    std::string to = UrlPolicy::scheme(*target);
-    if (!UrlPolicy::allowedScheme(to)) return false;
-    return !(UrlPolicy::scheme(current) == "https" && to != "https");
+    if (!target) return {}; // libcurl refuses it itself
+    if (!UrlPolicy::redirectAllowed(current, *target)) return "redirect to a less secure address refused";
+    // 307 and 308 send the body again: only to where it was meant to go.
+    bool resends = bodyLive_ && (status_ == 307 || status_ == 308);
+    if (resends && UrlPolicy::origin(current) != UrlPolicy::origin(*target))
+        return "redirect that would send the request body to another address refused";
+    return {};
 }
 
 std::size_t HttpTransfer::onWrite(char* data, std::size_t size, std::size_t count, void* self) {
@@ -188,7 +239,12 @@ std::size_t HttpTransfer::onWrite(char* data, std::size_t size, std::size_t coun
     std::size_t length = size * count;
     t->touch();
     t->headDone_ = true; // a body only follows the final answer's headers
-    t->body_.append(data, length);
+    if (!t->appendBody(data, length)) {
+        // Past the cap: stop reading now and keep nothing of it.
+        t->tooLarge_ = true;
+        t->dropBody();
+        return 0;
+    }
     return length;
 }
 
@@ -221,23 +277,30 @@ HttpResult HttpTransfer::securityError(const std::string& reason) const {
 }
 
 HttpResult HttpTransfer::finish(CURLcode code) {
-    if (refusedRedirect_) return securityError("redirect to a less secure address refused");
+    if (!refusedRedirect_.empty()) return securityError(refusedRedirect_);
+    if (tooLarge_) {
+        dropBody();
+        return ioError("answer larger than the " + std::to_string(maxBody_) + " bytes allowed");
+    }
     std::string detail = errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(code));
     if (code == CURLE_UNSUPPORTED_PROTOCOL) return securityError(detail);
     if (isTlsTrustFailure(code)) return securityError(detail);
     if (code != CURLE_OK) return ioError(detail);
-    if (status_ >= 400) {
-        auto r = ioError("HTTP status " + std::to_string(status_));
-        r.body = std::move(body_);
-        return r;
-    }
     HttpResult r;
-    r.kind = HttpResult::Kind::Complete;
-    r.status = status_;
+    if (status_ >= 400) {
+        r = ioError("HTTP status " + std::to_string(status_));
+    } else {
+        r.kind = HttpResult::Kind::Complete;
+        r.status = status_;
+    }
     r.body = std::move(body_);
+    dropBody();
     return r;
 }
 
-HttpResult HttpTransfer::finishIdle() { return ioError("no data for too long"); }
+HttpResult HttpTransfer::finishIdle() {
+    dropBody();
+    return ioError("no data for too long");
+}
 
 } // namespace ambrel

@@ -1,14 +1,14 @@
 #pragma once
 // One request on the wire: a libcurl easy handle with the callbacks that
 // record what arrives (the status line and headers of the final answer, the
-// body, the last moment anything moved). The engine reads this state between
-// its calls into libcurl; nothing here calls code.
+// body, the last moment anything moved) and that hold the redirect rule and
+// the body's size cap while libcurl works. The engine reads this state
+// between its calls into libcurl; nothing here calls code.
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpSettings.h"
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,8 +35,6 @@ struct HttpResult {
 
 class HttpTransfer {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Refuses forbidden schemes and unreadable addresses at once: then
     // easy() is null and earlyResult() tells why.
     HttpTransfer(const HttpRequest& request, const HttpSettings& settings);
@@ -52,10 +50,17 @@ public:
     // The final answer's status line and headers are complete.
     bool headReady() const { return headDone_; }
     HttpResponseHead head() const;
-    std::uint64_t bytesReceived() const { return body_.size(); }
+    std::uint64_t bytesReceived() const { return received_; }
     // Content-Length of the answer; 0 when unknown.
     std::uint64_t bytesExpected() const;
-    Clock::time_point lastActivity() const { return lastActivity_; }
+    // On the runtime's clock, so tests can move past an idle time-out.
+    double lastActivityMs() const { return lastActivityMs_; }
+
+    // Bytes of answers held in memory by all transfers now, and the most
+    // held at once since the last resetPeak() (for tests and benchmarks).
+    static std::uint64_t bytesHeld() { return held_; }
+    static std::uint64_t peakBytesHeld() { return peak_; }
+    static void resetPeak() { peak_ = held_; }
 
     // The outcome once libcurl is done with the handle.
     HttpResult finish(CURLcode code);
@@ -66,10 +71,14 @@ private:
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self);
     static int onProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
-    bool redirectAllowed(const std::string& location) const;
+    // Empty when libcurl may follow `location`, else why not.
+    std::string refuseRedirect(const std::string& location) const;
+    bool appendBody(const char* data, std::size_t length);
+    void dropBody();
+    void account();
     HttpResult ioError(const std::string& reason) const;
     HttpResult securityError(const std::string& reason) const;
-    void touch() { lastActivity_ = Clock::now(); }
+    void touch();
 
     CURL* easy_ = nullptr;
     curl_slist* headerLines_ = nullptr;
@@ -80,12 +89,23 @@ private:
     int status_ = 0;
     bool hasLocation_ = false;
     bool headDone_ = false;
-    bool refusedRedirect_ = false;
+    bool follow_ = true;
+    // The request's body still goes with the next request of the chain (a
+    // 301/302/303 turns a POST into a GET without it).
+    bool bodyLive_ = false;
+    std::string refusedRedirect_;
+    std::uint64_t maxBody_ = 0;
+    bool tooLarge_ = false;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string body_;
+    std::uint64_t received_ = 0;
+    std::uint64_t counted_ = 0;
     curl_off_t seenDown_ = 0;
     curl_off_t seenUp_ = 0;
-    Clock::time_point lastActivity_ = Clock::now();
+    double lastActivityMs_ = 0;
+
+    static inline std::uint64_t held_ = 0;
+    static inline std::uint64_t peak_ = 0;
 };
 
 } // namespace ambrel

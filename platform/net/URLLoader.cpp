@@ -13,6 +13,7 @@ URLLoader::~URLLoader() = default;
 void URLLoader::load(const URLRequestRef& request) {
     if (!request) throw TypeError("Error #2007: Parameter request must be non-null.", 2007);
     HttpRequest wire = HttpRequest::from(*request);
+    wire.maxBodyBytes = maxBodyBytes;
     close();
     bytesLoaded = 0;
     bytesTotal = 0;

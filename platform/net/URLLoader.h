@@ -3,12 +3,14 @@
 // later frame than load(): "httpResponseStatus" and "httpStatus" when the
 // final answer's status and headers are in (before any of its body), then
 // "progress", then "complete" with the body in `data`, or "ioError" (an
-// answer with status >= 400 still leaves its body in `data`), or
+// answer with status >= 400 still leaves its body in `data`; a body past
+// maxBodyBytes leaves nothing), or
 // "securityError" (a forbidden scheme or redirect, an untrusted
 // certificate). After close() no event of the request arrives, also one that
 // was already on its way. A request lives on while in flight even when code
 // drops the loader, and ends when the code that started it is unloaded.
 #include "platform/core/EventDispatcher.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/URLRequest.h"
 
 #include <cstdint>
@@ -36,6 +38,10 @@ public:
     Value data;
     double bytesLoaded = 0;
     double bytesTotal = 0; // 0 while unknown
+    // Most bytes an answer's body may have (read at load()). A longer body
+    // ends the request at once with an ioError and nothing of it is kept; a
+    // declared Content-Length past it fails before the body is read.
+    std::uint64_t maxBodyBytes = HttpRequest::kDefaultMaxBodyBytes; // 64 MiB
 
     // Ends any request in flight and starts this one. Throws TypeError for a
     // null request and ArgumentError for a method or header that cannot be

@@ -29,6 +29,10 @@ public:
     // Type of a text or byte body; URLVariables always go as a form.
     std::string contentType = FORM_CONTENT_TYPE;
     std::vector<URLRequestHeader> requestHeaders;
+    // Whether a redirect answer is followed (within the platform's redirect
+    // rule, see ARCHITECTURE.md). When false, the 3xx answer itself is the
+    // outcome: "complete" with its status and headers.
+    bool followRedirects = true;
 
 protected:
     std::string nativeClassName() const override { return "flash.net::URLRequest"; }

@@ -156,11 +156,14 @@ TEST_F(LauncherRoad, AServerThatDoesNotAnswerTimesOutAfterTwentySeconds) {
     server.setFault({{"path", "/api/launcher"}, {"hang", true}});
     double start = Runtime::instance().nowMs();
     signIn("demo", "ambrel123");
+    // The request in flight holds the clock to real time: once the server
+    // holds it, the test moves the clock over the hang by hand.
+    ASSERT_TRUE(host->runUntil([&] { return signInRequests() == 1; }, 60000, 20000));
+    Runtime::instance().advance(start + LauncherAndroid::LIMITE_LOGIN_MS - 100 - Runtime::instance().nowMs());
+    EXPECT_TRUE(app->tela()->ocupado());
+    Runtime::instance().advance(200);
     ASSERT_TRUE(settle());
-    double waited = Runtime::instance().nowMs() - start;
     EXPECT_EQ(app->tela()->textoMensagem(), kTimeout);
-    EXPECT_GE(waited, LauncherAndroid::LIMITE_LOGIN_MS);
-    EXPECT_LT(waited, LauncherAndroid::LIMITE_LOGIN_MS + 5000);
 }
 
 TEST_F(LauncherRoad, AnEditWhileSigningInDoesNotChangeWhatIsSaved) {

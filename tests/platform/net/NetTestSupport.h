@@ -56,8 +56,9 @@ protected:
     testing::DevServer& server() { return *server_; }
     std::string url(const std::string& path) const { return server_->baseUrl() + path; }
 
-    // Frames until done() or (real) seconds pass; the virtual clock may
-    // jump far while the engine waits on a silent server.
+    // Frames until done() or (real) seconds pass; the virtual clock follows
+    // real time while a request is in flight (move it over a scripted hang
+    // with Runtime::advance) and jumps to timers otherwise.
     static bool runUntil(const std::function<bool()>& done, double realMs = 20000) {
         return Runtime::instance().runUntil(done, 1e12, realMs);
     }

@@ -110,23 +110,26 @@ TEST_F(LoaderTest, ADroppedConnectionIsAnIoError) {
 
 TEST_F(LoaderTest, AServerThatHangsIsEndedByTheIdleTimeOut) {
     HttpSettings s;
-    s.idleTimeoutMs = 3000; // well beyond the quiet spell below, also on a loaded machine
+    s.idleTimeoutMs = 30000;
     HttpEngine::instance().configure(s);
     server().setFault({{"path", "/a.txt"}, {"hang", true}});
     auto loader = std::make_shared<URLLoader>();
     Recorder rec(loader);
     loader->load(request(url("/a.txt")));
 
-    // Once the request has reached the server and nothing moves, the engine
-    // no longer holds the clock back.
+    // However quiet, a request in flight holds the accelerated clock to real
+    // time; the idle time-out runs on the runtime's clock, so the test moves
+    // it past the server's hang by hand.
     ASSERT_TRUE(runUntil([&] { return server().log().size() == 1; }));
-    auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    runUntil([&] { return std::chrono::steady_clock::now() > quiet; });
+    EXPECT_TRUE(HttpEngine::instance().busy());
+    Runtime::instance().advance(s.idleTimeoutMs - 1000);
     EXPECT_FALSE(rec.finished);
-    EXPECT_FALSE(HttpEngine::instance().busy());
 
-    ASSERT_TRUE(runUntil([&] { return rec.finished; }));
+    Runtime::instance().advance(2000);
+    runFrames(2);
+    ASSERT_TRUE(rec.finished);
     EXPECT_EQ(rec.events, (std::vector<std::string>{"ioError"}));
+    EXPECT_NE(rec.errorText.find("no data for too long"), std::string::npos) << rec.errorText;
     EXPECT_EQ(HttpEngine::instance().inFlight(), 0u);
 }
 
