@@ -5,6 +5,7 @@
 #include "launcher/Desenho.h"
 #include "launcher/Idiomas.h"
 #include "launcher/ListaContas.h"
+#include "launcher/TextoExterno.h"
 
 #include "platform/app/Browser.h"
 #include "platform/core/Errors.h"
@@ -227,6 +228,10 @@ void TelaLogin::montaFormulario() {
     _formulario->addChild(_mostrar);
     aoTocar(_mostrar, &TelaLogin::alternaSenha);
 
+    // Typing answers "fill in the login and the password".
+    _campoLogin->addEventListener(Event::CHANGE, Function::bind(self<TelaLogin>(), &TelaLogin::digitou));
+    _campoSenha->addEventListener(Event::CHANGE, Function::bind(self<TelaLogin>(), &TelaLogin::digitou));
+
     std::weak_ptr<TelaLogin> eu = self<TelaLogin>();
     // Enter in the login field moves on to the password; in the password
     // field it submits.
@@ -392,11 +397,13 @@ void TelaLogin::versao(const std::string& v) {
 }
 
 void TelaLogin::mensagem(const std::string& texto, bool erro) {
+    _pedePreencher = false;
     TextFormat f;
     f.color = erro ? cor::ERRO : CREME;
     _status->setDefaultTextFormat(f);
-    // Plain text: a message may come from the portal and is never markup.
-    Idiomas::poe(*_status, Idiomas::t(texto));
+    // Plain text: a message may come from the portal and is never markup,
+    // and cut, as the portal may send any length.
+    Idiomas::poe(*_status, cortaTexto(Idiomas::t(texto)));
 }
 
 std::string TelaLogin::textoMensagem() const { return _status->text(); }
@@ -532,6 +539,7 @@ void TelaLogin::enviar() {
     }
     if (login().empty() || senha().empty()) {
         mensagem("Preencha o login e a senha.", true);
+        _pedePreencher = true;
         return;
     }
     semFoco();
@@ -606,6 +614,10 @@ void TelaLogin::abreCadastro() {
 void TelaLogin::alternaSenha() {
     mascara(!_mascarada);
     focaSenha(false);
+}
+
+void TelaLogin::digitou() {
+    if (_pedePreencher) mensagem("");
 }
 
 void TelaLogin::alternaLembrar() {

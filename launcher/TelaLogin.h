@@ -108,6 +108,7 @@ private:
     void abreCadastro();
     void alternaSenha();
     void alternaLembrar();
+    void digitou();
     void limpaCache();
     void escolheIdioma(const std::string& codigo);
     void mascara(bool oculta);
@@ -132,6 +133,8 @@ private:
     bool _removerArmado = false;
     bool _limpaArmado = false;
     bool _mascarada = true;
+    // The notice that asks for the login and password is on screen.
+    bool _pedePreencher = false;
 
     std::shared_ptr<ambrel::Bitmap> _fundo;
     std::shared_ptr<ambrel::Sprite> _escuro;
