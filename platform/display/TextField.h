@@ -89,8 +89,8 @@ public:
     void setEmbedFonts(bool v) { embedFonts_ = v; }
 
     // --- box ---
-    double boxWidth() const { return width_; }
-    double boxHeight() const { return height_; }
+    double boxWidth() const;
+    double boxHeight() const;
     void setWidth(double w) override;
     void setHeight(double h) override;
 
@@ -143,8 +143,13 @@ protected:
 
 private:
     void contentChanged();
+    // The layout as the content now is, with the auto-sized box settled.
     void ensureLayout() const;
-    void applyAutoSize();
+    void buildLayout() const;
+    // The box width that fits the text on one line.
+    double autoWidth() const;
+    // Takes that width, moving the field so the anchored side stays put.
+    void growAbout(double newWidth);
     void clampScroll();
     void keepCaretVisible();
     void setCaret(std::size_t caret, bool extend);
@@ -176,7 +181,10 @@ private:
     std::string gridFitType_ = "pixel";
     bool embedFonts_ = false;
 
-    double width_ = 100, height_ = 100;
+    // Auto-size settles the box when a size is read or the field is drawn,
+    // so a label set up property by property is laid out once.
+    mutable double width_ = 100, height_ = 100;
+    mutable bool widthPending_ = false, heightPending_ = false;
     std::size_t anchor_ = 0, caret_ = 0;
     int scrollV_ = 1;
     double scrollH_ = 0;

@@ -33,6 +33,8 @@ PangoFontDescription* describe(const CharFormat& f) {
     return d;
 }
 
+std::uint64_t builds = 0;
+
 void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
     a->start_index = start;
     a->end_index = end;
@@ -42,6 +44,8 @@ void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
 } // namespace
 
 TextLayout::TextLayout() = default;
+
+std::uint64_t TextLayout::buildCount() { return builds; }
 
 TextLayout::~TextLayout() {
     if (layout_) g_object_unref(layout_);
@@ -55,6 +59,7 @@ std::size_t TextLayout::unitOfByte(int byte) const {
 
 void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap,
                        bool password) {
+    ++builds;
     const std::u16string& u = text.text();
     length_ = u.size();
 

@@ -8,6 +8,7 @@
 #include "platform/display/Geom.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ public:
               std::uint32_t caretColor) const;
 
     PangoLayout* pangoLayout() const { return layout_; }
+
+    // How many times build() has run in this process: a layout costs a font
+    // lookup and shaping, so tests and benchmarks count them.
+    static std::uint64_t buildCount();
     std::size_t length() const { return length_; }
 
 private:
