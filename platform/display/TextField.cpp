@@ -44,7 +44,7 @@ const TextLayout& TextField::layout() const {
 void TextField::buildLayout() const {
     if (!layout_) layout_ = std::make_unique<TextLayout>();
     if (!layoutDirty_) return;
-    layout_->build(content_, defaultFormat_, width_, wordWrap_, password_);
+    layout_->build(content_, defaultFormat_, width_, wordWrap_, password_, direction_);
     layoutDirty_ = false;
 }
 
@@ -225,6 +225,12 @@ void TextField::setType(const std::string& t) {
 void TextField::setDisplayAsPassword(bool v) {
     if (password_ == v) return;
     password_ = v;
+    contentChanged();
+}
+
+void TextField::setTextDirection(TextDirection d) {
+    if (direction_ == d) return;
+    direction_ = d;
     contentChanged();
 }
 

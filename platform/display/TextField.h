@@ -87,6 +87,10 @@ public:
     void setGridFitType(const std::string& v) { gridFitType_ = v; }
     bool embedFonts() const { return embedFonts_; }
     void setEmbedFonts(bool v) { embedFonts_ = v; }
+    // Auto by default; a screen in a right-to-left language sets it for the
+    // texts it writes.
+    TextDirection textDirection() const { return direction_; }
+    void setTextDirection(TextDirection d);
 
     // --- box ---
     double boxWidth() const;
@@ -180,6 +184,7 @@ private:
     double thickness_ = 0;
     std::string gridFitType_ = "pixel";
     bool embedFonts_ = false;
+    TextDirection direction_ = TextDirection::Auto;
 
     // Auto-size settles the box when a size is read or the field is drawn,
     // so a label set up property by property is laid out once.
