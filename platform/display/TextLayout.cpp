@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace ambrel {
 
@@ -102,6 +104,7 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
 
     PangoAttrList* attrs = pango_attr_list_new();
     underlines_.clear();
+    std::map<std::tuple<std::string, double, bool, bool>, std::pair<double, double>> metrics;
     const auto runs = text.runs();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const CharFormat& f = *runs[r].format;
@@ -118,12 +121,18 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         if (f.underline) {
             // Drawn by draw(), below the descenders: at the font's own
             // underline position it cuts through the dots under Arabic
-            // letters.
-            PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+            // letters. Metrics shape a sample text: once per font.
+            auto key = std::make_tuple(f.font, f.size, f.bold, f.italic);
+            auto known = metrics.find(key);
+            if (known == metrics.end()) {
+                PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+                known = metrics.emplace(key, std::make_pair(pango_font_metrics_get_underline_position(m) / kScale,
+                                                            pango_font_metrics_get_underline_thickness(m) / kScale))
+                            .first;
+                pango_font_metrics_unref(m);
+            }
             const int end = r + 1 == runs.size() ? static_cast<int>(utf8_.size()) : static_cast<int>(e);
-            underlines_.push_back({static_cast<int>(s), end, f.color, pango_font_metrics_get_underline_position(m) / kScale,
-                                   pango_font_metrics_get_underline_thickness(m) / kScale});
-            pango_font_metrics_unref(m);
+            underlines_.push_back({static_cast<int>(s), end, f.color, known->second.first, known->second.second});
         }
         pango_font_description_free(d);
         if (f.letterSpacing != 0 && std::isfinite(f.letterSpacing))
