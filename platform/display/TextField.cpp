@@ -241,6 +241,8 @@ void TextField::setSelectable(bool v) {
 
 void TextField::setWordWrap(bool v) {
     if (wordWrap_ == v) return;
+    // Wrapping follows the box width: settle a width still to settle first.
+    if (v && widthPending_) ensureLayout();
     wordWrap_ = v;
     contentChanged();
 }

@@ -95,6 +95,7 @@ TEST(LazyLayout, SettlingLateGivesTheBoxOfSettlingAtEachStep) {
         {"wrapped label", {format("center"), wrap(true), width(120), autoSize("left"), Step(longer)}},
         {"wrapped, narrower", {wrap(true), autoSize("left"), Step(longer), width(60)}},
         {"wrap off after text", {wrap(true), autoSize("center"), Step(longer), wrap(false)}},
+        {"wrap on after text", {autoSize("left"), width(40), Step(longer), wrap(true)}},
         {"password", {autoSize("left"), text("secret"), Step([](TextField& t) { t.setDisplayAsPassword(true); })}},
     };
     for (const auto& c : cases) {
