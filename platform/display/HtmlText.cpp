@@ -283,6 +283,7 @@ private:
             // A paragraph starts on a line of its own.
             if (pendingBreak_) flushPendingBreak();
             else if (!out_.empty() && out_.text().back() != u'\r') out_.append(u"\r", last_);
+            emptyRun_.reset(); // one before the paragraph says nothing of its break
             push(t.name);
             if (auto v = attr("align")) {
                 std::string a = lower(util::trim(*v));
