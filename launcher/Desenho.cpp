@@ -29,6 +29,8 @@ std::shared_ptr<TextField> Desenho::texto(double tamanho, std::uint32_t cor, boo
     f.align = alinhar;
     t->setDefaultTextFormat(f);
     t->setSelectable(false);
+    // Arabic lines read from the right even when one starts with Latin text.
+    if (Idiomas::codigo() == "ar") t->setTextDirection(TextDirection::RightToLeft);
     if (largura > 0) {
         t->setWordWrap(true);
         t->setMultiline(true);

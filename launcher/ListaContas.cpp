@@ -3,6 +3,7 @@
 #include "launcher/Botao.h"
 #include "launcher/Desenho.h"
 #include "launcher/Idiomas.h"
+#include "launcher/TextoExterno.h"
 
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/Graphics.h"
@@ -85,7 +86,8 @@ std::shared_ptr<Sprite> ListaContas::cartao(const Conta& conta, double y) {
 
     const double larguraTexto = LARGURA - 80 - 116;
     auto nome = Desenho::texto(21, cor::CREME, true);
-    nome->setText(conta.login);
+    // The stored file may be damaged: no longer than the login field takes.
+    nome->setText(cortaTexto(conta.login, 64));
     nome->setMouseEnabled(false);
     nome->setX(78);
     nome->setY(9);

@@ -6,6 +6,7 @@
 #include "launcher/Idiomas.h"
 #include "launcher/ListaContas.h"
 #include "launcher/PassoGuardado.h"
+#include "launcher/TextoExterno.h"
 
 #include "platform/app/Browser.h"
 #include "platform/core/Errors.h"
@@ -203,8 +204,10 @@ void TelaLogin::montaFormulario() {
     _rotuloSenha->setY(179);
     _formulario->addChild(_rotuloSenha);
     caixaDeCampo(g, COLUNA_X, 208, COLUNA_L, 52);
+    // In Arabic the row reads from the right: the show button goes left.
+    const bool daDireita = Desenho::alinhamentoCorpo() == "right";
     _campoSenha = campoDeEntrada(COLUNA_L - 24 - 118);
-    _campoSenha->setX(COLUNA_X + 12);
+    _campoSenha->setX(daDireita ? COLUNA_X + 12 + 118 : COLUNA_X + 12);
     _campoSenha->setY(216);
     _campoSenha->setDisplayAsPassword(true);
     _formulario->addChild(_campoSenha);
@@ -216,12 +219,15 @@ void TelaLogin::montaFormulario() {
     }
 
     _mostrar = Botao::cria(Idiomas::t("Mostrar"), 104, 40, Botao::Estilo::Escuro, 16);
-    _mostrar->setX(COLUNA_X + COLUNA_L - 104 - 6);
+    _mostrar->setX(daDireita ? COLUNA_X + 6 : COLUNA_X + COLUNA_L - 104 - 6);
     _mostrar->setY(214);
     _formulario->addChild(_mostrar);
     aoTocar(_mostrar, &TelaLogin::alternaSenha);
 
     auto eu = self<TelaLogin>();
+    // Typing answers "fill in the login and the password".
+    _campoLogin->addEventListener(Event::CHANGE, Function::bind(eu, &TelaLogin::digitou));
+    _campoSenha->addEventListener(Event::CHANGE, Function::bind(eu, &TelaLogin::digitou));
     _campoLogin->addEventListener(KeyboardEvent::KEY_DOWN, Function::bind(eu, &TelaLogin::teclaNoLogin));
     _campoSenha->addEventListener(KeyboardEvent::KEY_DOWN, Function::bind(eu, &TelaLogin::teclaNaSenha));
 
@@ -230,14 +236,15 @@ void TelaLogin::montaFormulario() {
     _caixaLembrar->setY(276);
     _caixaLembrar->setButtonMode(true);
     _caixaLembrar->setMouseChildren(false);
+    // The box leads the row: on the left, or on the right in Arabic.
+    const double xCaixa = daDireita ? COLUNA_L - 28 : 0;
     auto& gc = *_caixaLembrar->graphics();
     gc.lineStyle(2, cor::BORDA, 1);
     gc.beginFill(0x0B0603, 0.9);
-    gc.drawRoundRect(0, 0, 28, 28, 8);
+    gc.drawRoundRect(xCaixa, 0, 28, 28, 8);
     gc.endFill();
     auto rotulo = Desenho::texto(17, CREME);
     rotulo->setText(Idiomas::t("Salvar esta conta no aparelho"));
-    rotulo->setX(40);
     rotulo->setY(14 - rotulo->height() / 2);
     if (rotulo->width() > COLUNA_L - 40) {
         double s = (COLUNA_L - 40) / rotulo->width();
@@ -245,11 +252,13 @@ void TelaLogin::montaFormulario() {
         rotulo->setScaleY(s);
         rotulo->setY(14 - rotulo->height() / 2);
     }
+    rotulo->setX(daDireita ? COLUNA_L - 40 - rotulo->width() : 40);
     _caixaLembrar->addChild(rotulo);
     // The label takes taps too: the whole row is the checkbox.
     gc.lineStyle();
     gc.beginFill(0, 0);
-    gc.drawRect(28, 0, rotulo->x() + rotulo->width() - 28, 28);
+    if (daDireita) gc.drawRect(rotulo->x(), 0, xCaixa - rotulo->x(), 28);
+    else gc.drawRect(28, 0, rotulo->x() + rotulo->width() - 28, 28);
     gc.endFill();
     _formulario->addChild(_caixaLembrar);
     aoTocar(_caixaLembrar, &TelaLogin::alternaLembrar);
@@ -308,6 +317,7 @@ void TelaLogin::montaIdiomas() {
 void TelaLogin::desenhaMarca() {
     if (!_tique) {
         _tique = std::make_shared<Shape>();
+        if (Desenho::alinhamentoCorpo() == "right") _tique->setX(COLUNA_L - 28);
         _caixaLembrar->addChild(_tique);
     }
     auto& g = *_tique->graphics();
@@ -371,11 +381,13 @@ void TelaLogin::versao(const std::string& v) {
 }
 
 void TelaLogin::mensagem(const std::string& texto, bool erro) {
+    _pedePreencher = false;
     TextFormat f;
     f.color = erro ? cor::ERRO : CREME;
     _status->setDefaultTextFormat(f);
-    // Plain text: a message may come from the portal and is never markup.
-    Idiomas::poe(*_status, Idiomas::t(texto));
+    // Plain text: a message may come from the portal and is never markup,
+    // and cut, as the portal may send any length.
+    Idiomas::poe(*_status, cortaTexto(Idiomas::t(texto)));
 }
 
 std::string TelaLogin::textoMensagem() const { return _status->text(); }
@@ -505,6 +517,7 @@ void TelaLogin::enviar() {
     }
     if (login().empty() || senha().empty()) {
         mensagem("Preencha o login e a senha.", true);
+        _pedePreencher = true;
         return;
     }
     semFoco();
@@ -589,6 +602,10 @@ void TelaLogin::abreCadastro() {
 void TelaLogin::alternaSenha() {
     mascara(!_mascarada);
     focaSenha(false);
+}
+
+void TelaLogin::digitou() {
+    if (_pedePreencher) mensagem("");
 }
 
 void TelaLogin::alternaLembrar() {

@@ -113,6 +113,7 @@ private:
     void abreCadastro();
     void alternaSenha();
     void alternaLembrar();
+    void digitou();
     void limpaCache();
     void tocaIdioma(ambrel::MouseEvent& e);
     void escolheIdioma(const std::string& codigo);
@@ -143,6 +144,8 @@ private:
     bool _removerArmado = false;
     bool _limpaArmado = false;
     bool _mascarada = true;
+    // The notice that asks for the login and password is on screen.
+    bool _pedePreencher = false;
 
     std::shared_ptr<ambrel::Bitmap> _fundo;
     std::shared_ptr<ambrel::Sprite> _escuro;

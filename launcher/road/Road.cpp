@@ -2,6 +2,7 @@
 
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TelaLogin.h"
+#include "launcher/TextoExterno.h"
 
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -87,7 +88,7 @@ struct Road {
         bool ok = host.runUntil([&] { return app.jogoIniciado() || (app.tela() && !app.tela()->ocupado()); }, 120000, 60000);
         if (!app.jogoIniciado()) {
             auto msg = app.tela() ? app.tela()->textoMensagem() : std::string("(no screen)");
-            if (!app.ultimoErroJogo().empty()) msg += " (shell: " + app.ultimoErroJogo() + ")";
+            if (!app.ultimoErroJogo().empty()) msg += " (shell: " + launcher::cortaTexto(app.ultimoErroJogo()) + ")";
             return fail("sign-in", ok ? "the launcher shows: " + msg : "no outcome in time; the launcher shows: " + msg);
         }
         say("signed in; the shell movie initialised in its own code domain");
@@ -106,7 +107,7 @@ int runRoad(Host& host, launcher::LauncherAndroid& app, const RoadOptions& optio
     try {
         return Road{host, app, options}.run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "road: FAILED: %s\n", e.what());
+        std::fprintf(stderr, "road: FAILED: %s\n", launcher::cortaTexto(e.what()).c_str());
         return 1;
     }
 }

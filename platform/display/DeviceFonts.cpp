@@ -36,22 +36,38 @@ std::string deviceFontFamilies(const std::string& fontName) {
     return own + "," + kSans;
 }
 
+namespace {
+
+struct ContextHolder {
+    PangoContext* ctx;
+    explicit ContextHolder(PangoDirection base) {
+        ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(ctx, opts);
+        cairo_font_options_destroy(opts);
+        pango_context_set_round_glyph_positions(ctx, FALSE);
+        pango_context_set_base_dir(ctx, base);
+    }
+    ~ContextHolder() { g_object_unref(ctx); }
+};
+
+} // namespace
+
 PangoContext* textPangoContext() {
-    struct Holder {
-        PangoContext* ctx;
-        Holder() {
-            ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
-            cairo_font_options_t* opts = cairo_font_options_create();
-            cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-            pango_cairo_context_set_font_options(ctx, opts);
-            cairo_font_options_destroy(opts);
-            pango_context_set_round_glyph_positions(ctx, FALSE);
-        }
-        ~Holder() { g_object_unref(ctx); }
-    };
-    static thread_local Holder holder;
+    static thread_local ContextHolder holder(PANGO_DIRECTION_WEAK_LTR);
+    return holder.ctx;
+}
+
+PangoContext* leftToRightPangoContext() {
+    static thread_local ContextHolder holder(PANGO_DIRECTION_LTR);
+    return holder.ctx;
+}
+
+PangoContext* rightToLeftPangoContext() {
+    static thread_local ContextHolder holder(PANGO_DIRECTION_RTL);
     return holder.ctx;
 }
 

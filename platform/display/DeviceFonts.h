@@ -14,5 +14,10 @@ std::string deviceFontFamilies(const std::string& fontName);
 // The context every text layout is made in (one per thread): unhinted,
 // unrounded metrics, so that a field measures the same at any scale.
 PangoContext* textPangoContext();
+// The same with a fixed base direction, for layouts that do not take it from
+// their text. Contexts are never changed once made: a layout's lines stay
+// valid.
+PangoContext* leftToRightPangoContext();
+PangoContext* rightToLeftPangoContext();
 
 } // namespace ambrel

@@ -1,6 +1,7 @@
 #include "platform/display/FormattedText.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ambrel {
 
@@ -28,24 +29,64 @@ std::u16string FormattedText::normalizeBreaks(std::u16string_view s) {
     return out;
 }
 
-std::uint32_t FormattedText::intern(const CharFormat& f) {
-    for (std::size_t i = 0; i < palette_.size(); ++i)
-        if (palette_[i] == f) return static_cast<std::uint32_t>(i);
-    palette_.push_back(f);
-    return static_cast<std::uint32_t>(palette_.size() - 1);
+namespace {
+
+std::size_t hashOf(const CharFormat& f) {
+    std::size_t h = 0;
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>()(f.font));
+    mix(std::hash<double>()(f.size));
+    mix(f.color);
+    mix((f.bold ? 1u : 0u) | (f.italic ? 2u : 0u) | (f.underline ? 4u : 0u));
+    mix(std::hash<std::string>()(f.url));
+    mix(std::hash<std::string>()(f.target));
+    mix(std::hash<std::string>()(f.align));
+    mix(std::hash<double>()(f.leftMargin));
+    mix(std::hash<double>()(f.rightMargin));
+    mix(std::hash<double>()(f.indent));
+    mix(std::hash<double>()(f.leading));
+    mix(std::hash<double>()(f.letterSpacing));
+    return h;
 }
 
-// Edits leave formats nobody uses behind; drop them before the linear
-// lookups of intern() get slow.
+bool sameParagraphFields(const CharFormat& a, const CharFormat& b) {
+    return a.align == b.align && a.leftMargin == b.leftMargin && a.rightMargin == b.rightMargin &&
+           a.indent == b.indent && a.leading == b.leading;
+}
+
+} // namespace
+
+std::uint32_t FormattedText::intern(const CharFormat& f) {
+    const std::size_t h = hashOf(f);
+    auto [from, to] = lookup_.equal_range(h);
+    for (auto it = from; it != to; ++it)
+        if (palette_[it->second] == f) return it->second;
+    palette_.push_back(f);
+    const auto ix = static_cast<std::uint32_t>(palette_.size() - 1);
+    lookup_.emplace(h, ix);
+    return ix;
+}
+
+// Edits leave formats nobody uses behind; drop them once the palette has
+// doubled since the last time, so the cost stays in proportion to the edits.
 void FormattedText::compact() {
-    if (palette_.size() < 64) return;
+    if (palette_.size() < compactAt_) return;
     std::vector<CharFormat> old;
     old.swap(palette_);
+    lookup_.clear();
     std::vector<std::int64_t> remap(old.size(), -1);
     for (auto& ix : index_) {
         if (remap[ix] < 0) remap[ix] = intern(old[ix]);
         ix = static_cast<std::uint32_t>(remap[ix]);
     }
+    compactAt_ = std::max<std::size_t>(64, 2 * palette_.size());
+}
+
+std::size_t FormattedText::runEnd(std::size_t i, std::size_t limit) const {
+    limit = std::min(limit, length());
+    std::size_t j = i + 1;
+    while (j < limit && index_[j] == index_[i]) ++j;
+    return j;
 }
 
 void FormattedText::replace(std::size_t begin, std::size_t end, std::u16string_view s, const CharFormat& format) {
@@ -63,7 +104,8 @@ void FormattedText::replace(std::size_t begin, std::size_t end, std::u16string_v
     text_.replace(begin, end - begin, ins);
     index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(begin), index_.begin() + static_cast<std::ptrdiff_t>(end));
     index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(begin), ins.size(), ix);
-    normalizeParagraphs();
+    // Only the paragraphs around the edit can have changed.
+    normalizeParagraphs(begin, begin + ins.size());
     compact();
 }
 
@@ -86,7 +128,20 @@ void FormattedText::setFormat(std::size_t begin, std::size_t end, const TextForm
     begin = std::min(begin, length());
     end = std::clamp(end, begin, length());
     if (begin == end) return;
-    for (std::size_t i = begin; i < end; ++i) index_[i] = intern(f.applyTo(formatAt(i)));
+    // One new format per run, not per character.
+    auto applyOver = [this](std::size_t from, std::size_t to, const TextFormat& tf) {
+        std::unordered_map<std::uint32_t, std::uint32_t> done;
+        std::size_t i = from;
+        while (i < to) {
+            const std::size_t j = runEnd(i, to);
+            const std::uint32_t old = index_[i];
+            auto it = done.find(old);
+            const std::uint32_t now = it != done.end() ? it->second : done[old] = intern(tf.applyTo(palette_[old]));
+            std::fill(index_.begin() + static_cast<std::ptrdiff_t>(i), index_.begin() + static_cast<std::ptrdiff_t>(j), now);
+            i = j;
+        }
+    };
+    applyOver(begin, end, f);
     // Paragraph fields go to the whole paragraphs the range touches.
     const bool paragraphFields = (f.align && isTextAlign(*f.align)) || f.leftMargin || f.rightMargin || f.indent || f.leading;
     if (paragraphFields) {
@@ -96,9 +151,7 @@ void FormattedText::setFormat(std::size_t begin, std::size_t end, const TextForm
         para.rightMargin = f.rightMargin;
         para.indent = f.indent;
         para.leading = f.leading;
-        std::size_t first = paragraphAt(begin).first;
-        std::size_t last = paragraphAt(end - 1).second;
-        for (std::size_t i = first; i < last; ++i) index_[i] = intern(para.applyTo(formatAt(i)));
+        applyOver(paragraphAt(begin).first, paragraphAt(end - 1).second, para);
     }
     compact();
 }
@@ -113,19 +166,25 @@ TextFormat FormattedText::commonFormat(std::size_t begin, std::size_t end, const
     return common;
 }
 
-void FormattedText::normalizeParagraphs() {
-    std::size_t start = 0;
-    while (start < length()) {
+void FormattedText::normalizeParagraphs() { normalizeParagraphs(0, length()); }
+
+void FormattedText::normalizeParagraphs(std::size_t begin, std::size_t end) {
+    if (empty()) return;
+    std::size_t start = paragraphAt(std::min(begin, length() - 1)).first;
+    const std::size_t stop = end < length() ? paragraphAt(end).second : length();
+    while (start < stop) {
         auto [s, e] = paragraphAt(start);
         const CharFormat headCopy = formatAt(s); // a copy: intern() may move the palette
-        for (std::size_t i = s + 1; i < e; ++i) {
-            const CharFormat& c = formatAt(i);
-            if (c.align != headCopy.align || c.leftMargin != headCopy.leftMargin ||
-                c.rightMargin != headCopy.rightMargin || c.indent != headCopy.indent || c.leading != headCopy.leading) {
-                CharFormat n = c;
+        // Runs, not characters: a run takes its new format once.
+        std::size_t i = s + 1;
+        while (i < e) {
+            const std::size_t j = runEnd(i, e);
+            if (!sameParagraphFields(palette_[index_[i]], headCopy)) {
+                CharFormat n = palette_[index_[i]];
                 copyParagraphFields(n, headCopy);
-                index_[i] = intern(n);
+                std::fill(index_.begin() + static_cast<std::ptrdiff_t>(i), index_.begin() + static_cast<std::ptrdiff_t>(j), intern(n));
             }
+            i = j;
         }
         start = e;
     }
@@ -135,8 +194,7 @@ std::vector<FormattedText::Run> FormattedText::runs() const {
     std::vector<Run> out;
     std::size_t i = 0;
     while (i < length()) {
-        std::size_t j = i + 1;
-        while (j < length() && index_[j] == index_[i]) ++j;
+        const std::size_t j = runEnd(i, length());
         out.push_back({i, j, &palette_[index_[i]]});
         i = j;
     }

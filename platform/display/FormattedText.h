@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ambrel {
@@ -21,6 +22,9 @@ public:
 
     // Format of character i (i < length()).
     const CharFormat& formatAt(std::size_t i) const { return palette_[index_[i]]; }
+    // The end of the run of characters from i on (up to `limit`) that share
+    // character i's format.
+    std::size_t runEnd(std::size_t i, std::size_t limit) const;
 
     // Replaces [begin, end) (clamped) by `s`, which takes `format`. Line
     // feeds and CR LF pairs of `s` become "\r".
@@ -55,10 +59,16 @@ public:
 private:
     std::uint32_t intern(const CharFormat& f);
     void compact();
+    // normalizeParagraphs over the paragraphs that hold [begin, end].
+    void normalizeParagraphs(std::size_t begin, std::size_t end);
 
+    // Each format is stored once, so equal formats have equal indexes and a
+    // run of one format is a run of one index.
     std::u16string text_;
     std::vector<std::uint32_t> index_;  // palette index per code unit
     std::vector<CharFormat> palette_;
+    std::unordered_multimap<std::size_t, std::uint32_t> lookup_; // hash of a format -> its index
+    std::size_t compactAt_ = 64; // palette size at which unused formats are dropped
 };
 
 // Copies the paragraph fields (align, margins, indent, leading) of `from`.

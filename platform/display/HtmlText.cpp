@@ -9,6 +9,7 @@
 #include <optional>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace ambrel {
@@ -97,8 +98,11 @@ Tag parseTag(std::string_view body) {
 
 // "&...;" at s[pos]: the decoded text and the length consumed, or 0.
 std::size_t decodeEntity(std::string_view s, std::size_t pos, std::u16string& out) {
-    std::size_t semi = s.find(';', pos + 1);
-    if (semi == std::string_view::npos || semi - pos > 12) return 0;
+    // No entity is longer than this: look no further, or a text of many '&'
+    // and no ';' is read in quadratic time.
+    constexpr std::size_t kLongest = 12;
+    std::size_t semi = s.substr(0, std::min(s.size(), pos + kLongest + 1)).find(';', pos + 1);
+    if (semi == std::string_view::npos) return 0;
     std::string name = std::string(s.substr(pos + 1, semi - pos - 1));
     char32_t cp = 0;
     if (!name.empty() && name[0] == '#') {
@@ -151,12 +155,16 @@ public:
         std::size_t pos = 0;
         while (pos < s_.size()) {
             char c = s_[pos];
-            if (c == '<' && startsTag(pos)) {
+            if (c == '<' && !noMoreTags_ && startsTag(pos)) {
                 std::size_t gt = s_.find('>', pos + 1);
                 if (gt == std::string_view::npos) {
-                    // An unterminated tag is text, as written.
-                    literal(pos, s_.size());
-                    break;
+                    // An unterminated tag is text, read as the text around
+                    // it (line breaks and entities too). No '>' follows, so
+                    // no later '<' opens a tag either.
+                    noMoreTags_ = true;
+                    emit(u"<");
+                    ++pos;
+                    continue;
                 }
                 if (s_.substr(pos, 4) == "<!--") {
                     std::size_t end = s_.find("-->", pos + 4);
@@ -194,6 +202,7 @@ private:
     struct Open {
         std::string name;
         CharFormat before;
+        std::size_t emittedAt; // emitted_ when the tag opened
     };
 
     bool startsTag(std::size_t pos) const {
@@ -208,15 +217,20 @@ private:
         if (u.empty()) return;
         flushPendingBreak();
         out_.append(u, cur_);
-        last_ = cur_;
-        haveLast_ = true;
+        emitted(cur_);
     }
 
     void lineBreak() {
         flushPendingBreak();
         out_.append(u"\r", cur_);
-        last_ = cur_;
+        emitted(cur_);
+    }
+
+    void emitted(const CharFormat& f) {
+        last_ = f;
         haveLast_ = true;
+        ++emitted_;
+        emptyRun_.reset();
     }
 
     void flushPendingBreak() {
@@ -225,7 +239,10 @@ private:
         out_.append(u"\r", breakFormat_);
     }
 
-    void push(const std::string& name) { stack_.push_back({name, cur_}); }
+    void push(const std::string& name) {
+        openAt_[name].push_back(stack_.size());
+        stack_.push_back({name, cur_, emitted_});
+    }
 
     void handleTag(const Tag& t) {
         if (t.name.empty()) return;
@@ -266,6 +283,7 @@ private:
             // A paragraph starts on a line of its own.
             if (pendingBreak_) flushPendingBreak();
             else if (!out_.empty() && out_.text().back() != u'\r') out_.append(u"\r", last_);
+            emptyRun_.reset(); // one before the paragraph says nothing of its break
             push(t.name);
             if (auto v = attr("align")) {
                 std::string a = lower(util::trim(*v));
@@ -285,17 +303,28 @@ private:
         // Every other tag is dropped; its closing tag finds nothing to close.
     }
 
+    // The innermost open tag of that name, found without a search, so that
+    // closing tags cost the same however many tags are open.
     void close(const std::string& name) {
-        for (std::size_t k = stack_.size(); k-- > 0;) {
-            if (stack_[k].name != name) continue;
-            CharFormat inside = cur_;
-            cur_ = stack_[k].before;
-            stack_.resize(k); // also closes tags left open inside it
-            if (name == "p") {
-                pendingBreak_ = true;
-                breakFormat_ = haveLast_ ? last_ : inside;
-            }
-            return;
+        auto at = openAt_.find(name);
+        if (at == openAt_.end() || at->second.empty()) return;
+        const std::size_t k = at->second.back();
+        const CharFormat inside = cur_;
+        const bool wasEmpty = stack_[k].emittedAt == emitted_;
+        cur_ = stack_[k].before;
+        while (stack_.size() > k) { // also closes tags left open inside it
+            openAt_[stack_.back().name].pop_back();
+            stack_.pop_back();
+        }
+        if (name == "p") {
+            // The break that ends a paragraph takes the format of an empty
+            // run just before it (that is how a break's own format is
+            // written), else that of the paragraph's last character.
+            pendingBreak_ = true;
+            breakFormat_ = emptyRun_ ? *emptyRun_ : wasEmpty || !haveLast_ ? inside : last_;
+            emptyRun_.reset();
+        } else if (wasEmpty && !emptyRun_) {
+            emptyRun_ = inside; // the innermost of nested empty tags
         }
     }
 
@@ -304,6 +333,10 @@ private:
     CharFormat last_;
     bool haveLast_ = false;
     std::vector<Open> stack_;
+    std::unordered_map<std::string, std::vector<std::size_t>> openAt_; // name -> its places in stack_
+    std::size_t emitted_ = 0;              // characters and breaks emitted so far
+    std::optional<CharFormat> emptyRun_;   // a tag closed with nothing inside, since the last character
+    bool noMoreTags_ = false;
     bool pendingBreak_ = false;
     CharFormat breakFormat_;
     FormattedText out_;
@@ -341,7 +374,9 @@ std::string colorText(std::uint32_t c) {
 void openRun(std::string& out, const CharFormat& f) {
     out += "<FONT FACE=\"" + attrText(f.font) + "\" SIZE=\"" + numberToString(f.size) + "\" COLOR=\"" +
            colorText(f.color) + "\" LETTERSPACING=\"" + numberToString(f.letterSpacing) + "\" KERNING=\"0\">";
-    if (!f.url.empty()) out += "<A HREF=\"" + attrText(f.url) + "\" TARGET=\"" + attrText(f.target) + "\">";
+    // A target is kept even without a link, as the format holds it.
+    if (!f.url.empty() || !f.target.empty())
+        out += "<A HREF=\"" + attrText(f.url) + "\" TARGET=\"" + attrText(f.target) + "\">";
     if (f.bold) out += "<B>";
     if (f.italic) out += "<I>";
     if (f.underline) out += "<U>";
@@ -351,7 +386,7 @@ void closeRun(std::string& out, const CharFormat& f) {
     if (f.underline) out += "</U>";
     if (f.italic) out += "</I>";
     if (f.bold) out += "</B>";
-    if (!f.url.empty()) out += "</A>";
+    if (!f.url.empty() || !f.target.empty()) out += "</A>";
     out += "</FONT>";
 }
 
@@ -365,8 +400,7 @@ void writeParagraph(std::string& out, const FormattedText& t, std::size_t begin,
     out += "<P ALIGN=\"" + upper(para.align) + "\">";
     std::size_t i = begin;
     while (i < end) {
-        std::size_t j = i + 1;
-        while (j < end && t.formatAt(j) == t.formatAt(i)) ++j;
+        const std::size_t j = t.runEnd(i, end);
         openRun(out, t.formatAt(i));
         out += escapeText(std::u16string_view(t.text()).substr(i, j - i));
         closeRun(out, t.formatAt(i));
@@ -376,6 +410,10 @@ void writeParagraph(std::string& out, const FormattedText& t, std::size_t begin,
         // An empty paragraph still shows the format a typed character would take.
         openRun(out, para);
         closeRun(out, para);
+    } else if (end < t.length() && t.text()[end] == u'\r' && !(t.formatAt(end) == t.formatAt(end - 1))) {
+        // The closing break has a format of its own: an empty run says it.
+        openRun(out, t.formatAt(end));
+        closeRun(out, t.formatAt(end));
     }
     out += "</P>";
     if (block) out += "</TEXTFORMAT>";

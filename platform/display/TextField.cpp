@@ -42,45 +42,72 @@ const TextLayout& TextField::layout() const {
     return *layout_;
 }
 
-void TextField::ensureLayout() const {
+void TextField::buildLayout() const {
     if (!layout_) layout_ = std::make_unique<TextLayout>();
     if (!layoutDirty_) return;
-    layout_->build(content_, defaultFormat_, width_, wordWrap_, password_);
+    layout_->build(content_, defaultFormat_, width_, wordWrap_, password_, direction_);
     layoutDirty_ = false;
+}
+
+void TextField::ensureLayout() const {
+    buildLayout();
+    if (widthPending_) {
+        widthPending_ = false;
+        const double w = layout_->textWidth() + 2 * kGutter;
+        if (w != width_) {
+            width_ = w;
+            layout_->place(width_);
+        }
+    }
+    if (heightPending_) {
+        heightPending_ = false;
+        height_ = layout_->textHeight() + 2 * kGutter;
+    }
 }
 
 void TextField::contentChanged() {
     layoutDirty_ = true;
     caret_ = std::min(caret_, content_.length());
     anchor_ = std::min(anchor_, content_.length());
-    applyAutoSize();
+    if (autoSize_ != "none") {
+        heightPending_ = true;
+        if (!wordWrap_) {
+            // Growing about the centre or the right edge moves the field, and
+            // its position is read without asking the field: move it now.
+            if (autoSize_ == "left") widthPending_ = true;
+            else growAbout(autoWidth());
+        }
+    }
     invalidate();
 }
 
-void TextField::applyAutoSize() {
-    if (autoSize_ == "none") return;
-    ensureLayout();
-    const double newHeight = layout_->textHeight() + 2 * kGutter;
-    double newWidth = width_;
-    if (!wordWrap_) {
-        newWidth = layout_->textWidth() + 2 * kGutter;
-        const double grow = newWidth - width_;
-        // The anchor side stays put: left edge, centre or right edge, along
-        // the field's own x axis.
-        double shift = 0;
-        if (autoSize_ == "center") shift = -grow / 2;
-        else if (autoSize_ == "right") shift = -grow;
-        if (shift != 0) {
-            const Matrix& m = matrix();
-            setX(x() + m.a * shift);
-            setY(y() + m.b * shift);
-        }
+double TextField::autoWidth() const {
+    if (content_.empty()) {
+        // What the layout of an empty text measures, without laying it out.
+        const CharFormat& f = defaultFormat_;
+        return std::max(0.0, f.leftMargin + f.rightMargin + f.indent) + 2 * kGutter;
     }
+    buildLayout();
+    return layout_->textWidth() + 2 * kGutter;
+}
+
+void TextField::growAbout(double newWidth) {
+    const double grow = newWidth - width_;
+    // The anchor side stays put: left edge, centre or right edge, along the
+    // field's own x axis.
+    double shift = 0;
+    if (autoSize_ == "center") shift = -grow / 2;
+    else if (autoSize_ == "right") shift = -grow;
+    if (shift != 0) {
+        const Matrix& m = matrix();
+        setX(x() + m.a * shift);
+        setY(y() + m.b * shift);
+    }
+    widthPending_ = false;
     if (newWidth != width_) {
         width_ = newWidth;
-        layout_->place(width_);
+        if (layout_ && !layoutDirty_) layout_->place(width_);
     }
-    height_ = newHeight;
 }
 
 std::size_t TextField::clampIndex(int i) const {
@@ -202,6 +229,12 @@ void TextField::setDisplayAsPassword(bool v) {
     contentChanged();
 }
 
+void TextField::setTextDirection(TextDirection d) {
+    if (direction_ == d) return;
+    direction_ = d;
+    contentChanged();
+}
+
 void TextField::setSelectable(bool v) {
     selectable_ = v;
     invalidate();
@@ -209,6 +242,8 @@ void TextField::setSelectable(bool v) {
 
 void TextField::setWordWrap(bool v) {
     if (wordWrap_ == v) return;
+    // Wrapping follows the box width: settle a width still to settle first.
+    if (v && widthPending_) ensureLayout();
     wordWrap_ = v;
     contentChanged();
 }
@@ -216,6 +251,9 @@ void TextField::setWordWrap(bool v) {
 void TextField::setAutoSize(const std::string& a) {
     if (a != "none" && a != "left" && a != "center" && a != "right")
         throw ArgumentError("Error #2008: Parameter autoSize must be one of the accepted values.", 2008);
+    // A width still to settle belongs to the old anchor: settle it first, so
+    // the new anchor grows from the box as it was.
+    if (widthPending_ && a != "none" && a != "left") ensureLayout();
     autoSize_ = a;
     contentChanged();
 }
@@ -245,9 +283,10 @@ void TextField::setBackgroundColor(std::uint32_t rgb) {
 void TextField::setWidth(double w) {
     if (!std::isfinite(w)) return;
     width_ = std::max(0.0, w);
+    widthPending_ = false; // the width set wins over a width still to settle
     if (wordWrap_) {
         layoutDirty_ = true;
-        applyAutoSize(); // the height follows the new wrapping
+        if (autoSize_ != "none") heightPending_ = true; // the height follows the new wrapping
     } else if (layout_ && !layoutDirty_) {
         layout_->place(width_);
     }
@@ -257,7 +296,18 @@ void TextField::setWidth(double w) {
 void TextField::setHeight(double h) {
     if (!std::isfinite(h)) return;
     height_ = std::max(0.0, h);
+    heightPending_ = false;
     invalidate();
+}
+
+double TextField::boxWidth() const {
+    ensureLayout();
+    return width_;
+}
+
+double TextField::boxHeight() const {
+    ensureLayout();
+    return height_;
 }
 
 // --- metrics ---
@@ -364,7 +414,8 @@ int TextField::bottomScrollV() const {
 
 double TextField::maxScrollH() const {
     if (wordWrap_) return 0;
-    return std::max(0.0, layout().textWidth() - (width_ - 2 * kGutter));
+    const double text = layout().textWidth();
+    return std::max(0.0, text - (width_ - 2 * kGutter));
 }
 
 void TextField::setScrollH(double px) {
@@ -375,9 +426,13 @@ void TextField::setScrollH(double px) {
 
 // --- display hooks ---
 
-Rectangle TextField::contentBounds() const { return {0, 0, width_, height_}; }
+Rectangle TextField::contentBounds() const {
+    ensureLayout();
+    return {0, 0, width_, height_};
+}
 
 bool TextField::hitTestContent(double localX, double localY, bool) const {
+    ensureLayout();
     return localX >= 0 && localY >= 0 && localX <= width_ && localY <= height_;
 }
 

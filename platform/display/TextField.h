@@ -92,10 +92,14 @@ public:
     void setGridFitType(const std::string& v) { gridFitType_ = v; }
     bool embedFonts() const { return embedFonts_; }
     void setEmbedFonts(bool v) { embedFonts_ = v; }
+    // Auto by default; a screen in a right-to-left language sets it for the
+    // texts it writes.
+    TextDirection textDirection() const { return direction_; }
+    void setTextDirection(TextDirection d);
 
     // --- box ---
-    double boxWidth() const { return width_; }
-    double boxHeight() const { return height_; }
+    double boxWidth() const;
+    double boxHeight() const;
     void setWidth(double w) override;
     void setHeight(double h) override;
 
@@ -148,8 +152,13 @@ protected:
 
 private:
     void contentChanged();
+    // The layout as the content now is, with the auto-sized box settled.
     void ensureLayout() const;
-    void applyAutoSize();
+    void buildLayout() const;
+    // The box width that fits the text on one line.
+    double autoWidth() const;
+    // Takes that width, moving the field so the anchored side stays put.
+    void growAbout(double newWidth);
     void clampScroll();
     void keepCaretVisible();
     void setCaret(std::size_t caret, bool extend);
@@ -180,8 +189,12 @@ private:
     double thickness_ = 0;
     std::string gridFitType_ = "pixel";
     bool embedFonts_ = false;
+    TextDirection direction_ = TextDirection::Auto;
 
-    double width_ = 100, height_ = 100;
+    // Auto-size settles the box when a size is read or the field is drawn,
+    // so a label set up property by property is laid out once.
+    mutable double width_ = 100, height_ = 100;
+    mutable bool widthPending_ = false, heightPending_ = false;
     std::size_t anchor_ = 0, caret_ = 0;
     int scrollV_ = 1;
     double scrollH_ = 0;

@@ -94,4 +94,10 @@ template <> struct Coerce<TextFormat> {
     static const char* typeName() { return "flash.text.TextFormat"; }
 };
 
+// The base direction of a field's paragraphs: from each paragraph's first
+// strong character (Auto), or the reading direction of the language shown,
+// so that a right-to-left line that starts with Latin text still reads from
+// the right.
+enum class TextDirection { Auto, LeftToRight, RightToLeft };
+
 } // namespace ambrel

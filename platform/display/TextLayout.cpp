@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace ambrel {
 
@@ -33,6 +35,8 @@ PangoFontDescription* describe(const CharFormat& f) {
     return d;
 }
 
+std::uint64_t builds = 0;
+
 void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
     a->start_index = start;
     a->end_index = end;
@@ -42,6 +46,8 @@ void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
 } // namespace
 
 TextLayout::TextLayout() = default;
+
+std::uint64_t TextLayout::buildCount() { return builds; }
 
 TextLayout::~TextLayout() {
     if (layout_) g_object_unref(layout_);
@@ -54,7 +60,8 @@ std::size_t TextLayout::unitOfByte(int byte) const {
 }
 
 void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap,
-                       bool password) {
+                       bool password, TextDirection direction) {
+    ++builds;
     const std::u16string& u = text.text();
     length_ = u.size();
 
@@ -77,7 +84,17 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     }
     byteOf_[length_] = static_cast<int>(utf8_.size());
 
-    if (!layout_) layout_ = pango_layout_new(textPangoContext());
+    // The base direction lives in the layout's context: a field that
+    // changes direction takes a layout in the other context.
+    if (layout_ && direction != direction_) {
+        g_object_unref(layout_);
+        layout_ = nullptr;
+    }
+    direction_ = direction;
+    PangoContext* context = direction == TextDirection::RightToLeft   ? rightToLeftPangoContext()
+                            : direction == TextDirection::LeftToRight ? leftToRightPangoContext()
+                                                                      : textPangoContext();
+    if (!layout_) layout_ = pango_layout_new(context);
     pango_layout_set_text(layout_, utf8_.data(), static_cast<int>(utf8_.size()));
 
     const CharFormat& first = length_ ? text.formatAt(0) : emptyFormat;
@@ -86,6 +103,8 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     pango_font_description_free(base);
 
     PangoAttrList* attrs = pango_attr_list_new();
+    underlines_.clear();
+    std::map<std::tuple<std::string, double, bool, bool>, std::pair<double, double>> metrics;
     const auto runs = text.runs();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const CharFormat& f = *runs[r].format;
@@ -94,13 +113,28 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         const guint e = r + 1 == runs.size() ? PANGO_ATTR_INDEX_TO_TEXT_END : static_cast<guint>(byteOf_[runs[r].end]);
         PangoFontDescription* d = describe(f);
         insert(attrs, pango_attr_font_desc_new(d), s, e);
-        pango_font_description_free(d);
         insert(attrs,
                pango_attr_foreground_new(static_cast<guint16>(((f.color >> 16) & 0xFF) * 257),
                                          static_cast<guint16>(((f.color >> 8) & 0xFF) * 257),
                                          static_cast<guint16>((f.color & 0xFF) * 257)),
                s, e);
-        if (f.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+        if (f.underline) {
+            // Drawn by draw(), below the descenders: at the font's own
+            // underline position it cuts through the dots under Arabic
+            // letters. Metrics shape a sample text: once per font.
+            auto key = std::make_tuple(f.font, f.size, f.bold, f.italic);
+            auto known = metrics.find(key);
+            if (known == metrics.end()) {
+                PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+                known = metrics.emplace(key, std::make_pair(pango_font_metrics_get_underline_position(m) / kScale,
+                                                            pango_font_metrics_get_underline_thickness(m) / kScale))
+                            .first;
+                pango_font_metrics_unref(m);
+            }
+            const int end = r + 1 == runs.size() ? static_cast<int>(utf8_.size()) : static_cast<int>(e);
+            underlines_.push_back({static_cast<int>(s), end, f.color, known->second.first, known->second.second});
+        }
+        pango_font_description_free(d);
         if (f.letterSpacing != 0 && std::isfinite(f.letterSpacing))
             insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(sanePixels(f.letterSpacing, 0, -1000, 1000) * kScale)), s, e);
     }
@@ -108,7 +142,7 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     pango_attr_list_unref(attrs);
 
     // Pango breaks all lines at one width; the first paragraph's margins set it.
-    pango_layout_set_auto_dir(layout_, TRUE);
+    pango_layout_set_auto_dir(layout_, direction == TextDirection::Auto);
     pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
     if (wordWrap) {
         const double avail = boxWidth - 2 * kGutter - first.leftMargin - first.rightMargin;
@@ -132,9 +166,9 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     PangoLayoutIter* it = pango_layout_get_iter(layout_);
     do {
         PangoLayoutLine* pl = pango_layout_iter_get_line_readonly(it);
-        PangoRectangle inLayout, own;
+        PangoRectangle inLayout, own, ink;
         pango_layout_iter_get_line_extents(it, nullptr, &inLayout);
-        pango_layout_line_get_extents(pl, nullptr, &own);
+        pango_layout_line_get_extents(pl, &ink, &own);
         Line L;
         L.pango = pl;
         L.pangoOffsetX = inLayout.x - own.x;
@@ -144,6 +178,7 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         L.width = own.width / kScale;
         L.ascent = -own.y / kScale;
         L.descent = (own.height + own.y) / kScale;
+        L.inkBottom = (ink.y + ink.height) / kScale;
         const CharFormat& lf = L.begin < length_ ? text.formatAt(L.begin) : (length_ ? text.formatAt(length_ - 1) : emptyFormat);
         L.leading = sanePixels(lf.leading, 0, -1000, 1000);
         L.y = y;
@@ -288,6 +323,29 @@ std::size_t TextLayout::nextCaretStop(std::size_t caret) const {
     return std::min(caret, length_);
 }
 
+void TextLayout::drawUnderlines(cairo_t* cr, const Line& L, double originX, double baseline) const {
+    const int lineBegin = L.pango->start_index, lineEnd = L.pango->start_index + L.pango->length;
+    for (const Underline& u : underlines_) {
+        const int s = std::max(u.begin, lineBegin), e = std::min(u.end, lineEnd);
+        if (s >= e) continue;
+        // At the font's position, or lower when the line's ink reaches
+        // further down; a gap of the line's thickness keeps them apart.
+        const double thickness = std::max(1.0, u.thickness);
+        const double top = baseline + std::max(-u.position, L.inkBottom + thickness);
+        int* ranges = nullptr;
+        int n = 0;
+        pango_layout_line_get_x_ranges(L.pango, s, e, &ranges, &n);
+        cairo_new_path(cr);
+        for (int r = 0; r < n; ++r) {
+            const double a = (ranges[2 * r] - L.pangoOffsetX) / kScale, b = (ranges[2 * r + 1] - L.pangoOffsetX) / kScale;
+            cairo_rectangle(cr, originX + a, top, b - a, thickness);
+        }
+        g_free(ranges);
+        setSourceRgb(cr, u.color, 1);
+        cairo_fill(cr);
+    }
+}
+
 void TextLayout::draw(cairo_t* cr, double dx, double dy, std::size_t selBegin, std::size_t selEnd, long caret,
                       std::uint32_t caretColor) const {
     if (!layout_) return;
@@ -299,6 +357,7 @@ void TextLayout::draw(cairo_t* cr, double dx, double dy, std::size_t selBegin, s
         const double baseline = top + L.ascent;
         cairo_move_to(cr, dx + L.originX, baseline);
         pango_cairo_show_layout_line(cr, L.pango);
+        if (!underlines_.empty()) drawUnderlines(cr, L, dx + L.originX, baseline);
 
         const std::size_t s = std::max(selBegin, L.begin), e = std::min(selEnd, L.end);
         if (s >= e) continue;

@@ -8,6 +8,7 @@
 #include "platform/geom/Geom.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ public:
         double width = 0;
         double ascent = 0, descent = 0, leading = 0;
         double height() const { return ascent + descent + leading; }
+        double inkBottom = 0; // lowest ink of the line, below its baseline
         double originX = 0;   // where the Pango line's own x = 0 lands
         int pangoOffsetX = 0; // the Pango layout's own shift of this line (Pango units)
         PangoLayoutLine* pango = nullptr;
@@ -42,9 +44,10 @@ public:
 
     // Lays the text out. `emptyFormat` sizes an empty field (and the empty
     // line after a final break); with `wordWrap` lines break to fit
-    // `boxWidth`; `password` shows one bullet per character instead.
+    // `boxWidth`; `password` shows one bullet per character instead;
+    // `direction` is the base direction of the paragraphs.
     void build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap,
-               bool password);
+               bool password, TextDirection direction = TextDirection::Auto);
     // Places the lines horizontally for a box width (alignment).
     void place(double boxWidth);
 
@@ -72,12 +75,25 @@ public:
               std::uint32_t caretColor) const;
 
     PangoLayout* pangoLayout() const { return layout_; }
+
+    // How many times build() has run in this process: a layout costs a font
+    // lookup and shaping, so tests and benchmarks count them.
+    static std::uint64_t buildCount();
     std::size_t length() const { return length_; }
 
 private:
     std::size_t unitOfByte(int byte) const;
     const Line* lineAtY(double y) const;
     bool breakAtByte(int byte) const;
+    void drawUnderlines(cairo_t* cr, const Line& L, double originX, double baseline) const;
+
+    // An underlined run: its bytes, colour, and its font's underline
+    // position (above the baseline) and thickness, in pixels.
+    struct Underline {
+        int begin, end;
+        std::uint32_t color;
+        double position, thickness;
+    };
 
     PangoLayout* layout_ = nullptr;
     std::string utf8_;
@@ -86,6 +102,8 @@ private:
     std::vector<Line> lines_;
     std::vector<CharFormat> lineFormats_;
     std::vector<bool> paragraphStart_;
+    std::vector<Underline> underlines_;
+    TextDirection direction_ = TextDirection::Auto;
     double textWidth_ = 0, textHeight_ = 0;
     std::size_t length_ = 0;
 };
