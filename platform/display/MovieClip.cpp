@@ -204,7 +204,11 @@ void MovieClip::showFrame(int frame) {
 
 void MovieClip::advanceAll() {
     std::vector<std::pair<MovieClip*, std::uint64_t>> clips(registry().begin(), registry().end());
-    for (auto& [mc, id] : clips) {
+    for (auto& entry : clips) {
+        // Plain variables rather than a structured binding: the lambda below
+        // captures the clip, and not every compiler lets a lambda capture a binding.
+        MovieClip* mc = entry.first;
+        const std::uint64_t id = entry.second;
         // An earlier clip's frame may have destroyed this one.
         auto it = registry().find(mc);
         if (it == registry().end() || it->second != id) continue;
