@@ -4,6 +4,7 @@
 #include "platform/movie/BinaryWriter.h"
 #include "platform/movie/Tags.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -19,7 +20,38 @@ bool isJpeg(util::ByteView b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 
 
 std::string symbolText(std::uint16_t id) { return "symbol " + std::to_string(id); }
 
-ClipSymbol readClip(const Tag& tag) {
+// Counts frames x objects over a whole movie and fails past the budget.
+class TimelineWork {
+public:
+    // Adds count frames that show the given number of objects.
+    void add(std::uint16_t clipId, std::size_t frames, std::size_t objects) {
+        const std::size_t each = std::max<std::size_t>(objects, 1);
+        const std::size_t limit = MovieContents::kMaxTimelineWork;
+        if (frames > (limit - total_) / each)
+            throw MovieError(symbolText(clipId) + ": the movie's timelines show more than " + std::to_string(limit) +
+                             " objects over all their frames (frames x objects)");
+        total_ += frames * each;
+    }
+
+private:
+    std::size_t total_ = 0;
+};
+
+// The depths a timeline shows after each frame's changes.
+void applyDepths(std::set<std::uint16_t>& shown, const ClipFrame& frame) {
+    for (auto depth : frame.removes) shown.erase(depth);
+    for (auto& p : frame.places) shown.insert(p.depth);
+}
+
+void countClip(const ClipSymbol& clip, TimelineWork& work) {
+    std::set<std::uint16_t> shown;
+    for (auto& f : clip.frames) {
+        applyDepths(shown, f);
+        work.add(clip.id, 1, shown.size());
+    }
+}
+
+ClipSymbol readClip(const Tag& tag, TimelineWork& work) {
     BinaryReader r(tag.body, "clip tag");
     ClipSymbol clip;
     clip.id = r.u16();
@@ -27,13 +59,19 @@ ClipSymbol readClip(const Tag& tag) {
     if (frameCount > MovieContents::kMaxFrames) r.fail("frame count " + std::to_string(frameCount) + " is too large");
     ClipFrame current;
     bool pending = false;
+    std::set<std::uint16_t> shown;
+    auto complete = [&] {
+        if (clip.frames.size() >= MovieContents::kMaxFrames) r.fail("too many frames");
+        applyDepths(shown, current);
+        work.add(clip.id, 1, shown.size());
+        clip.frames.push_back(std::move(current));
+        current = {};
+        pending = false;
+    };
     for (auto& t : readTags(r.rest(), "clip timeline")) {
         switch (t.code) {
         case tags::ShowFrame:
-            if (clip.frames.size() >= MovieContents::kMaxFrames) r.fail("too many frames");
-            clip.frames.push_back(std::move(current));
-            current = {};
-            pending = false;
+            complete();
             break;
         case tags::FrameLabel: {
             BinaryReader lr(t.body, "frame label");
@@ -68,9 +106,13 @@ ClipSymbol readClip(const Tag& tag) {
         }
     }
     // Changes after the last shown frame still make a frame of their own.
-    if (pending) clip.frames.push_back(std::move(current));
-    while (clip.frames.size() < frameCount) clip.frames.emplace_back();
-    if (clip.frames.empty()) clip.frames.emplace_back();
+    if (pending) complete();
+    // Frames the count adds change nothing and show what the last one shows.
+    const std::size_t wanted = std::max<std::size_t>(frameCount, 1);
+    if (clip.frames.size() < wanted) {
+        work.add(clip.id, wanted - clip.frames.size(), shown.size());
+        clip.frames.resize(wanted);
+    }
     return clip;
 }
 
@@ -122,6 +164,7 @@ const ClipSymbol* MovieContents::clip(std::uint16_t id) const {
 
 MovieContents MovieContents::fromMovie(const Movie& movie) {
     MovieContents mc;
+    TimelineWork work;
     for (auto& t : movie.tags) {
         switch (t.code) {
         case tags::CodeBlock: {
@@ -145,7 +188,7 @@ MovieContents MovieContents::fromMovie(const Movie& movie) {
             break;
         }
         case tags::Clip:
-            mc.clips.push_back(readClip(t));
+            mc.clips.push_back(readClip(t, work));
             break;
         case tags::SymbolClass: {
             BinaryReader r(t.body, "symbol class tag");
@@ -202,6 +245,35 @@ void MovieContents::validate() const {
     };
     for (auto& c : clips)
         if (state[c.id] == 0) visit(c, 0);
+
+    TimelineWork work;
+    for (auto& c : clips) countClip(c, work);
+
+    // The objects one instance makes at once: the most any of its frames
+    // shows, each placed clip counting with what it makes in turn. Clips
+    // placing each other many times over grow this by multiplication.
+    const std::size_t cap = kMaxInstanceObjects;
+    std::map<std::uint16_t, std::size_t> made;
+    std::function<std::size_t(const ClipSymbol&)> objects = [&](const ClipSymbol& c) -> std::size_t {
+        if (auto it = made.find(c.id); it != made.end()) return it->second;
+        std::size_t most = 0;
+        std::map<std::uint16_t, std::uint16_t> shown; // depth -> symbol
+        for (auto& f : c.frames) {
+            if (f.removes.empty() && f.places.empty() && &f != &c.frames.front()) continue;
+            for (auto depth : f.removes) shown.erase(depth);
+            for (auto& p : f.places) shown[p.depth] = p.symbol;
+            std::size_t n = 0;
+            for (auto& [depth, symbol] : shown) {
+                const ClipSymbol* child = clip(symbol);
+                n += 1 + (child ? objects(*child) : 0);
+                if (n > cap) throw MovieError(symbolText(c.id) + " makes more than " + std::to_string(cap) + " display objects at once");
+            }
+            most = std::max(most, n);
+        }
+        made[c.id] = most;
+        return most;
+    };
+    for (auto& c : clips) objects(c);
 }
 
 std::vector<Tag> MovieContents::toTags() const {

@@ -77,27 +77,42 @@ std::shared_ptr<const Timeline> MovieSymbols::Shared::timeline(std::uint16_t id)
     const ClipSymbol* clip = contents.clip(id);
     if (!clip) return nullptr;
     auto tl = std::make_shared<Timeline>();
-    // Frames in the movie list changes; a timeline lists every frame's
-    // whole display list, so the changes are replayed frame by frame.
+    // Frames in the movie list changes; a timeline holds display lists, so
+    // the changes are replayed frame by frame and a frame that changes
+    // nothing shows the list of the frame before it (the budget in
+    // MovieContents bounds the lists a movie can make).
     std::map<std::uint16_t, Placement> shown;
+    std::map<std::uint16_t, std::function<DisplayObjectRef()>> makers;
+    tl->shows.reserve(clip->frames.size());
     for (std::size_t f = 0; f < clip->frames.size(); ++f) {
         const auto& frame = clip->frames[f];
+        for (auto& label : frame.labels) tl->labels.push_back({label, static_cast<int>(f + 1)});
+        if (f > 0 && frame.removes.empty() && frame.places.empty()) {
+            tl->shows.push_back(tl->shows.back());
+            continue;
+        }
         for (auto depth : frame.removes) shown.erase(depth);
         for (auto& p : frame.places) shown[p.depth] = p;
-        for (auto& label : frame.labels) tl->labels.push_back({label, static_cast<int>(f + 1)});
         std::vector<FramePlacement> list;
+        list.reserve(shown.size());
         for (auto& [depth, p] : shown) {
             FramePlacement fp;
             fp.depth = depth;
             fp.characterId = p.symbol;
             fp.name = p.name;
             fp.matrix = p.matrix;
-            fp.create = maker(p.symbol);
+            auto made = makers.find(p.symbol);
+            if (made == makers.end()) made = makers.emplace(p.symbol, maker(p.symbol)).first;
+            fp.create = made->second;
             list.push_back(std::move(fp));
         }
+        tl->shows.push_back(static_cast<std::uint32_t>(tl->frames.size()));
         tl->frames.push_back(std::move(list));
     }
-    if (tl->frames.empty()) tl->frames.emplace_back();
+    if (tl->frames.empty()) {
+        tl->frames.emplace_back();
+        tl->shows.assign(1, 0);
+    }
     timelines[id] = tl;
     return tl;
 }
