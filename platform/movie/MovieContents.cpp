@@ -20,22 +20,38 @@ bool isJpeg(util::ByteView b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 
 
 std::string symbolText(std::uint16_t id) { return "symbol " + std::to_string(id); }
 
-// Counts frames x objects over a whole movie and fails past the budget.
+// Counts what a movie's timelines cost, over the whole movie, and fails
+// past the budget (MovieContents.h).
 class TimelineWork {
 public:
-    // Adds count frames that show the given number of objects.
-    void add(std::uint16_t clipId, std::size_t frames, std::size_t objects) {
+    // Adds count frames that show the given number of objects; a changed
+    // frame (the first of each clip, or one that places or removes) also
+    // keeps a display list of its own.
+    void add(std::uint16_t clipId, std::size_t count, std::size_t objects, bool changed) {
         const std::size_t each = std::max<std::size_t>(objects, 1);
-        const std::size_t limit = MovieContents::kMaxTimelineWork;
-        if (frames > (limit - total_) / each)
-            throw MovieError(symbolText(clipId) + ": the movie's timelines show more than " + std::to_string(limit) +
+        if (count > MovieContents::kMaxMovieFrames - frames_)
+            fail(clipId, "more than " + std::to_string(MovieContents::kMaxMovieFrames) + " frames");
+        frames_ += count;
+        if (count > (MovieContents::kMaxTimelineWork - total_) / each)
+            fail(clipId, "more than " + std::to_string(MovieContents::kMaxTimelineWork) +
                              " objects over all their frames (frames x objects)");
-        total_ += frames * each;
+        total_ += count * each;
+        if (changed && objects > MovieContents::kMaxKeptPlacements - kept_)
+            fail(clipId, "more than " + std::to_string(MovieContents::kMaxKeptPlacements) +
+                             " placements in the display lists of their changed frames");
+        if (changed) kept_ += objects;
     }
 
 private:
+    [[noreturn]] static void fail(std::uint16_t clipId, const std::string& what) {
+        throw MovieError(symbolText(clipId) + ": the movie's timelines have " + what);
+    }
+    std::size_t frames_ = 0;
     std::size_t total_ = 0;
+    std::size_t kept_ = 0;
 };
+
+bool changes(const ClipFrame& frame) { return !frame.removes.empty() || !frame.places.empty(); }
 
 // The depths a timeline shows after each frame's changes.
 void applyDepths(std::set<std::uint16_t>& shown, const ClipFrame& frame) {
@@ -45,9 +61,9 @@ void applyDepths(std::set<std::uint16_t>& shown, const ClipFrame& frame) {
 
 void countClip(const ClipSymbol& clip, TimelineWork& work) {
     std::set<std::uint16_t> shown;
-    for (auto& f : clip.frames) {
-        applyDepths(shown, f);
-        work.add(clip.id, 1, shown.size());
+    for (std::size_t f = 0; f < clip.frames.size(); ++f) {
+        applyDepths(shown, clip.frames[f]);
+        work.add(clip.id, 1, shown.size(), f == 0 || changes(clip.frames[f]));
     }
 }
 
@@ -63,7 +79,7 @@ ClipSymbol readClip(const Tag& tag, TimelineWork& work) {
     auto complete = [&] {
         if (clip.frames.size() >= MovieContents::kMaxFrames) r.fail("too many frames");
         applyDepths(shown, current);
-        work.add(clip.id, 1, shown.size());
+        work.add(clip.id, 1, shown.size(), clip.frames.empty() || changes(current));
         clip.frames.push_back(std::move(current));
         current = {};
         pending = false;
@@ -110,7 +126,7 @@ ClipSymbol readClip(const Tag& tag, TimelineWork& work) {
     // Frames the count adds change nothing and show what the last one shows.
     const std::size_t wanted = std::max<std::size_t>(frameCount, 1);
     if (clip.frames.size() < wanted) {
-        work.add(clip.id, wanted - clip.frames.size(), shown.size());
+        work.add(clip.id, wanted - clip.frames.size(), shown.size(), clip.frames.empty());
         clip.frames.resize(wanted);
     }
     return clip;

@@ -51,11 +51,14 @@ struct MovieContents {
     static constexpr std::size_t kMaxFrames = 16000;
     static constexpr std::size_t kMaxNesting = 64;
     // What the timelines of one movie may cost, so that a few compressed
-    // bytes cannot claim gigabytes: frames x objects shown, summed over every
-    // frame of every clip (a frame that shows nothing counts as one), and the
-    // display objects one instance of a clip makes at once, nested clips'
-    // included.
+    // bytes cannot claim gigabytes. Over all clips: frames; frames x objects
+    // shown (a frame that shows nothing counts as one); and the placements
+    // kept in display lists, which only frames that change have (the others
+    // share the list before them). Per clip: the display objects one
+    // instance makes at once, nested clips' included.
+    static constexpr std::size_t kMaxMovieFrames = std::size_t{1} << 17;
     static constexpr std::size_t kMaxTimelineWork = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxKeptPlacements = std::size_t{1} << 18;
     static constexpr std::size_t kMaxInstanceObjects = std::size_t{1} << 16;
 
     std::string documentClass;                        // bound to symbol 0

@@ -64,10 +64,16 @@ std::function<DisplayObjectRef()> MovieSymbols::Shared::maker(std::uint16_t id) 
         return [data]() -> DisplayObjectRef { return std::make_shared<Bitmap>(data); };
     }
     if (contents.clip(id)) {
-        auto tl = timeline(id);
+        // One shared pointer, so that the maker fits in std::function's own
+        // storage: every frame's placement holds a copy of it.
+        struct Made {
+            std::shared_ptr<const Timeline> tl;
+            std::string reported;
+        };
         auto bound = contents.symbolClasses.find(id);
-        std::string reported = bound == contents.symbolClasses.end() ? std::string() : toReportedName(bound->second);
-        return [tl, reported]() -> DisplayObjectRef { return SymbolClip::make(reported, tl); };
+        auto made = std::make_shared<const Made>(
+            Made{timeline(id), bound == contents.symbolClasses.end() ? std::string() : toReportedName(bound->second)});
+        return [made]() -> DisplayObjectRef { return SymbolClip::make(made->reported, made->tl); };
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/MovieClip.h"
+#include "platform/movie/BinaryReader.h"
 #include "platform/movie/BinaryWriter.h"
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieContents.h"
@@ -74,11 +75,30 @@ TEST(MovieBudget, SmallMoviesThatWouldAmplifyAreRefusedWithAClearError) {
     {
         // No clip is over its own frame limit; together they are over the movie's.
         std::vector<Tag> t{imageTag(1)};
-        for (std::uint16_t id = 2; id < 72; ++id) t.push_back(clipTag(id, 16000, {{1, 1}}));
-        cases.push_back({"seventy clips of 16000 frames", t, "frames x objects"});
+        for (std::uint16_t id = 2; id < 11; ++id) t.push_back(clipTag(id, 16000, {{1, 1}}));
+        cases.push_back({"nine clips of 16000 frames", t, "more than 131072 frames"});
     }
     cases.push_back({"one clip showing 100 objects on 16000 frames", {imageTag(1), clipTag(2, 16000, spread(1, 100))},
-                     "frames x objects"});
+                     "(frames x objects)"});
+    {
+        // Each frame adds one object: 1400 frames, 980700 frames x objects
+        // (within that budget), every frame with a display list of its own.
+        std::vector<Tag> timeline;
+        for (std::uint16_t d = 1; d <= 1400; ++d) {
+            auto one = clipTag(0, 0, {{d, 1}});
+            BinaryReader r(one.body, "test");
+            r.u16();
+            r.u16();
+            auto nested = readTags(r.rest(), "test");
+            timeline.insert(timeline.end(), nested.begin(), nested.end());
+        }
+        BinaryWriter w;
+        w.u16(2);
+        w.u16(1400);
+        writeTags(w.bytes(), timeline);
+        cases.push_back({"a clip that adds an object on each of 1400 frames", {imageTag(1), {tags::Clip, w.take()}},
+                         "placements in the display lists"});
+    }
     // 64 clips of 64 clips of 64 images: a few hundred bytes, 266304 objects.
     cases.push_back({"clips placing clips many times over",
                      {imageTag(1), clipTag(2, 1, spread(1, 64)), clipTag(3, 1, spread(2, 64)), clipTag(4, 1, spread(3, 64))},
