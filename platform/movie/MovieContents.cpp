@@ -233,14 +233,25 @@ void MovieContents::validate() const {
         if (!isPng(i.data) && !isJpeg(i.data)) throw MovieError(symbolText(i.id) + ": image is neither PNG nor JPEG");
         if (!ids.insert(i.id).second) throw MovieError(symbolText(i.id) + " is defined twice");
     }
+    // By id: a movie may have tens of thousands of clips, too many to look
+    // each placement's up by walking the list.
+    std::map<std::uint16_t, const ClipSymbol*> byId;
     for (auto& c : clips) {
         if (!ids.insert(c.id).second) throw MovieError(symbolText(c.id) + " is defined twice");
         if (c.frames.size() > kMaxFrames) throw MovieError(symbolText(c.id) + " has too many frames");
+        byId[c.id] = &c;
     }
+    auto clipOf = [&](std::uint16_t id) -> const ClipSymbol* {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    };
     for (auto& [id, name] : symbolClasses)
         if (!ids.count(id)) throw MovieError("class " + name + " is bound to " + symbolText(id) + ", which is not defined");
     for (auto& cb : code)
         if (cb.name.find('\0') != std::string::npos) throw MovieError("code block name contains a zero byte");
+
+    TimelineWork work;
+    for (auto& c : clips) countClip(c, work);
 
     // Every placement names a defined symbol other than the main timeline,
     // and no clip contains itself at any depth (building it would not end).
@@ -252,7 +263,7 @@ void MovieContents::validate() const {
             for (auto& p : f.places) {
                 if (p.symbol == kMainTimeline || !ids.count(p.symbol))
                     throw MovieError(symbolText(c.id) + " places " + symbolText(p.symbol) + ", which is not defined");
-                if (auto* child = clip(p.symbol)) {
+                if (auto* child = clipOf(p.symbol)) {
                     if (state[child->id] == 1) throw MovieError(symbolText(child->id) + " contains itself");
                     if (state[child->id] == 0) visit(*child, level + 1);
                 }
@@ -261,9 +272,6 @@ void MovieContents::validate() const {
     };
     for (auto& c : clips)
         if (state[c.id] == 0) visit(c, 0);
-
-    TimelineWork work;
-    for (auto& c : clips) countClip(c, work);
 
     // The objects one instance makes at once: the most any of its frames
     // shows, each placed clip counting with what it makes in turn. Clips
@@ -275,12 +283,12 @@ void MovieContents::validate() const {
         std::size_t most = 0;
         std::map<std::uint16_t, std::uint16_t> shown; // depth -> symbol
         for (auto& f : c.frames) {
-            if (f.removes.empty() && f.places.empty() && &f != &c.frames.front()) continue;
+            if (&f != &c.frames.front() && !changes(f)) continue;
             for (auto depth : f.removes) shown.erase(depth);
             for (auto& p : f.places) shown[p.depth] = p.symbol;
             std::size_t n = 0;
             for (auto& [depth, symbol] : shown) {
-                const ClipSymbol* child = clip(symbol);
+                const ClipSymbol* child = clipOf(symbol);
                 n += 1 + (child ? objects(*child) : 0);
                 if (n > cap) throw MovieError(symbolText(c.id) + " makes more than " + std::to_string(cap) + " display objects at once");
             }

@@ -51,6 +51,7 @@ struct MovieSymbols::Shared {
     MovieContents contents;
     std::map<std::uint16_t, BitmapDataRef> bitmaps;
     std::map<std::uint16_t, std::shared_ptr<const Timeline>> timelines;
+    std::map<std::uint16_t, const ClipSymbol*> clips; // by id, into contents
 
     std::shared_ptr<const Timeline> timeline(std::uint16_t id);
     std::function<DisplayObjectRef()> maker(std::uint16_t id);
@@ -63,7 +64,7 @@ std::function<DisplayObjectRef()> MovieSymbols::Shared::maker(std::uint16_t id) 
         auto data = it->second;
         return [data]() -> DisplayObjectRef { return std::make_shared<Bitmap>(data); };
     }
-    if (contents.clip(id)) {
+    if (clips.count(id)) {
         // One shared pointer, so that the maker fits in std::function's own
         // storage: every frame's placement holds a copy of it.
         struct Made {
@@ -80,8 +81,9 @@ std::function<DisplayObjectRef()> MovieSymbols::Shared::maker(std::uint16_t id) 
 
 std::shared_ptr<const Timeline> MovieSymbols::Shared::timeline(std::uint16_t id) {
     if (auto it = timelines.find(id); it != timelines.end()) return it->second;
-    const ClipSymbol* clip = contents.clip(id);
-    if (!clip) return nullptr;
+    auto found = clips.find(id);
+    if (found == clips.end()) return nullptr;
+    const ClipSymbol* clip = found->second;
     auto tl = std::make_shared<Timeline>();
     // Frames in the movie list changes; a timeline holds display lists, so
     // the changes are replayed frame by frame and a frame that changes
@@ -125,6 +127,7 @@ std::shared_ptr<const Timeline> MovieSymbols::Shared::timeline(std::uint16_t id)
 
 MovieSymbols::MovieSymbols(const MovieContents& contents) : shared_(std::make_shared<Shared>()) {
     shared_->contents = contents;
+    for (auto& c : shared_->contents.clips) shared_->clips[c.id] = &c;
     for (auto& img : contents.images) {
         try {
             shared_->bitmaps[img.id] = imagecodec::decode(img.data);
