@@ -4,7 +4,6 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/MovieClip.h"
-#include "platform/movie/BinaryReader.h"
 #include "platform/movie/BinaryWriter.h"
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieContents.h"
@@ -30,19 +29,23 @@ Tag imageTag(std::uint16_t id) {
     return {tags::Image, w.take()};
 }
 
+using Places = std::vector<std::pair<std::uint16_t, std::uint16_t>>; // (depth, symbol)
+
 // A clip tag written by hand (not through MovieContents, which would refuse
-// it): the placements on its first frame, then frameCount frames in all.
-Tag clipTag(std::uint16_t id, std::uint16_t frameCount, const std::vector<std::pair<std::uint16_t, std::uint16_t>>& places) {
+// it): the placements of each shown frame, and frameCount frames in all.
+Tag clipTagOfFrames(std::uint16_t id, std::uint16_t frameCount, const std::vector<Places>& frames) {
     std::vector<Tag> timeline;
-    for (auto& [depth, symbol] : places) {
-        BinaryWriter p;
-        p.u16(depth);
-        p.u16(symbol);
-        for (double v : {1.0, 0.0, 0.0, 1.0, 0.0, 0.0}) p.f64(v);
-        p.cstring("");
-        timeline.push_back({tags::Place, p.take()});
+    for (auto& places : frames) {
+        for (auto& [depth, symbol] : places) {
+            BinaryWriter p;
+            p.u16(depth);
+            p.u16(symbol);
+            for (double v : {1.0, 0.0, 0.0, 1.0, 0.0, 0.0}) p.f64(v);
+            p.cstring("");
+            timeline.push_back({tags::Place, p.take()});
+        }
+        timeline.push_back({tags::ShowFrame, {}});
     }
-    timeline.push_back({tags::ShowFrame, {}});
     BinaryWriter w;
     w.u16(id);
     w.u16(frameCount);
@@ -50,8 +53,13 @@ Tag clipTag(std::uint16_t id, std::uint16_t frameCount, const std::vector<std::p
     return {tags::Clip, w.take()};
 }
 
-std::vector<std::pair<std::uint16_t, std::uint16_t>> spread(std::uint16_t symbol, int count) {
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> out;
+// The placements on the first frame only.
+Tag clipTag(std::uint16_t id, std::uint16_t frameCount, const Places& places) {
+    return clipTagOfFrames(id, frameCount, {places});
+}
+
+Places spread(std::uint16_t symbol, int count) {
+    Places out;
     for (int d = 1; d <= count; ++d) out.emplace_back(static_cast<std::uint16_t>(d), symbol);
     return out;
 }
@@ -83,20 +91,9 @@ TEST(MovieBudget, SmallMoviesThatWouldAmplifyAreRefusedWithAClearError) {
     {
         // Each frame adds one object: 1400 frames, 980700 frames x objects
         // (within that budget), every frame with a display list of its own.
-        std::vector<Tag> timeline;
-        for (std::uint16_t d = 1; d <= 1400; ++d) {
-            auto one = clipTag(0, 0, {{d, 1}});
-            BinaryReader r(one.body, "test");
-            r.u16();
-            r.u16();
-            auto nested = readTags(r.rest(), "test");
-            timeline.insert(timeline.end(), nested.begin(), nested.end());
-        }
-        BinaryWriter w;
-        w.u16(2);
-        w.u16(1400);
-        writeTags(w.bytes(), timeline);
-        cases.push_back({"a clip that adds an object on each of 1400 frames", {imageTag(1), {tags::Clip, w.take()}},
+        std::vector<Places> frames;
+        for (std::uint16_t d = 1; d <= 1400; ++d) frames.push_back({{d, 1}});
+        cases.push_back({"a clip that adds an object on each of 1400 frames", {imageTag(1), clipTagOfFrames(2, 1400, frames)},
                          "placements in the display lists"});
     }
     // 64 clips of 64 clips of 64 images: a few hundred bytes, 266304 objects.
@@ -113,6 +110,19 @@ TEST(MovieBudget, SmallMoviesThatWouldAmplifyAreRefusedWithAClearError) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.name << ": " << e.what();
         }
     }
+}
+
+TEST(MovieBudget, MoviesAtTheLimitsLoad) {
+    std::vector<Tag> eight{imageTag(1)};
+    for (std::uint16_t id = 2; id < 10; ++id) eight.push_back(clipTag(id, 16000, {{1, 1}}));
+    EXPECT_NO_THROW(MovieContents::fromMovie(Movie::parse(compressedMovie(eight)))) << "8 x 16000 frames";
+    std::vector<Places> frames;
+    for (std::uint16_t d = 1; d <= 700; ++d) frames.push_back({{d, 1}});
+    EXPECT_NO_THROW(MovieContents::fromMovie(Movie::parse(compressedMovie({imageTag(1), clipTagOfFrames(2, 700, frames)}))))
+        << "245350 placements kept";
+    EXPECT_NO_THROW(MovieContents::fromMovie(Movie::parse(compressedMovie(
+        {imageTag(1), clipTag(2, 1, spread(1, 250)), clipTag(3, 1, spread(2, 250))}))))
+        << "62750 objects at once";
 }
 
 TEST(MovieBudget, ALongTimelineWithinTheBudgetPlaysWithSharedFrames) {
@@ -138,4 +148,6 @@ TEST(MovieBudget, ALongTimelineWithinTheBudgetPlaysWithSharedFrames) {
     EXPECT_EQ(clip->getChildAt(0), kept) << "an unchanged object stays the same object";
     clip->gotoAndStop(1);
     EXPECT_EQ(clip->numChildren(), 60);
+    clip.reset();
+    Runtime::instance().resetForTests(nullptr);
 }
