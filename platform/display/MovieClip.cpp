@@ -51,14 +51,14 @@ void ensureTicker() {
 }
 
 const Timeline& emptyTimeline() {
-    static const Timeline t{{{}}, {}};
+    static const Timeline t{{{}}, {}, {}};
     return t;
 }
 
 } // namespace
 
 MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline)
-    : timeline_(timeline && !timeline->frames.empty() ? std::move(timeline) : nullptr),
+    : timeline_(timeline && timeline->frameCount() > 0 ? std::move(timeline) : nullptr),
       context_(ExecutionContext::current()) {
     registry()[this] = objectId();
     ensureTicker();
@@ -77,7 +77,7 @@ void MovieClip::constructFrame() {
 }
 
 int MovieClip::totalFrames() const {
-    return static_cast<int>((timeline_ ? *timeline_ : emptyTimeline()).frames.size());
+    return static_cast<int>((timeline_ ? *timeline_ : emptyTimeline()).frameCount());
 }
 
 const std::vector<FrameLabel>& MovieClip::currentLabels() const {
@@ -149,9 +149,9 @@ void MovieClip::gotoAndPlay(const std::string& label) {
 void MovieClip::showFrame(int frame) {
     if (frame == current_) return;
     const auto& tl = timeline_ ? *timeline_ : emptyTimeline();
-    if (frame < 1 || frame > static_cast<int>(tl.frames.size())) return;
+    if (frame < 1 || frame > static_cast<int>(tl.frameCount())) return;
     auto keepAlive = weak_from_this().lock();
-    auto wanted = tl.frames[frame - 1];
+    auto wanted = tl.displayList(static_cast<std::size_t>(frame));
     std::stable_sort(wanted.begin(), wanted.end(),
                      [](const FramePlacement& a, const FramePlacement& b) { return a.depth < b.depth; });
     current_ = frame;
@@ -205,7 +205,11 @@ void MovieClip::showFrame(int frame) {
 
 void MovieClip::advanceAll() {
     std::vector<std::pair<MovieClip*, std::uint64_t>> clips(registry().begin(), registry().end());
-    for (auto& [mc, id] : clips) {
+    for (auto& entry : clips) {
+        // Plain variables rather than a structured binding: the lambda below
+        // captures the clip, and not every compiler lets a lambda capture a binding.
+        MovieClip* mc = entry.first;
+        const std::uint64_t id = entry.second;
         // An earlier clip's frame may have destroyed this one.
         auto it = registry().find(mc);
         if (it == registry().end() || it->second != id) continue;

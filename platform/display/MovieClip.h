@@ -31,8 +31,18 @@ struct FrameLabel {
 };
 
 struct Timeline {
-    std::vector<std::vector<FramePlacement>> frames; // at least one frame
+    std::vector<std::vector<FramePlacement>> frames; // display lists, at least one
     std::vector<FrameLabel> labels;
+    // Empty: frame n shows frames[n - 1]. Otherwise there are shows.size()
+    // frames and frame n shows frames[shows[n - 1]], so frames that change
+    // nothing share one list instead of each holding a copy.
+    std::vector<std::uint32_t> shows;
+
+    std::size_t frameCount() const { return shows.empty() ? frames.size() : shows.size(); }
+    // frame is 1-based and within frameCount().
+    const std::vector<FramePlacement>& displayList(std::size_t frame) const {
+        return frames[shows.empty() ? frame - 1 : shows[frame - 1]];
+    }
 };
 
 class MovieClip : public Sprite {

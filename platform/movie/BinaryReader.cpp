@@ -42,6 +42,9 @@ double BinaryReader::f64() {
 }
 
 std::string BinaryReader::cstring() {
+    // An empty body has no data pointer at all, and memchr wants a valid one
+    // even for zero bytes.
+    if (remaining() == 0) fail("text without its terminating zero byte");
     const auto* begin = data_.data() + pos_;
     const void* zero = std::memchr(begin, 0, remaining());
     if (!zero) fail("text without its terminating zero byte");

@@ -159,7 +159,7 @@ Movie Movie::parse(util::ByteView bytes, const MovieLimits& limits) {
     util::ByteView body;
     if (m.compressed) {
         try {
-            inflated = util::inflate(bytes.subspan(kHeaderBytes), bodyLen);
+            inflated = util::inflate(bytes.subspan(kHeaderBytes), bodyLen, bodyLen);
         } catch (const util::ZlibError& e) {
             throw MovieError(std::string("movie body: compressed data is corrupt, truncated or longer than the header says (") + e.what() + ")");
         }

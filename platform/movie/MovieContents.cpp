@@ -4,6 +4,7 @@
 #include "platform/movie/BinaryWriter.h"
 #include "platform/movie/Tags.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -19,7 +20,54 @@ bool isJpeg(util::ByteView b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 
 
 std::string symbolText(std::uint16_t id) { return "symbol " + std::to_string(id); }
 
-ClipSymbol readClip(const Tag& tag) {
+// Counts what a movie's timelines cost, over the whole movie, and fails
+// past the budget (MovieContents.h).
+class TimelineWork {
+public:
+    // Adds count frames that show the given number of objects; a changed
+    // frame (the first of each clip, or one that places or removes) also
+    // keeps a display list of its own.
+    void add(std::uint16_t clipId, std::size_t count, std::size_t objects, bool changed) {
+        const std::size_t each = std::max<std::size_t>(objects, 1);
+        if (count > MovieContents::kMaxMovieFrames - frames_)
+            fail(clipId, "more than " + std::to_string(MovieContents::kMaxMovieFrames) + " frames");
+        frames_ += count;
+        if (count > (MovieContents::kMaxTimelineWork - total_) / each)
+            fail(clipId, "more than " + std::to_string(MovieContents::kMaxTimelineWork) +
+                             " objects over all their frames (frames x objects)");
+        total_ += count * each;
+        if (changed && objects > MovieContents::kMaxKeptPlacements - kept_)
+            fail(clipId, "more than " + std::to_string(MovieContents::kMaxKeptPlacements) +
+                             " placements in the display lists of their changed frames");
+        if (changed) kept_ += objects;
+    }
+
+private:
+    [[noreturn]] static void fail(std::uint16_t clipId, const std::string& what) {
+        throw MovieError(symbolText(clipId) + ": the movie's timelines have " + what);
+    }
+    std::size_t frames_ = 0;
+    std::size_t total_ = 0;
+    std::size_t kept_ = 0;
+};
+
+bool changes(const ClipFrame& frame) { return !frame.removes.empty() || !frame.places.empty(); }
+
+// The depths a timeline shows after each frame's changes.
+void applyDepths(std::set<std::uint16_t>& shown, const ClipFrame& frame) {
+    for (auto depth : frame.removes) shown.erase(depth);
+    for (auto& p : frame.places) shown.insert(p.depth);
+}
+
+void countClip(const ClipSymbol& clip, TimelineWork& work) {
+    std::set<std::uint16_t> shown;
+    for (std::size_t f = 0; f < clip.frames.size(); ++f) {
+        applyDepths(shown, clip.frames[f]);
+        work.add(clip.id, 1, shown.size(), f == 0 || changes(clip.frames[f]));
+    }
+}
+
+ClipSymbol readClip(const Tag& tag, TimelineWork& work) {
     BinaryReader r(tag.body, "clip tag");
     ClipSymbol clip;
     clip.id = r.u16();
@@ -27,13 +75,19 @@ ClipSymbol readClip(const Tag& tag) {
     if (frameCount > MovieContents::kMaxFrames) r.fail("frame count " + std::to_string(frameCount) + " is too large");
     ClipFrame current;
     bool pending = false;
+    std::set<std::uint16_t> shown;
+    auto complete = [&] {
+        if (clip.frames.size() >= MovieContents::kMaxFrames) r.fail("too many frames");
+        applyDepths(shown, current);
+        work.add(clip.id, 1, shown.size(), clip.frames.empty() || changes(current));
+        clip.frames.push_back(std::move(current));
+        current = {};
+        pending = false;
+    };
     for (auto& t : readTags(r.rest(), "clip timeline")) {
         switch (t.code) {
         case tags::ShowFrame:
-            if (clip.frames.size() >= MovieContents::kMaxFrames) r.fail("too many frames");
-            clip.frames.push_back(std::move(current));
-            current = {};
-            pending = false;
+            complete();
             break;
         case tags::FrameLabel: {
             BinaryReader lr(t.body, "frame label");
@@ -68,9 +122,13 @@ ClipSymbol readClip(const Tag& tag) {
         }
     }
     // Changes after the last shown frame still make a frame of their own.
-    if (pending) clip.frames.push_back(std::move(current));
-    while (clip.frames.size() < frameCount) clip.frames.emplace_back();
-    if (clip.frames.empty()) clip.frames.emplace_back();
+    if (pending) complete();
+    // Frames the count adds change nothing and show what the last one shows.
+    const std::size_t wanted = std::max<std::size_t>(frameCount, 1);
+    if (clip.frames.size() < wanted) {
+        work.add(clip.id, wanted - clip.frames.size(), shown.size(), clip.frames.empty());
+        clip.frames.resize(wanted);
+    }
     return clip;
 }
 
@@ -122,6 +180,7 @@ const ClipSymbol* MovieContents::clip(std::uint16_t id) const {
 
 MovieContents MovieContents::fromMovie(const Movie& movie) {
     MovieContents mc;
+    TimelineWork work;
     for (auto& t : movie.tags) {
         switch (t.code) {
         case tags::CodeBlock: {
@@ -145,7 +204,7 @@ MovieContents MovieContents::fromMovie(const Movie& movie) {
             break;
         }
         case tags::Clip:
-            mc.clips.push_back(readClip(t));
+            mc.clips.push_back(readClip(t, work));
             break;
         case tags::SymbolClass: {
             BinaryReader r(t.body, "symbol class tag");
@@ -174,14 +233,25 @@ void MovieContents::validate() const {
         if (!isPng(i.data) && !isJpeg(i.data)) throw MovieError(symbolText(i.id) + ": image is neither PNG nor JPEG");
         if (!ids.insert(i.id).second) throw MovieError(symbolText(i.id) + " is defined twice");
     }
+    // By id: a movie may have tens of thousands of clips, too many to look
+    // each placement's up by walking the list.
+    std::map<std::uint16_t, const ClipSymbol*> byId;
     for (auto& c : clips) {
         if (!ids.insert(c.id).second) throw MovieError(symbolText(c.id) + " is defined twice");
         if (c.frames.size() > kMaxFrames) throw MovieError(symbolText(c.id) + " has too many frames");
+        byId[c.id] = &c;
     }
+    auto clipOf = [&](std::uint16_t id) -> const ClipSymbol* {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    };
     for (auto& [id, name] : symbolClasses)
         if (!ids.count(id)) throw MovieError("class " + name + " is bound to " + symbolText(id) + ", which is not defined");
     for (auto& cb : code)
         if (cb.name.find('\0') != std::string::npos) throw MovieError("code block name contains a zero byte");
+
+    TimelineWork work;
+    for (auto& c : clips) countClip(c, work);
 
     // Every placement names a defined symbol other than the main timeline,
     // and no clip contains itself at any depth (building it would not end).
@@ -193,7 +263,7 @@ void MovieContents::validate() const {
             for (auto& p : f.places) {
                 if (p.symbol == kMainTimeline || !ids.count(p.symbol))
                     throw MovieError(symbolText(c.id) + " places " + symbolText(p.symbol) + ", which is not defined");
-                if (auto* child = clip(p.symbol)) {
+                if (auto* child = clipOf(p.symbol)) {
                     if (state[child->id] == 1) throw MovieError(symbolText(child->id) + " contains itself");
                     if (state[child->id] == 0) visit(*child, level + 1);
                 }
@@ -202,6 +272,32 @@ void MovieContents::validate() const {
     };
     for (auto& c : clips)
         if (state[c.id] == 0) visit(c, 0);
+
+    // The objects one instance makes at once: the most any of its frames
+    // shows, each placed clip counting with what it makes in turn. Clips
+    // placing each other many times over grow this by multiplication.
+    const std::size_t cap = kMaxInstanceObjects;
+    std::map<std::uint16_t, std::size_t> made;
+    std::function<std::size_t(const ClipSymbol&)> objects = [&](const ClipSymbol& c) -> std::size_t {
+        if (auto it = made.find(c.id); it != made.end()) return it->second;
+        std::size_t most = 0;
+        std::map<std::uint16_t, std::uint16_t> shown; // depth -> symbol
+        for (auto& f : c.frames) {
+            if (&f != &c.frames.front() && !changes(f)) continue;
+            for (auto depth : f.removes) shown.erase(depth);
+            for (auto& p : f.places) shown[p.depth] = p.symbol;
+            std::size_t n = 0;
+            for (auto& [depth, symbol] : shown) {
+                const ClipSymbol* child = clipOf(symbol);
+                n += 1 + (child ? objects(*child) : 0);
+                if (n > cap) throw MovieError(symbolText(c.id) + " makes more than " + std::to_string(cap) + " display objects at once");
+            }
+            most = std::max(most, n);
+        }
+        made[c.id] = most;
+        return most;
+    };
+    for (auto& c : clips) objects(c);
 }
 
 std::vector<Tag> MovieContents::toTags() const {

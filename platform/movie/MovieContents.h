@@ -50,6 +50,16 @@ struct MovieContents {
     static constexpr std::uint16_t kMainTimeline = 0;
     static constexpr std::size_t kMaxFrames = 16000;
     static constexpr std::size_t kMaxNesting = 64;
+    // What the timelines of one movie may cost, so that a few compressed
+    // bytes cannot claim gigabytes. Over all clips: frames; frames x objects
+    // shown (a frame that shows nothing counts as one); and the placements
+    // kept in display lists, which only frames that change have (the others
+    // share the list before them). Per clip: the display objects one
+    // instance makes at once, nested clips' included.
+    static constexpr std::size_t kMaxMovieFrames = std::size_t{1} << 17;
+    static constexpr std::size_t kMaxTimelineWork = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxKeptPlacements = std::size_t{1} << 18;
+    static constexpr std::size_t kMaxInstanceObjects = std::size_t{1} << 16;
 
     std::string documentClass;                        // bound to symbol 0
     std::map<std::uint16_t, std::string> symbolClasses; // other symbols
@@ -61,8 +71,9 @@ struct MovieContents {
     const ClipSymbol* clip(std::uint16_t id) const;
 
     // Throws MovieError for a malformed tag of a known kind, a duplicate
-    // symbol id, a placement of an unknown symbol or clips that contain
-    // themselves. Unknown tags are skipped.
+    // symbol id, a placement of an unknown symbol, clips that contain
+    // themselves or timelines over the limits above (counted while reading,
+    // before their frames are kept). Unknown tags are skipped.
     static MovieContents fromMovie(const Movie& movie);
     // The tags for these contents (replacing none of the movie's others).
     std::vector<Tag> toTags() const;

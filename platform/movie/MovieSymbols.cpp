@@ -51,6 +51,7 @@ struct MovieSymbols::Shared {
     MovieContents contents;
     std::map<std::uint16_t, BitmapDataRef> bitmaps;
     std::map<std::uint16_t, std::shared_ptr<const Timeline>> timelines;
+    std::map<std::uint16_t, const ClipSymbol*> clips; // by id, into contents
 
     std::shared_ptr<const Timeline> timeline(std::uint16_t id);
     std::function<DisplayObjectRef()> maker(std::uint16_t id);
@@ -63,47 +64,70 @@ std::function<DisplayObjectRef()> MovieSymbols::Shared::maker(std::uint16_t id) 
         auto data = it->second;
         return [data]() -> DisplayObjectRef { return std::make_shared<Bitmap>(data); };
     }
-    if (contents.clip(id)) {
-        auto tl = timeline(id);
+    if (clips.count(id)) {
+        // One shared pointer, so that the maker fits in std::function's own
+        // storage: every frame's placement holds a copy of it.
+        struct Made {
+            std::shared_ptr<const Timeline> tl;
+            std::string reported;
+        };
         auto bound = contents.symbolClasses.find(id);
-        std::string reported = bound == contents.symbolClasses.end() ? std::string() : toReportedName(bound->second);
-        return [tl, reported]() -> DisplayObjectRef { return SymbolClip::make(reported, tl); };
+        auto made = std::make_shared<const Made>(
+            Made{timeline(id), bound == contents.symbolClasses.end() ? std::string() : toReportedName(bound->second)});
+        return [made]() -> DisplayObjectRef { return SymbolClip::make(made->reported, made->tl); };
     }
     return nullptr;
 }
 
 std::shared_ptr<const Timeline> MovieSymbols::Shared::timeline(std::uint16_t id) {
     if (auto it = timelines.find(id); it != timelines.end()) return it->second;
-    const ClipSymbol* clip = contents.clip(id);
-    if (!clip) return nullptr;
+    auto found = clips.find(id);
+    if (found == clips.end()) return nullptr;
+    const ClipSymbol* clip = found->second;
     auto tl = std::make_shared<Timeline>();
-    // Frames in the movie list changes; a timeline lists every frame's
-    // whole display list, so the changes are replayed frame by frame.
+    // Frames in the movie list changes; a timeline holds display lists, so
+    // the changes are replayed frame by frame and a frame that changes
+    // nothing shows the list of the frame before it (the budget in
+    // MovieContents bounds the lists a movie can make).
     std::map<std::uint16_t, Placement> shown;
+    std::map<std::uint16_t, std::function<DisplayObjectRef()>> makers;
+    tl->shows.reserve(clip->frames.size());
     for (std::size_t f = 0; f < clip->frames.size(); ++f) {
         const auto& frame = clip->frames[f];
+        for (auto& label : frame.labels) tl->labels.push_back({label, static_cast<int>(f + 1)});
+        if (f > 0 && frame.removes.empty() && frame.places.empty()) {
+            tl->shows.push_back(tl->shows.back());
+            continue;
+        }
         for (auto depth : frame.removes) shown.erase(depth);
         for (auto& p : frame.places) shown[p.depth] = p;
-        for (auto& label : frame.labels) tl->labels.push_back({label, static_cast<int>(f + 1)});
         std::vector<FramePlacement> list;
+        list.reserve(shown.size());
         for (auto& [depth, p] : shown) {
             FramePlacement fp;
             fp.depth = depth;
             fp.characterId = p.symbol;
             fp.name = p.name;
             fp.matrix = p.matrix;
-            fp.create = maker(p.symbol);
+            auto made = makers.find(p.symbol);
+            if (made == makers.end()) made = makers.emplace(p.symbol, maker(p.symbol)).first;
+            fp.create = made->second;
             list.push_back(std::move(fp));
         }
+        tl->shows.push_back(static_cast<std::uint32_t>(tl->frames.size()));
         tl->frames.push_back(std::move(list));
     }
-    if (tl->frames.empty()) tl->frames.emplace_back();
+    if (tl->frames.empty()) {
+        tl->frames.emplace_back();
+        tl->shows.assign(1, 0);
+    }
     timelines[id] = tl;
     return tl;
 }
 
 MovieSymbols::MovieSymbols(const MovieContents& contents) : shared_(std::make_shared<Shared>()) {
     shared_->contents = contents;
+    for (auto& c : shared_->contents.clips) shared_->clips[c.id] = &c;
     for (auto& img : contents.images) {
         try {
             shared_->bitmaps[img.id] = imagecodec::decode(img.data);

@@ -2,7 +2,9 @@
 
 #include "platform/movie/MovieError.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -29,14 +31,20 @@ ModuleRegisterFn NativeModule::map(util::ByteView module, const std::string& nam
     }
 
     // RTLD_LOCAL keeps this copy's symbols out of every other module's
-    // lookups. The descriptor stays open for good: the dynamic linker knows
-    // objects by their path, and a reused descriptor number would hand back
-    // the earlier copy instead of mapping a new one.
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    // lookups. The dynamic linker knows objects by the text of their path,
+    // and once this descriptor is closed its number is reused: the same
+    // path would hand back the earlier copy instead of mapping a new one.
+    // So each load spells the path differently, with its load number
+    // written in steps the kernel reads as nothing ("/." for a one, "//"
+    // for a zero), and the descriptor is closed once the module is mapped.
+    static std::atomic<std::uint64_t> loads{0};
+    std::string path = "/proc/self/fd";
+    for (std::uint64_t n = ++loads; n; n >>= 1) path += (n & 1) ? "/." : "//";
+    path += "/" + std::to_string(fd);
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);
     if (!handle) {
         const char* err = ::dlerror();
-        ::close(fd);
         throw MovieError("cannot map code block \"" + name + "\": " + (err ? err : "unknown error"));
     }
     // Never dlclose: objects, listeners and closures the module's code left

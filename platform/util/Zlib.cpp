@@ -21,7 +21,7 @@ std::string describe(const z_stream& z, int rc) {
     return "zlib error " + std::to_string(rc);
 }
 
-Bytes inflateWith(ByteView data, std::size_t maxOut, int windowBits) {
+Bytes inflateWith(ByteView data, std::size_t maxOut, std::size_t expected, int windowBits) {
     z_stream z{};
     if (inflateInit2(&z, windowBits) != Z_OK) throw ZlibError("inflate: cannot initialise zlib");
     struct End {
@@ -32,6 +32,19 @@ Bytes inflateWith(ByteView data, std::size_t maxOut, int windowBits) {
     // Room for at most one byte past the cap: producing it proves the cap is exceeded.
     const std::size_t limit = maxOut == std::numeric_limits<std::size_t>::max() ? maxOut : maxOut + 1;
     Bytes out;
+    // The buffer grows within the cap, never past it: a vector left to grow
+    // by itself doubles past the cap and holds the old copy while it moves,
+    // three times the cap at the moment a stream is refused. A declared
+    // length is reserved whole, so the output never moves at all.
+    out.reserve(std::min(limit, expected > 0 ? expected + 1 : kChunk));
+    auto makeRoom = [&](std::size_t wanted) {
+        if (wanted <= out.capacity()) return;
+        // Doubling while the new buffer stays at most half the cap, then the
+        // cap itself: the old buffer and the new one together stay within
+        // one and a half times the cap.
+        std::size_t next = out.capacity() < limit / 4 ? std::max(out.capacity() * 2, wanted) : limit;
+        out.reserve(std::min(std::max(next, wanted), limit));
+    };
     std::size_t fed = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
@@ -43,6 +56,7 @@ Bytes inflateWith(ByteView data, std::size_t maxOut, int windowBits) {
         }
         const std::size_t room = std::min(kChunk, limit - out.size());
         const std::size_t have = out.size();
+        makeRoom(have + room);
         out.resize(have + room);
         z.next_out = out.data() + have;
         z.avail_out = static_cast<uInt>(room);
@@ -91,8 +105,14 @@ Bytes deflateWith(ByteView data, int windowBits) {
 
 } // namespace
 
-Bytes inflate(ByteView data, std::size_t maxOut) { return inflateWith(data, maxOut, kZlibWindow); }
-Bytes inflateRaw(ByteView data, std::size_t maxOut) { return inflateWith(data, maxOut, kRawWindow); }
+Bytes inflate(ByteView data, std::size_t maxOut) { return inflateWith(data, maxOut, 0, kZlibWindow); }
+Bytes inflateRaw(ByteView data, std::size_t maxOut) { return inflateWith(data, maxOut, 0, kRawWindow); }
+Bytes inflate(ByteView data, std::size_t maxOut, std::size_t expected) {
+    return inflateWith(data, maxOut, expected, kZlibWindow);
+}
+Bytes inflateRaw(ByteView data, std::size_t maxOut, std::size_t expected) {
+    return inflateWith(data, maxOut, expected, kRawWindow);
+}
 Bytes deflate(ByteView data) { return deflateWith(data, kZlibWindow); }
 Bytes deflateRaw(ByteView data) { return deflateWith(data, kRawWindow); }
 

@@ -8,9 +8,13 @@
 namespace ambrel::util {
 
 // Throw ZlibError for corrupt or truncated input, data after the end of the
-// stream, or output beyond maxOut bytes.
+// stream, or output beyond maxOut bytes. Memory stays within one and a half
+// times maxOut while inflating; expected, when the container declares the
+// length (capped at maxOut), is reserved at once and the output not moved.
 Bytes inflate(ByteView data, std::size_t maxOut);
 Bytes inflateRaw(ByteView data, std::size_t maxOut);
+Bytes inflate(ByteView data, std::size_t maxOut, std::size_t expected);
+Bytes inflateRaw(ByteView data, std::size_t maxOut, std::size_t expected);
 
 Bytes deflate(ByteView data);
 Bytes deflateRaw(ByteView data);

@@ -188,7 +188,7 @@ TEST(Capturas, ConnectionIconEnlarged) {
     auto* cr = cairo_create(alvo);
     cairo_set_source_rgb(cr, 0x2E / 255.0, 0x4A / 255.0, 0x3A / 255.0);
     cairo_paint(cr);
-    Matrix m(5, 0, 0, 5, 150 - 5 * BotaoConexao::CX, 150 - 5 * BotaoConexao::CY);
+    Matrix m{5, 0, 0, 5, 150 - 5 * BotaoConexao::CX, 150 - 5 * BotaoConexao::CY};
     Renderer::renderObject(*b, cr, m);
     cairo_destroy(cr);
     // The whole tap area, five times its size, fits the picture.

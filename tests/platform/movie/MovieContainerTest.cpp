@@ -243,6 +243,7 @@ TEST(MovieContents, MalformedTagsOfKnownKindsAreRefused) {
         {"image without id", {tags::Image, {1}}},
         {"clip whose timeline has no end", {tags::Clip, {1, 0, 1, 0, 0x40, 0x00}}},
         {"placement cut short", {tags::Clip, {1, 0, 1, 0, 0xc2, 0xfa, 1, 0, 0, 0}}},
+        {"frame label with an empty body", {tags::Clip, {1, 0, 1, 0, 0xc0, 0x0a, 0, 0}}},
     };
     for (auto& c : cases) {
         Movie m;

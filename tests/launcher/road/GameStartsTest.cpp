@@ -1,0 +1,104 @@
+// Many game starts in one process: the launcher built, the sign-in against
+// the development server, the shell initialised and unloaded, again and
+// again. Each load maps a fresh copy of the shell's code; it must not keep
+// a descriptor (or anything else countable) per load.
+#include "launcher/Configuracao.h"
+#include "launcher/Idiomas.h"
+#include "launcher/LauncherAndroid.h"
+#include "launcher/TelaLogin.h"
+
+#include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/fs/Paths.h"
+#include "platform/host/HeadlessHost.h"
+
+#include "support/DevServer.h"
+#include "support/TempStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+using namespace ambrel;
+using launcher::LauncherAndroid;
+
+namespace {
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Bytes of this process's address space mapped from module copies.
+std::size_t moduleCodeBytes() {
+    std::ifstream maps("/proc/self/maps");
+    std::size_t total = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("ambrel-module-") == std::string::npos) continue;
+        std::istringstream in(line);
+        std::size_t from = 0, to = 0;
+        char dash = 0;
+        in >> std::hex >> from >> dash >> to;
+        total += to - from;
+    }
+    return total;
+}
+
+} // namespace
+
+TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
+    ambrel::testing::DevServer server;
+    Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
+    Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
+    HostOptions opts;
+    opts.headless = true;
+    auto host = std::make_unique<HeadlessHost>(opts);
+
+    std::size_t afterFirst = 0, codeAfterFirst = 0;
+    const int starts = 100;
+    for (int i = 1; i <= starts; ++i) {
+        // A first start each time: nothing saved from the one before.
+        std::optional<ambrel::testsupport::TempStorage> storage;
+        storage.emplace();
+        launcher::Idiomas::redefine();
+        launcher::Configuracao::atual().portal = server.baseUrl();
+        auto app = LauncherAndroid::cria(host->stage());
+        host->step(2);
+        auto tela = app->tela();
+        ASSERT_TRUE(tela) << "start " << i;
+        auto tap = [&](const DisplayObject& obj) {
+            auto b = obj.getBounds(*host->stage());
+            host->tap(b.x + b.width / 2, b.y + b.height / 2);
+            host->step(1);
+        };
+        tap(*tela->campoLogin());
+        host->type("demo");
+        tap(*tela->campoSenha());
+        host->type("ambrel123");
+        tap(*tela->botaoEnviar());
+        host->runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 400000, 60000);
+        ASSERT_TRUE(app->jogoIniciado()) << "start " << i << ": " << (app->tela() ? app->tela()->textoMensagem() : "")
+                                         << app->ultimoErroJogo();
+        host->step(1);
+        app->descarregaJogo();
+        if (auto p = app->parent()) p->removeChild(app);
+        app.reset();
+        host->step(1);
+        storage.reset();
+        if (i == 1) {
+            afterFirst = openDescriptors();
+            codeAfterFirst = moduleCodeBytes();
+        }
+    }
+    EXPECT_EQ(openDescriptors(), afterFirst);
+    // Code is never unmapped (see ARCHITECTURE.md): this is what each load keeps.
+    std::cout << "module code kept per load: " << (moduleCodeBytes() - codeAfterFirst) / (starts - 1) << " bytes\n";
+    host.reset();
+    Runtime::instance().resetForTests(nullptr);
+}
