@@ -1,6 +1,8 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Runtime.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -23,13 +25,11 @@ public:
     DispatcherRef eventParent() const override { return parent; }
 };
 
-struct EventsTest : ::testing::Test {
+struct EventsTest : testsupport::PlatformTest {
     std::vector<std::string> uncaught;
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
         setProcessErrorHandler([this](std::exception_ptr, const std::string& m) { uncaught.push_back(m); });
     }
-    void TearDown() override { setProcessErrorHandler(nullptr); }
 };
 
 FunctionRef recorder(std::vector<std::string>& log, std::string tag) {

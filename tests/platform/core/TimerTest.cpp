@@ -1,15 +1,14 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace ambrel;
 
 namespace {
-struct TimerTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    void SetUp() override { Runtime::instance().resetForTests(clock); }
-};
+struct TimerTest : testsupport::PlatformTest {};
 } // namespace
 
 TEST_F(TimerTest, RepeatCountFiresThenCompletes) {

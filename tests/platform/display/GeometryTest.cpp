@@ -23,10 +23,7 @@ struct BoundsCase {
     Rectangle inSibling;  // in a sibling at (50, 50) scaled 0.5 (and rotated 0)
 };
 
-class BoundsTest : public ::testing::TestWithParam<std::tuple<BoundsCase, bool>> {
-protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
-};
+class BoundsTest : public testsupport::PlatformTest, public ::testing::WithParamInterface<std::tuple<BoundsCase, bool>> {};
 
 // A 100 x 50 rectangle child of a container at (0, 0), compared with a sibling.
 TEST_P(BoundsTest, BoundsOfATransformedChildInAnotherObjectsSpace) {

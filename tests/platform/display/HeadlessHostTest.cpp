@@ -21,9 +21,8 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 unsigned blue(std::uint32_t argb) { return argb & 0xFF; }
 unsigned red(std::uint32_t argb) { return (argb >> 16) & 0xFF; }
 
-class HeadlessHostTest : public ::testing::Test {
+class HeadlessHostTest : public testsupport::PlatformTest {
 protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
     HostOptions halfSize() {
         HostOptions o;
         o.screenWidth = 800;

@@ -15,10 +15,7 @@ struct MappingCase {
     Point screenPoint;
 };
 
-class StageMapping : public ::testing::TestWithParam<MappingCase> {
-protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
-};
+class StageMapping : public testsupport::PlatformTest, public ::testing::WithParamInterface<MappingCase> {};
 
 TEST_P(StageMapping, StagePointsLandOnTheScreenByScaleModeAndAlign) {
     const auto& c = GetParam();

@@ -53,10 +53,7 @@ int runProgram(const std::vector<std::string>& args) {
 
 const char* kWindowShot = "window-scene.png";
 
-class WindowHostScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
-};
+class WindowHostScreenshot : public testsupport::PlatformTest {};
 
 TEST_F(WindowHostScreenshot, TheWindowShowsTheSceneAndItsPixelsAreSavedAsPng) {
     auto path = screenshotPath(kWindowShot);

@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/ByteArray.h"
 #include "platform/core/Errors.h"
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SharedObjectTest : ambrel::testing::TempStorage {
+struct SharedObjectTest : ambrel::testsupport::StorageTest {
     fs::path storeFile(const std::string& folder, const std::string& file) {
         return storage / "#SharedObjects" / folder / file;
     }

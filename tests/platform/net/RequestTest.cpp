@@ -131,7 +131,7 @@ TEST(HttpRequestTest, OnlyGetAndPostAreAccepted) {
 }
 
 TEST(HttpRequestTest, ARefusedRequestLeavesTheLoaderAsItWas) {
-    Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
+    testsupport::FreshPlatform fresh;
     auto loader = std::make_shared<URLLoader>();
     auto req = std::make_shared<URLRequest>("http://127.0.0.1/");
     req->method = "PUT";

@@ -5,6 +5,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/TextField.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace ambrel;
@@ -32,7 +34,7 @@ TEST(TextClasses, AStyleSheetTextFormatLeavesItsEmptyArgumentsUnset) {
 }
 
 TEST(TextClasses, ATextFieldIsDrivenByPropertyAndMethodNames) {
-    Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
+    testsupport::FreshPlatform fresh;
     auto domain = std::make_shared<ApplicationDomain>();
     declareTextClasses(*domain);
     auto cls = domain->getDefinition("flash.text.TextField");

@@ -7,6 +7,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,8 +21,7 @@ using namespace ambrel::util;
 
 namespace {
 
-struct TweenTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock;
+struct TweenTest : testsupport::PlatformTest {
     // Also called by table tests between cases: a fresh clock and frame loop.
     void SetUp() override {
         clock = std::make_shared<VirtualClock>();
