@@ -7,6 +7,8 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/render/ImageCodec.h"
 
+#include "support/CaseName.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -177,7 +179,12 @@ TEST_P(HostArgs, CommandLineOptionsAreReadAndTheRestLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostArgs,
                          ::testing::Values(ArgsCase{{}, 1560, 702, false, 0, {}},
                                            ArgsCase{{"--screen", "1280x720", "game.swf"}, 1280, 720, false, 0, {"game.swf"}},
-                                           ArgsCase{{"--headless", "--frames", "5", "-v"}, 1560, 702, true, 5, {"-v"}}));
+                                           ArgsCase{{"--headless", "--frames", "5", "-v"}, 1560, 702, true, 5, {"-v"}}),
+                         [](const auto& info) {
+                             std::string line = "arguments";
+                             for (auto& a : info.param.args) line += " " + a;
+                             return testsupport::caseName(info.param.args.empty() ? "no arguments" : line);
+                         });
 
 TEST(HostArgsErrors, BadScreenSizesAreRefusedWithAMessage) {
     for (auto bad : {"1280", "0x720", "axb", "1280x", "99999x10"})
