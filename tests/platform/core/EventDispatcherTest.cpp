@@ -63,7 +63,7 @@ TEST_F(EventsTest, AddingTheSameListenerAgainChangesNothing) {
     EXPECT_FALSE(d->hasEventListener("x"));
 }
 
-TEST_F(EventsTest, ListenerListIsASnapshotAtDispatchStart) {
+TEST_F(EventsTest, AnObjectsListenersAreFixedWhenTheEventReachesIt) {
     auto d = std::make_shared<EventDispatcher>();
     std::vector<std::string> log;
     auto late = recorder(log, "late");
@@ -180,6 +180,32 @@ TEST_F(EventsTest, CaptureTargetAndBubblePhasesAlongThePath) {
     log.clear();
     leaf->dispatchEvent(std::make_shared<Event>("x", false)); // no bubbling
     EXPECT_EQ(log, (std::vector<std::string>{"root-capture:1", "mid-capture:1", "leaf:2"}));
+}
+
+// Each object's list is read when the event gets there, not when the dispatch
+// starts: changes to objects further along the path count for this event.
+TEST_F(EventsTest, ListenersOfObjectsFurtherAlongThePathAreReadWhenTheEventGetsThere) {
+    auto root = std::make_shared<Node>();
+    auto mid = std::make_shared<Node>();
+    auto leaf = std::make_shared<Node>();
+    mid->parent = root;
+    leaf->parent = mid;
+    std::vector<std::string> log;
+    auto lateRoot = recorder(log, "root added at the target");
+    auto lateLeaf = recorder(log, "leaf added in capture");
+    auto goneMid = recorder(log, "mid removed at the target");
+    mid->addEventListener("x", goneMid);
+    root->addEventListener("x", listener([&](Event&) {
+        log.push_back("root capture");
+        leaf->addEventListener("x", lateLeaf);
+    }), true);
+    leaf->addEventListener("x", listener([&](Event&) {
+        log.push_back("leaf");
+        root->addEventListener("x", lateRoot);
+        mid->removeEventListener("x", goneMid);
+    }));
+    leaf->dispatchEvent(std::make_shared<Event>("x", true));
+    EXPECT_EQ(log, (std::vector<std::string>{"root capture", "leaf", "leaf added in capture", "root added at the target"}));
 }
 
 TEST_F(EventsTest, StopPropagationFinishesTheNodeButStopImmediateDoesNot) {
