@@ -236,6 +236,26 @@ TEST_F(EventsTest, FrameNoticesFollowOneGlobalOrderAcrossObjects) {
     EXPECT_EQ(log, (std::vector<std::string>{"b1000", "a0", "b0", "a-1000", "exit"}));
 }
 
+// Each frame-notice listener is called on its own in the global order, so
+// one taken away by an earlier listener of the same notice is not called.
+TEST_F(EventsTest, AFrameListenerRemovedDuringTheNoticeIsNotCalled) {
+    auto first = std::make_shared<EventDispatcher>();
+    auto second = std::make_shared<EventDispatcher>();
+    auto third = std::make_shared<EventDispatcher>();
+    std::vector<std::string> log;
+    auto secondHears = recorder(log, "second");
+    first->addEventListener(Event::ENTER_FRAME, listener([&](Event&) {
+        log.push_back("first");
+        second->removeEventListener(Event::ENTER_FRAME, secondHears);
+        third->removeAllListeners(); // as disposal does
+    }));
+    second->addEventListener(Event::ENTER_FRAME, secondHears);
+    third->addEventListener(Event::ENTER_FRAME, recorder(log, "third"));
+    Runtime::instance().runFrame();
+    Runtime::instance().runFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "first"}));
+}
+
 TEST_F(EventsTest, WeakListenerGoesAwayWithItsFunction) {
     auto d = std::make_shared<EventDispatcher>();
     int calls = 0;

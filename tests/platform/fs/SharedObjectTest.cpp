@@ -225,6 +225,20 @@ TEST_F(SharedObjectTest, FlushAllWritesEveryChangedStore) {
     EXPECT_EQ(SharedObject::getLocal("launcher")->data()->get("login").toString(), "ana");
 }
 
+// A store that opened empty from a damaged file has nothing on disk to compare
+// with: its changes are written, and so is the empty store that replaces the
+// damage when it was not changed.
+TEST_F(SharedObjectTest, FlushAllWritesStoresThatOpenedFromADamagedFile) {
+    write(storeFile("#default", "changed.json"), "not json");
+    write(storeFile("#default", "untouched.json"), "{\"ambrelStore\":1");
+    SharedObject::getLocal("changed")->data()->set("login", "ana");
+    EXPECT_EQ(SharedObject::getLocal("untouched")->data()->size(), 0u);
+    EXPECT_TRUE(SharedObject::flushAll());
+    EXPECT_EQ(reopen("changed")->data()->get("login").toString(), "ana");
+    EXPECT_NE(read(storeFile("#default", "untouched.json")), "{\"ambrelStore\":1");
+    EXPECT_EQ(reopen("untouched")->data()->size(), 0u);
+}
+
 TEST_F(SharedObjectTest, ClearEmptiesTheStoreAndDeletesItsFile) {
     auto so = SharedObject::getLocal("launcher");
     so->data()->set("login", "ana");
