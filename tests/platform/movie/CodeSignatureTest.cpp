@@ -66,6 +66,7 @@ TEST(CodeSignature, AnyChangedByteOrMissingEnvelopeIsRefused) {
     EXPECT_THROW(CodeSignature::verify(cut, trust, "main"), CodeSignatureError) << "cut";
     try {
         CodeSignature::verify(kModule, trust, "blockname");
+        FAIL() << "unsigned code was accepted";
     } catch (const CodeSignatureError& e) {
         EXPECT_NE(std::string(e.what()).find("blockname"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("not signed"), std::string::npos);
