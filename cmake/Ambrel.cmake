@@ -15,6 +15,8 @@ function(ambrel_test_dir dir target)
   target_compile_definitions(${target} PRIVATE
     AMBREL_OUT_DIR="${AMBREL_OUT}"
     AMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  # A parameterised case is listed by the name its suite gives it
+  # (tests/support/CaseName.h), never by its printed value.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "AMBREL_OUT_DIR=${AMBREL_OUT}")
 endfunction()

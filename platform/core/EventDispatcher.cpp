@@ -128,20 +128,19 @@ bool EventDispatcher::dispatchEvent(EventRef event) {
     auto me = self<EventDispatcher>();
     event->setTarget(me);
 
+    // The path holds its objects for the whole dispatch: one that a listener
+    // takes out of the tree still passes the event on.
     std::vector<DispatcherRef> path; // parent first
     for (auto p = eventParent(); p; p = p->eventParent()) path.push_back(p);
 
-    // Listener lists are taken before any listener runs.
-    std::vector<std::vector<EntryRef>> captureLists;
-    captureLists.reserve(path.size());
-    for (auto& p : path) captureLists.push_back(p->snapshot(event->type(), true));
-    auto targetList = snapshot(event->type(), false);
-
+    // Each list is copied as the event reaches its object, the model the
+    // display tree's code is written for: a stage listener added by the
+    // target's own listener hears this same event when it bubbles up.
     for (std::size_t i = path.size(); i-- > 0;) {
         if (event->propagationStopped()) break;
-        path[i]->invoke(captureLists[i], *event, Event::Capturing);
+        path[i]->invoke(path[i]->snapshot(event->type(), true), *event, Event::Capturing);
     }
-    if (!event->propagationStopped()) invoke(targetList, *event, Event::AtTarget);
+    if (!event->propagationStopped()) invoke(snapshot(event->type(), false), *event, Event::AtTarget);
     if (event->bubbles()) {
         for (auto& p : path) {
             if (event->propagationStopped()) break;

@@ -1,12 +1,15 @@
 #pragma once
 // Listener registration and dispatch. Listeners run in priority order (higher
-// first, equal priorities in order of adding); the list is a snapshot taken
-// when a dispatch starts; adding the same (type, listener, capture) twice
-// changes nothing. For objects on a display path the dispatch runs in three
-// phases: capture from the root down to the parent, at the target, then
-// bubbling back up. An exception escaping a listener is reported on the
-// uncaught-error channel of the code that added it; the next listener still
-// runs.
+// first, equal priorities in order of adding); adding the same (type,
+// listener, capture) twice changes nothing. For objects on a display path the
+// dispatch runs in three phases: capture from the root down to the parent, at
+// the target, then bubbling back up. The path is fixed when the dispatch
+// starts; each object's list is copied when the event reaches that object in
+// a phase, so a listener added to it meanwhile waits for the next event and
+// one removed still hears this one, while an object further along the path
+// (a parent, during the target phase) is read when the event gets there.
+// An exception escaping a listener is reported on the uncaught-error channel
+// of the code that added it; the next listener still runs.
 #include "platform/core/Convert.h"
 #include "platform/core/Event.h"
 #include "platform/core/Errors.h"

@@ -8,10 +8,10 @@ namespace ambrel {
 
 namespace {
 
+void writeToStderr(std::exception_ptr, const std::string& msg) { std::fprintf(stderr, "uncaught error: %s\n", msg.c_str()); }
+
 ExecutionContext::ErrorSink& processSink() {
-    static ExecutionContext::ErrorSink sink = [](std::exception_ptr, const std::string& msg) {
-        std::fprintf(stderr, "uncaught error: %s\n", msg.c_str());
-    };
+    static ExecutionContext::ErrorSink sink = writeToStderr;
     return sink;
 }
 
@@ -22,7 +22,10 @@ std::shared_ptr<ExecutionContext>& currentSlot() {
 
 } // namespace
 
-void setProcessErrorHandler(ExecutionContext::ErrorSink sink) { processSink() = std::move(sink); }
+// An empty handler puts the default back (an empty one would throw when called).
+void setProcessErrorHandler(ExecutionContext::ErrorSink sink) {
+    processSink() = sink ? std::move(sink) : ExecutionContext::ErrorSink(writeToStderr);
+}
 
 std::string describeException(std::exception_ptr e) {
     try {

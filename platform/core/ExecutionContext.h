@@ -74,7 +74,8 @@ private:
 using ContextRef = std::shared_ptr<ExecutionContext>;
 
 // The process-wide uncaught-error channel (used when no movie claims the
-// error). Tests can replace the handler; the default writes to stderr.
+// error). Tests can replace the handler; the default (also put back by an
+// empty handler) writes to stderr.
 void setProcessErrorHandler(ExecutionContext::ErrorSink sink);
 std::string describeException(std::exception_ptr e);
 

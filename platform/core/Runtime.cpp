@@ -245,6 +245,7 @@ void Runtime::resetForTests(std::shared_ptr<Clock> clock) {
     exitRequested_ = false;
     exitCode_ = 0;
     frameCount_ = 0;
+    frameRate_ = kDefaultFrameRate;
     clock_ = clock ? std::move(clock) : std::make_shared<RealClock>();
 }
 

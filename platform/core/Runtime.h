@@ -42,6 +42,7 @@ public:
     double nowMs() { return clock_->nowMs(); }
     double wallMs() { return clock_->wallMs(); }
 
+    static constexpr double kDefaultFrameRate = 24;
     double frameRate() const { return frameRate_; }
     void setFrameRate(double fps);
     std::uint64_t frameCount() const { return frameCount_; }
@@ -93,8 +94,8 @@ public:
     bool exitRequested() const { return exitRequested_; }
     int exitCode() const { return exitCode_; }
 
-    // Drops timers, tasks, frame watchers and hooks and installs a clock:
-    // a clean slate for each test.
+    // Drops timers, tasks, frame watchers and hooks, puts the frame rate
+    // back and installs a clock: a clean slate for each test.
     void resetForTests(std::shared_ptr<Clock> clock);
 
     ~Runtime();
@@ -106,7 +107,7 @@ private:
     void runPumpsAndTasks();
 
     std::shared_ptr<Clock> clock_;
-    double frameRate_ = 24;
+    double frameRate_ = kDefaultFrameRate;
     std::uint64_t frameCount_ = 0;
     struct HookEntry {
         std::uint64_t id;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "Answers.h"
 #include "RawHttp.h"
 #include "support/DevServer.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 using ambrel::testing::DevServer;
 namespace raw = ambrel::devserver::test;
+using ambrel::devserver::test::answered;
+using ambrel::devserver::test::field;
+using ambrel::devserver::test::jsonBody;
+using ambrel::devserver::test::text;
 
 const char* kWorld = R"({
   "accounts": [{"login": "demo", "senha": "ambrel123"}],
@@ -38,7 +43,7 @@ TEST_F(Faults, StatusesAreUsedOnePerRequestThenNormalAnswers) {
     EXPECT_EQ(res->body, body);
   }
   // Other paths are untouched.
-  EXPECT_EQ(client.Get("/y.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
 }
 
 TEST_F(Faults, ScriptedStatusCarriesTheFaultBody) {
@@ -52,27 +57,27 @@ TEST_F(Faults, ScriptedStatusCarriesTheFaultBody) {
   }
   auto normal = client.Post("/api/launcher", R"({"login":"demo","senha":"ambrel123"})", "application/json");
   ASSERT_TRUE(normal);
-  EXPECT_EQ(nlohmann::json::parse(normal->body)["ok"], true);
+  EXPECT_EQ(field(jsonBody(normal), "ok"), true);
 }
 
 TEST_F(Faults, FaultPathsMatchLowerCasedAndIgnoreTheQuery) {
   server.setFault({{"path", "/X.TXT"}, {"statuses", {500, 500}}});
-  EXPECT_EQ(client.Get("/x.txt?rnd=1")->status, 500);
-  EXPECT_EQ(client.Get("/X.txt")->status, 500);
-  EXPECT_EQ(client.Get("/x.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/x.txt?rnd=1"), 500));
+  EXPECT_TRUE(answered(client.Get("/X.txt"), 500));
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
 }
 
 TEST_F(Faults, ANewFaultReplacesTheOldOneAndClearingRestoresNormalAnswers) {
   server.setFault({{"path", "/x.txt"}, {"statuses", {500, 500, 500}}});
-  EXPECT_EQ(client.Get("/x.txt")->status, 500);
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 500));
   server.setFault({{"path", "/x.txt"}, {"statuses", {404}}});
-  EXPECT_EQ(client.Get("/x.txt")->status, 404);
-  EXPECT_EQ(client.Get("/x.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 404));
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
 
   server.setFault(nlohmann::json::array({{{"path", "/x.txt"}, {"statuses", {500}}}, {{"path", "/y.txt"}, {"drop", true}}}));
   server.clearFaults();
-  EXPECT_EQ(client.Get("/x.txt")->status, 200);
-  EXPECT_EQ(client.Get("/y.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
+  EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
 }
 
 TEST_F(Faults, DelayedAnswerStillArrivesWhole) {
@@ -113,18 +118,18 @@ TEST_F(Faults, DropClosesTheConnectionWithoutAnAnswer) {
   auto res = client.Get("/x.txt");
   EXPECT_FALSE(res);
   // The server itself carries on.
-  EXPECT_EQ(client.Get("/y.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
 }
 
 TEST_F(Faults, HangDoesNotBlockOtherRequests) {
   server.setFault({{"path", "/x.txt"}, {"hang", true}});
-  bool answered = true;
+  bool gotAnswer = true;
   httplib::Error error = httplib::Error::Success;
   std::thread waiter([&] {
     httplib::Client slow("127.0.0.1", server.port());
     slow.set_read_timeout(1, 0);
     auto hung = slow.Get("/x.txt");
-    answered = static_cast<bool>(hung);
+    gotAnswer = static_cast<bool>(hung);
     error = hung.error();
   });
   // Once the server holds the hung request, another one must still be answered.
@@ -135,7 +140,7 @@ TEST_F(Faults, HangDoesNotBlockOtherRequests) {
   EXPECT_EQ(other->status, 200);
   EXPECT_EQ(other->body, "other file");
   waiter.join();
-  EXPECT_FALSE(answered);
+  EXPECT_FALSE(gotAnswer);
   EXPECT_EQ(error, httplib::Error::Read);
 }
 
@@ -175,9 +180,9 @@ TEST_F(Faults, MalformedFaultsAreRefusedAndChangeNothing) {
     auto res = client.Post("/_control/faults", body, "application/json");
     ASSERT_TRUE(res) << body;
     EXPECT_EQ(res->status, 400) << body;
-    EXPECT_FALSE(nlohmann::json::parse(res->body)["error"].get<std::string>().empty()) << body;
+    EXPECT_FALSE(text(jsonBody(res), "error").empty()) << body;
   }
-  EXPECT_EQ(client.Get("/x.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
 }
 
 TEST(FaultsFile, FaultsFromTheFileApplyFromTheFirstRequest) {
@@ -185,8 +190,8 @@ TEST(FaultsFile, FaultsFromTheFileApplyFromTheFirstRequest) {
   std::ofstream(file) << R"([{"path": "/x.txt", "statuses": [502]}])";
   DevServer server(kWorld, {"--faults", file.string()});
   httplib::Client client("127.0.0.1", server.port());
-  EXPECT_EQ(client.Get("/x.txt")->status, 502);
-  EXPECT_EQ(client.Get("/x.txt")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 502));
+  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
   std::filesystem::remove(file);
 }
 

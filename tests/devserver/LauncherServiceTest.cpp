@@ -6,11 +6,15 @@
 #include <regex>
 #include <set>
 
+#include "Answers.h"
 #include "support/DevServer.h"
 
 namespace {
 
 using ambrel::testing::DevServer;
+using ambrel::devserver::test::field;
+using ambrel::devserver::test::jsonBody;
+using ambrel::devserver::test::text;
 
 nlohmann::json worldWithSuspendedAccount() {
   auto d = DevServer::demoDescription();
@@ -54,14 +58,14 @@ TEST_F(LauncherService, AnswersEachAccountCase) {
     ASSERT_TRUE(res) << c.login;
     EXPECT_EQ(res->status, c.status) << c.login << "/" << c.senha;
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
-    const auto body = nlohmann::json::parse(res->body);
+    const auto body = jsonBody(res);
     if (c.storedLogin) {
-      EXPECT_EQ(body["ok"], true) << c.login;
-      EXPECT_EQ(body["login"], c.storedLogin) << c.login;
-      EXPECT_TRUE(std::regex_match(body["ficha"].get<std::string>(), std::regex("[0-9a-f]{32}"))) << body;
+      EXPECT_EQ(field(body, "ok"), true) << c.login;
+      EXPECT_EQ(field(body, "login"), c.storedLogin) << c.login;
+      EXPECT_TRUE(std::regex_match(text(body, "ficha"), std::regex("[0-9a-f]{32}"))) << body;
     } else {
-      EXPECT_EQ(body["ok"], false) << c.login;
-      EXPECT_EQ(body["erro"], c.erro) << c.login << "/" << c.senha;
+      EXPECT_EQ(field(body, "ok"), false) << c.login;
+      EXPECT_EQ(field(body, "erro"), c.erro) << c.login << "/" << c.senha;
       EXPECT_FALSE(body.contains("ficha"));
     }
   }
@@ -74,7 +78,7 @@ TEST_F(LauncherService, MalformedRequestsAre400) {
     auto res = signIn(body);
     ASSERT_TRUE(res) << body;
     EXPECT_EQ(res->status, 400) << body;
-    EXPECT_EQ(nlohmann::json::parse(res->body), (nlohmann::json{{"ok", false}, {"erro", "Pedido inválido."}}));
+    EXPECT_EQ(jsonBody(res), (nlohmann::json{{"ok", false}, {"erro", "Pedido inválido."}}));
   }
 }
 
@@ -83,15 +87,15 @@ TEST_F(LauncherService, EverySignInGetsANewTokenThatTheServerRemembers) {
   for (int i = 0; i < 3; ++i) {
     auto res = signIn(R"({"login":"demo","senha":"ambrel123"})");
     ASSERT_TRUE(res);
-    fichas.insert(nlohmann::json::parse(res->body)["ficha"].get<std::string>());
+    fichas.insert(text(jsonBody(res), "ficha"));
   }
   signIn(R"({"login":"demo","senha":"errada"})");
   EXPECT_EQ(fichas.size(), 3u);
   const auto tokens = server.tokens();
   ASSERT_EQ(tokens.size(), 3u);
   for (const auto& t : tokens) {
-    EXPECT_EQ(t["login"], "demo");
-    EXPECT_EQ(fichas.count(t["ficha"].get<std::string>()), 1u);
+    EXPECT_EQ(field(t, "login"), "demo");
+    EXPECT_EQ(fichas.count(text(t, "ficha")), 1u);
   }
 }
 

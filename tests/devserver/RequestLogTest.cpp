@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "Answers.h"
 #include "support/DevServer.h"
 
 namespace {
 
 using ambrel::testing::DevServer;
+using ambrel::devserver::test::field;
 
 class RequestLog : public ::testing::Test {
  protected:
@@ -20,13 +22,13 @@ TEST_F(RequestLog, RecordsMethodPathQueryAndHeaders) {
   const auto log = server.log();
   ASSERT_EQ(log.size(), 1u);
   const auto& e = log[0];
-  EXPECT_EQ(e["method"], "GET");
-  EXPECT_EQ(e["path"], "/Android/versao.json");
-  EXPECT_EQ(e["query"], "rnd=0.5&x=a%20b");
-  EXPECT_EQ(e["headers"]["x-ambrel-test"], "sim");
-  EXPECT_EQ(e["headers"]["accept-encoding"], "gzip");
-  EXPECT_EQ(e["headers"]["host"], "127.0.0.1:" + std::to_string(server.port()));
-  EXPECT_FALSE(e["headers"].contains("remote_addr"));
+  EXPECT_EQ(field(e, "method"), "GET");
+  EXPECT_EQ(field(e, "path"), "/Android/versao.json");
+  EXPECT_EQ(field(e, "query"), "rnd=0.5&x=a%20b");
+  EXPECT_EQ(field(e, "headers/x-ambrel-test"), "sim");
+  EXPECT_EQ(field(e, "headers/accept-encoding"), "gzip");
+  EXPECT_EQ(field(e, "headers/host"), "127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_FALSE(field(e, "headers").contains("remote_addr"));
   EXPECT_FALSE(e.contains("body"));
 }
 
@@ -36,14 +38,14 @@ TEST_F(RequestLog, KeepsBodiesButNeverTheSignInBody) {
   client.Post("/outro", "a=1", "application/x-www-form-urlencoded");
   const auto log = server.log();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0]["path"], "/api/launcher");
-  EXPECT_EQ(log[0]["headers"]["content-type"], "application/json");
+  EXPECT_EQ(field(log[0], "path"), "/api/launcher");
+  EXPECT_EQ(field(log[0], "headers/content-type"), "application/json");
   EXPECT_FALSE(log[0].contains("body"));
   EXPECT_FALSE(log[1].contains("body"));
   EXPECT_EQ(log.dump().find("ambrel123"), std::string::npos);
   EXPECT_EQ(log.dump().find("segredo2"), std::string::npos);
-  EXPECT_EQ(log[2]["method"], "POST");
-  EXPECT_EQ(log[2]["body"], "a=1");
+  EXPECT_EQ(field(log[2], "method"), "POST");
+  EXPECT_EQ(field(log[2], "body"), "a=1");
 }
 
 TEST_F(RequestLog, ControlRequestsAreNotLoggedAndClearEmptiesIt) {
@@ -62,14 +64,14 @@ TEST_F(RequestLog, FaultedRequestsAreLoggedToo) {
   client.Get("/config.xml");
   const auto log = server.log();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0]["path"], "/config.xml");
+  EXPECT_EQ(field(log[0], "path"), "/config.xml");
 }
 
 TEST_F(RequestLog, BinaryBodiesDoNotBreakTheLog) {
   client.Post("/upload", std::string("\xff\xfe\x00\x01", 4), "application/octet-stream");
   const auto log = server.log();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_TRUE(log[0]["body"].is_string());
+  EXPECT_TRUE(field(log[0], "body").is_string());
 }
 
 }  // namespace

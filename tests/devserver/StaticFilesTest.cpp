@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "Answers.h"
 #include "RawHttp.h"
 #include "devserver/World.h"
 #include "support/DevServer.h"
@@ -15,6 +16,9 @@ namespace {
 
 using ambrel::testing::DevServer;
 namespace raw = ambrel::devserver::test;
+using ambrel::devserver::test::answered;
+using ambrel::devserver::test::field;
+using ambrel::devserver::test::jsonBody;
 
 const char* kWorld = R"({
   "accounts": [{"login": "demo", "senha": "ambrel123"}],
@@ -42,6 +46,7 @@ TEST_F(StaticFiles, AnswersWithStrongEtagAndLastModified) {
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(res->body, "hello world");
   const std::string etag = res->get_header_value("ETag");
+  ASSERT_GE(etag.size(), 2u);
   EXPECT_EQ(etag.front(), '"');
   EXPECT_EQ(etag.back(), '"');
   EXPECT_NE(etag.rfind("W/", 0), 0u) << "must be a strong validator";
@@ -55,7 +60,9 @@ TEST_F(StaticFiles, AnswersWithStrongEtagAndLastModified) {
 }
 
 TEST_F(StaticFiles, MatchingIfNoneMatchGets304WithoutBody) {
-  const std::string etag = client.Get("/dados/texto.txt")->get_header_value("ETag");
+  auto first = client.Get("/dados/texto.txt");
+  ASSERT_TRUE(answered(first, 200));
+  const std::string etag = first->get_header_value("ETag");
   struct Case {
     std::string ifNoneMatch;
     int status;
@@ -78,7 +85,9 @@ TEST_F(StaticFiles, MatchingIfNoneMatchGets304WithoutBody) {
 }
 
 TEST_F(StaticFiles, IfModifiedSinceGets304OnlyWhenNotModifiedSince) {
-  const std::string lastModified = client.Get("/dados/texto.txt")->get_header_value("Last-Modified");
+  auto first = client.Get("/dados/texto.txt");
+  ASSERT_TRUE(answered(first, 200));
+  const std::string lastModified = first->get_header_value("Last-Modified");
   struct Case {
     std::string since;
     int status;
@@ -105,7 +114,9 @@ TEST_F(StaticFiles, IfNoneMatchDecidesWhenBothConditionsAreSent) {
 }
 
 TEST_F(StaticFiles, EtagFollowsTheContent) {
-  const std::string before = client.Get("/d.json")->get_header_value("ETag");
+  auto first = client.Get("/d.json");
+  ASSERT_TRUE(answered(first, 200));
+  const std::string before = first->get_header_value("ETag");
   std::ofstream(server.worldDir() / "www/d.json", std::ios::trunc) << "{\"a\": 2}";
   auto res = client.Get("/d.json", {{"If-None-Match", before}});
   ASSERT_TRUE(res);
@@ -148,7 +159,7 @@ TEST_F(StaticFiles, VeryLongPathsAreAnsweredNotFatal) {
     ASSERT_TRUE(res) << length;
     EXPECT_EQ(res->status, status) << length;
   }
-  EXPECT_EQ(client.Get("/d.json")->status, 200);
+  EXPECT_TRUE(answered(client.Get("/d.json"), 200));
 }
 
 TEST_F(StaticFiles, SymlinkOutOfWwwIsNotFollowed) {
@@ -185,7 +196,9 @@ TEST_F(StaticFiles, ContentTypeByExtensionAndExactLength) {
     EXPECT_FALSE(res->has_header("Content-Encoding")) << c.path;
     EXPECT_EQ(res->body.size(), c.length) << c.path;
   }
-  EXPECT_EQ(client.Get("/b.bin")->body, ambrel::devserver::generatedContent("b.bin", 70000));
+  auto whole = client.Get("/b.bin");
+  ASSERT_TRUE(answered(whole, 200));
+  EXPECT_EQ(whole->body, ambrel::devserver::generatedContent("b.bin", 70000));
 }
 
 TEST_F(StaticFiles, PortalPagesOfTheWorldAreServed) {
@@ -207,9 +220,9 @@ TEST(StaticFilesDemo, ManifestIsServedWhateverTheQuery) {
   auto res = client.Get("/android/versao.json?rnd=0.123456789");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  const auto manifest = nlohmann::json::parse(res->body);
-  EXPECT_EQ(manifest["versao"], "1.0.0");
-  EXPECT_TRUE(manifest["arquivo"].is_string());
+  const auto manifest = jsonBody(res);
+  EXPECT_EQ(field(manifest, "versao"), "1.0.0");
+  EXPECT_TRUE(field(manifest, "arquivo").is_string());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Answers.h"
 #include "devserver/Accounts.h"
 #include "devserver/World.h"
 #include "devserver/WorldError.h"
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using ambrel::devserver::buildWorld;
 using ambrel::devserver::WorldError;
+using ambrel::devserver::test::field;
 using nlohmann::json;
 
 std::string readAll(const fs::path& p) {
@@ -107,11 +109,11 @@ TEST_F(WorldBuilder, CommandLineBuildsTheDemoWorld) {
   };
   ASSERT_EQ(run(tool + " build " + demo + " " + (dir / "demo").string()), 0);
   const auto accounts = ambrel::devserver::Accounts::load(dir / "demo/accounts.json");
-  ASSERT_NE(accounts.find("demo"), nullptr);
+  for (const char* login : {"demo", "teste", "bloqueado"}) ASSERT_NE(accounts.find(login), nullptr) << login;
   EXPECT_EQ(accounts.find("demo")->senha, "ambrel123");
   EXPECT_EQ(accounts.find("teste")->senha, "senha2");
   EXPECT_TRUE(accounts.find("bloqueado")->blocked);
-  EXPECT_EQ(json::parse(readAll(dir / "demo/www/android/versao.json"))["versao"], "1.0.0");
+  EXPECT_EQ(field(json::parse(readAll(dir / "demo/www/android/versao.json"), nullptr, false), "versao"), "1.0.0");
 
   std::ofstream(dir / "bad.json") << "{not json";
   EXPECT_EQ(run(tool + " build " + (dir / "bad.json").string() + " " + (dir / "bad").string() + " 2>/dev/null"), 1);

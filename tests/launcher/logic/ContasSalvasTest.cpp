@@ -1,6 +1,7 @@
 #include "launcher/Armazem.h"
 #include "launcher/ContasSalvas.h"
 
+#include "support/LauncherTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 using namespace launcher;
 
 namespace {
-struct ContasSalvasTest : ::testing::Test {
+struct ContasSalvasTest : ambrel::testsupport::LauncherTest {
     ambrel::testsupport::TempStorage storage;
     std::vector<std::string> logins() {
         std::vector<std::string> out;

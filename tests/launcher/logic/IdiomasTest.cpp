@@ -1,5 +1,6 @@
 #include "launcher/Idiomas.h"
 
+#include "support/LauncherTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,9 @@
 using namespace launcher;
 
 namespace {
-struct IdiomasTest : ::testing::Test {
+struct IdiomasTest : ambrel::testsupport::LauncherTest {
     ambrel::testsupport::TempStorage storage;
     void SetUp() override {
-        Idiomas::redefine();
         Idiomas::usaTabela(nlohmann::json::parse(R"({
             "Entrar na sua conta": ["Entra en tu cuenta", "Sign in to your account", "", "سجّل الدخول"],
             "Você já está na versão mais nova ({0}).": ["Ya tienes la versión más reciente ({0}).", "You already have the newest version ({0}).", "", ""],
@@ -19,7 +19,6 @@ struct IdiomasTest : ::testing::Test {
             "Só em espanhol": ["Solo en español"]
         })"));
     }
-    void TearDown() override { Idiomas::redefine(); }
     void em(const std::string& codigo) {
         // Chooses without touching stores: escolher ignores a storage error.
         Idiomas::escolher(codigo);

@@ -20,6 +20,7 @@
 #include "platform/loader/LoaderInfo.h"
 
 #include "support/DevServer.h"
+#include "support/LauncherTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,15 @@ namespace {
 
 const char* kTimeout = "O servidor não respondeu. Pode estar em manutenção; tente de novo em alguns minutos.";
 
-struct LauncherRoad : ::testing::Test {
+struct LauncherRoad : ambrel::testsupport::LauncherTest {
+    LauncherRoad() : LauncherTest(std::make_shared<VirtualClock>(true)) {}
     ambrel::testsupport::TempStorage storage;
     ambrel::testing::DevServer server;
     std::unique_ptr<HeadlessHost> host;
     std::shared_ptr<LauncherAndroid> app;
 
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
         Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
-        launcher::Idiomas::redefine();
         launcher::Configuracao::atual().portal = server.baseUrl();
         HostOptions opts;
         opts.headless = true;
@@ -58,7 +58,6 @@ struct LauncherRoad : ::testing::Test {
         }
         app.reset();
         host.reset();
-        Runtime::instance().resetForTests(nullptr);
     }
 
     void tapOn(const DisplayObject& obj) {

@@ -12,6 +12,7 @@
 #include "platform/display/Stage.h"
 #include "platform/fs/Paths.h"
 #include "platform/host/HeadlessHost.h"
+#include "support/LauncherTest.h"
 #include "support/TempStorage.h"
 
 #include <cstdlib>
@@ -60,11 +61,12 @@ private:
 };
 
 class Cena {
+    // First, so that the fresh process brackets every member below.
+    ambrel::testsupport::FreshLauncher limpo_;
+
 public:
     explicit Cena(const std::filesystem::path& app = pacote(), int largura = 1600, int altura = 720) {
-        ambrel::Runtime::instance().resetForTests(std::make_shared<ambrel::VirtualClock>());
         ambrel::Paths::setApplicationDirectory(app);
-        Idiomas::redefine();
         Idiomas::inicia();
         auto abertos = abertos_;
         ambrel::Browser::setHandler([abertos](const std::string& url) { abertos->push_back(url); });
@@ -77,10 +79,6 @@ public:
     ~Cena() {
         if (tela_) tela_->descarta();
         host.reset();
-        ambrel::Browser::setHandler({});
-        ambrel::Paths::setApplicationDirectory({});
-        Idiomas::redefine();
-        ambrel::Runtime::instance().resetForTests(std::make_shared<ambrel::VirtualClock>());
     }
     Cena(const Cena&) = delete;
     Cena& operator=(const Cena&) = delete;

@@ -1,6 +1,8 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Runtime.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -23,13 +25,11 @@ public:
     DispatcherRef eventParent() const override { return parent; }
 };
 
-struct EventsTest : ::testing::Test {
+struct EventsTest : testsupport::PlatformTest {
     std::vector<std::string> uncaught;
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
         setProcessErrorHandler([this](std::exception_ptr, const std::string& m) { uncaught.push_back(m); });
     }
-    void TearDown() override { setProcessErrorHandler(nullptr); }
 };
 
 FunctionRef recorder(std::vector<std::string>& log, std::string tag) {
@@ -63,7 +63,7 @@ TEST_F(EventsTest, AddingTheSameListenerAgainChangesNothing) {
     EXPECT_FALSE(d->hasEventListener("x"));
 }
 
-TEST_F(EventsTest, ListenerListIsASnapshotAtDispatchStart) {
+TEST_F(EventsTest, AnObjectsListenersAreFixedWhenTheEventReachesIt) {
     auto d = std::make_shared<EventDispatcher>();
     std::vector<std::string> log;
     auto late = recorder(log, "late");
@@ -182,6 +182,32 @@ TEST_F(EventsTest, CaptureTargetAndBubblePhasesAlongThePath) {
     EXPECT_EQ(log, (std::vector<std::string>{"root-capture:1", "mid-capture:1", "leaf:2"}));
 }
 
+// Each object's list is read when the event gets there, not when the dispatch
+// starts: changes to objects further along the path count for this event.
+TEST_F(EventsTest, ListenersOfObjectsFurtherAlongThePathAreReadWhenTheEventGetsThere) {
+    auto root = std::make_shared<Node>();
+    auto mid = std::make_shared<Node>();
+    auto leaf = std::make_shared<Node>();
+    mid->parent = root;
+    leaf->parent = mid;
+    std::vector<std::string> log;
+    auto lateRoot = recorder(log, "root added at the target");
+    auto lateLeaf = recorder(log, "leaf added in capture");
+    auto goneMid = recorder(log, "mid removed at the target");
+    mid->addEventListener("x", goneMid);
+    root->addEventListener("x", listener([&](Event&) {
+        log.push_back("root capture");
+        leaf->addEventListener("x", lateLeaf);
+    }), true);
+    leaf->addEventListener("x", listener([&](Event&) {
+        log.push_back("leaf");
+        root->addEventListener("x", lateRoot);
+        mid->removeEventListener("x", goneMid);
+    }));
+    leaf->dispatchEvent(std::make_shared<Event>("x", true));
+    EXPECT_EQ(log, (std::vector<std::string>{"root capture", "leaf", "leaf added in capture", "root added at the target"}));
+}
+
 TEST_F(EventsTest, StopPropagationFinishesTheNodeButStopImmediateDoesNot) {
     auto root = std::make_shared<Node>();
     auto leaf = std::make_shared<Node>();
@@ -208,6 +234,26 @@ TEST_F(EventsTest, FrameNoticesFollowOneGlobalOrderAcrossObjects) {
     a->addEventListener(Event::EXIT_FRAME, recorder(log, "exit"));
     Runtime::instance().runFrame();
     EXPECT_EQ(log, (std::vector<std::string>{"b1000", "a0", "b0", "a-1000", "exit"}));
+}
+
+// Each frame-notice listener is called on its own in the global order, so
+// one taken away by an earlier listener of the same notice is not called.
+TEST_F(EventsTest, AFrameListenerRemovedDuringTheNoticeIsNotCalled) {
+    auto first = std::make_shared<EventDispatcher>();
+    auto second = std::make_shared<EventDispatcher>();
+    auto third = std::make_shared<EventDispatcher>();
+    std::vector<std::string> log;
+    auto secondHears = recorder(log, "second");
+    first->addEventListener(Event::ENTER_FRAME, listener([&](Event&) {
+        log.push_back("first");
+        second->removeEventListener(Event::ENTER_FRAME, secondHears);
+        third->removeAllListeners(); // as disposal does
+    }));
+    second->addEventListener(Event::ENTER_FRAME, secondHears);
+    third->addEventListener(Event::ENTER_FRAME, recorder(log, "third"));
+    Runtime::instance().runFrame();
+    Runtime::instance().runFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "first"}));
 }
 
 TEST_F(EventsTest, WeakListenerGoesAwayWithItsFunction) {

@@ -1,15 +1,14 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace ambrel;
 
 namespace {
-struct TimerTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    void SetUp() override { Runtime::instance().resetForTests(clock); }
-};
+struct TimerTest : testsupport::PlatformTest {};
 } // namespace
 
 TEST_F(TimerTest, RepeatCountFiresThenCompletes) {
@@ -81,6 +80,22 @@ TEST_F(TimerTest, AStoppedContextStopsItsTimers) {
     EXPECT_FALSE(t->running());
     Runtime::instance().advance(1000);
     EXPECT_EQ(fired, 1);
+}
+
+// A movie's callback may stop its own movie and go on running: a timer it
+// starts afterwards belongs to a context whose stop work has already run.
+TEST_F(TimerTest, ATimerStartedByCodeOfAStoppedContextNeverFires) {
+    auto movie = std::make_shared<ExecutionContext>("movie", ExecutionContext::root());
+    auto t = std::make_shared<Timer>(100);
+    int fired = 0;
+    t->addEventListener(TimerEvent::TIMER, listener([&](Event&) { ++fired; })); // the application's listener
+    movie->invoke([&] {
+        movie->stop();
+        t->start();
+    });
+    Runtime::instance().advance(1000);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(t->running());
 }
 
 TEST_F(TimerTest, PostedWorkRunsInALaterFrameNotInsideTheCaller) {

@@ -9,6 +9,8 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 
+#include "support/PlatformTest.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -56,11 +58,9 @@ public:
     std::vector<std::string> lines;
 };
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
-        Mouse::reset();
         stage = std::make_shared<Stage>(400, 300);
     }
     // Stage and screen are the same size here, so screen points are stage points.

@@ -40,6 +40,15 @@ TEST_F(EventPathTest, CaptureRunsFromTheStageDownThenTargetThenBubblesUpInPriori
                                        "c-first ping 2", "c-second ping 2", "b ping 3", "a ping 3", "stage ping 3"));
 }
 
+TEST_F(EventPathTest, AStageListenerAddedByTheTargetsListenerHearsTheSameEventBubble) {
+    c->addEventListener("ping", listener<Event>([&](Event&) {
+                            log.lines.push_back("c adds to the stage");
+                            stage->addEventListener("ping", log.record("stage", true));
+                        }));
+    c->dispatchEvent(std::make_shared<Event>("ping", true));
+    EXPECT_THAT(log.lines, ElementsAre("c adds to the stage", "stage ping 3"));
+}
+
 TEST_F(EventPathTest, ANonBubblingEventStillPassesTheCapturePhase) {
     stage->addEventListener("ping", log.record("stage-capture"), true);
     stage->addEventListener("ping", log.record("stage-bubble"));

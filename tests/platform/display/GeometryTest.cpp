@@ -4,6 +4,8 @@
 
 #include "platform/display/Filters.h"
 
+#include "support/CaseName.h"
+
 #include <cmath>
 
 namespace ambrel::testing {
@@ -23,10 +25,7 @@ struct BoundsCase {
     Rectangle inSibling;  // in a sibling at (50, 50) scaled 0.5 (and rotated 0)
 };
 
-class BoundsTest : public ::testing::TestWithParam<std::tuple<BoundsCase, bool>> {
-protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
-};
+class BoundsTest : public testsupport::PlatformTest, public ::testing::WithParamInterface<std::tuple<BoundsCase, bool>> {};
 
 // A 100 x 50 rectangle child of a container at (0, 0), compared with a sibling.
 TEST_P(BoundsTest, BoundsOfATransformedChildInAnotherObjectsSpace) {
@@ -68,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                     {-100 - 50 / std::sqrt(2.0), -100, 150 / std::sqrt(2.0),
                                                      150 / std::sqrt(2.0)}},
                                          BoundsCase{"mirrored", 100, 0, -1, 1, 0, {0, 0, 100, 50}, {-100, -100, 200, 100}}),
-                       ::testing::Bool()));
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return testsupport::caseName(std::string(std::get<0>(info.param).what) +
+                                     (std::get<1>(info.param) ? " on the stage" : " off the stage"));
+    });
 
 class GeometryTest : public DisplayTest {};
 

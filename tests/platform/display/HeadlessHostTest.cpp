@@ -7,6 +7,8 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/display/ImageCodec.h"
 
+#include "support/CaseName.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -21,9 +23,8 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 unsigned blue(std::uint32_t argb) { return argb & 0xFF; }
 unsigned red(std::uint32_t argb) { return (argb >> 16) & 0xFF; }
 
-class HeadlessHostTest : public ::testing::Test {
+class HeadlessHostTest : public testsupport::PlatformTest {
 protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
     HostOptions halfSize() {
         HostOptions o;
         o.screenWidth = 800;
@@ -178,7 +179,12 @@ TEST_P(HostArgs, CommandLineOptionsAreReadAndTheRestLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostArgs,
                          ::testing::Values(ArgsCase{{}, 1560, 702, false, 0, {}},
                                            ArgsCase{{"--screen", "1280x720", "game.swf"}, 1280, 720, false, 0, {"game.swf"}},
-                                           ArgsCase{{"--headless", "--frames", "5", "-v"}, 1560, 702, true, 5, {"-v"}}));
+                                           ArgsCase{{"--headless", "--frames", "5", "-v"}, 1560, 702, true, 5, {"-v"}}),
+                         [](const auto& info) {
+                             std::string line = "arguments";
+                             for (auto& a : info.param.args) line += " " + a;
+                             return testsupport::caseName(info.param.args.empty() ? "no arguments" : line);
+                         });
 
 TEST(HostArgsErrors, BadScreenSizesAreRefusedWithAMessage) {
     for (auto bad : {"1280", "0x720", "axb", "1280x", "99999x10"})

@@ -4,6 +4,8 @@
 
 #include "platform/core/Errors.h"
 
+#include "support/CaseName.h"
+
 namespace ambrel::testing {
 namespace {
 
@@ -15,10 +17,7 @@ struct MappingCase {
     Point screenPoint;
 };
 
-class StageMapping : public ::testing::TestWithParam<MappingCase> {
-protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
-};
+class StageMapping : public testsupport::PlatformTest, public ::testing::WithParamInterface<MappingCase> {};
 
 TEST_P(StageMapping, StagePointsLandOnTheScreenByScaleModeAndAlign) {
     const auto& c = GetParam();
@@ -52,7 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"exactFit", "", 800, 720, {1600, 360}, {800, 360}},
         MappingCase{"noBorder", "", 1600, 1000, {800, 360}, {800, 500}},
         MappingCase{"noScale", "TL", 1000, 500, {10, 20}, {10, 20}},
-        MappingCase{"noScale", "", 1000, 500, {0, 0}, {-300, -110}}));
+        MappingCase{"noScale", "", 1000, 500, {0, 0}, {-300, -110}}),
+    [](const auto& info) {
+        const auto& c = info.param;
+        auto n = [](double v) { return (v < 0 ? "minus " : "") + std::to_string(static_cast<int>(std::abs(v))); };
+        return testsupport::caseName(std::string(c.scaleMode) + " " + (*c.align ? c.align : "centred") + " " +
+                                     std::to_string(c.screenW) + "x" + std::to_string(c.screenH) + " point " +
+                                     n(c.stagePoint.x) + " " + n(c.stagePoint.y));
+    });
 
 class StageSettingsTest : public DisplayTest {};
 

@@ -3,12 +3,14 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace ambrel;
 
 TEST(UnloadTakesDown, ObjectsAMovieAddedToOtherTreesLeaveThemWhenItStops) {
-    Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
+    testsupport::FreshPlatform fresh;
     auto stage = std::make_shared<Stage>();
     auto host = std::make_shared<Sprite>(); // the application's own
     stage->addChild(host);

@@ -7,6 +7,8 @@
 #include "platform/host/WindowHost.h"
 #include "platform/display/ImageCodec.h"
 
+#include "support/CaseName.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -53,10 +55,7 @@ int runProgram(const std::vector<std::string>& args) {
 
 const char* kWindowShot = "window-scene.png";
 
-class WindowHostScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
-};
+class WindowHostScreenshot : public testsupport::PlatformTest {};
 
 TEST_F(WindowHostScreenshot, TheWindowShowsTheSceneAndItsPixelsAreSavedAsPng) {
     auto path = screenshotPath(kWindowShot);
@@ -145,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyMap,
                                            KeyMapCase{SDLK_UP, false, 38, 0}, KeyMapCase{SDLK_RIGHT, false, 39, 0},
                                            KeyMapCase{SDLK_DOWN, false, 40, 0}, KeyMapCase{SDLK_a, false, 65, 97},
                                            KeyMapCase{SDLK_a, true, 65, 65}, KeyMapCase{SDLK_7, false, 55, 55},
-                                           KeyMapCase{SDLK_BACKSPACE, false, 8, 8}, KeyMapCase{SDLK_F1, false, 112, 0}));
+                                           KeyMapCase{SDLK_BACKSPACE, false, 8, 8}, KeyMapCase{SDLK_F1, false, 112, 0}),
+                         [](const auto& info) {
+                             return testsupport::caseName(std::string(SDL_GetKeyName(info.param.sdl)) +
+                                                          (info.param.shift ? " with shift" : ""));
+                         });
 
 } // namespace
 } // namespace ambrel::testing

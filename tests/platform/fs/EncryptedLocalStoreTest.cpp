@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/Errors.h"
 #include "platform/fs/EncryptedLocalStore.h"
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct EncryptedLocalStoreTest : ambrel::testing::TempStorage {
+struct EncryptedLocalStoreTest : ambrel::testsupport::StorageTest {
     const std::string accounts = "[{\"login\":\"ana\",\"senha\":\"s3gr3d0\"}]";
     util::Bytes bytes(const std::string& s) { return util::toBytes(s); }
     util::Bytes fileBytes(const fs::path& p) { return *readFile(p); }

@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/Errors.h"
 #include "platform/fs/File.h"
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileIOTest : ambrel::testing::TempStorage {
+struct FileIOTest : ambrel::testsupport::StorageTest {
     std::vector<std::string> namesIn(const fs::path& dir) {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());

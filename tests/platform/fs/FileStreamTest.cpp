@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/Errors.h"
 #include "platform/core/Events.h"
@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileStreamTest : ambrel::testing::TempStorage {
+struct FileStreamTest : ambrel::testsupport::StorageTest {
+    void SetUp() override { write(app / "assets" / "idiomas.json", "{\"pt\":{}}"); } // a package with one file
     FileRef storageFile(const std::string& rel) { return File::applicationStorageDirectory()->resolvePath(rel); }
 
     std::vector<std::string> log;

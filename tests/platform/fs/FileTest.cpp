@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/Errors.h"
 #include "platform/fs/File.h"
@@ -11,7 +11,9 @@ using namespace ambrel;
 namespace fs = std::filesystem;
 
 namespace {
-struct FileTest : ambrel::testing::TempStorage {};
+struct FileTest : ambrel::testsupport::StorageTest {
+    void SetUp() override { write(app / "assets" / "idiomas.json", "{\"pt\":{}}"); } // a package with one file
+};
 } // namespace
 
 TEST_F(FileTest, RootsAndAddressesNameTheRightFolders) {

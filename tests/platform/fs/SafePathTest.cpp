@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/Errors.h"
 #include "platform/fs/File.h"
@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SafePathTest : ambrel::testing::TempStorage {
+struct SafePathTest : ambrel::testsupport::StorageTest {
     void SetUp() override {
-        TempStorage::SetUp();
+        StorageTest::SetUp();
         fs::create_directories(root / "outside");
         write(root / "outside" / "secret.txt", "secret");
         fs::create_directories(storage / "sub");

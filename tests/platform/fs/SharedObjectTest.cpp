@@ -1,4 +1,4 @@
-#include "TempStorage.h"
+#include "support/TempStorage.h"
 
 #include "platform/core/ByteArray.h"
 #include "platform/core/Errors.h"
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SharedObjectTest : ambrel::testing::TempStorage {
+struct SharedObjectTest : ambrel::testsupport::StorageTest {
     fs::path storeFile(const std::string& folder, const std::string& file) {
         return storage / "#SharedObjects" / folder / file;
     }
@@ -223,6 +223,20 @@ TEST_F(SharedObjectTest, FlushAllWritesEveryChangedStore) {
     SharedObject::forgetAllForTests();
     EXPECT_EQ(SharedObject::getLocal("tavenmoor_prefs", "/")->data()->get("janelaEscala").toNumber(), 1.25);
     EXPECT_EQ(SharedObject::getLocal("launcher")->data()->get("login").toString(), "ana");
+}
+
+// A store that opened empty from a damaged file has nothing on disk to compare
+// with: its changes are written, and so is the empty store that replaces the
+// damage when it was not changed.
+TEST_F(SharedObjectTest, FlushAllWritesStoresThatOpenedFromADamagedFile) {
+    write(storeFile("#default", "changed.json"), "not json");
+    write(storeFile("#default", "untouched.json"), "{\"ambrelStore\":1");
+    SharedObject::getLocal("changed")->data()->set("login", "ana");
+    EXPECT_EQ(SharedObject::getLocal("untouched")->data()->size(), 0u);
+    EXPECT_TRUE(SharedObject::flushAll());
+    EXPECT_EQ(reopen("changed")->data()->get("login").toString(), "ana");
+    EXPECT_NE(read(storeFile("#default", "untouched.json")), "{\"ambrelStore\":1");
+    EXPECT_EQ(reopen("untouched")->data()->size(), 0u);
 }
 
 TEST_F(SharedObjectTest, ClearEmptiesTheStoreAndDeletesItsFile) {

@@ -5,6 +5,8 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,13 +16,7 @@
 using namespace ambrel;
 
 namespace {
-struct AppServicesTest : ::testing::Test {
-    void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
-        NativeApplication::nativeApplication()->resetForTests();
-    }
-    void TearDown() override { NativeApplication::nativeApplication()->resetForTests(); }
-};
+struct AppServicesTest : testsupport::PlatformTest {};
 } // namespace
 
 TEST_F(AppServicesTest, DescriptorIsReadInItsOwnNamespace) {

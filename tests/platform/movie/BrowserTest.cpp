@@ -1,6 +1,8 @@
 #include "platform/app/Browser.h"
 #include "platform/core/Errors.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,12 +13,11 @@
 using namespace ambrel;
 
 namespace {
-struct BrowserTest : ::testing::Test {
+struct BrowserTest : testsupport::PlatformTest {
     std::vector<std::string> opened;
     void SetUp() override {
         Browser::setHandler([this](const std::string& url) { opened.push_back(url); });
     }
-    void TearDown() override { Browser::setHandler(nullptr); }
 };
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "platform/fs/Paths.h"
 #include "platform/movie/MovieError.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +66,7 @@ TEST(CodeSignature, AnyChangedByteOrMissingEnvelopeIsRefused) {
     EXPECT_THROW(CodeSignature::verify(cut, trust, "main"), CodeSignatureError) << "cut";
     try {
         CodeSignature::verify(kModule, trust, "blockname");
+        FAIL() << "unsigned code was accepted";
     } catch (const CodeSignatureError& e) {
         EXPECT_NE(std::string(e.what()).find("blockname"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("not signed"), std::string::npos);
@@ -103,6 +106,7 @@ TEST(CodeTrust, KeyFileTakesCommentsAndRefusesBadLines) {
 }
 
 TEST(CodeTrust, ApplicationKeysComeFromThePackageUnlessSet) {
+    testsupport::FreshPlatform fresh;
     TempDir dir;
     Paths::setApplicationDirectory(dir.path);
     auto& trust = CodeTrust::application();
@@ -120,7 +124,4 @@ TEST(CodeTrust, ApplicationKeysComeFromThePackageUnlessSet) {
     trust.setKeys({hostKey.publicKey()});
     EXPECT_FALSE(trust.trusts(key.publicKey())) << "keys set by the host replace the package's";
     EXPECT_THROW(CodeSignature::verify(signedCode, trust, "main"), CodeSignatureError);
-
-    trust.resetToDefault();
-    Paths::setApplicationDirectory({});
 }

@@ -4,6 +4,8 @@
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace ambrel;
@@ -28,17 +30,14 @@ private:
     int* disposed_;
 };
 
-struct ExtensionTest : ::testing::Test {
+struct ExtensionTest : testsupport::PlatformTest {
     int disposed = 0;
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
-        ExtensionRegistry::clear();
         ExtensionRegistry::add("br.tavenmoor.calc", [this](const std::string& type) -> std::shared_ptr<NativeExtension> {
             if (type != "" && type != "aparelho") return nullptr;
             return std::make_shared<Calculadora>(&disposed);
         });
     }
-    void TearDown() override { ExtensionRegistry::clear(); }
 };
 
 } // namespace

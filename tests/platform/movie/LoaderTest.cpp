@@ -12,6 +12,8 @@
 #include "platform/movie/Tags.h"
 #include "platform/display/ImageCodec.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,15 +61,13 @@ struct Load {
     bool contentUnderLoaderAtInit = false;
 };
 
-struct LoaderTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+struct LoaderTest : testsupport::PlatformTest {
     StageRef stage;
     ArrayRef log = std::make_shared<Array>();
     DispatcherRef probe = std::make_shared<EventDispatcher>();
     DomainRef hostDomain;
 
     void SetUp() override {
-        Runtime::instance().resetForTests(clock);
         CodeTrust::application().setKeys(CodeTrust::readKeyFile(publicKeyFileFor(AMBREL_TEST_CODE_KEY)));
         stage = std::make_shared<Stage>();
         hostDomain = std::make_shared<ApplicationDomain>();
@@ -77,7 +77,6 @@ struct LoaderTest : ::testing::Test {
     void TearDown() override {
         // Leave no movie running into the next test.
         for (auto& l : loads) l->loader->unloadAndStop();
-        CodeTrust::application().resetToDefault();
     }
     std::vector<std::shared_ptr<Load>> loads;
 

@@ -9,6 +9,7 @@
 #include "platform/net/URLLoader.h"
 #include "platform/net/URLVariables.h"
 #include "support/DevServer.h"
+#include "support/PlatformTest.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ inline std::string worldDescription() {
     return nlohmann::json{{"files", files}}.dump();
 }
 
-class NetTest : public ::testing::Test {
+class NetTest : public testsupport::PlatformTest {
 public:
     static void SetUpTestSuite() { server_ = new testing::DevServer(worldDescription()); }
     static void TearDownTestSuite() {
@@ -40,8 +41,6 @@ public:
 
 protected:
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
-        HttpEngine::instance().configure(HttpSettings{});
         server().clearFaults();
         server().clearLog();
         context_ = std::make_shared<ExecutionContext>("test");
@@ -50,7 +49,6 @@ protected:
     void TearDown() override {
         scope_.reset();
         context_->stop();
-        HttpEngine::instance().configure(HttpSettings{});
     }
 
     testing::DevServer& server() { return *server_; }

@@ -3,6 +3,8 @@
 
 #include "platform/net/HttpRequest.h"
 
+#include "support/CaseName.h"
+
 using namespace ambrel;
 using namespace ambrel::nettest;
 
@@ -64,6 +66,7 @@ TEST_F(RequestTest, APostOfBytesArrivesByteForByte) {
 }
 
 struct QueryCase {
+    const char* what;
     const char* path;
     const char* query;
 };
@@ -84,11 +87,12 @@ TEST_P(GetQueryTest, VariablesOfAGetJoinTheQuery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, GetQueryTest,
-                         ::testing::Values(QueryCase{"/a.txt", "q=a%20b%2Bc&q=2"},
-                                           QueryCase{"/a.txt?v=1", "v=1&q=a%20b%2Bc&q=2"},
-                                           QueryCase{"/a.txt?", "q=a%20b%2Bc&q=2"},
-                                           QueryCase{"/a.txt?v=1&", "v=1&q=a%20b%2Bc&q=2"},
-                                           QueryCase{"/a.txt#top", "q=a%20b%2Bc&q=2"}));
+                         ::testing::Values(QueryCase{"no query", "/a.txt", "q=a%20b%2Bc&q=2"},
+                                           QueryCase{"a query", "/a.txt?v=1", "v=1&q=a%20b%2Bc&q=2"},
+                                           QueryCase{"an empty query", "/a.txt?", "q=a%20b%2Bc&q=2"},
+                                           QueryCase{"a query ending in an ampersand", "/a.txt?v=1&", "v=1&q=a%20b%2Bc&q=2"},
+                                           QueryCase{"a fragment", "/a.txt#top", "q=a%20b%2Bc&q=2"}),
+                         [](const auto& info) { return testsupport::caseName(info.param.what); });
 
 TEST_F(RequestTest, RequestHeadersAreSent) {
     auto req = request(url("/a.txt"));
@@ -131,7 +135,7 @@ TEST(HttpRequestTest, OnlyGetAndPostAreAccepted) {
 }
 
 TEST(HttpRequestTest, ARefusedRequestLeavesTheLoaderAsItWas) {
-    Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
+    testsupport::FreshPlatform fresh;
     auto loader = std::make_shared<URLLoader>();
     auto req = std::make_shared<URLRequest>("http://127.0.0.1/");
     req->method = "PUT";

@@ -1,5 +1,7 @@
 #include "NetTestSupport.h"
 
+#include "support/CaseName.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -215,7 +217,8 @@ TEST_P(CloseInHandlerTest, NoEventOfTheRequestArrivesAfterClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, CloseInHandlerTest,
-                         ::testing::Values("httpResponseStatus", "httpStatus", "progress"));
+                         ::testing::Values("httpResponseStatus", "httpStatus", "progress"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(LoaderTest, CloseInsideAProgressHandlerOfALargeBodyEndsEverything) {
     auto loader = std::make_shared<URLLoader>();
@@ -439,6 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, RefusedAddressTest,
                                            RefusedCase{"app:/config.xml", "securityError"},
                                            RefusedCase{"a.txt", "ioError"},
                                            RefusedCase{"", "ioError"},
-                                           RefusedCase{"http://", "ioError"}));
+                                           RefusedCase{"http://", "ioError"}),
+                         [](const auto& info) { return testsupport::caseName(info.param.url); });
 
 } // namespace

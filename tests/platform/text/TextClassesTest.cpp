@@ -4,6 +4,8 @@
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace ambrel;
@@ -32,7 +34,7 @@ TEST(TextClasses, AStyleSheetTextFormatLeavesItsEmptyArgumentsUnset) {
 }
 
 TEST(TextClasses, ATextFieldIsDrivenByPropertyAndMethodNames) {
-    Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
+    testsupport::FreshPlatform fresh;
     auto domain = std::make_shared<ApplicationDomain>();
     TextFormat::declareClass(*domain);
     TextField::declareClass(*domain);

@@ -6,6 +6,8 @@
 #include "platform/display/TextLayout.h"
 #include "platform/util/Text.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <pango/pango.h>
@@ -19,10 +21,9 @@ namespace {
 
 // An input field on a stage that has the focus; input goes through the
 // stage's entry points as a host would deliver it.
-class TextInputTest : public ::testing::Test {
+class TextInputTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
         stage = std::make_shared<Stage>(800, 600);
         stage->setScreenSize(800, 600);
         field = std::make_shared<TextField>();

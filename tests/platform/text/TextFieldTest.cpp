@@ -5,6 +5,8 @@
 #include "platform/display/TextLayout.h"
 #include "platform/util/Text.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,10 +17,9 @@ using namespace ambrel;
 
 namespace {
 
-class TextFieldTest : public ::testing::Test {
+class TextFieldTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
         field = std::make_shared<TextField>();
         TextFormat f;
         f.font = "_sans";

@@ -6,6 +6,8 @@
 #include "platform/render/RenderState.h"
 #include "platform/display/Renderer.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -69,9 +71,8 @@ std::vector<std::string> familiesOfRuns(const TextField& field) {
     return out;
 }
 
-class TextRenderTest : public ::testing::Test {
+class TextRenderTest : public testsupport::PlatformTest {
 protected:
-    void SetUp() override { Runtime::instance().resetForTests(std::make_shared<VirtualClock>()); }
     std::shared_ptr<TextField> makeField(const std::string& text, const std::string& font = "_sans") {
         auto f = std::make_shared<TextField>();
         TextFormat fmt;

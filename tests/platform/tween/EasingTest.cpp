@@ -57,8 +57,11 @@ TEST(Easing, EveryCurveStartsAtExactlyZeroAndEndsAtExactlyOne) {
     }
 }
 
-TEST(Easing, CurvesFollowTheClassicFormulas) {
-    const double s = 1.70158;
+// Known values of the classic curves at chosen points, worked out by hand
+// (most are exact binary fractions; cos(pi/4) = sqrt(0.5), sqrt(0.75) and the
+// elastic wave at a whole number of twelfths of its period), never with the
+// formulas of the code under test.
+TEST(Easing, CurvesPassThroughTheirKnownPoints) {
     const std::vector<Point> points = {
         {"linear", easing::linear, 0.5, 0.5},
         {"quadIn", easing::quadIn, 0.5, 0.25},
@@ -66,33 +69,41 @@ TEST(Easing, CurvesFollowTheClassicFormulas) {
         {"quadInOut", easing::quadInOut, 0.25, 0.125},
         {"quadInOut", easing::quadInOut, 0.75, 0.875},
         {"cubicIn", easing::cubicIn, 0.5, 0.125},
-        {"cubicOut", easing::cubicOut, 0.25, 1 - 0.75 * 0.75 * 0.75},
+        {"cubicOut", easing::cubicOut, 0.25, 0.578125},
         {"cubicInOut", easing::cubicInOut, 0.25, 0.0625},
+        {"cubicInOut", easing::cubicInOut, 0.75, 0.9375},
         {"quartIn", easing::quartIn, 0.5, 0.0625},
         {"quartOut", easing::quartOut, 0.5, 0.9375},
-        {"quartInOut", easing::quartInOut, 0.75, 1 - 8 * std::pow(0.25, 4)},
+        {"quartInOut", easing::quartInOut, 0.25, 0.03125},
+        {"quartInOut", easing::quartInOut, 0.75, 0.96875},
         {"quintIn", easing::quintIn, 0.5, 0.03125},
         {"quintOut", easing::quintOut, 0.5, 0.96875},
-        {"quintInOut", easing::quintInOut, 0.25, 16 * std::pow(0.25, 5)},
-        {"sineIn", easing::sineIn, 0.5, 1 - std::sqrt(0.5)},
-        {"sineOut", easing::sineOut, 0.5, std::sqrt(0.5)},
+        {"quintInOut", easing::quintInOut, 0.25, 0.015625},
+        {"quintInOut", easing::quintInOut, 0.75, 0.984375},
+        {"sineIn", easing::sineIn, 0.5, 0.29289321881345248},
+        {"sineOut", easing::sineOut, 0.5, 0.70710678118654752},
+        {"sineInOut", easing::sineInOut, 0.25, 0.14644660940672624},
         {"sineInOut", easing::sineInOut, 0.5, 0.5},
-        {"sineInOut", easing::sineInOut, 0.25, (1 - std::sqrt(0.5)) / 2},
         {"expoIn", easing::expoIn, 0.5, 0.03125},
         {"expoOut", easing::expoOut, 0.5, 0.96875},
-        {"expoInOut", easing::expoInOut, 0.25, std::pow(2, -5) / 2},
-        {"circIn", easing::circIn, 0.5, 1 - std::sqrt(0.75)},
-        {"circOut", easing::circOut, 0.5, std::sqrt(0.75)},
-        {"circInOut", easing::circInOut, 0.25, (1 - std::sqrt(0.75)) / 2},
-        {"backIn", easing::backIn, 0.5, 0.25 * ((s + 1) * 0.5 - s)},
-        {"backOut", easing::backOut, 0.5, 0.25 * ((s + 1) * -0.5 + s) + 1},
-        {"elasticOut", easing::elasticOut, 0.5, 1 + 1.0 / 64},
-        {"elasticIn", easing::elasticIn, 0.5, -1.0 / 64},
+        {"expoInOut", easing::expoInOut, 0.25, 0.015625},
+        {"expoInOut", easing::expoInOut, 0.75, 0.984375},
+        {"circIn", easing::circIn, 0.5, 0.13397459621556135},
+        {"circOut", easing::circOut, 0.5, 0.86602540378443865},
+        {"circInOut", easing::circInOut, 0.25, 0.066987298107780677},
+        {"backIn", easing::backIn, 0.5, -0.0876975},
+        {"backOut", easing::backOut, 0.5, 1.0876975},
+        {"backInOut", easing::backInOut, 0.25, -0.09968184375},
+        {"backInOut", easing::backInOut, 0.75, 1.09968184375},
+        {"elasticIn", easing::elasticIn, 0.5, -0.015625},
+        {"elasticOut", easing::elasticOut, 0.5, 1.015625},
+        {"elasticOut", easing::elasticOut, 0.1, 1.25},
         {"elasticInOut", easing::elasticInOut, 0.5, 0.5},
+        {"bounceOut", easing::bounceOut, 0.2, 0.3025},
         {"bounceOut", easing::bounceOut, 0.5, 0.765625},
-        {"bounceOut", easing::bounceOut, 0.2, 7.5625 * 0.04},
-        {"bounceIn", easing::bounceIn, 0.5, 1 - 0.765625},
-        {"bounceInOut", easing::bounceInOut, 0.75, 0.5 + 0.765625 / 2},
+        {"bounceOut", easing::bounceOut, 0.9, 0.988125},
+        {"bounceIn", easing::bounceIn, 0.5, 0.234375},
+        {"bounceInOut", easing::bounceInOut, 0.75, 0.8828125},
     };
     for (auto& pt : points) EXPECT_NEAR(pt.fn(pt.p), pt.expected, 1e-12) << pt.name << " at " << pt.p;
 }
@@ -120,9 +131,8 @@ TEST(Easing, ACurveAsAValueKeepsItsIdentityAndTakesTimeBeginChangeDuration) {
     auto f = easeFunction(easing::sineIn);
     EXPECT_EQ(f, easeFunction(easing::sineIn));
     EXPECT_NE(f, easeFunction(easing::sineInOut));
-    // t = 1 of d = 4 from 10 by 20.
-    EXPECT_NEAR(f->call({Value(1.0), Value(10.0), Value(20.0), Value(4.0)}).toNumber(), 10 + 20 * easing::sineIn(0.25),
-                1e-12);
+    // t = 1 of d = 4 from 10 by 20: 10 + 20 * (1 - cos(pi / 8)).
+    EXPECT_NEAR(f->call({Value(1.0), Value(10.0), Value(20.0), Value(4.0)}).toNumber(), 11.522409349774265, 1e-12);
 }
 
 TEST(Easing, ACurveValueTurnsBackIntoTheSameCurve) {

@@ -7,6 +7,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 
+#include "support/PlatformTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,8 +21,7 @@ using namespace ambrel::util;
 
 namespace {
 
-struct TweenTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock;
+struct TweenTest : testsupport::PlatformTest {
     // Also called by table tests between cases: a fresh clock and frame loop.
     void SetUp() override {
         clock = std::make_shared<VirtualClock>();
@@ -68,22 +69,35 @@ TEST_F(TweenTest, EndValuesAreExactAtCompletionWhateverTheCurve) {
     }
 }
 
+// From 20 to 120 over 2 s: x at a quarter and at half of the way, from the
+// curves' known values (the default curve is quadratic ease-out).
 TEST_F(TweenTest, MidpointsFollowTheCurve) {
-    const std::vector<std::pair<const char*, EaseCurve>> curves = {
-        {"linear", easing::linear},         {"quadIn", easing::quadIn},       {"cubicOut", easing::cubicOut},
-        {"sineOut", easing::sineOut},       {"expoIn", easing::expoIn},       {"backIn", easing::backIn},
-        {"elasticOut", easing::elasticOut}, {"bounceOut", easing::bounceOut}, {"default", easing::defaultEase},
+    struct Case {
+        const char* name;
+        EaseCurve curve;
+        double atQuarter, atHalf;
     };
-    for (auto& [name, curve] : curves) {
+    const std::vector<Case> cases = {
+        {"linear", easing::linear, 45, 70},
+        {"quadIn", easing::quadIn, 26.25, 45},
+        {"cubicOut", easing::cubicOut, 77.8125, 107.5},
+        {"sineOut", easing::sineOut, 58.268343236508980, 90.710678118654752},
+        {"expoIn", easing::expoIn, 20.552427172801990, 23.125},
+        {"backIn", easing::backIn, 13.58634375, 11.23025},
+        {"elasticOut", easing::elasticOut, 111.16116523516816, 121.5625},
+        {"bounceOut", easing::bounceOut, 67.265625, 96.5625},
+        {"default", nullptr, 63.75, 95},
+    };
+    for (auto& c : cases) {
         SetUp();
         auto r = makeRecord({{"x", 20.0}});
         TweenVars vars{.props = {prop("x", 120)}};
-        if (std::string(name) != "default") vars.ease = curve;
+        if (c.curve) vars.ease = c.curve;
         Tween::to(r, 2, std::move(vars));
         frameAt(500);
-        EXPECT_NEAR(num(r, "x"), 20 + 100 * curve(0.25), 1e-9) << name;
+        EXPECT_NEAR(num(r, "x"), c.atQuarter, 1e-9) << c.name;
         frameAt(1000);
-        EXPECT_NEAR(num(r, "x"), 20 + 100 * curve(0.5), 1e-9) << name;
+        EXPECT_NEAR(num(r, "x"), c.atHalf, 1e-9) << c.name;
     }
 }
 
@@ -157,7 +171,7 @@ TEST_F(TweenTest, TheBackwardLegOfAYoyoMirrorsTheCurveInTime) {
     auto r = makeRecord({{"alpha", 0.0}});
     Tween::to(r, 1, {.props = {prop("alpha", 1)}, .ease = easing::sineOut, .repeat = 1, .yoyo = true});
     frameAt(1250); // a quarter into the way back
-    EXPECT_NEAR(num(r, "alpha"), easing::sineOut(0.75), 1e-12);
+    EXPECT_NEAR(num(r, "alpha"), 0.92387953251128676, 1e-12); // sin(3 pi / 8), the curve at 0.75
 }
 
 TEST_F(TweenTest, RepeatForeverNeverCompletesUntilKilled) {

@@ -1,0 +1,39 @@
+#pragma once
+// The launcher's process-wide state (the chosen language and its table, the
+// settings) on top of the platform's: a fresh process for each launcher test.
+#include "launcher/Configuracao.h"
+#include "launcher/Idiomas.h"
+
+#include "support/PlatformTest.h"
+
+namespace ambrel::testsupport {
+
+inline void resetLauncherState() {
+    launcher::Idiomas::redefine();
+    launcher::Configuracao::atual() = launcher::Configuracao{};
+}
+
+// As FreshPlatform, with the launcher's state.
+class FreshLauncher {
+public:
+    explicit FreshLauncher(std::shared_ptr<Clock> clock = std::make_shared<VirtualClock>()) : platform_(std::move(clock)) {
+        resetLauncherState();
+    }
+    ~FreshLauncher() { resetLauncherState(); }
+    FreshLauncher(const FreshLauncher&) = delete;
+    FreshLauncher& operator=(const FreshLauncher&) = delete;
+
+private:
+    FreshPlatform platform_;
+};
+
+class LauncherTest : public PlatformTest {
+protected:
+    explicit LauncherTest(std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>())
+        : PlatformTest(std::move(clock)) {
+        resetLauncherState();
+    }
+    ~LauncherTest() override { resetLauncherState(); }
+};
+
+} // namespace ambrel::testsupport
