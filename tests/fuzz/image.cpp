@@ -1,7 +1,7 @@
 // PNG and JPEG files, decoded into bitmaps.
 #include "FuzzInput.h"
 
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 using namespace ambrel;
 

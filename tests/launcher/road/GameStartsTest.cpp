@@ -66,6 +66,7 @@ TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
         // A first start each time: nothing saved from the one before.
         std::optional<ambrel::testsupport::TempStorage> storage;
         storage.emplace();
+        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
         launcher::Idiomas::redefine();
         launcher::Configuracao::atual().portal = server.baseUrl();
         auto app = LauncherAndroid::cria(host->stage());

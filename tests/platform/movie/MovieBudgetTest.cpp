@@ -10,7 +10,7 @@
 #include "platform/movie/MovieError.h"
 #include "platform/movie/MovieSymbols.h"
 #include "platform/movie/Tags.h"
-#include "platform/render/ImageCodec.h"
+#include "platform/display/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
