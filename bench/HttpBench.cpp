@@ -79,8 +79,8 @@ void URLLoaderEightAtATime(benchmark::State& state) {
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     loaderMs = total / static_cast<double>(state.iterations());
-    state.counters["files_per_s"] =
-        benchmark::Counter(static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void CurlParallelEight(benchmark::State& state) {
@@ -89,8 +89,8 @@ void CurlParallelEight(benchmark::State& state) {
         std::ofstream out(config);
         for (int i = 0; i < fileCount; ++i) out << "url = \"" << fileUrl(i) << "\"\noutput = \"/dev/null\"\n";
     }
-    std::string command = "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " + std::to_string(kParallel) +
-                          " --config '" + config.string() + "'";
+    std::string command = "curl --silent --show-error --no-progress-meter --fail --parallel --parallel-max " +
+                          std::to_string(kParallel) + " --config '" + config.string() + "'";
     double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -103,8 +103,8 @@ void CurlParallelEight(benchmark::State& state) {
     }
     std::filesystem::remove(config);
     if (state.iterations() > 0) curlMs = total / static_cast<double>(state.iterations());
-    state.counters["files_per_s"] =
-        benchmark::Counter(static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One frame's poll of the engine with nothing in flight: most frames of a
@@ -136,15 +136,20 @@ int main(int argc, char** argv) {
         }
     }
     if (baseUrl.empty() || fileCount <= 0) {
-        std::cerr << "usage: bench_http --base-url=http://127.0.0.1:PORT [--count=1000] [--size=1024] (see bench/run-http.sh)\n";
+        std::cerr << "usage: bench_http --base-url=http://127.0.0.1:PORT [--count=1000] [--size=1024] (see "
+                     "bench/run-http.sh)\n";
         return 2;
     }
 
     benchmark::RegisterBenchmark("HttpEngine/idle_poll", IdleEnginePoll);
     benchmark::RegisterBenchmark("URLLoader/8_at_a_time", URLLoaderEightAtATime)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
     benchmark::RegisterBenchmark("curl_parallel/8_at_a_time", CurlParallelEight)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -5,10 +5,10 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
-#include "platform/display/Renderer.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -67,8 +67,7 @@ struct Scene {
             s->graphics()->beginFill(0xE0A020);
             s->graphics()->drawRoundRect(0, 0, 80, 32, 12);
             s->graphics()->endFill();
-            if (i % 2 == 0)
-                s->setFilters({std::make_shared<GlowFilter>(0xFFFFFF, 1, 8, 8, 2, 2)});
+            if (i % 2 == 0) s->setFilters({std::make_shared<GlowFilter>(0xFFFFFF, 1, 8, 8, 2, 2)});
             else
                 s->setFilters({std::make_shared<DropShadowFilter>(4, 45, 0, 0.6, 6, 6, 1, 2),
                                std::make_shared<ColorMatrixFilter>()});

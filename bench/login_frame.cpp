@@ -134,7 +134,8 @@ void reportFirstFrame() {
         if (ch == ',') ch = '.';
     double launched = std::strtod(s.c_str(), nullptr);
     double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "first frame: %.1f ms after start, %ld KiB resident\n", (now - launched) * 1000.0, residentKiB());
+    std::fprintf(stderr, "first frame: %.1f ms after start, %ld KiB resident\n", (now - launched) * 1000.0,
+                 residentKiB());
 }
 
 } // namespace

@@ -10,59 +10,59 @@ namespace ambrel::devserver {
 Accounts::Accounts(std::vector<Account> list) : list_(std::move(list)) {}
 
 Accounts Accounts::fromJson(const nlohmann::json& array) {
-  if (!array.is_array()) throw WorldError("accounts: expected an array");
-  std::vector<Account> list;
-  for (size_t i = 0; i < array.size(); ++i) {
-    const auto& item = array[i];
-    const std::string where = "accounts[" + std::to_string(i) + "]";
-    if (!item.is_object()) throw WorldError(where + ": expected an object");
-    Account a;
-    for (const auto& [key, value] : item.items()) {
-      if (key == "login" && value.is_string()) {
-        a.login = value.get<std::string>();
-      } else if (key == "senha" && value.is_string()) {
-        a.senha = value.get<std::string>();
-      } else if (key == "blocked" && value.is_boolean()) {
-        a.blocked = value.get<bool>();
-      } else if (key == "erro" && value.is_string()) {
-        a.erro = value.get<std::string>();
-      } else {
-        throw WorldError(where + ": unknown key or wrong type: " + key);
-      }
+    if (!array.is_array()) throw WorldError("accounts: expected an array");
+    std::vector<Account> list;
+    for (size_t i = 0; i < array.size(); ++i) {
+        const auto& item = array[i];
+        const std::string where = "accounts[" + std::to_string(i) + "]";
+        if (!item.is_object()) throw WorldError(where + ": expected an object");
+        Account a;
+        for (const auto& [key, value] : item.items()) {
+            if (key == "login" && value.is_string()) {
+                a.login = value.get<std::string>();
+            } else if (key == "senha" && value.is_string()) {
+                a.senha = value.get<std::string>();
+            } else if (key == "blocked" && value.is_boolean()) {
+                a.blocked = value.get<bool>();
+            } else if (key == "erro" && value.is_string()) {
+                a.erro = value.get<std::string>();
+            } else {
+                throw WorldError(where + ": unknown key or wrong type: " + key);
+            }
+        }
+        if (a.login.empty()) throw WorldError(where + ": login missing");
+        if (!item.contains("senha")) throw WorldError(where + ": senha missing");
+        for (const auto& other : list) {
+            if (equalsIgnoreCase(other.login, a.login)) throw WorldError(where + ": login given twice: " + a.login);
+        }
+        list.push_back(std::move(a));
     }
-    if (a.login.empty()) throw WorldError(where + ": login missing");
-    if (!item.contains("senha")) throw WorldError(where + ": senha missing");
-    for (const auto& other : list) {
-      if (equalsIgnoreCase(other.login, a.login)) throw WorldError(where + ": login given twice: " + a.login);
-    }
-    list.push_back(std::move(a));
-  }
-  return Accounts(std::move(list));
+    return Accounts(std::move(list));
 }
 
 Accounts Accounts::load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw WorldError("cannot read " + file.string());
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) throw WorldError(file.string() + ": not valid JSON");
-  return fromJson(j);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw WorldError("cannot read " + file.string());
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) throw WorldError(file.string() + ": not valid JSON");
+    return fromJson(j);
 }
 
 nlohmann::json Accounts::toJson() const {
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& a : list_) {
-    nlohmann::json item{{"login", a.login}, {"senha", a.senha}, {"blocked", a.blocked}};
-    if (!a.erro.empty()) item["erro"] = a.erro;
-    out.push_back(std::move(item));
-  }
-  return out;
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& a : list_) {
+        nlohmann::json item{{"login", a.login}, {"senha", a.senha}, {"blocked", a.blocked}};
+        if (!a.erro.empty()) item["erro"] = a.erro;
+        out.push_back(std::move(item));
+    }
+    return out;
 }
 
 const Account* Accounts::find(const std::string& login) const {
-  for (const auto& a : list_) {
-    if (equalsIgnoreCase(a.login, login)) return &a;
-  }
-  return nullptr;
+    for (const auto& a : list_) {
+        if (equalsIgnoreCase(a.login, login)) return &a;
+    }
+    return nullptr;
 }
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

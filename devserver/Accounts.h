@@ -12,28 +12,28 @@
 namespace ambrel::devserver {
 
 struct Account {
-  std::string login;  // as stored; sign-in matches it ignoring ASCII case
-  std::string senha;
-  bool blocked = false;
-  std::string erro;  // when set, the account is refused with this text
+    std::string login; // as stored; sign-in matches it ignoring ASCII case
+    std::string senha;
+    bool blocked = false;
+    std::string erro; // when set, the account is refused with this text
 };
 
 class Accounts {
- public:
-  Accounts() = default;
-  explicit Accounts(std::vector<Account> list);
+public:
+    Accounts() = default;
+    explicit Accounts(std::vector<Account> list);
 
-  // Reads the JSON array form shared by descriptions and accounts.json;
-  // throws WorldError for a wrong shape or a login given twice.
-  static Accounts fromJson(const nlohmann::json& array);
-  static Accounts load(const std::filesystem::path& file);
+    // Reads the JSON array form shared by descriptions and accounts.json;
+    // throws WorldError for a wrong shape or a login given twice.
+    static Accounts fromJson(const nlohmann::json& array);
+    static Accounts load(const std::filesystem::path& file);
 
-  nlohmann::json toJson() const;
-  const Account* find(const std::string& login) const;
-  const std::vector<Account>& list() const { return list_; }
+    nlohmann::json toJson() const;
+    const Account* find(const std::string& login) const;
+    const std::vector<Account>& list() const { return list_; }
 
- private:
-  std::vector<Account> list_;
+private:
+    std::vector<Account> list_;
 };
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

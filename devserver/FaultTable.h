@@ -15,44 +15,44 @@
 namespace ambrel::devserver {
 
 class FaultError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // What to do with one request.
 struct FaultAction {
-  // Answer with this status and `body` instead of the normal answer. A
-  // scripted 200 without a body is the normal answer, so "fail twice, then
-  // serve the real file" reads [500, 500, 200].
-  std::optional<int> status;
-  std::string body;
-  bool hasBody = false;
-  int delayMs = 0;
-  bool hang = false;
-  bool drop = false;
-  long long truncate = -1;  // send only this many body bytes (Content-Length stays the full size)
+    // Answer with this status and `body` instead of the normal answer. A
+    // scripted 200 without a body is the normal answer, so "fail twice, then
+    // serve the real file" reads [500, 500, 200].
+    std::optional<int> status;
+    std::string body;
+    bool hasBody = false;
+    int delayMs = 0;
+    bool hang = false;
+    bool drop = false;
+    long long truncate = -1; // send only this many body bytes (Content-Length stays the full size)
 };
 
 class FaultTable {
- public:
-  // One fault object or an array of them: {"path", "statuses", "delayMs",
-  // "hang", "drop", "truncate", "body"}. A fault replaces any earlier fault of
-  // its path. Throws FaultError naming the bad entry; then nothing is changed.
-  void set(const nlohmann::json& faults);
-  void clear();
+public:
+    // One fault object or an array of them: {"path", "statuses", "delayMs",
+    // "hang", "drop", "truncate", "body"}. A fault replaces any earlier fault of
+    // its path. Throws FaultError naming the bad entry; then nothing is changed.
+    void set(const nlohmann::json& faults);
+    void clear();
 
-  // Consumes the next scripted status of `path` (already lower-cased).
-  FaultAction take(const std::string& path);
+    // Consumes the next scripted status of `path` (already lower-cased).
+    FaultAction take(const std::string& path);
 
- private:
-  struct Fault {
-    std::deque<int> statuses;
-    FaultAction every;  // what applies to every request of the path
-  };
-  static std::pair<std::string, Fault> parse(const nlohmann::json& item);
+private:
+    struct Fault {
+        std::deque<int> statuses;
+        FaultAction every; // what applies to every request of the path
+    };
+    static std::pair<std::string, Fault> parse(const nlohmann::json& item);
 
-  std::mutex mutex_;
-  std::map<std::string, Fault> faults_;
+    std::mutex mutex_;
+    std::map<std::string, Fault> faults_;
 };
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

@@ -15,4 +15,4 @@ std::string formatHttpDate(std::time_t t);
 // "no date", which makes the condition not apply.
 std::optional<std::time_t> parseHttpDate(std::string_view text);
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

@@ -13,28 +13,28 @@
 namespace ambrel::devserver {
 
 class LauncherService {
- public:
-  struct Answer {
-    int status = 200;
-    nlohmann::json body;
-  };
-  struct Token {
-    std::string ficha;
-    std::string login;
-  };
+public:
+    struct Answer {
+        int status = 200;
+        nlohmann::json body;
+    };
+    struct Token {
+        std::string ficha;
+        std::string login;
+    };
 
-  explicit LauncherService(Accounts accounts);
+    explicit LauncherService(Accounts accounts);
 
-  // Thread-safe: the server calls it from many worker threads.
-  Answer signIn(const std::string& requestBody);
-  std::vector<Token> tokens() const;
+    // Thread-safe: the server calls it from many worker threads.
+    Answer signIn(const std::string& requestBody);
+    std::vector<Token> tokens() const;
 
- private:
-  static Answer refusal(int status, const std::string& erro);
+private:
+    static Answer refusal(int status, const std::string& erro);
 
-  Accounts accounts_;
-  mutable std::mutex mutex_;
-  std::vector<Token> tokens_;
+    Accounts accounts_;
+    mutable std::mutex mutex_;
+    std::vector<Token> tokens_;
 };
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

@@ -3,18 +3,18 @@
 namespace ambrel::devserver {
 
 void RequestLog::add(nlohmann::json entry) {
-  std::lock_guard lock(mutex_);
-  entries_.push_back(std::move(entry));
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
 }
 
 nlohmann::json RequestLog::entries() const {
-  std::lock_guard lock(mutex_);
-  return entries_;
+    std::lock_guard lock(mutex_);
+    return entries_;
 }
 
 void RequestLog::clear() {
-  std::lock_guard lock(mutex_);
-  entries_ = nlohmann::json::array();
+    std::lock_guard lock(mutex_);
+    entries_ = nlohmann::json::array();
 }
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

@@ -18,46 +18,46 @@
 namespace httplib {
 struct Request;
 struct Response;
-}  // namespace httplib
+} // namespace httplib
 
 namespace ambrel::devserver {
 
 class Server {
- public:
-  // Reads the world folder (accounts.json, www/); throws WorldError.
-  explicit Server(const std::filesystem::path& worldDir);
-  ~Server();
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
+public:
+    // Reads the world folder (accounts.json, www/); throws WorldError.
+    explicit Server(const std::filesystem::path& worldDir);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
-  FaultTable& faults() { return faults_; }
+    FaultTable& faults() { return faults_; }
 
-  // Binds 127.0.0.1:port (0 = a free port) and returns the port; throws
-  // std::runtime_error when the port cannot be bound.
-  int bind(int port);
-  // Serves until stop(); returns at once when stop() came first.
-  void run();
-  // Thread-safe and idempotent; returns once run() has ended (or will not start).
-  void stop();
-  bool stopping() const { return stopping_; }
+    // Binds 127.0.0.1:port (0 = a free port) and returns the port; throws
+    // std::runtime_error when the port cannot be bound.
+    int bind(int port);
+    // Serves until stop(); returns at once when stop() came first.
+    void run();
+    // Thread-safe and idempotent; returns once run() has ended (or will not start).
+    void stop();
+    bool stopping() const { return stopping_; }
 
- private:
-  class Http;
+private:
+    class Http;
 
-  void handle(const httplib::Request& req, httplib::Response& res);
-  void route(const httplib::Request& req, const std::string& path, httplib::Response& res);
-  void control(const httplib::Request& req, const std::string& path, httplib::Response& res);
-  void serveStatic(const httplib::Request& req, const std::string& path, httplib::Response& res);
-  void pause(int ms) const;
+    void handle(const httplib::Request& req, httplib::Response& res);
+    void route(const httplib::Request& req, const std::string& path, httplib::Response& res);
+    void control(const httplib::Request& req, const std::string& path, httplib::Response& res);
+    void serveStatic(const httplib::Request& req, const std::string& path, httplib::Response& res);
+    void pause(int ms) const;
 
-  std::unique_ptr<Http> http_;
-  StaticFiles files_;
-  LauncherService launcher_;
-  FaultTable faults_;
-  RequestLog log_;
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> started_{false};
-  std::atomic<bool> finished_{false};
+    std::unique_ptr<Http> http_;
+    StaticFiles files_;
+    LauncherService launcher_;
+    FaultTable faults_;
+    RequestLog log_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> finished_{false};
 };
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

@@ -10,29 +10,29 @@
 namespace ambrel::devserver {
 
 class StaticFiles {
- public:
-  explicit StaticFiles(std::filesystem::path root);
+public:
+    explicit StaticFiles(std::filesystem::path root);
 
-  struct Answer {
-    int status = 200;  // 200, 304, 400 (path refused) or 404
-    std::string body;
-    std::string contentType;
-    std::string etag;          // set for 200 and 304
-    std::string lastModified;  // set for 200 and 304
-  };
+    struct Answer {
+        int status = 200; // 200, 304, 400 (path refused) or 404
+        std::string body;
+        std::string contentType;
+        std::string etag;         // set for 200 and 304
+        std::string lastModified; // set for 200 and 304
+    };
 
-  // urlPath: the decoded path of the request. The conditions are the raw
-  // If-None-Match / If-Modified-Since header values ("" when absent).
-  Answer get(const std::string& urlPath, const std::string& ifNoneMatch, const std::string& ifModifiedSince) const;
+    // urlPath: the decoded path of the request. The conditions are the raw
+    // If-None-Match / If-Modified-Since header values ("" when absent).
+    Answer get(const std::string& urlPath, const std::string& ifNoneMatch, const std::string& ifModifiedSince) const;
 
-  // The file a URL path names below the root, or none when the path tries to
-  // leave it (a ".." segment, a NUL byte) or is not a plain relative path.
-  std::optional<std::filesystem::path> resolve(const std::string& urlPath) const;
+    // The file a URL path names below the root, or none when the path tries to
+    // leave it (a ".." segment, a NUL byte) or is not a plain relative path.
+    std::optional<std::filesystem::path> resolve(const std::string& urlPath) const;
 
-  static std::string contentTypeFor(const std::filesystem::path& file);
+    static std::string contentTypeFor(const std::filesystem::path& file);
 
- private:
-  std::filesystem::path root_;
+private:
+    std::filesystem::path root_;
 };
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

@@ -9,15 +9,15 @@
 namespace ambrel::devserver {
 
 inline std::string asciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
 }
 
 inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && asciiLower(a) == asciiLower(b);
+    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
 }
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

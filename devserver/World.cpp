@@ -15,123 +15,122 @@ namespace {
 
 constexpr unsigned long long kMaxGeneratedBytes = 1ull << 30;
 
-constexpr const char* kConfigPlaceholder =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<config>\n"
-    "  <site name=\"local\"/>\n"
-    "</config>\n";
+constexpr const char* kConfigPlaceholder = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                           "<config>\n"
+                                           "  <site name=\"local\"/>\n"
+                                           "</config>\n";
 
-constexpr const char* kCriarContaPage =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"pt\">\n"
-    "<head><meta charset=\"utf-8\"><title>Criar conta</title></head>\n"
-    "<body>\n"
-    "<h1>Criar conta</h1>\n"
-    "<form method=\"post\" action=\"/criar-conta\">\n"
-    "<p><label>Login <input name=\"login\"></label></p>\n"
-    "<p><label>Senha <input name=\"senha\" type=\"password\"></label></p>\n"
-    "<p><button type=\"submit\">Criar conta</button></p>\n"
-    "</form>\n"
-    "</body>\n"
-    "</html>\n";
+constexpr const char* kCriarContaPage = "<!DOCTYPE html>\n"
+                                        "<html lang=\"pt\">\n"
+                                        "<head><meta charset=\"utf-8\"><title>Criar conta</title></head>\n"
+                                        "<body>\n"
+                                        "<h1>Criar conta</h1>\n"
+                                        "<form method=\"post\" action=\"/criar-conta\">\n"
+                                        "<p><label>Login <input name=\"login\"></label></p>\n"
+                                        "<p><label>Senha <input name=\"senha\" type=\"password\"></label></p>\n"
+                                        "<p><button type=\"submit\">Criar conta</button></p>\n"
+                                        "</form>\n"
+                                        "</body>\n"
+                                        "</html>\n";
 
 // A description path as a safe relative path in lower case ("a/b.txt").
 std::string normalisedPath(const std::string& given) {
-  if (given.find('\0') != std::string::npos) throw WorldError("files: NUL byte in path");
-  std::stringstream in(asciiLower(given));
-  std::string segment, out;
-  while (std::getline(in, segment, '/')) {
-    if (segment.empty() || segment == ".") continue;
-    if (segment == "..") throw WorldError("files: path leaves www: " + given);
-    if (!out.empty()) out += '/';
-    out += segment;
-  }
-  if (out.empty()) throw WorldError("files: empty path: \"" + given + "\"");
-  return out;
+    if (given.find('\0') != std::string::npos) throw WorldError("files: NUL byte in path");
+    std::stringstream in(asciiLower(given));
+    std::string segment, out;
+    while (std::getline(in, segment, '/')) {
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") throw WorldError("files: path leaves www: " + given);
+        if (!out.empty()) out += '/';
+        out += segment;
+    }
+    if (out.empty()) throw WorldError("files: empty path: \"" + given + "\"");
+    return out;
 }
 
 void writeFile(const fs::path& file, const std::string& content) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (ec) throw WorldError("cannot create " + file.parent_path().string() + ": " + ec.message());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) throw WorldError("cannot write " + file.string());
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) throw WorldError("cannot create " + file.parent_path().string() + ": " + ec.message());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) throw WorldError("cannot write " + file.string());
 }
 
-}  // namespace
+} // namespace
 
 std::string generatedContent(const std::string& path, size_t size) {
-  // Printable lines, so that a generated file reads sensibly in a log.
-  unsigned long long state = 1469598103934665603ull;
-  for (unsigned char c : path) state = (state ^ c) * 1099511628211ull;
-  std::string out(size, '\n');
-  for (size_t i = 0; i < size; ++i) {
-    if (i % 64 == 63) continue;
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    out[i] = static_cast<char>('a' + (state >> 33) % 26);
-  }
-  return out;
+    // Printable lines, so that a generated file reads sensibly in a log.
+    unsigned long long state = 1469598103934665603ull;
+    for (unsigned char c : path) state = (state ^ c) * 1099511628211ull;
+    std::string out(size, '\n');
+    for (size_t i = 0; i < size; ++i) {
+        if (i % 64 == 63) continue;
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        out[i] = static_cast<char>('a' + (state >> 33) % 26);
+    }
+    return out;
 }
 
 nlohmann::json readJsonFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw WorldError("cannot read " + file.string());
-  auto j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) throw WorldError(file.string() + ": not valid JSON");
-  return j;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw WorldError("cannot read " + file.string());
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) throw WorldError(file.string() + ": not valid JSON");
+    return j;
 }
 
 void buildWorld(const nlohmann::json& description, const fs::path& outDir) {
-  if (!description.is_object()) throw WorldError("a world description must be a JSON object");
-  for (const auto& [key, value] : description.items()) {
-    if (key != "accounts" && key != "manifest" && key != "files") throw WorldError("unknown key: " + key);
-  }
-
-  // Everything is checked before anything is written.
-  const Accounts accounts =
-      Accounts::fromJson(description.contains("accounts") ? description["accounts"] : nlohmann::json::array());
-  std::map<std::string, std::string> files;
-  files["config.xml"] = kConfigPlaceholder;
-  files["criar-conta.html"] = kCriarContaPage;
-  std::map<std::string, std::string> given;  // normalised -> as written in the description
-  auto addGiven = [&](const std::string& original, std::string content) {
-    const std::string path = normalisedPath(original);
-    if (given.count(path)) throw WorldError("files: \"" + original + "\" names the same file as \"" + given[path] + "\"");
-    given[path] = original;
-    files[path] = std::move(content);
-  };
-  if (description.contains("manifest")) addGiven("android/versao.json", description["manifest"].dump(2) + "\n");
-  if (description.contains("files")) {
-    const auto& list = description["files"];
-    if (!list.is_object()) throw WorldError("files: expected an object of path -> content");
-    for (const auto& [path, value] : list.items()) {
-      if (value.is_string()) {
-        addGiven(path, value.get<std::string>());
-      } else if (value.is_number_unsigned() && value.get<unsigned long long>() <= kMaxGeneratedBytes) {
-        addGiven(path, generatedContent(normalisedPath(path), value.get<size_t>()));
-      } else {
-        throw WorldError("files: \"" + path + "\" must be a text or a size in bytes up to 1 GiB");
-      }
+    if (!description.is_object()) throw WorldError("a world description must be a JSON object");
+    for (const auto& [key, value] : description.items()) {
+        if (key != "accounts" && key != "manifest" && key != "files") throw WorldError("unknown key: " + key);
     }
-  }
-  for (const auto& [path, content] : files) {
-    // "a" as a file and "a/b" below it cannot both exist.
-    for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-      if (files.count(path.substr(0, slash))) {
-        throw WorldError("files: \"" + path.substr(0, slash) + "\" is both a file and a folder");
-      }
-    }
-  }
 
-  std::error_code ec;
-  fs::create_directories(outDir, ec);
-  if (ec) throw WorldError("cannot create " + outDir.string() + ": " + ec.message());
-  fs::remove_all(outDir / "www", ec);
-  if (ec) throw WorldError("cannot clear " + (outDir / "www").string() + ": " + ec.message());
-  writeFile(outDir / "accounts.json", accounts.toJson().dump(2) + "\n");
-  for (const auto& [path, content] : files) writeFile(outDir / "www" / path, content);
+    // Everything is checked before anything is written.
+    const Accounts accounts =
+        Accounts::fromJson(description.contains("accounts") ? description["accounts"] : nlohmann::json::array());
+    std::map<std::string, std::string> files;
+    files["config.xml"] = kConfigPlaceholder;
+    files["criar-conta.html"] = kCriarContaPage;
+    std::map<std::string, std::string> given; // normalised -> as written in the description
+    auto addGiven = [&](const std::string& original, std::string content) {
+        const std::string path = normalisedPath(original);
+        if (given.count(path))
+            throw WorldError("files: \"" + original + "\" names the same file as \"" + given[path] + "\"");
+        given[path] = original;
+        files[path] = std::move(content);
+    };
+    if (description.contains("manifest")) addGiven("android/versao.json", description["manifest"].dump(2) + "\n");
+    if (description.contains("files")) {
+        const auto& list = description["files"];
+        if (!list.is_object()) throw WorldError("files: expected an object of path -> content");
+        for (const auto& [path, value] : list.items()) {
+            if (value.is_string()) {
+                addGiven(path, value.get<std::string>());
+            } else if (value.is_number_unsigned() && value.get<unsigned long long>() <= kMaxGeneratedBytes) {
+                addGiven(path, generatedContent(normalisedPath(path), value.get<size_t>()));
+            } else {
+                throw WorldError("files: \"" + path + "\" must be a text or a size in bytes up to 1 GiB");
+            }
+        }
+    }
+    for (const auto& [path, content] : files) {
+        // "a" as a file and "a/b" below it cannot both exist.
+        for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            if (files.count(path.substr(0, slash))) {
+                throw WorldError("files: \"" + path.substr(0, slash) + "\" is both a file and a folder");
+            }
+        }
+    }
+
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (ec) throw WorldError("cannot create " + outDir.string() + ": " + ec.message());
+    fs::remove_all(outDir / "www", ec);
+    if (ec) throw WorldError("cannot clear " + (outDir / "www").string() + ": " + ec.message());
+    writeFile(outDir / "accounts.json", accounts.toJson().dump(2) + "\n");
+    for (const auto& [path, content] : files) writeFile(outDir / "www" / path, content);
 }
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

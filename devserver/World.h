@@ -29,4 +29,4 @@ nlohmann::json readJsonFile(const std::filesystem::path& file);
 // The bytes written for a file given by size: deterministic, different per path.
 std::string generatedContent(const std::string& path, size_t size);
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

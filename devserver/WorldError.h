@@ -7,8 +7,8 @@ namespace ambrel::devserver {
 // A world description or a built world folder that cannot be used; the message
 // names the offending entry.
 class WorldError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
-}  // namespace ambrel::devserver
+} // namespace ambrel::devserver

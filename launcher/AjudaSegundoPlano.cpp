@@ -68,11 +68,11 @@ AjudaSegundoPlano::AjudaSegundoPlano() {
     // A listener on the panel itself may hold it plainly: it lives and dies
     // with the panel.
     addEventListener(Event::ADDED, listener<Event>([this](Event& e) {
-        if (e.target().get() != this || _caixa->parent()) return;
-        addChild(_caixa);
-        _botao->addEventListener(MouseEvent::CLICK,
-                                 Function::bind(self<AjudaSegundoPlano>(), &AjudaSegundoPlano::fecha));
-    }));
+                         if (e.target().get() != this || _caixa->parent()) return;
+                         addChild(_caixa);
+                         _botao->addEventListener(MouseEvent::CLICK,
+                                                  Function::bind(self<AjudaSegundoPlano>(), &AjudaSegundoPlano::fecha));
+                     }));
 }
 
 void AjudaSegundoPlano::fecha() { dispatchEvent(std::make_shared<Event>(Event::CLOSE)); }

@@ -18,7 +18,8 @@ std::shared_ptr<Botao> Botao::cria(const std::string& texto, double largura, dou
     // The label must not take the tap: the button is the target.
     b->setMouseChildren(false);
     b->pinta(estilo == Estilo::Ouro ? cor::OURO : cor::ESCURO);
-    b->_rotulo = Desenho::texto(tamanhoFonte, estilo == Estilo::Ouro ? cor::ESCURO : cor::CREME, estilo == Estilo::Ouro);
+    b->_rotulo =
+        Desenho::texto(tamanhoFonte, estilo == Estilo::Ouro ? cor::ESCURO : cor::CREME, estilo == Estilo::Ouro);
     b->addChild(b->_rotulo);
     b->rotulo(texto);
     return b;

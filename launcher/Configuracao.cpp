@@ -25,7 +25,8 @@ void Configuracao::carrega(const std::vector<std::string>& args) {
     tentaPasso("reading configuracao.json", [&] {
         if (auto texto = Armazem::leArmazenamento("configuracao.json")) {
             if (auto doc = ambrel::util::Json::parse(*texto); doc && doc->is_object()) {
-                if (auto p = doc->find("portal"); p != doc->end() && p->is_string()) portal = semBarraFinal(p->get<std::string>());
+                if (auto p = doc->find("portal"); p != doc->end() && p->is_string())
+                    portal = semBarraFinal(p->get<std::string>());
                 if (auto k = doc->find("chavesCodigo"); k != doc->end() && k->is_array())
                     for (auto& e : *k)
                         if (e.is_string()) chavesCodigo.push_back(e.get<std::string>());

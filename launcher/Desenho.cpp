@@ -6,10 +6,10 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/display/TextField.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
-#include "platform/display/ImageCodec.h"
 #include "platform/util/Text.h"
 
 #include <algorithm>

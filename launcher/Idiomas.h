@@ -42,7 +42,7 @@ public:
     // Digit runs replaced by "{0}", "{1}", ...; the runs in order.
     static std::pair<std::string, std::vector<std::string>> chaveNumerada(const std::string& chave);
     static void usaTabela(nlohmann::json tabela); // replaces the table (tests)
-    static void redefine();                        // back to the state before inicia (tests)
+    static void redefine();                       // back to the state before inicia (tests)
     // Greedy re-wrap of one text for a measured line width.
     static std::string reparte(const std::string& texto, double largura,
                                const std::function<double(const std::string&)>& mede);

@@ -1,9 +1,9 @@
 #include "launcher/LauncherAndroid.h"
 
 #include "launcher/AjudaSegundoPlano.h"
+#include "launcher/Armazem.h"
 #include "launcher/BotaoConexao.h"
 #include "launcher/Configuracao.h"
-#include "launcher/Armazem.h"
 #include "launcher/Idiomas.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
@@ -130,8 +130,8 @@ void LauncherAndroid::limparCache() {
 
 void LauncherAndroid::verificaAtualizacao(bool manual) {
     auto self = weakSelf<LauncherAndroid>();
-    auto req = std::make_shared<URLRequest>(PORTAL() + "/android/versao.json?rnd=" +
-                                            numberToString(util::Random::global().random()));
+    auto req = std::make_shared<URLRequest>(
+        PORTAL() + "/android/versao.json?rnd=" + numberToString(util::Random::global().random()));
     _pedidoVersao = PedidoLimitado::envia(req, LIMITE_VERIFICACAO_MS, [self, manual](const Desfecho& d) {
         auto s = self.lock();
         if (!s || !s->_tela) return;
@@ -217,9 +217,7 @@ void LauncherAndroid::respostaLogin(const std::optional<std::string>& corpo, int
         }
         falha(r.erro);
         return;
-    case RespostaLogin::Tipo::Falha:
-        falha(r.mensagem, r.numero);
-        return;
+    case RespostaLogin::Tipo::Falha: falha(r.mensagem, r.numero); return;
     }
 }
 
@@ -230,8 +228,9 @@ void LauncherAndroid::falha(const std::string& mensagem, std::optional<int> nume
     if (_reconectando && _tela) {
         if (_tentativas < MAX_TENTATIVAS) {
             ++_tentativas;
-            _tela->mensagem(Idiomas::f("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo {0}/{1}...",
-                                       {std::to_string(_tentativas), std::to_string(MAX_TENTATIVAS)}));
+            _tela->mensagem(
+                Idiomas::f("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo {0}/{1}...",
+                           {std::to_string(_tentativas), std::to_string(MAX_TENTATIVAS)}));
             if (_pausa) _pausa->stop();
             auto self = weakSelf<LauncherAndroid>();
             _pausa = Timer::once(PAUSA_TENTATIVA_MS, [self] {
@@ -299,8 +298,9 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     // 3. Telemetry: later.
     // 4. Errors thrown by the shell's or the game's code are not the
     //    launcher's to show.
-    jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
-                                                  listener<UncaughtErrorEvent>([](UncaughtErrorEvent& e) { e.preventDefault(); }));
+    jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
+        UncaughtErrorEvent::UNCAUGHT_ERROR,
+        listener<UncaughtErrorEvent>([](UncaughtErrorEvent& e) { e.preventDefault(); }));
     auto eu = self<LauncherAndroid>();
     // 5. Initialisation.
     jogo->contentLoaderInfo()->addEventListener(Event::INIT, Function::bind(eu, &LauncherAndroid::quandoJogoInicia));

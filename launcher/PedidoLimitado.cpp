@@ -26,8 +26,8 @@ std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest
     std::weak_ptr<PedidoLimitado> w = p;
     auto& l = *p->loader_;
     l.addEventListener(HTTPStatusEvent::HTTP_RESPONSE_STATUS, listener<HTTPStatusEvent>([w](HTTPStatusEvent& e) {
-        if (auto s = w.lock()) s->status_ = e.status;
-    }));
+                           if (auto s = w.lock()) s->status_ = e.status;
+                       }));
     auto comCorpo = [w](Desfecho::Tipo tipo, bool sempre) {
         auto s = w.lock();
         if (!s) return;
@@ -43,14 +43,14 @@ std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest
     l.addEventListener(Event::COMPLETE, Function::make([comCorpo] { comCorpo(Desfecho::Tipo::Resposta, true); }));
     l.addEventListener(IOErrorEvent::IO_ERROR, Function::make([comCorpo] { comCorpo(Desfecho::Tipo::Erro, false); }));
     l.addEventListener(SecurityErrorEvent::SECURITY_ERROR, Function::make([w] {
-        if (auto s = w.lock()) s->termina({Desfecho::Tipo::Seguranca, s->status_, std::nullopt});
-    }));
+                           if (auto s = w.lock()) s->termina({Desfecho::Tipo::Seguranca, s->status_, std::nullopt});
+                       }));
     p->limite_->addEventListener(TimerEvent::TIMER, Function::make([w] {
-        auto s = w.lock();
-        if (!s || s->acabou_) return;
-        tentaPasso("closing a request at its time-out", [&] { s->loader_->close(); });
-        s->termina({Desfecho::Tipo::Tempo, s->status_, std::nullopt});
-    }));
+                                     auto s = w.lock();
+                                     if (!s || s->acabou_) return;
+                                     tentaPasso("closing a request at its time-out", [&] { s->loader_->close(); });
+                                     s->termina({Desfecho::Tipo::Tempo, s->status_, std::nullopt});
+                                 }));
     p->limite_->start();
     p->loader_->load(pedido);
     return p;

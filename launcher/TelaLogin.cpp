@@ -617,8 +617,8 @@ void TelaLogin::limpaCache() {
     if (_ocupado || _aviso) return;
     if (!_limpaArmado) {
         _limpaArmado = true;
-        poeLink(_cache, "<u>" + Desenho::escapaHtml(Idiomas::t("Toque de novo para limpar o cache (o app reinicia)")) +
-                            "</u>");
+        poeLink(_cache,
+                "<u>" + Desenho::escapaHtml(Idiomas::t("Toque de novo para limpar o cache (o app reinicia)")) + "</u>");
         posicionaRodape();
         return;
     }

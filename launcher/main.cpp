@@ -25,10 +25,9 @@ using namespace ambrel;
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE]\n"
-                 "                  [--headless] [--screen WxH] [--screenshot PNG]\n"
-                 "                  [--road --login L --senha S --shots DIR]\n");
+    std::fprintf(stderr, "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE]\n"
+                         "                  [--headless] [--screen WxH] [--screenshot PNG]\n"
+                         "                  [--road --login L --senha S --shots DIR]\n");
 }
 
 } // namespace
@@ -88,7 +87,8 @@ int main(int argc, char** argv) {
     }
 
     auto host = Host::create(options);
-    NativeApplication::nativeApplication()->addEventListener(Event::EXITING, Function::make([] { SharedObject::flushAll(); }));
+    NativeApplication::nativeApplication()->addEventListener(Event::EXITING,
+                                                             Function::make([] { SharedObject::flushAll(); }));
     auto app = launcher::LauncherAndroid::cria(host->stage());
 
     int code = road.enabled ? runRoad(*host, *app, road) : host->run();

@@ -21,7 +21,10 @@ struct Road {
     const RoadOptions& opt;
     int shot = 0;
 
-    void say(const std::string& s) { std::printf("road: %s\n", s.c_str()); std::fflush(stdout); }
+    void say(const std::string& s) {
+        std::printf("road: %s\n", s.c_str());
+        std::fflush(stdout);
+    }
 
     int fail(const std::string& step, const std::string& why) {
         std::fprintf(stderr, "road: FAILED at step \"%s\": %s\n", step.c_str(), why.c_str());
@@ -85,11 +88,13 @@ struct Road {
         if (!app.jogoIniciado() && app.tela() == tela && !tela->ocupado() && tela->textoMensagem() == antes)
             return fail("ENTRAR", "the screen did not start signing in");
 
-        bool ok = host.runUntil([&] { return app.jogoIniciado() || (app.tela() && !app.tela()->ocupado()); }, 120000, 60000);
+        bool ok =
+            host.runUntil([&] { return app.jogoIniciado() || (app.tela() && !app.tela()->ocupado()); }, 120000, 60000);
         if (!app.jogoIniciado()) {
             auto msg = app.tela() ? app.tela()->textoMensagem() : std::string("(no screen)");
             if (!app.ultimoErroJogo().empty()) msg += " (shell: " + launcher::cortaTexto(app.ultimoErroJogo()) + ")";
-            return fail("sign-in", ok ? "the launcher shows: " + msg : "no outcome in time; the launcher shows: " + msg);
+            return fail("sign-in",
+                        ok ? "the launcher shows: " + msg : "no outcome in time; the launcher shows: " + msg);
         }
         say("signed in; the shell movie initialised in its own code domain");
         host.step(2);

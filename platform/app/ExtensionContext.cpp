@@ -18,7 +18,8 @@ ExtensionContext::~ExtensionContext() {
     if (impl_) impl_->dispose();
 }
 
-std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(const std::string& id, const std::string& type) {
+std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(const std::string& id,
+                                                                           const std::string& type) {
     auto factory = ExtensionRegistry::find(id);
     if (!factory) return nullptr;
     auto impl = factory(type);

@@ -25,8 +25,8 @@ public:
     // IllegalOperationError.
     Value call(const std::string& functionName, const Args& args = {});
     template <class... A>
-        requires(sizeof...(A) > 0 && !(std::is_same_v<std::remove_cvref_t<A>, Args> || ...))
-    Value call(const std::string& functionName, A&&... args) {
+    requires(sizeof...(A) > 0 && !(std::is_same_v<std::remove_cvref_t<A>, Args> || ...)) Value
+        call(const std::string& functionName, A&&... args) {
         return call(functionName, Args{Value(std::forward<A>(args))...});
     }
     void dispose();

@@ -37,9 +37,7 @@ void NativeApplication::notifyDeactivated() {
     Runtime::instance().broadcast(Event::DEACTIVATE);
 }
 
-bool NativeApplication::notifyExiting() {
-    return dispatchEvent(std::make_shared<Event>(Event::EXITING, false, true));
-}
+bool NativeApplication::notifyExiting() { return dispatchEvent(std::make_shared<Event>(Event::EXITING, false, true)); }
 
 void NativeApplication::resetForTests() {
     removeAllListeners();

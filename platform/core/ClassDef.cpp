@@ -67,7 +67,8 @@ Value ClassDef::get(Object& obj, const std::string& name) const {
             return def->call(*o, name, args);
         }));
     }
-    throw ReferenceError("Property " + name + " not found on " + reportedName() + " and there is no default value.", 1069);
+    throw ReferenceError("Property " + name + " not found on " + reportedName() + " and there is no default value.",
+                         1069);
 }
 
 void ClassDef::set(Object& obj, const std::string& name, const Value& v) const {

@@ -54,7 +54,7 @@ public:
 
     explicit ClassDef(std::string qualifiedName);
 
-    const std::string& qualifiedName() const { return name_; }   // "pkg.Name"
+    const std::string& qualifiedName() const { return name_; }         // "pkg.Name"
     std::string reportedName() const { return toReportedName(name_); } // "pkg::Name"
     std::string shortName() const;
     const std::string& superName() const { return superName_; }
@@ -282,9 +282,7 @@ private:
     template <class... A, std::size_t... I> static ObjectRef build(const Args& args, std::index_sequence<I...>) {
         return std::make_shared<T>(fromValue<A>(argAt(args, I))...);
     }
-    template <class M> static Value callMethod(T& self, M m, const Args& args) {
-        return callMethodImpl(self, m, args);
-    }
+    template <class M> static Value callMethod(T& self, M m, const Args& args) { return callMethodImpl(self, m, args); }
     template <class R, class C, class... A> static Value callMethodImpl(T& self, R (C::*m)(A...), const Args& args) {
         return invokeWithArgs(self, m, args, std::index_sequence_for<A...>{});
     }
@@ -301,7 +299,5 @@ private:
 #include "platform/core/ApplicationDomain.h"
 
 namespace ambrel {
-template <class T> ClassRef ClassBuilder<T>::registerIn(ApplicationDomain& domain) {
-    return domain.define(def_);
-}
+template <class T> ClassRef ClassBuilder<T>::registerIn(ApplicationDomain& domain) { return domain.define(def_); }
 } // namespace ambrel

@@ -10,14 +10,16 @@ double RealClock::nowMs() {
 
 double RealClock::wallMs() {
     return static_cast<double>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 VirtualClock::VirtualClock(bool followRealTime, double wallStartMs)
     : follow_(followRealTime), wallStart_(wallStartMs), start_(std::chrono::steady_clock::now()) {}
 
 double VirtualClock::nowMs() {
-    double real = follow_ ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count() : 0.0;
+    double real =
+        follow_ ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count() : 0.0;
     return real + offset_;
 }
 

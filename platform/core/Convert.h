@@ -5,9 +5,9 @@
 
 #include <memory>
 #include <stdexcept>
-#include <typeinfo>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 

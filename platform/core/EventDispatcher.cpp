@@ -110,13 +110,14 @@ void EventDispatcher::invoke(const std::vector<EntryRef>& listeners, Event& even
         auto it = m->find(event.type());
         if (it == m->end()) continue;
         auto& list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [](const EntryRef& en) {
-                                      auto f = en->fn();
-                                      bool dead = !f || !f->alive();
-                                      if (dead) en->removed = true;
-                                      return dead;
-                                  }),
+        list.erase(std::remove_if(
+                       list.begin(), list.end(),
+                       [](const EntryRef& en) {
+            auto f = en->fn();
+            bool dead = !f || !f->alive();
+            if (dead) en->removed = true;
+            return dead;
+                       }),
                    list.end());
     }
 }

@@ -11,8 +11,8 @@
 // An exception escaping a listener is reported on the uncaught-error channel
 // of the code that added it; the next listener still runs.
 #include "platform/core/Convert.h"
-#include "platform/core/Event.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Event.h"
 #include "platform/core/Function.h"
 
 #include <map>

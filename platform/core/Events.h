@@ -17,7 +17,9 @@ public:
         : Event(std::move(type)), bytesLoaded(bytesLoaded), bytesTotal(bytesTotal) {}
     double bytesLoaded;
     double bytesTotal;
-    std::shared_ptr<Event> clone() const override { return std::make_shared<ProgressEvent>(type(), bytesLoaded, bytesTotal); }
+    std::shared_ptr<Event> clone() const override {
+        return std::make_shared<ProgressEvent>(type(), bytesLoaded, bytesTotal);
+    }
 
 protected:
     std::string nativeClassName() const override { return "flash.events::ProgressEvent"; }
@@ -63,7 +65,8 @@ public:
     static constexpr const char* HTTP_RESPONSE_STATUS = "httpResponseStatus";
     HTTPStatusEvent(std::string type, int status, std::vector<std::pair<std::string, std::string>> headers = {},
                     std::string responseURL = {})
-        : Event(std::move(type)), status(status), responseHeaders(std::move(headers)), responseURL(std::move(responseURL)) {}
+        : Event(std::move(type)), status(status), responseHeaders(std::move(headers)),
+          responseURL(std::move(responseURL)) {}
     int status;
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     std::string responseURL;

@@ -8,7 +8,9 @@ namespace ambrel {
 
 namespace {
 
-void writeToStderr(std::exception_ptr, const std::string& msg) { std::fprintf(stderr, "uncaught error: %s\n", msg.c_str()); }
+void writeToStderr(std::exception_ptr, const std::string& msg) {
+    std::fprintf(stderr, "uncaught error: %s\n", msg.c_str());
+}
 
 ExecutionContext::ErrorSink& processSink() {
     static ExecutionContext::ErrorSink sink = writeToStderr;
@@ -74,7 +76,8 @@ void ExecutionContext::reportUncaught(std::exception_ptr e) {
             try {
                 sink(e, msg);
             } catch (...) {
-                processSink()(std::current_exception(), "error in uncaught-error handler: " + describeException(std::current_exception()));
+                processSink()(std::current_exception(),
+                              "error in uncaught-error handler: " + describeException(std::current_exception()));
             }
             return;
         }

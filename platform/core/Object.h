@@ -23,7 +23,9 @@ public:
     std::string qualifiedClassName() const;
 
     template <class T> std::shared_ptr<T> self() { return std::static_pointer_cast<T>(shared_from_this()); }
-    template <class T> std::shared_ptr<const T> self() const { return std::static_pointer_cast<const T>(shared_from_this()); }
+    template <class T> std::shared_ptr<const T> self() const {
+        return std::static_pointer_cast<const T>(shared_from_this());
+    }
     // For a callback that must not keep this object alive.
     template <class T> std::weak_ptr<T> weakSelf() { return self<T>(); }
 

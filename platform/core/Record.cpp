@@ -58,7 +58,8 @@ Value getMember(const ObjectRef& obj, const std::string& name) {
     if (auto a = std::dynamic_pointer_cast<Array>(obj)) {
         if (name == "length") return Value(static_cast<double>(a->length()));
         double idx = parseNumber(name);
-        if (idx >= 0 && idx == static_cast<double>(static_cast<std::size_t>(idx))) return a->at(static_cast<std::size_t>(idx));
+        if (idx >= 0 && idx == static_cast<double>(static_cast<std::size_t>(idx)))
+            return a->at(static_cast<std::size_t>(idx));
         return Value();
     }
     if (auto def = ClassDef::forType(typeid(*obj))) {

@@ -41,14 +41,17 @@ std::uint64_t Runtime::addHook(Hook where, std::function<void()> fn) {
 }
 
 void Runtime::removeHook(std::uint64_t id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [&](const HookEntry& h) { return h.id == id; }), hooks_.end());
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [&](const HookEntry& h) { return h.id == id; }),
+                 hooks_.end());
 }
 
 void Runtime::addPump(FramePump* pump) {
     if (std::find(pumps_.begin(), pumps_.end(), pump) == pumps_.end()) pumps_.push_back(pump);
 }
 
-void Runtime::removePump(FramePump* pump) { pumps_.erase(std::remove(pumps_.begin(), pumps_.end(), pump), pumps_.end()); }
+void Runtime::removePump(FramePump* pump) {
+    pumps_.erase(std::remove(pumps_.begin(), pumps_.end(), pump), pumps_.end());
+}
 
 void Runtime::post(std::function<void()> fn) { tasks_.push_back({ExecutionContext::current(), std::move(fn)}); }
 
@@ -62,7 +65,8 @@ void Runtime::scheduleTimer(const TimerRef& t) {
 }
 
 void Runtime::unscheduleTimer(Timer* t) {
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const TimerRef& r) { return r.get() == t; }), timers_.end());
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const TimerRef& r) { return r.get() == t; }),
+                  timers_.end());
 }
 
 std::optional<double> Runtime::nextTimerDue() const {
@@ -140,7 +144,8 @@ void Runtime::broadcast(const std::string& type) {
         for (auto& e : d->snapshot(type, false)) items.push_back({d, e});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.entry->priority != b.entry->priority ? a.entry->priority > b.entry->priority : a.entry->seq < b.entry->seq;
+        return a.entry->priority != b.entry->priority ? a.entry->priority > b.entry->priority
+                                                      : a.entry->seq < b.entry->seq;
     });
     for (auto& it : items) {
         if (it.entry->removed) continue;
@@ -209,7 +214,8 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
                 // time by as much. Only timers are ever jumped to.
                 auto t0 = std::chrono::steady_clock::now();
                 if (auto* p = busyPump()) p->wait(2.0);
-                double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                double waited =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 clock_->advance(std::max(waited, 1.0));
             } else if (auto next = nextTimerDue()) {
                 double now = clock_->nowMs();

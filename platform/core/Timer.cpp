@@ -87,9 +87,11 @@ std::shared_ptr<Timer> Timer::once(double ms, std::function<void()> fn) {
 ClassRef Timer::declareClass(ApplicationDomain& domain) {
     return ClassBuilder<Timer>(kClassName)
         .base(EventDispatcher::kClassName)
-        .factory([](const Args& a) {
-            return std::make_shared<Timer>(argAt(a, 0).toNumber(), a.size() > 1 ? argAt(a, 1).toInt32() : 0);
-        }, 2)
+        .factory(
+            [](const Args& a) {
+        return std::make_shared<Timer>(argAt(a, 0).toNumber(), a.size() > 1 ? argAt(a, 1).toInt32() : 0);
+            },
+            2)
         .property("delay", &Timer::delay, &Timer::setDelay)
         .property("repeatCount", &Timer::repeatCount, &Timer::setRepeatCount)
         .property("currentCount", &Timer::currentCount)

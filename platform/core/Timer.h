@@ -12,7 +12,9 @@ public:
     static constexpr const char* TIMER = "timer";
     static constexpr const char* TIMER_COMPLETE = "timerComplete";
     using Event::Event;
-    std::shared_ptr<Event> clone() const override { return std::make_shared<TimerEvent>(type(), bubbles(), cancelable()); }
+    std::shared_ptr<Event> clone() const override {
+        return std::make_shared<TimerEvent>(type(), bubbles(), cancelable());
+    }
 
 protected:
     std::string nativeClassName() const override { return "flash.events::TimerEvent"; }

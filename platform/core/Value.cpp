@@ -15,9 +15,7 @@ Value::Value(FunctionRef f) {
 
 namespace {
 
-bool isSpace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trimView(std::string_view s) {
     // ASCII white space plus the UTF-8 forms of NBSP, BOM and line/paragraph separators.
@@ -25,13 +23,31 @@ std::string_view trimView(std::string_view s) {
         for (;;) {
             if (v.empty()) return;
             if (front) {
-                if (isSpace(static_cast<unsigned char>(v.front()))) { v.remove_prefix(1); continue; }
-                if (v.starts_with("\xC2\xA0")) { v.remove_prefix(2); continue; }
-                if (v.starts_with("\xEF\xBB\xBF") || v.starts_with("\xE2\x80\xA8") || v.starts_with("\xE2\x80\xA9")) { v.remove_prefix(3); continue; }
+                if (isSpace(static_cast<unsigned char>(v.front()))) {
+                    v.remove_prefix(1);
+                    continue;
+                }
+                if (v.starts_with("\xC2\xA0")) {
+                    v.remove_prefix(2);
+                    continue;
+                }
+                if (v.starts_with("\xEF\xBB\xBF") || v.starts_with("\xE2\x80\xA8") || v.starts_with("\xE2\x80\xA9")) {
+                    v.remove_prefix(3);
+                    continue;
+                }
             } else {
-                if (isSpace(static_cast<unsigned char>(v.back()))) { v.remove_suffix(1); continue; }
-                if (v.ends_with("\xC2\xA0")) { v.remove_suffix(2); continue; }
-                if (v.ends_with("\xEF\xBB\xBF") || v.ends_with("\xE2\x80\xA8") || v.ends_with("\xE2\x80\xA9")) { v.remove_suffix(3); continue; }
+                if (isSpace(static_cast<unsigned char>(v.back()))) {
+                    v.remove_suffix(1);
+                    continue;
+                }
+                if (v.ends_with("\xC2\xA0")) {
+                    v.remove_suffix(2);
+                    continue;
+                }
+                if (v.ends_with("\xEF\xBB\xBF") || v.ends_with("\xE2\x80\xA8") || v.ends_with("\xE2\x80\xA9")) {
+                    v.remove_suffix(3);
+                    continue;
+                }
             }
             return;
         }
@@ -64,17 +80,26 @@ double parseDecimal(std::string_view s) {
     if (s == "Infinity") return neg ? -kInf : kInf;
     std::size_t i = 0;
     std::size_t intDigits = 0, fracDigits = 0;
-    while (i < s.size() && isDigit(s[i])) { ++i; ++intDigits; }
+    while (i < s.size() && isDigit(s[i])) {
+        ++i;
+        ++intDigits;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i])) { ++i; ++fracDigits; }
+        while (i < s.size() && isDigit(s[i])) {
+            ++i;
+            ++fracDigits;
+        }
     }
     if (intDigits + fracDigits == 0) return kNaN;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         std::size_t expDigits = 0;
-        while (j < s.size() && isDigit(s[j])) { ++j; ++expDigits; }
+        while (j < s.size() && isDigit(s[j])) {
+            ++j;
+            ++expDigits;
+        }
         if (expDigits == 0) return kNaN;
         i = j;
     }
@@ -110,9 +135,7 @@ double parseNumber(std::string_view text) {
     return parseDecimal(s);
 }
 
-std::int32_t toInt32(double d) {
-    return static_cast<std::int32_t>(toUInt32(d));
-}
+std::int32_t toInt32(double d) { return static_cast<std::int32_t>(toUInt32(d)); }
 
 std::uint32_t toUInt32(double d) {
     if (!std::isfinite(d)) return 0;
@@ -195,18 +218,30 @@ double parseFloatText(std::string_view text) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     if (s.substr(i).starts_with("Infinity")) return parseDecimal(s.substr(0, i + 8));
     std::size_t start = i, digits = 0;
-    while (i < s.size() && isDigit(s[i])) { ++i; ++digits; }
+    while (i < s.size() && isDigit(s[i])) {
+        ++i;
+        ++digits;
+    }
     if (i < s.size() && s[i] == '.') {
         std::size_t j = i + 1, f = 0;
-        while (j < s.size() && isDigit(s[j])) { ++j; ++f; }
-        if (digits + f > 0) { i = j; digits += f; }
+        while (j < s.size() && isDigit(s[j])) {
+            ++j;
+            ++f;
+        }
+        if (digits + f > 0) {
+            i = j;
+            digits += f;
+        }
     }
     if (digits == 0) return kNaN;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         std::size_t e = 0;
-        while (j < s.size() && isDigit(s[j])) { ++j; ++e; }
+        while (j < s.size() && isDigit(s[j])) {
+            ++j;
+            ++e;
+        }
         if (e > 0) i = j;
     }
     (void)start;

@@ -44,9 +44,9 @@ public:
     // Function has its own constructor; it is excluded first so that the
     // base test never meets it while it is still incomplete (a compiler may
     // refuse is_base_of on an incomplete type).
-    template <class T, std::enable_if_t<std::conjunction_v<std::negation<std::is_same<T, Function>>,
-                                                           std::is_base_of<Object, T>>,
-                                        int> = 0>
+    template <class T,
+              std::enable_if_t<std::conjunction_v<std::negation<std::is_same<T, Function>>, std::is_base_of<Object, T>>,
+                               int> = 0>
     Value(std::shared_ptr<T> o) {
         if (o) v_ = std::static_pointer_cast<Object>(std::move(o));
         else v_ = NullT{};

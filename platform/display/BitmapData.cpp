@@ -135,7 +135,8 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
     std::uint32_t c = storedColor(argb, transparent_);
     std::uint32_t* d = data();
     int stride = stridePixels();
-    for (int y = y0; y < y1; ++y) std::fill(d + std::ptrdiff_t(y) * stride + x0, d + std::ptrdiff_t(y) * stride + x1, c);
+    for (int y = y0; y < y1; ++y)
+        std::fill(d + std::ptrdiff_t(y) * stride + x0, d + std::ptrdiff_t(y) * stride + x1, c);
     markChanged();
 }
 
@@ -186,8 +187,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 }
 
 void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& matrix,
-                      const std::optional<ColorTransform>& ct, BlendMode blend, const std::optional<Rectangle>& clipRect,
-                      bool smoothing) {
+                      const std::optional<ColorTransform>& ct, BlendMode blend,
+                      const std::optional<Rectangle>& clipRect, bool smoothing) {
     check();
     source.check();
     Matrix m = matrix.value_or(Matrix{});
@@ -206,10 +207,10 @@ void BitmapData::draw(const BitmapData& source, const std::optional<Matrix>& mat
     drawInto(
         surface_, transparent_,
         [&](cairo_t* cr) {
-            cairo_set_source_surface(cr, src, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-            cairo_rectangle(cr, 0, 0, source.width_, source.height_);
-            cairo_fill(cr);
+        cairo_set_source_surface(cr, src, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, 0, 0, source.width_, source.height_);
+        cairo_fill(cr);
         },
         m, ct, blend, clipRect, m.apply(source.rect()));
     if (copy) cairo_surface_destroy(copy);
@@ -240,7 +241,8 @@ void BitmapData::applyFilter(const BitmapData& source, const Rectangle& sourceRe
     check();
     source.check();
     int sx = int(std::floor(sourceRect.x)), sy = int(std::floor(sourceRect.y));
-    int sw = int(std::ceil(sourceRect.x + sourceRect.width)) - sx, sh = int(std::ceil(sourceRect.y + sourceRect.height)) - sy;
+    int sw = int(std::ceil(sourceRect.x + sourceRect.width)) - sx,
+        sh = int(std::ceil(sourceRect.y + sourceRect.height)) - sy;
     if (sw <= 0 || sh <= 0) return;
     PixelImage in = pixel::readImage(source.surface_, sx, sy, sw, sh); // a copy, so in place is safe
     if (!source.transparent_)
@@ -341,7 +343,8 @@ void BitmapData::setPixels(const Rectangle& r, ByteArray& bytes) {
             }
             const std::uint8_t* b = bytes.bytes.data() + bytes.position;
             bytes.position += 4;
-            std::uint32_t p = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+            std::uint32_t p =
+                (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
             d[std::ptrdiff_t(y) * stride + x] = storedColor(p, transparent_);
         }
     markChanged();

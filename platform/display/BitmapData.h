@@ -46,17 +46,18 @@ public:
     void fillRect(const Rectangle& rect, std::uint32_t argb);
 
     void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
-                    const BitmapData* alphaBitmapData = nullptr, const Point& alphaPoint = {},
-                    bool mergeAlpha = false);
+                    const BitmapData* alphaBitmapData = nullptr, const Point& alphaPoint = {}, bool mergeAlpha = false);
 
     // Renders a display subtree without the source's own transform, alpha,
     // blend mode and filters (its children keep theirs).
     void draw(const DisplayObject& source, const std::optional<Matrix>& matrix = std::nullopt,
-              const std::optional<ColorTransform>& colorTransform = std::nullopt, BlendMode blendMode = BlendMode::Normal,
-              const std::optional<Rectangle>& clipRect = std::nullopt, bool smoothing = false);
+              const std::optional<ColorTransform>& colorTransform = std::nullopt,
+              BlendMode blendMode = BlendMode::Normal, const std::optional<Rectangle>& clipRect = std::nullopt,
+              bool smoothing = false);
     void draw(const BitmapData& source, const std::optional<Matrix>& matrix = std::nullopt,
-              const std::optional<ColorTransform>& colorTransform = std::nullopt, BlendMode blendMode = BlendMode::Normal,
-              const std::optional<Rectangle>& clipRect = std::nullopt, bool smoothing = false);
+              const std::optional<ColorTransform>& colorTransform = std::nullopt,
+              BlendMode blendMode = BlendMode::Normal, const std::optional<Rectangle>& clipRect = std::nullopt,
+              bool smoothing = false);
 
     // findColor true: bounds of pixels with (pixel & mask) == color; false: of those without.
     Rectangle getColorBoundsRect(std::uint32_t mask, std::uint32_t color, bool findColor = true) const;

@@ -3,8 +3,8 @@
 // nothing of the display tree).
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/render/DrawInto.h"
 #include "platform/display/Renderer.h"
+#include "platform/render/DrawInto.h"
 
 namespace ambrel {
 
@@ -16,8 +16,8 @@ void BitmapData::draw(const DisplayObject& source, const std::optional<Matrix>& 
     RenderParams params;
     params.targetIsLayer = transparent_;
     drawInto(
-        surface_, transparent_, [&](cairo_t* cr) { Renderer::renderContents(source, cr, m, params); }, m, colorTransform,
-        blendMode, clipRect, Renderer::contentsBounds(source, m));
+        surface_, transparent_, [&](cairo_t* cr) { Renderer::renderContents(source, cr, m, params); }, m,
+        colorTransform, blendMode, clipRect, Renderer::contentsBounds(source, m));
     markChanged();
 }
 

@@ -59,15 +59,15 @@ public:
     explicit KeyboardEvent(std::string type, bool bubbles = true, bool cancelable = false, unsigned charCode = 0,
                            unsigned keyCode = 0, unsigned keyLocation = 0, bool ctrlKey = false, bool altKey = false,
                            bool shiftKey = false)
-        : Event(std::move(type), bubbles, cancelable), charCode(charCode), keyCode(keyCode),
-          keyLocation(keyLocation), ctrlKey(ctrlKey), altKey(altKey), shiftKey(shiftKey) {}
+        : Event(std::move(type), bubbles, cancelable), charCode(charCode), keyCode(keyCode), keyLocation(keyLocation),
+          ctrlKey(ctrlKey), altKey(altKey), shiftKey(shiftKey) {}
 
     unsigned charCode, keyCode, keyLocation;
     bool ctrlKey, altKey, shiftKey;
 
     std::shared_ptr<Event> clone() const override {
-        return std::make_shared<KeyboardEvent>(type(), bubbles(), cancelable(), charCode, keyCode, keyLocation,
-                                               ctrlKey, altKey, shiftKey);
+        return std::make_shared<KeyboardEvent>(type(), bubbles(), cancelable(), charCode, keyCode, keyLocation, ctrlKey,
+                                               altKey, shiftKey);
     }
 
 protected:

@@ -48,7 +48,8 @@ void takeDownObjectsOf(ExecutionContext* ctx) {
     if (it == madeBy().end()) return;
     std::vector<std::shared_ptr<DisplayObject>> alive;
     for (auto* o : it->second.objects)
-        if (auto sp = std::static_pointer_cast<DisplayObject>(o->weak_from_this().lock())) alive.push_back(std::move(sp));
+        if (auto sp = std::static_pointer_cast<DisplayObject>(o->weak_from_this().lock()))
+            alive.push_back(std::move(sp));
     madeBy().erase(it);
     std::unordered_set<const DisplayObject*> mine;
     for (auto& o : alive) mine.insert(o.get());

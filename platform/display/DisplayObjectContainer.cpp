@@ -30,7 +30,9 @@ void notifySubtree(const DisplayObjectRef& root, const char* type, bool wantOnSt
 
 void rangeError() { throw RangeError("Error #2006: The supplied index is out of bounds.", 2006); }
 
-void notAChild() { throw ArgumentError("Error #2025: The supplied DisplayObject must be a child of the caller.", 2025); }
+void notAChild() {
+    throw ArgumentError("Error #2025: The supplied DisplayObject must be a child of the caller.", 2025);
+}
 
 } // namespace
 
@@ -187,7 +189,8 @@ void underPoint(const DisplayObject& o, Point inParent, std::vector<DisplayObjec
         Point g = o.concatenatedMatrix().apply(local);
         if (!m->hitTestPoint(g.x, g.y, true)) return;
     }
-    if (o.hitTestContent(local.x, local.y, true)) out.push_back(std::const_pointer_cast<DisplayObject>(o.self<DisplayObject>()));
+    if (o.hitTestContent(local.x, local.y, true))
+        out.push_back(std::const_pointer_cast<DisplayObject>(o.self<DisplayObject>()));
     if (auto* c = o.asContainer())
         for (auto& k : c->children()) underPoint(*k, local, out);
 }

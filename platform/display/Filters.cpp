@@ -87,7 +87,8 @@ struct GlowSpec {
 
 Rectangle glowRect(const Rectangle& s, const GlowSpec& g) {
     if (g.side == Side::Inner) return s;
-    Rectangle moved{s.x + g.offset.x - g.k.ex, s.y + g.offset.y - g.k.ey, s.width + 2.0 * g.k.ex, s.height + 2.0 * g.k.ey};
+    Rectangle moved{s.x + g.offset.x - g.k.ex, s.y + g.offset.y - g.k.ey, s.width + 2.0 * g.k.ex,
+                    s.height + 2.0 * g.k.ey};
     return s.unite(moved);
 }
 
@@ -129,15 +130,12 @@ PixelImage applyGlow(const PixelImage& src, const GlowSpec& g, ColourAt&& colour
             std::uint32_t r;
             if (inner)
                 // Inside the shape only; without knockout it lies on top of the source (alpha stays the source's).
-                r = g.knockout || g.hideObject ? scalePixel(glow, as) : add(scalePixel(glow, as), scalePixel(s, 255 - alpha));
-            else if (g.knockout)
-                r = scalePixel(glow, 255 - as);
-            else if (g.hideObject)
-                r = glow;
-            else if (g.side == Side::Full)
-                r = over(glow, s);
-            else
-                r = over(s, glow);
+                r = g.knockout || g.hideObject ? scalePixel(glow, as)
+                                               : add(scalePixel(glow, as), scalePixel(s, 255 - alpha));
+            else if (g.knockout) r = scalePixel(glow, 255 - as);
+            else if (g.hideObject) r = glow;
+            else if (g.side == Side::Full) r = over(glow, s);
+            else r = over(s, glow);
             res.at(x, y) = r;
         }
     return res;
@@ -196,8 +194,12 @@ Rectangle GlowFilter::outputRect(const Rectangle& s, double scale) const { retur
 PixelImage GlowFilter::apply(const PixelImage& src, double scale, int& ox, int& oy) const {
     Tint t = tintOf(color);
     double a = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-    return applyGlow(src, glowSpec(*this, scale),
-                     [&](std::uint32_t v) { return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)}; }, ox, oy);
+    return applyGlow(
+        src, glowSpec(*this, scale),
+        [&](std::uint32_t v) {
+        return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)};
+        },
+        ox, oy);
 }
 
 // ---- DropShadowFilter
@@ -222,8 +224,12 @@ Rectangle DropShadowFilter::outputRect(const Rectangle& s, double scale) const {
 PixelImage DropShadowFilter::apply(const PixelImage& src, double scale, int& ox, int& oy) const {
     Tint t = tintOf(color);
     double a = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-    return applyGlow(src, shadowSpec(*this, scale),
-                     [&](std::uint32_t v) { return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)}; }, ox, oy);
+    return applyGlow(
+        src, shadowSpec(*this, scale),
+        [&](std::uint32_t v) {
+        return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)};
+        },
+        ox, oy);
 }
 
 // ---- GradientGlowFilter
@@ -269,12 +275,13 @@ Rectangle GradientGlowFilter::outputRect(const Rectangle& s, double scale) const
 
 PixelImage GradientGlowFilter::apply(const PixelImage& src, double scale, int& ox, int& oy) const {
     auto lut = gradientTable(*this);
-    return applyGlow(src, gradientSpec(*this, scale),
-                     [&](std::uint32_t v) {
-                         std::uint32_t c = lut[v];
-                         return std::pair<Tint, std::uint32_t>{tintOf(c), c >> 24};
-                     },
-                     ox, oy);
+    return applyGlow(
+        src, gradientSpec(*this, scale),
+        [&](std::uint32_t v) {
+        std::uint32_t c = lut[v];
+        return std::pair<Tint, std::uint32_t>{tintOf(c), c >> 24};
+        },
+        ox, oy);
 }
 
 // ---- ColorMatrixFilter
@@ -299,7 +306,8 @@ PixelImage ColorMatrixFilter::apply(const PixelImage& src, double, int& ox, int&
         std::uint32_t s = pixel::unpremultiply(p);
         double a = s >> 24, r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF;
         auto row = [&](int k) { return m[k] * r + m[k + 1] * g + m[k + 2] * b + m[k + 3] * a + m[k + 4]; };
-        std::uint32_t o = (std::uint32_t(pixel::clampByte(row(15))) << 24) | (std::uint32_t(pixel::clampByte(row(0))) << 16) |
+        std::uint32_t o = (std::uint32_t(pixel::clampByte(row(15))) << 24) |
+                          (std::uint32_t(pixel::clampByte(row(0))) << 16) |
                           (std::uint32_t(pixel::clampByte(row(5))) << 8) | pixel::clampByte(row(10));
         out.px[i] = pixel::premultiply(o);
     }

@@ -70,8 +70,8 @@ public:
     DropShadowFilter(double distance = 4, double angle = 45, std::uint32_t color = 0, double alpha = 1,
                      double blurX = 4, double blurY = 4, double strength = 1, int quality = 1, bool inner = false,
                      bool knockout = false, bool hideObject = false)
-        : distance(distance), angle(angle), color(color), alpha(alpha), blurX(blurX), blurY(blurY),
-          strength(strength), quality(quality), inner(inner), knockout(knockout), hideObject(hideObject) {}
+        : distance(distance), angle(angle), color(color), alpha(alpha), blurX(blurX), blurY(blurY), strength(strength),
+          quality(quality), inner(inner), knockout(knockout), hideObject(hideObject) {}
     DropShadowFilter(const DropShadowFilter& o)
         : BitmapFilter(), distance(o.distance), angle(o.angle), color(o.color), alpha(o.alpha), blurX(o.blurX),
           blurY(o.blurY), strength(o.strength), quality(o.quality), inner(o.inner), knockout(o.knockout),
@@ -100,8 +100,8 @@ public:
           type(std::move(type)), knockout(knockout) {}
     GradientGlowFilter(const GradientGlowFilter& o)
         : BitmapFilter(), distance(o.distance), angle(o.angle), colors(o.colors), alphas(o.alphas), ratios(o.ratios),
-          blurX(o.blurX), blurY(o.blurY), strength(o.strength), quality(o.quality), type(o.type),
-          knockout(o.knockout) {}
+          blurX(o.blurX), blurY(o.blurY), strength(o.strength), quality(o.quality), type(o.type), knockout(o.knockout) {
+    }
     double distance, angle;
     std::vector<std::uint32_t> colors;
     std::vector<double> alphas, ratios; // ratios 0..255
@@ -125,7 +125,10 @@ public:
     ColorMatrixFilter(const ColorMatrixFilter& o) : BitmapFilter(), matrix(o.matrix) {}
     std::vector<double> matrix;
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<ColorMatrixFilter>(*this); }
-    Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override { (void)scale; return source; }
+    Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override {
+        (void)scale;
+        return source;
+    }
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
 protected:

@@ -102,7 +102,8 @@ void FormattedText::replace(std::size_t begin, std::size_t end, std::u16string_v
     const std::uint32_t ix = intern(f);
 
     text_.replace(begin, end - begin, ins);
-    index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(begin), index_.begin() + static_cast<std::ptrdiff_t>(end));
+    index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(begin),
+                 index_.begin() + static_cast<std::ptrdiff_t>(end));
     index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(begin), ins.size(), ix);
     // Only the paragraphs around the edit can have changed.
     normalizeParagraphs(begin, begin + ins.size());
@@ -137,13 +138,15 @@ void FormattedText::setFormat(std::size_t begin, std::size_t end, const TextForm
             const std::uint32_t old = index_[i];
             auto it = done.find(old);
             const std::uint32_t now = it != done.end() ? it->second : done[old] = intern(tf.applyTo(palette_[old]));
-            std::fill(index_.begin() + static_cast<std::ptrdiff_t>(i), index_.begin() + static_cast<std::ptrdiff_t>(j), now);
+            std::fill(index_.begin() + static_cast<std::ptrdiff_t>(i), index_.begin() + static_cast<std::ptrdiff_t>(j),
+                      now);
             i = j;
         }
     };
     applyOver(begin, end, f);
     // Paragraph fields go to the whole paragraphs the range touches.
-    const bool paragraphFields = (f.align && isTextAlign(*f.align)) || f.leftMargin || f.rightMargin || f.indent || f.leading;
+    const bool paragraphFields =
+        (f.align && isTextAlign(*f.align)) || f.leftMargin || f.rightMargin || f.indent || f.leading;
     if (paragraphFields) {
         TextFormat para;
         para.align = f.align;
@@ -159,7 +162,8 @@ void FormattedText::setFormat(std::size_t begin, std::size_t end, const TextForm
 TextFormat FormattedText::commonFormat(std::size_t begin, std::size_t end, const CharFormat& fallback) const {
     begin = std::min(begin, length());
     end = std::clamp(end, begin, length());
-    if (begin == end) return TextFormat(begin < length() ? formatAt(begin) : (begin > 0 ? formatAt(begin - 1) : fallback));
+    if (begin == end)
+        return TextFormat(begin < length() ? formatAt(begin) : (begin > 0 ? formatAt(begin - 1) : fallback));
     TextFormat common(formatAt(begin));
     for (std::size_t i = begin + 1; i < end; ++i)
         if (index_[i] != index_[i - 1]) common.intersectWith(formatAt(i));
@@ -182,7 +186,8 @@ void FormattedText::normalizeParagraphs(std::size_t begin, std::size_t end) {
             if (!sameParagraphFields(palette_[index_[i]], headCopy)) {
                 CharFormat n = palette_[index_[i]];
                 copyParagraphFields(n, headCopy);
-                std::fill(index_.begin() + static_cast<std::ptrdiff_t>(i), index_.begin() + static_cast<std::ptrdiff_t>(j), intern(n));
+                std::fill(index_.begin() + static_cast<std::ptrdiff_t>(i),
+                          index_.begin() + static_cast<std::ptrdiff_t>(j), intern(n));
             }
             i = j;
         }

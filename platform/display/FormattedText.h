@@ -65,10 +65,10 @@ private:
     // Each format is stored once, so equal formats have equal indexes and a
     // run of one format is a run of one index.
     std::u16string text_;
-    std::vector<std::uint32_t> index_;  // palette index per code unit
+    std::vector<std::uint32_t> index_; // palette index per code unit
     std::vector<CharFormat> palette_;
     std::unordered_multimap<std::size_t, std::uint32_t> lookup_; // hash of a format -> its index
-    std::size_t compactAt_ = 64; // palette size at which unused formats are dropped
+    std::size_t compactAt_ = 64;                                 // palette size at which unused formats are dropped
 };
 
 // Copies the paragraph fields (align, margins, indent, leading) of `from`.

@@ -151,10 +151,8 @@ bool pathBounds(const Path& path, double& l, double& t, double& r, double& b) {
 cairo_pattern_t* makeGradient(const FillStyle& f) {
     constexpr double kHalf = 819.2;
     cairo_pattern_t* p;
-    if (f.kind == FillStyle::Kind::Linear)
-        p = cairo_pattern_create_linear(-kHalf, 0, kHalf, 0);
-    else
-        p = cairo_pattern_create_radial(f.focal * kHalf, 0, 0, 0, 0, kHalf);
+    if (f.kind == FillStyle::Kind::Linear) p = cairo_pattern_create_linear(-kHalf, 0, kHalf, 0);
+    else p = cairo_pattern_create_radial(f.focal * kHalf, 0, 0, 0, 0, kHalf);
     for (auto& s : f.stops) cairo_pattern_add_color_stop_rgba(p, s.offset, s.r, s.g, s.b, s.a);
     cairo_pattern_set_extend(p, f.extend);
     cairo_matrix_t m = toCairo(f.matrix.inverted());
@@ -171,7 +169,7 @@ void setLineParams(cairo_t* cr, const LineStyle& l) {
 } // namespace
 
 struct Graphics::Impl {
-    std::vector<Op> ops;        // finished, in drawing order
+    std::vector<Op> ops; // finished, in drawing order
     bool fillActive = false;
     FillStyle fill;
     Path fillPath;
@@ -274,7 +272,9 @@ void Graphics::lineStyle(double thickness, std::uint32_t color, double alpha, bo
     l.alpha = clamp01(alpha);
     l.scaled = scaleMode != "none";
     l.cap = caps == "none" ? CAIRO_LINE_CAP_BUTT : caps == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND;
-    l.join = joints == "bevel" ? CAIRO_LINE_JOIN_BEVEL : joints == "miter" ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND;
+    l.join = joints == "bevel"   ? CAIRO_LINE_JOIN_BEVEL
+             : joints == "miter" ? CAIRO_LINE_JOIN_MITER
+                                 : CAIRO_LINE_JOIN_ROUND;
     l.miterLimit = std::isnan(miterLimit) ? 3 : miterLimit;
     I.line = l;
 }
@@ -297,7 +297,7 @@ void Graphics::beginGradientFill(const std::string& type, const std::vector<std:
     FillStyle f;
     f.kind = type == "radial" ? FillStyle::Kind::Radial : FillStyle::Kind::Linear;
     f.matrix = matrix.value_or(Matrix{});
-    f.extend = spreadMethod == "reflect" ? CAIRO_EXTEND_REFLECT
+    f.extend = spreadMethod == "reflect"  ? CAIRO_EXTEND_REFLECT
                : spreadMethod == "repeat" ? CAIRO_EXTEND_REPEAT
                                           : CAIRO_EXTEND_PAD;
     f.focal = std::isnan(focalPointRatio) ? 0 : std::clamp(focalPointRatio, -1.0, 1.0);
@@ -309,8 +309,8 @@ void Graphics::beginGradientFill(const std::string& type, const std::vector<std:
         r = std::max(r, last); // stops run forwards
         last = r;
         std::uint32_t c = colors[i];
-        base.push_back({r / 255.0, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                        clamp01(alphas[i])});
+        base.push_back(
+            {r / 255.0, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, clamp01(alphas[i])});
     }
     if (interpolationMethod == "linearRGB" && base.size() > 1) {
         // Cairo blends in sRGB; intermediate stops computed in linear light follow the other curve.
@@ -319,7 +319,9 @@ void Graphics::beginGradientFill(const std::string& type, const std::vector<std:
             const Stop &s0 = base[i], &s1 = base[i + 1];
             for (int k = 0; k < kSteps; ++k) {
                 double t = double(k) / kSteps;
-                auto mix = [&](double a, double b) { return fromLinear(toLinear(a) + (toLinear(b) - toLinear(a)) * t); };
+                auto mix = [&](double a, double b) {
+                    return fromLinear(toLinear(a) + (toLinear(b) - toLinear(a)) * t);
+                };
                 f.stops.push_back({s0.offset + (s1.offset - s0.offset) * t, mix(s0.r, s1.r), mix(s0.g, s1.g),
                                    mix(s0.b, s1.b), s0.a + (s1.a - s0.a) * t});
             }
@@ -407,7 +409,9 @@ void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, 
     changed();
 }
 
-void Graphics::drawCircle(double x, double y, double radius) { drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius); }
+void Graphics::drawCircle(double x, double y, double radius) {
+    drawEllipse(x - radius, y - radius, 2 * radius, 2 * radius);
+}
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
     constexpr double k = 0.5522847498307936;
@@ -457,8 +461,7 @@ void Graphics::drawPath(const std::vector<int>& commands, const std::vector<doub
             cubicCurveTo(data[i], data[i + 1], data[i + 2], data[i + 3], data[i + 4], data[i + 5]);
             i += 6;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     changed();
@@ -511,10 +514,8 @@ void Graphics::draw(cairo_t* cr, const RenderState* rs) const {
             const LineStyle& l = *op.line;
             emitPath(cr, *op.path, true);
             setLineParams(cr, l);
-            if (shapeOnly)
-                cairo_set_source_rgba(cr, 0, 0, 0, 1);
-            else
-                setSourceRgb(cr, l.color, l.alpha);
+            if (shapeOnly) cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            else setSourceRgb(cr, l.color, l.alpha);
             if (!l.scaled || l.thickness == 0) {
                 // Hairlines and unscaled lines keep their width on the target.
                 cairo_save(cr);

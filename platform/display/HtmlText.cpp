@@ -6,9 +6,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <optional>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -110,13 +110,14 @@ std::size_t decodeEntity(std::string_view s, std::size_t pos, std::u16string& ou
         std::string digits = name.substr(hex ? 2 : 1);
         if (digits.empty()) return 0;
         for (char c : digits)
-            if (hex ? !std::isxdigit(static_cast<unsigned char>(c)) : !std::isdigit(static_cast<unsigned char>(c))) return 0;
+            if (hex ? !std::isxdigit(static_cast<unsigned char>(c)) : !std::isdigit(static_cast<unsigned char>(c)))
+                return 0;
         unsigned long v = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
         if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
         cp = static_cast<char32_t>(v);
     } else {
-        static const std::map<std::string, char32_t> named = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+        static const std::map<std::string, char32_t> named = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                                                              {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
         auto it = named.find(lower(name));
         if (it == named.end()) return 0;
         cp = it->second;
@@ -334,8 +335,8 @@ private:
     bool haveLast_ = false;
     std::vector<Open> stack_;
     std::unordered_map<std::string, std::vector<std::size_t>> openAt_; // name -> its places in stack_
-    std::size_t emitted_ = 0;              // characters and breaks emitted so far
-    std::optional<CharFormat> emptyRun_;   // a tag closed with nothing inside, since the last character
+    std::size_t emitted_ = 0;                                          // characters and breaks emitted so far
+    std::optional<CharFormat> emptyRun_; // a tag closed with nothing inside, since the last character
     bool noMoreTags_ = false;
     bool pendingBreak_ = false;
     CharFormat breakFormat_;

@@ -7,8 +7,8 @@
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <bit>
 #include <csetjmp>
@@ -69,13 +69,15 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 16384 || cinfo.output_height > 16384 ||
-        std::uint64_t(cinfo.output_width) * cinfo.output_height > 16777215u) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image too large: %u x %u", cinfo.output_width, cinfo.output_height);
+    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 16384 ||
+        cinfo.output_height > 16384 || std::uint64_t(cinfo.output_width) * cinfo.output_height > 16777215u) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image too large: %u x %u", cinfo.output_width,
+                      cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    *out = std::make_shared<BitmapData>(int(cinfo.output_width), int(cinfo.output_height), false, BitmapData::Unfilled{});
+    *out =
+        std::make_shared<BitmapData>(int(cinfo.output_width), int(cinfo.output_height), false, BitmapData::Unfilled{});
     std::uint32_t* px = (*out)->data();
     int stride = (*out)->stridePixels();
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -168,7 +170,9 @@ bool looksLikePng(const std::uint8_t* d, std::size_t n) {
     return n >= 8 && std::memcmp(d, sig, 8) == 0;
 }
 
-bool looksLikeJpeg(const std::uint8_t* d, std::size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool looksLikeJpeg(const std::uint8_t* d, std::size_t n) {
+    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
 
 std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size) {
     if (!looksLikePng(data, size)) throw ImageCodecError("not a PNG image");
@@ -208,7 +212,8 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::uint8_t* data, std::size_t siz
     if (!looksLikeJpeg(data, size)) throw ImageCodecError("not a JPEG image");
     std::shared_ptr<BitmapData> bd;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!decodeJpegInto(data, size, &bd, message)) throw ImageCodecError(std::string("malformed JPEG image: ") + message);
+    if (!decodeJpegInto(data, size, &bd, message))
+        throw ImageCodecError(std::string("malformed JPEG image: ") + message);
     return bd;
 }
 

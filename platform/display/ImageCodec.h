@@ -26,7 +26,9 @@ std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size
 std::shared_ptr<BitmapData> decodeJpeg(const std::uint8_t* data, std::size_t size);
 // Picks the decoder by the leading signature.
 std::shared_ptr<BitmapData> decode(const std::uint8_t* data, std::size_t size);
-inline std::shared_ptr<BitmapData> decode(const std::vector<std::uint8_t>& bytes) { return decode(bytes.data(), bytes.size()); }
+inline std::shared_ptr<BitmapData> decode(const std::vector<std::uint8_t>& bytes) {
+    return decode(bytes.data(), bytes.size());
+}
 
 // An ARGB32 image surface (e.g. a rendered screen) or a bitmap as PNG bytes.
 std::vector<std::uint8_t> encodePng(cairo_surface_t* image);

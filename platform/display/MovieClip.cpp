@@ -76,9 +76,7 @@ void MovieClip::constructFrame() {
     if (current_ == 0) showFrame(1);
 }
 
-int MovieClip::totalFrames() const {
-    return static_cast<int>((timeline_ ? *timeline_ : emptyTimeline()).frameCount());
-}
+int MovieClip::totalFrames() const { return static_cast<int>((timeline_ ? *timeline_ : emptyTimeline()).frameCount()); }
 
 const std::vector<FrameLabel>& MovieClip::currentLabels() const {
     return (timeline_ ? *timeline_ : emptyTimeline()).labels;
@@ -234,16 +232,20 @@ ClassRef MovieClip::declareClass(ApplicationDomain& domain) {
         .property("totalFrames", &MovieClip::totalFrames)
         .method("play", &MovieClip::play)
         .method("stop", &MovieClip::stop)
-        .methodRaw("gotoAndStop", [](MovieClip& m, const Args& a) {
-            if (argAt(a, 0).isString()) m.gotoAndStop(argAt(a, 0).toString());
-            else m.gotoAndStop(argAt(a, 0).toInt32());
-            return Value();
-        })
-        .methodRaw("gotoAndPlay", [](MovieClip& m, const Args& a) {
-            if (argAt(a, 0).isString()) m.gotoAndPlay(argAt(a, 0).toString());
-            else m.gotoAndPlay(argAt(a, 0).toInt32());
-            return Value();
-        })
+        .methodRaw(
+            "gotoAndStop",
+            [](MovieClip& m, const Args& a) {
+        if (argAt(a, 0).isString()) m.gotoAndStop(argAt(a, 0).toString());
+        else m.gotoAndStop(argAt(a, 0).toInt32());
+        return Value();
+            })
+        .methodRaw(
+            "gotoAndPlay",
+            [](MovieClip& m, const Args& a) {
+        if (argAt(a, 0).isString()) m.gotoAndPlay(argAt(a, 0).toString());
+        else m.gotoAndPlay(argAt(a, 0).toInt32());
+        return Value();
+            })
         .registerIn(domain);
 }
 

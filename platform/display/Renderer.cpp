@@ -22,9 +22,9 @@ namespace {
 struct Ctx {
     cairo_t* cr;
     RenderParams params;
-    Rectangle clip;     // what can still show, in target pixels
-    bool inLayer;       // "alpha" / "erase" have a layer to act on
-    bool maskShape;     // drawing a mask's shape: content paints opaque
+    Rectangle clip; // what can still show, in target pixels
+    bool inLayer;   // "alpha" / "erase" have a layer to act on
+    bool maskShape; // drawing a mask's shape: content paints opaque
 };
 
 bool alphaOnly(const ColorTransform& ct) {
@@ -186,10 +186,8 @@ void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Mat
     cairo_t* g = cairo_create(into);
     Ctx mc{g, ctx.params, area, true, !alphaMask};
     ColorTransform ct = alphaMask ? mask.colorTransform() : ColorTransform{};
-    if (needsGroup(mask))
-        drawWith(mask, maskM, ct, mc);
-    else
-        drawBody(mask, maskM, ct, mc, true);
+    if (needsGroup(mask)) drawWith(mask, maskM, ct, mc);
+    else drawBody(mask, maskM, ct, mc, true);
     cairo_destroy(g);
     cairo_surface_flush(into);
 }
@@ -200,11 +198,11 @@ void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Mat
 struct FilterCacheEntry {
     std::weak_ptr<const Object> owner;
     std::uint64_t version = 0, maskVersion = 0;
-    Matrix linear;      // the matrix with its whole-pixel translation removed
+    Matrix linear; // the matrix with its whole-pixel translation removed
     Matrix maskRel;
     double filterScale = 1;
     bool smoothing = true, maskShape = false;
-    Rectangle area;     // rendered area, relative to the whole-pixel translation
+    Rectangle area; // rendered area, relative to the whole-pixel translation
     cairo_surface_t* result = nullptr;
     double ox = 0, oy = 0; // result origin, relative likewise
     std::uint64_t lastFrame = 0;
@@ -217,7 +215,8 @@ struct FilterCache {
     static constexpr std::size_t kMaxBytes = 128u << 20;
 
     void drop(std::unordered_map<std::uint64_t, FilterCacheEntry>::iterator it) {
-        bytes -= std::size_t(cairo_image_surface_get_stride(it->second.result)) * cairo_image_surface_get_height(it->second.result);
+        bytes -= std::size_t(cairo_image_surface_get_stride(it->second.result)) *
+                 cairo_image_surface_get_height(it->second.result);
         cairo_surface_destroy(it->second.result);
         entries.erase(it);
     }
@@ -233,7 +232,8 @@ struct FilterCache {
     void put(std::uint64_t id, FilterCacheEntry e) {
         auto old = entries.find(id);
         if (old != entries.end()) drop(old);
-        std::size_t size = std::size_t(cairo_image_surface_get_stride(e.result)) * cairo_image_surface_get_height(e.result);
+        std::size_t size =
+            std::size_t(cairo_image_surface_get_stride(e.result)) * cairo_image_surface_get_height(e.result);
         if (bytes + size > kMaxBytes)
             while (!entries.empty()) drop(entries.begin());
         bytes += size;
@@ -278,8 +278,8 @@ void composite(const DisplayObject& o, cairo_surface_t* result, double ox, doubl
     if (src != result) cairo_surface_destroy(src);
 }
 
-void applyMask(const DisplayObject& o, const DisplayObject& mask, const Matrix& m, const Rectangle& area, const Ctx& ctx,
-               cairo_surface_t* s) {
+void applyMask(const DisplayObject& o, const DisplayObject& mask, const Matrix& m, const Rectangle& area,
+               const Ctx& ctx, cairo_surface_t* s) {
     int w = int(area.width), h = int(area.height);
     cairo_surface_t* ms = offscreen(area);
     renderMask(o, mask, m, area, ctx, ms);
@@ -384,17 +384,17 @@ void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& 
 
 void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
     if (!ctx.maskShape && ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0) return; // fully transparent
-    if (needsGroup(o))
-        drawGrouped(o, m, ct, ctx);
-    else
-        drawBody(o, m, ct, ctx, true);
+    if (needsGroup(o)) drawGrouped(o, m, ct, ctx);
+    else drawBody(o, m, ct, ctx, true);
 }
 
 Ctx contextFor(cairo_t* cr, const RenderParams& p) { return Ctx{cr, p, clipExtents(cr), p.targetIsLayer, false}; }
 
 } // namespace
 
-bool Renderer::renderStage(Stage& stage, cairo_surface_t* target) { return renderStage(stage, target, stage.stageToScreen()); }
+bool Renderer::renderStage(Stage& stage, cairo_surface_t* target) {
+    return renderStage(stage, target, stage.stageToScreen());
+}
 
 bool Renderer::renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen) {
     if (!stage.needsRender()) return false;

@@ -92,7 +92,7 @@ void Stage::setScaleMode(const std::string& m) {
 }
 
 void Stage::setQuality(const std::string& q) {
-    static const std::array<const char*, 8> names = {"LOW", "MEDIUM", "HIGH", "BEST",
+    static const std::array<const char*, 8> names = {"LOW", "MEDIUM",    "HIGH",  "BEST",
                                                      "8X8", "8X8LINEAR", "16X16", "16X16LINEAR"};
     auto u = upper(q);
     for (auto* name : names) {

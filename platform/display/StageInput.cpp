@@ -193,10 +193,9 @@ void Stage::keyDown(int keyCode, int charCode) {
 void Stage::keyUp(int keyCode, int charCode) {
     std::shared_ptr<InteractiveObject> target = focus();
     if (!target) target = self<InteractiveObject>();
-    target->dispatchEvent(std::make_shared<KeyboardEvent>(KeyboardEvent::KEY_UP, true, false,
-                                                          static_cast<unsigned>(charCode),
-                                                          static_cast<unsigned>(keyCode), 0, modifiers_.ctrl,
-                                                          modifiers_.alt, modifiers_.shift));
+    target->dispatchEvent(std::make_shared<KeyboardEvent>(
+        KeyboardEvent::KEY_UP, true, false, static_cast<unsigned>(charCode), static_cast<unsigned>(keyCode), 0,
+        modifiers_.ctrl, modifiers_.alt, modifiers_.shift));
 }
 
 void Stage::textInput(const std::string& utf8) {

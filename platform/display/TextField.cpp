@@ -26,9 +26,8 @@ void rangeError() { throw RangeError("Error #2006: The supplied index is out of 
 TextField::TextField() {
     // Pressing places the caret. The listener lives in this object's own
     // list, so it cannot outlive the field it points to.
-    addEventListener(MouseEvent::MOUSE_DOWN, listener<MouseEvent>([this](MouseEvent& e) {
-                         onMouseDown(e.localX, e.localY, e.shiftKey);
-                     }));
+    addEventListener(MouseEvent::MOUSE_DOWN,
+                     listener<MouseEvent>([this](MouseEvent& e) { onMouseDown(e.localX, e.localY, e.shiftKey); }));
 }
 
 TextField::~TextField() {
@@ -518,17 +517,16 @@ ClassRef TextField::declareClass(ApplicationDomain& domain) {
         .method("getLineOffset", &TF::getLineOffset)
         .method("getLineText", &TF::getLineText)
         .methodRaw("getTextFormat",
-                   [](TF& t, const Args& a) {
-                       return toValue(t.getTextFormat(intArg(a, 0, -1), intArg(a, 1, -1)));
-                   })
+                   [](TF& t, const Args& a) { return toValue(t.getTextFormat(intArg(a, 0, -1), intArg(a, 1, -1))); })
         .method("replaceSelectedText", &TF::replaceSelectedText)
         .method("replaceText", &TF::replaceText)
         .method("setSelection", &TF::setSelection)
-        .methodRaw("setTextFormat",
-                   [](TF& t, const Args& a) {
-                       t.setTextFormat(fromValue<TextFormat>(argAt(a, 0)), intArg(a, 1, -1), intArg(a, 2, -1));
-                       return Value();
-                   })
+        .methodRaw(
+            "setTextFormat",
+            [](TF& t, const Args& a) {
+        t.setTextFormat(fromValue<TextFormat>(argAt(a, 0)), intArg(a, 1, -1), intArg(a, 2, -1));
+        return Value();
+            })
         .registerIn(domain);
 }
 

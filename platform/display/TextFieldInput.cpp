@@ -161,8 +161,7 @@ void TextField::keyDownDefault(const KeyboardEvent& e) {
     case Keyboard::ENTER:
         if (multiline_) userInsert("\r", true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

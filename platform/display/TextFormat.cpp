@@ -39,9 +39,9 @@ TextFormat& TextFormat::operator=(const TextFormat& o) {
 }
 
 TextFormat::TextFormat(const CharFormat& c)
-    : font(c.font), size(c.size), color(c.color), bold(c.bold), italic(c.italic), underline(c.underline),
-      url(c.url), target(c.target), align(c.align), leftMargin(c.leftMargin), rightMargin(c.rightMargin),
-      indent(c.indent), leading(c.leading), letterSpacing(c.letterSpacing) {}
+    : font(c.font), size(c.size), color(c.color), bold(c.bold), italic(c.italic), underline(c.underline), url(c.url),
+      target(c.target), align(c.align), leftMargin(c.leftMargin), rightMargin(c.rightMargin), indent(c.indent),
+      leading(c.leading), letterSpacing(c.letterSpacing) {}
 
 bool TextFormat::sameFields(const TextFormat& o) const {
     return font == o.font && size == o.size && color == o.color && bold == o.bold && italic == o.italic &&
@@ -105,21 +105,21 @@ ClassRef TextFormat::declareClass(ApplicationDomain& domain) {
     return ClassBuilder<TextFormat>(kClassName)
         .factory(
             [](const Args& a) {
-                auto f = std::make_shared<TextFormat>();
-                f->font = fromValue<std::optional<std::string>>(argAt(a, 0));
-                f->size = fromValue<std::optional<double>>(argAt(a, 1));
-                f->color = fromValue<std::optional<unsigned>>(argAt(a, 2));
-                f->bold = fromValue<std::optional<bool>>(argAt(a, 3));
-                f->italic = fromValue<std::optional<bool>>(argAt(a, 4));
-                f->underline = fromValue<std::optional<bool>>(argAt(a, 5));
-                f->url = fromValue<std::optional<std::string>>(argAt(a, 6));
-                f->target = fromValue<std::optional<std::string>>(argAt(a, 7));
-                f->align = fromValue<std::optional<std::string>>(argAt(a, 8));
-                f->leftMargin = fromValue<std::optional<double>>(argAt(a, 9));
-                f->rightMargin = fromValue<std::optional<double>>(argAt(a, 10));
-                f->indent = fromValue<std::optional<double>>(argAt(a, 11));
-                f->leading = fromValue<std::optional<double>>(argAt(a, 12));
-                return f;
+        auto f = std::make_shared<TextFormat>();
+        f->font = fromValue<std::optional<std::string>>(argAt(a, 0));
+        f->size = fromValue<std::optional<double>>(argAt(a, 1));
+        f->color = fromValue<std::optional<unsigned>>(argAt(a, 2));
+        f->bold = fromValue<std::optional<bool>>(argAt(a, 3));
+        f->italic = fromValue<std::optional<bool>>(argAt(a, 4));
+        f->underline = fromValue<std::optional<bool>>(argAt(a, 5));
+        f->url = fromValue<std::optional<std::string>>(argAt(a, 6));
+        f->target = fromValue<std::optional<std::string>>(argAt(a, 7));
+        f->align = fromValue<std::optional<std::string>>(argAt(a, 8));
+        f->leftMargin = fromValue<std::optional<double>>(argAt(a, 9));
+        f->rightMargin = fromValue<std::optional<double>>(argAt(a, 10));
+        f->indent = fromValue<std::optional<double>>(argAt(a, 11));
+        f->leading = fromValue<std::optional<double>>(argAt(a, 12));
+        return f;
             },
             13)
         .variable("align", &TextFormat::align)

@@ -42,12 +42,11 @@ public:
 
     TextFormat() = default;
     TextFormat(std::optional<std::string> font, std::optional<double> size = {},
-               std::optional<std::uint32_t> color = {}, std::optional<bool> bold = {},
-               std::optional<bool> italic = {}, std::optional<bool> underline = {},
-               std::optional<std::string> url = {}, std::optional<std::string> target = {},
-               std::optional<std::string> align = {}, std::optional<double> leftMargin = {},
-               std::optional<double> rightMargin = {}, std::optional<double> indent = {},
-               std::optional<double> leading = {});
+               std::optional<std::uint32_t> color = {}, std::optional<bool> bold = {}, std::optional<bool> italic = {},
+               std::optional<bool> underline = {}, std::optional<std::string> url = {},
+               std::optional<std::string> target = {}, std::optional<std::string> align = {},
+               std::optional<double> leftMargin = {}, std::optional<double> rightMargin = {},
+               std::optional<double> indent = {}, std::optional<double> leading = {});
     // Copies are values: a fresh object with the same fields.
     TextFormat(const TextFormat& o);
     TextFormat& operator=(const TextFormat& o);

@@ -126,8 +126,9 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
             auto known = metrics.find(key);
             if (known == metrics.end()) {
                 PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
-                known = metrics.emplace(key, std::make_pair(pango_font_metrics_get_underline_position(m) / kScale,
-                                                            pango_font_metrics_get_underline_thickness(m) / kScale))
+                known = metrics
+                            .emplace(key, std::make_pair(pango_font_metrics_get_underline_position(m) / kScale,
+                                                         pango_font_metrics_get_underline_thickness(m) / kScale))
                             .first;
                 pango_font_metrics_unref(m);
             }
@@ -136,7 +137,10 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         }
         pango_font_description_free(d);
         if (f.letterSpacing != 0 && std::isfinite(f.letterSpacing))
-            insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(sanePixels(f.letterSpacing, 0, -1000, 1000) * kScale)), s, e);
+            insert(
+                attrs,
+                pango_attr_letter_spacing_new(static_cast<int>(sanePixels(f.letterSpacing, 0, -1000, 1000) * kScale)),
+                s, e);
     }
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
@@ -179,7 +183,8 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         L.ascent = -own.y / kScale;
         L.descent = (own.height + own.y) / kScale;
         L.inkBottom = (ink.y + ink.height) / kScale;
-        const CharFormat& lf = L.begin < length_ ? text.formatAt(L.begin) : (length_ ? text.formatAt(length_ - 1) : emptyFormat);
+        const CharFormat& lf =
+            L.begin < length_ ? text.formatAt(L.begin) : (length_ ? text.formatAt(length_ - 1) : emptyFormat);
         L.leading = sanePixels(lf.leading, 0, -1000, 1000);
         L.y = y;
         y += L.height();
@@ -276,7 +281,8 @@ int TextLayout::charIndexAtPoint(double x, double y) const {
     const double lx = x - L->originX;
     if (lx < own.x / kScale || lx >= (own.x + own.width) / kScale) return -1;
     int index = 0, trailing = 0;
-    if (!pango_layout_line_x_to_index(L->pango, static_cast<int>(std::lround(lx * kScale)), &index, &trailing)) return -1;
+    if (!pango_layout_line_x_to_index(L->pango, static_cast<int>(std::lround(lx * kScale)), &index, &trailing))
+        return -1;
     const std::size_t unit = unitOfByte(index);
     if (unit >= length_ || unit >= L->end) return -1;
     if (breakAtByte(index)) return -1;
@@ -337,7 +343,8 @@ void TextLayout::drawUnderlines(cairo_t* cr, const Line& L, double originX, doub
         pango_layout_line_get_x_ranges(L.pango, s, e, &ranges, &n);
         cairo_new_path(cr);
         for (int r = 0; r < n; ++r) {
-            const double a = (ranges[2 * r] - L.pangoOffsetX) / kScale, b = (ranges[2 * r + 1] - L.pangoOffsetX) / kScale;
+            const double a = (ranges[2 * r] - L.pangoOffsetX) / kScale,
+                         b = (ranges[2 * r + 1] - L.pangoOffsetX) / kScale;
             cairo_rectangle(cr, originX + a, top, b - a, thickness);
         }
         g_free(ranges);
@@ -367,7 +374,8 @@ void TextLayout::draw(cairo_t* cr, double dx, double dy, std::size_t selBegin, s
         cairo_save(cr);
         cairo_new_path(cr);
         for (int r = 0; r < n; ++r) {
-            const double a = (ranges[2 * r] - L.pangoOffsetX) / kScale, b = (ranges[2 * r + 1] - L.pangoOffsetX) / kScale;
+            const double a = (ranges[2 * r] - L.pangoOffsetX) / kScale,
+                         b = (ranges[2 * r + 1] - L.pangoOffsetX) / kScale;
             cairo_rectangle(cr, dx + L.originX + a, top, b - a, L.ascent + L.descent);
         }
         g_free(ranges);

@@ -46,8 +46,8 @@ public:
     // line after a final break); with `wordWrap` lines break to fit
     // `boxWidth`; `password` shows one bullet per character instead;
     // `direction` is the base direction of the paragraphs.
-    void build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap,
-               bool password, TextDirection direction = TextDirection::Auto);
+    void build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap, bool password,
+               TextDirection direction = TextDirection::Auto);
     // Places the lines horizontally for a box width (alignment).
     void place(double boxWidth);
 

@@ -62,7 +62,8 @@ bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 } // namespace
 
-File::File(Key, Root root, fs::path base, std::string rel) : root_(root), base_(std::move(base)), rel_(std::move(rel)) {}
+File::File(Key, Root root, fs::path base, std::string rel)
+    : root_(root), base_(std::move(base)), rel_(std::move(rel)) {}
 
 FileRef File::applicationDirectory() {
     return std::make_shared<File>(Key{}, Root::Application, Paths::applicationDirectory(), "");
@@ -119,7 +120,8 @@ std::string File::extension() const {
 FileRef File::parent() const {
     if (rel_.empty()) return nullptr;
     auto slash = rel_.rfind('/');
-    return std::make_shared<File>(Key{}, root_, base_, slash == std::string::npos ? std::string() : rel_.substr(0, slash));
+    return std::make_shared<File>(Key{}, root_, base_,
+                                  slash == std::string::npos ? std::string() : rel_.substr(0, slash));
 }
 
 bool File::exists() const {

@@ -46,8 +46,7 @@ void writeFileAtomic(const fs::path& path, util::ByteView bytes, unsigned mode) 
 
     std::string tmp = (dir / ".atomic-XXXXXX").string();
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw IOError("Error #2038: cannot write " + path.string() + ": " + std::strerror(errno), 2038);
+    if (fd < 0) throw IOError("Error #2038: cannot write " + path.string() + ": " + std::strerror(errno), 2038);
 
     const char* step = nullptr;
     if (!writeAll(fd, bytes.data(), bytes.size())) step = "write";

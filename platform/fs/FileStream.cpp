@@ -35,8 +35,9 @@ public:
     void poll() override {
         auto list = active_;
         for (auto& s : list) s->pumpStep();
-        active_.erase(std::remove_if(active_.begin(), active_.end(), [](const FileStreamRef& s) { return !s->hasPendingWork(); }),
-                      active_.end());
+        active_.erase(
+            std::remove_if(active_.begin(), active_.end(), [](const FileStreamRef& s) { return !s->hasPendingWork(); }),
+            active_.end());
         if (active_.empty()) Runtime::instance().removePump(this);
     }
 
@@ -215,7 +216,8 @@ bool FileStream::writeOut(const PendingWrite& w) {
     std::size_t n = w.bytes.size();
     std::uint64_t offset = w.offset;
     while (n > 0) {
-        ssize_t r = mode_ == FileMode::Append ? ::write(fd_, data, n) : ::pwrite(fd_, data, n, static_cast<off_t>(offset));
+        ssize_t r =
+            mode_ == FileMode::Append ? ::write(fd_, data, n) : ::pwrite(fd_, data, n, static_cast<off_t>(offset));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         data += r;
@@ -327,7 +329,9 @@ void FileStream::pumpStep() {
             }
             buffer_.resize(loaded + static_cast<std::size_t>(r));
             if (r == 0) total_ = buffer_.size(); // the file shrank under us
-            else if (!dispatchAsync(std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, double(buffer_.size()), double(total_)), gen))
+            else if (!dispatchAsync(std::make_shared<ProgressEvent>(ProgressEvent::PROGRESS, double(buffer_.size()),
+                                                                    double(total_)),
+                                    gen))
                 return;
         }
         if (reading_ && buffer_.size() >= total_) {

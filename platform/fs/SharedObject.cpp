@@ -34,7 +34,8 @@ const char* kDefaultPathFolder = "#default"; // "#" never survives safeFileName,
 } // namespace
 
 SharedObject::SharedObject(Key, std::string name, std::string localPath, FileRef file)
-    : name_(std::move(name)), localPath_(std::move(localPath)), file_(std::move(file)), data_(std::make_shared<Record>()) {}
+    : name_(std::move(name)), localPath_(std::move(localPath)), file_(std::move(file)),
+      data_(std::make_shared<Record>()) {}
 
 SharedObjectRef SharedObject::getLocal(const std::string& name, const std::string& localPath) {
     if (name.empty()) throw ArgumentError("Error #2004: a store needs a name", 2004);

@@ -8,11 +8,14 @@ struct Named {
     const char* name;
 };
 const Named kNames[] = {
-    {BlendMode::Normal, "normal"},       {BlendMode::Layer, "layer"},       {BlendMode::Multiply, "multiply"},
-    {BlendMode::Screen, "screen"},       {BlendMode::Lighten, "lighten"},   {BlendMode::Darken, "darken"},
-    {BlendMode::Difference, "difference"}, {BlendMode::Add, "add"},       {BlendMode::Subtract, "subtract"},
-    {BlendMode::Invert, "invert"},       {BlendMode::Alpha, "alpha"},       {BlendMode::Erase, "erase"},
-    {BlendMode::Overlay, "overlay"},     {BlendMode::Hardlight, "hardlight"}, {BlendMode::Shader, "shader"},
+    {BlendMode::Normal, "normal"},         {BlendMode::Layer, "layer"},
+    {BlendMode::Multiply, "multiply"},     {BlendMode::Screen, "screen"},
+    {BlendMode::Lighten, "lighten"},       {BlendMode::Darken, "darken"},
+    {BlendMode::Difference, "difference"}, {BlendMode::Add, "add"},
+    {BlendMode::Subtract, "subtract"},     {BlendMode::Invert, "invert"},
+    {BlendMode::Alpha, "alpha"},           {BlendMode::Erase, "erase"},
+    {BlendMode::Overlay, "overlay"},       {BlendMode::Hardlight, "hardlight"},
+    {BlendMode::Shader, "shader"},
 };
 } // namespace
 

@@ -54,8 +54,8 @@ struct Matrix {
     }
     // this, then m (the runtime's concat: result maps p to m(this(p))).
     Matrix concat(const Matrix& m) const {
-        return {a * m.a + b * m.c,       a * m.b + b * m.d,       c * m.a + d * m.c,
-                c * m.b + d * m.d,       tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty};
+        return {a * m.a + b * m.c, a * m.b + b * m.d,          c * m.a + d * m.c,
+                c * m.b + d * m.d, tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty};
     }
     Matrix inverted() const {
         double det = a * d - b * c;
@@ -122,7 +122,23 @@ struct ColorTransform {
 };
 
 // Blend modes of display objects and BitmapData.draw.
-enum class BlendMode { Normal, Layer, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract, Invert, Alpha, Erase, Overlay, Hardlight, Shader };
+enum class BlendMode {
+    Normal,
+    Layer,
+    Multiply,
+    Screen,
+    Lighten,
+    Darken,
+    Difference,
+    Add,
+    Subtract,
+    Invert,
+    Alpha,
+    Erase,
+    Overlay,
+    Hardlight,
+    Shader
+};
 BlendMode blendModeFromName(const std::string& name); // unknown names: Normal
 std::string blendModeName(BlendMode m);
 

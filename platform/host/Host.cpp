@@ -3,11 +3,11 @@
 #include "platform/app/PlatformClasses.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/display/ImageCodec.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/display/ImageCodec.h"
 #include "platform/render/Pixel.h"
-#include "platform/display/Renderer.h"
 #include "platform/util/Trace.h"
 
 #include <cairo.h>
@@ -143,8 +143,7 @@ void Host::key(int keyCode, int charCode) {
         if (keyCode == 8 || keyCode == 9 || keyCode == 13 || keyCode == 27 || keyCode == 32 ||
             (keyCode >= 48 && keyCode <= 57))
             charCode = keyCode;
-        else if (keyCode >= 65 && keyCode <= 90)
-            charCode = shift ? keyCode : keyCode + 32;
+        else if (keyCode >= 65 && keyCode <= 90) charCode = shift ? keyCode : keyCode + 32;
     }
     stage_->keyDown(keyCode, charCode);
     stage_->keyUp(keyCode, charCode);
@@ -156,7 +155,8 @@ void Host::type(const std::string& utf8) { stage_->textInput(utf8); }
 
 void Host::ensureSurface() {
     int w = stage_->screenWidth(), h = stage_->screenHeight();
-    if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h) return;
+    if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h)
+        return;
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     stage_->markDirty();
@@ -182,7 +182,8 @@ std::uint32_t Host::readPixel(int x, int y) {
     int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
     if (x < 0 || y < 0 || x >= w || y >= h) return 0;
     cairo_surface_flush(surface_);
-    auto* row = cairo_image_surface_get_data(surface_) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface_);
+    auto* row =
+        cairo_image_surface_get_data(surface_) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface_);
     return pixel::unpremultiply(reinterpret_cast<const std::uint32_t*>(row)[x]);
 }
 
@@ -232,7 +233,8 @@ void Host::noteFrameShown() {
     auto launched = launchTime();
     if (!launched) return;
     double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "first frame: %.1f ms after start, %ld KiB resident\n", (now - *launched) * 1000.0, residentKiB());
+    std::fprintf(stderr, "first frame: %.1f ms after start, %ld KiB resident\n", (now - *launched) * 1000.0,
+                 residentKiB());
 }
 
 void Host::writeScreenshotIfAsked() {

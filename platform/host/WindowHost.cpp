@@ -3,18 +3,18 @@
 #include "platform/app/Capabilities.h"
 #include "platform/app/NativeApplication.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/display/Mouse.h"
 #include "platform/display/Stage.h"
 #include "platform/host/KeyMap.h"
-#include "platform/display/ImageCodec.h"
 
 #include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <type_traits>
-#include <cmath>
 #include <vector>
 
 namespace ambrel {
@@ -199,11 +199,8 @@ void WindowHost::handle(const SDL_Event& e) {
         else stage_->keyUp(static_cast<int>(code), static_cast<int>(ch));
         break;
     }
-    case SDL_TEXTINPUT:
-        stage_->textInput(e.text.text);
-        break;
-    default:
-        break;
+    case SDL_TEXTINPUT: stage_->textInput(e.text.text); break;
+    default: break;
     }
 }
 
@@ -241,7 +238,8 @@ bool WindowHost::drawToWindow(bool force) {
     if (!drew && !force) return false;
     if (drew) {
         cairo_surface_flush(surface_);
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_));
+        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
+                          cairo_image_surface_get_stride(surface_));
     }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -266,8 +264,8 @@ void WindowHost::renderPng(const std::string& path) {
     SDL_RenderPresent(renderer_);
     if (rc != 0) throw ImageCodecError(std::string("cannot read the window's pixels: ") + SDL_GetError());
     for (auto& p : pixels) p |= 0xFF000000u; // the window is opaque
-    auto* img = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
-                                                    w, h, w * 4);
+    auto* img = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                    CAIRO_FORMAT_ARGB32, w, h, w * 4);
     try {
         imagecodec::writePngFile(img, path);
     } catch (...) {
@@ -291,8 +289,8 @@ int WindowHost::run() {
 } // namespace ambrel
 
 // The module's entry, looked up by name by Host::create.
-extern "C" __attribute__((visibility("default"))) ambrel::Host* ambrel_open_window_host(const ambrel::HostOptions& options,
-                                                                                     std::string* error) {
+extern "C" __attribute__((visibility("default"))) ambrel::Host*
+ambrel_open_window_host(const ambrel::HostOptions& options, std::string* error) {
     static_assert(std::is_same_v<decltype(&ambrel_open_window_host), ambrel::WindowHostFactory>);
     try {
         return ambrel::WindowHost::open(options, error).release();

@@ -2,6 +2,7 @@
 
 #include "platform/core/ClassDef.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/movie/CodeSignature.h"
 #include "platform/movie/ModuleHost.h"
 #include "platform/movie/Movie.h"
@@ -9,7 +10,6 @@
 #include "platform/movie/MovieError.h"
 #include "platform/movie/MovieSymbols.h"
 #include "platform/movie/NativeModule.h"
-#include "platform/display/ImageCodec.h"
 
 #include <vector>
 
@@ -48,7 +48,8 @@ BuiltContent buildImage(util::ByteView bytes) {
 } // namespace
 
 BuiltContent ContentBuilder::build(const ContentRequest& rq) {
-    if (imagecodec::looksLikePng(rq.bytes.data(), rq.bytes.size()) || imagecodec::looksLikeJpeg(rq.bytes.data(), rq.bytes.size()))
+    if (imagecodec::looksLikePng(rq.bytes.data(), rq.bytes.size()) ||
+        imagecodec::looksLikeJpeg(rq.bytes.data(), rq.bytes.size()))
         return buildImage(rq.bytes);
     if (!looksLikeMovie(rq.bytes)) throw MovieError("Error #2124: Loaded file is an unknown type.");
 

@@ -23,7 +23,7 @@ struct BuiltContent {
 struct ContentRequest {
     util::ByteView bytes;
     DomainRef domain;
-    ContextRef context;       // the movie's own
+    ContextRef context; // the movie's own
     RecordRef parameters;
     ObjectRef loaderInfo;
     bool allowCodeImport = false;

@@ -42,7 +42,8 @@ void Loader::loadBytes(const ByteArrayRef& bytes, const LoaderContextRef& contex
 
     // The movie's code runs in a context below the code that loads it, so
     // unloading an outer movie stops the movies it loaded too.
-    auto movieCtx = std::make_shared<ExecutionContext>("movie " + std::to_string(nextMovieNumber++), ExecutionContext::current());
+    auto movieCtx =
+        std::make_shared<ExecutionContext>("movie " + std::to_string(nextMovieNumber++), ExecutionContext::current());
     std::weak_ptr<LoaderInfo> weakInfo = info_;
     std::weak_ptr<ExecutionContext> weakCtx = movieCtx;
     movieCtx->setErrorSink([weakInfo, weakCtx](std::exception_ptr e, const std::string& message) {

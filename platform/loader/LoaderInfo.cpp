@@ -2,6 +2,7 @@
 
 namespace ambrel {
 
-LoaderInfo::LoaderInfo() : parameters_(std::make_shared<Record>()), uncaught_(std::make_shared<UncaughtErrorEvents>()) {}
+LoaderInfo::LoaderInfo()
+    : parameters_(std::make_shared<Record>()), uncaught_(std::make_shared<UncaughtErrorEvents>()) {}
 
 } // namespace ambrel

@@ -6,7 +6,8 @@
 namespace ambrel {
 
 void BinaryReader::fail(const std::string& why) const {
-    throw MovieError(what_ + ": " + why + " (at byte " + std::to_string(pos_) + " of " + std::to_string(data_.size()) + ")");
+    throw MovieError(what_ + ": " + why + " (at byte " + std::to_string(pos_) + " of " + std::to_string(data_.size()) +
+                     ")");
 }
 
 void BinaryReader::need(std::size_t count) const {

@@ -22,7 +22,8 @@ void BinaryWriter::f64(double d) {
 }
 
 void BinaryWriter::cstring(std::string_view s) {
-    if (s.find('\0') != std::string_view::npos) throw MovieError("a name may not contain a zero byte: " + std::string(s.data()));
+    if (s.find('\0') != std::string_view::npos)
+        throw MovieError("a name may not contain a zero byte: " + std::string(s.data()));
     out_.insert(out_.end(), s.begin(), s.end());
     out_.push_back(0);
 }

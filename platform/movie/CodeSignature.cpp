@@ -53,7 +53,8 @@ util::ByteView CodeSignature::moduleOf(util::ByteView code) {
 util::ByteView CodeSignature::verify(util::ByteView code, CodeTrust& trust, const std::string& blockName) {
     const std::string who = "code block \"" + blockName + "\"";
     if (!isEnvelope(code)) throw CodeSignatureError(who + " is not signed");
-    if (code[4] != kVersion || code[5] != kEd25519) throw CodeSignatureError(who + " has a signature of an unknown kind");
+    if (code[4] != kVersion || code[5] != kEd25519)
+        throw CodeSignatureError(who + " has a signature of an unknown kind");
     auto keyId = code.subspan(kKeyIdAt, 32);
     auto sig = code.subspan(kSigAt, 64);
     auto module = code.subspan(kHeaderBytes);

@@ -29,7 +29,9 @@ std::vector<PublicKey> CodeTrust::readKeyFile(const std::filesystem::path& file)
         if (first == std::string::npos) continue;
         auto last = line.find_last_not_of(" \t\r");
         auto key = PublicKey::fromHex(std::string_view(line).substr(first, last - first + 1));
-        if (!key) throw MovieError(file.string() + ":" + std::to_string(number) + ": not a public key (64 hexadecimal digits)");
+        if (!key)
+            throw MovieError(file.string() + ":" + std::to_string(number) +
+                             ": not a public key (64 hexadecimal digits)");
         keys.push_back(*key);
     }
     return keys;

@@ -142,7 +142,8 @@ void writeTags(util::Bytes& out, const std::vector<Tag>& tags) {
 }
 
 Movie Movie::parse(util::ByteView bytes, const MovieLimits& limits) {
-    if (bytes.size() < kHeaderBytes) throw MovieError("not a movie: " + std::to_string(bytes.size()) + " bytes, shorter than the header");
+    if (bytes.size() < kHeaderBytes)
+        throw MovieError("not a movie: " + std::to_string(bytes.size()) + " bytes, shorter than the header");
     if (!looksLikeMovie(bytes)) throw MovieError("not a movie: the signature is neither CWS nor FWS");
     Movie m;
     m.compressed = bytes[0] == 'C';
@@ -150,9 +151,11 @@ Movie Movie::parse(util::ByteView bytes, const MovieLimits& limits) {
     BinaryReader head(bytes.subspan(3, 5), "movie header");
     head.u8();
     std::uint32_t total = head.u32();
-    if (total < kHeaderBytes) throw MovieError("movie header: length " + std::to_string(total) + " is shorter than the header");
+    if (total < kHeaderBytes)
+        throw MovieError("movie header: length " + std::to_string(total) + " is shorter than the header");
     if (total > limits.maxBytes)
-        throw MovieError("movie header: length " + std::to_string(total) + " exceeds the limit of " + std::to_string(limits.maxBytes));
+        throw MovieError("movie header: length " + std::to_string(total) + " exceeds the limit of " +
+                         std::to_string(limits.maxBytes));
     const std::size_t bodyLen = total - kHeaderBytes;
 
     util::Bytes inflated;
@@ -161,15 +164,18 @@ Movie Movie::parse(util::ByteView bytes, const MovieLimits& limits) {
         try {
             inflated = util::inflate(bytes.subspan(kHeaderBytes), bodyLen, bodyLen);
         } catch (const util::ZlibError& e) {
-            throw MovieError(std::string("movie body: compressed data is corrupt, truncated or longer than the header says (") + e.what() + ")");
+            throw MovieError(
+                std::string("movie body: compressed data is corrupt, truncated or longer than the header says (") +
+                e.what() + ")");
         }
         if (inflated.size() != bodyLen)
-            throw MovieError("movie body: truncated, " + std::to_string(inflated.size()) + " bytes inflated but the header says " +
-                             std::to_string(bodyLen));
+            throw MovieError("movie body: truncated, " + std::to_string(inflated.size()) +
+                             " bytes inflated but the header says " + std::to_string(bodyLen));
         body = inflated;
     } else {
         if (bytes.size() - kHeaderBytes < bodyLen)
-            throw MovieError("movie body: truncated, " + std::to_string(bytes.size()) + " bytes but the header says " + std::to_string(total));
+            throw MovieError("movie body: truncated, " + std::to_string(bytes.size()) + " bytes but the header says " +
+                             std::to_string(total));
         body = bytes.subspan(kHeaderBytes, bodyLen);
     }
 

@@ -86,9 +86,7 @@ ClipSymbol readClip(const Tag& tag, TimelineWork& work) {
     };
     for (auto& t : readTags(r.rest(), "clip timeline")) {
         switch (t.code) {
-        case tags::ShowFrame:
-            complete();
-            break;
+        case tags::ShowFrame: complete(); break;
         case tags::FrameLabel: {
             BinaryReader lr(t.body, "frame label");
             current.labels.push_back(lr.cstring());
@@ -117,8 +115,7 @@ ClipSymbol readClip(const Tag& tag, TimelineWork& work) {
             pending = true;
             break;
         }
-        default:
-            break; // not ours: ignored
+        default: break; // not ours: ignored
         }
     }
     // Changes after the last shown frame still make a frame of their own.
@@ -203,9 +200,7 @@ MovieContents MovieContents::fromMovie(const Movie& movie) {
             mc.images.push_back(std::move(img));
             break;
         }
-        case tags::Clip:
-            mc.clips.push_back(readClip(t, work));
-            break;
+        case tags::Clip: mc.clips.push_back(readClip(t, work)); break;
         case tags::SymbolClass: {
             BinaryReader r(t.body, "symbol class tag");
             std::uint16_t count = r.u16();
@@ -218,8 +213,7 @@ MovieContents MovieContents::fromMovie(const Movie& movie) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     mc.validate();
@@ -246,7 +240,8 @@ void MovieContents::validate() const {
         return it == byId.end() ? nullptr : it->second;
     };
     for (auto& [id, name] : symbolClasses)
-        if (!ids.count(id)) throw MovieError("class " + name + " is bound to " + symbolText(id) + ", which is not defined");
+        if (!ids.count(id))
+            throw MovieError("class " + name + " is bound to " + symbolText(id) + ", which is not defined");
     for (auto& cb : code)
         if (cb.name.find('\0') != std::string::npos) throw MovieError("code block name contains a zero byte");
 
@@ -257,7 +252,8 @@ void MovieContents::validate() const {
     // and no clip contains itself at any depth (building it would not end).
     std::map<std::uint16_t, int> state; // 1 = on the path, 2 = done
     std::function<void(const ClipSymbol&, std::size_t)> visit = [&](const ClipSymbol& c, std::size_t level) {
-        if (level > kMaxNesting) throw MovieError("clips are nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        if (level > kMaxNesting)
+            throw MovieError("clips are nested deeper than " + std::to_string(kMaxNesting) + " levels");
         state[c.id] = 1;
         for (auto& f : c.frames)
             for (auto& p : f.places) {
@@ -290,7 +286,9 @@ void MovieContents::validate() const {
             for (auto& [depth, symbol] : shown) {
                 const ClipSymbol* child = clipOf(symbol);
                 n += 1 + (child ? objects(*child) : 0);
-                if (n > cap) throw MovieError(symbolText(c.id) + " makes more than " + std::to_string(cap) + " display objects at once");
+                if (n > cap)
+                    throw MovieError(symbolText(c.id) + " makes more than " + std::to_string(cap) +
+                                     " display objects at once");
             }
             most = std::max(most, n);
         }

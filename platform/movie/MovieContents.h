@@ -61,7 +61,7 @@ struct MovieContents {
     static constexpr std::size_t kMaxKeptPlacements = std::size_t{1} << 18;
     static constexpr std::size_t kMaxInstanceObjects = std::size_t{1} << 16;
 
-    std::string documentClass;                        // bound to symbol 0
+    std::string documentClass;                          // bound to symbol 0
     std::map<std::uint16_t, std::string> symbolClasses; // other symbols
     std::vector<CodeBlock> code;
     std::vector<ImageSymbol> images;

@@ -2,8 +2,8 @@
 
 #include "platform/core/ClassDef.h"
 #include "platform/display/Bitmap.h"
-#include "platform/movie/MovieError.h"
 #include "platform/display/ImageCodec.h"
+#include "platform/movie/MovieError.h"
 
 #include <functional>
 
@@ -163,7 +163,9 @@ void MovieSymbols::registerClasses(ApplicationDomain& domain) const {
             // height) arguments are accepted and the image's own size used.
             ClassBuilder<Object>(name)
                 .base("flash.display.BitmapData")
-                .factory([bmp, reported](const Args&) -> ObjectRef { return std::make_shared<SymbolBitmapData>(reported, *bmp); }, 2)
+                .factory([bmp, reported](
+                             const Args&) -> ObjectRef { return std::make_shared<SymbolBitmapData>(reported, *bmp); },
+                         2)
                 .registerIn(domain);
         } else {
             auto make = shared_->maker(id);

@@ -107,7 +107,8 @@ SigningKey SigningKey::loadOrCreate(const fs::path& pemFile) {
 }
 
 void SigningKey::save(const fs::path& pemFile) const {
-    if (!writeNewFile(pemFile, pemText(key_.get()), 0600)) throw MovieError("code signing key: " + pemFile.string() + " exists");
+    if (!writeNewFile(pemFile, pemText(key_.get()), 0600))
+        throw MovieError("code signing key: " + pemFile.string() + " exists");
 }
 
 PublicKey SigningKey::publicKey() const {

@@ -12,8 +12,9 @@ namespace ambrel {
 namespace {
 
 bool sameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 // A header name is an HTTP token; a value may not break the line. The error
@@ -55,7 +56,9 @@ HttpRequest HttpRequest::from(const URLRequest& request) {
 
     if (!out.post) {
         // A GET sends its data as the query; bytes have no place there.
-        std::string query = vars ? vars->toString() : request.data.isString() ? request.data.stringRef() : std::string();
+        std::string query = vars                      ? vars->toString()
+                            : request.data.isString() ? request.data.stringRef()
+                                                      : std::string();
         out.url = withQuery(request.url, query);
     } else {
         out.url = request.url;

@@ -17,7 +17,8 @@ constexpr long kMaxRedirects = 10;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -39,10 +40,8 @@ bool isTlsTrustFailure(CURLcode code) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CERTPROBLEM:
-        return true;
-    default:
-        return false;
+    case CURLE_SSL_CERTPROBLEM: return true;
+    default: return false;
     }
 }
 
@@ -137,7 +136,8 @@ bool HttpTransfer::appendBody(const char* data, std::size_t length) {
         // Grow by doubling but never past the cap: a body at the cap costs
         // the cap, not up to twice it.
         std::size_t grown = std::max<std::size_t>({need, body_.capacity() * 2, 16384});
-        body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, std::max<std::uint64_t>(maxBody_, need))));
+        body_.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(grown, std::max<std::uint64_t>(maxBody_, need))));
     }
     body_.append(data, length);
     account();
@@ -165,7 +165,8 @@ HttpResponseHead HttpTransfer::head() const {
 
 std::uint64_t HttpTransfer::bytesExpected() const {
     curl_off_t length = -1;
-    if (!easy_ || curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return 0;
+    if (!easy_ || curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        return 0;
     return static_cast<std::uint64_t>(length);
 }
 
@@ -223,7 +224,8 @@ std::size_t HttpTransfer::onHeader(char* data, std::size_t size, std::size_t cou
 
 std::string HttpTransfer::refuseRedirect(const std::string& location) const {
     char* current = nullptr;
-    if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return "redirect from an unknown address";
+    if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+        return "redirect from an unknown address";
     auto target = UrlPolicy::resolve(current, location);
     if (!target) return {}; // libcurl refuses it itself
     if (!UrlPolicy::redirectAllowed(current, *target)) return "redirect to a less secure address refused";

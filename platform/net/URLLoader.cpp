@@ -57,7 +57,8 @@ void URLLoader::deliver(const ContextRef& ctx, EventRef event) {
 void URLLoader::onHead(std::uint64_t id, const HttpResponseHead& head) {
     if (id != transfer_) return;
     auto ctx = context_;
-    deliver(ctx, std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_RESPONSE_STATUS, head.status, head.headers, head.url));
+    deliver(ctx, std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_RESPONSE_STATUS, head.status, head.headers,
+                                                   head.url));
     if (id != transfer_) return; // closed by a handler
     deliver(ctx, std::make_shared<HTTPStatusEvent>(HTTPStatusEvent::HTTP_STATUS, head.status, head.headers, head.url));
 }

@@ -30,7 +30,8 @@ std::optional<std::string> URLVariables::get(const std::string& name) const {
 }
 
 void URLVariables::remove(const std::string& name) {
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [&](const auto& p) { return p.first == name; }), pairs_.end());
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [&](const auto& p) { return p.first == name; }),
+                 pairs_.end());
 }
 
 void URLVariables::decode(const std::string& source) {

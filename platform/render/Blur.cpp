@@ -30,7 +30,8 @@ void blurLine(std::uint8_t* p, int n, int step, double b, std::vector<std::uint3
         sum += at(i + whole + 1);
         sum -= at(i - whole);
     }
-    for (int i = 0; i < n; ++i) p[std::ptrdiff_t(i) * step] = std::uint8_t(std::min<std::uint32_t>(tmp[std::size_t(i)], 255));
+    for (int i = 0; i < n; ++i)
+        p[std::ptrdiff_t(i) * step] = std::uint8_t(std::min<std::uint32_t>(tmp[std::size_t(i)], 255));
 }
 
 } // namespace

@@ -65,8 +65,8 @@ void writeImage(cairo_surface_t* image, const PixelImage& src, int x, int y) {
     int y0 = std::max(y, 0), y1 = std::min(y + src.height, sh);
     if (x1 <= x0) return;
     for (int yy = y0; yy < y1; ++yy)
-        std::memcpy(data + static_cast<std::ptrdiff_t>(yy) * stride + x0, src.px.data() + std::size_t(yy - y) * src.width + (x0 - x),
-                    static_cast<std::size_t>(x1 - x0) * 4);
+        std::memcpy(data + static_cast<std::ptrdiff_t>(yy) * stride + x0,
+                    src.px.data() + std::size_t(yy - y) * src.width + (x0 - x), static_cast<std::size_t>(x1 - x0) * 4);
     cairo_surface_mark_dirty(image);
 }
 

@@ -13,9 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
 inline Bytes toBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-inline ByteView asBytes(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+inline ByteView asBytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 inline std::string toString(ByteView b) { return std::string(b.begin(), b.end()); }
 
 } // namespace ambrel::util

@@ -45,53 +45,86 @@ double elasticWave(double t, double period) {
 
 namespace easing {
 
-double linear(double p) { return pinned(p, [](double q) { return q; }); }
+double linear(double p) {
+    return pinned(p, [](double q) { return q; });
+}
 
-double quadIn(double p) { return pinned(p, [](double q) { return q * q; }); }
-double quadOut(double p) { return pinned(p, [](double q) { return q * (2 - q); }); }
+double quadIn(double p) {
+    return pinned(p, [](double q) { return q * q; });
+}
+double quadOut(double p) {
+    return pinned(p, [](double q) { return q * (2 - q); });
+}
 double quadInOut(double p) {
     return pinned(p, [](double q) { return q < 0.5 ? 2 * q * q : 1 - std::pow(-2 * q + 2, 2) / 2; });
 }
 
-double cubicIn(double p) { return pinned(p, [](double q) { return q * q * q; }); }
-double cubicOut(double p) { return pinned(p, [](double q) { return 1 + std::pow(q - 1, 3); }); }
+double cubicIn(double p) {
+    return pinned(p, [](double q) { return q * q * q; });
+}
+double cubicOut(double p) {
+    return pinned(p, [](double q) { return 1 + std::pow(q - 1, 3); });
+}
 double cubicInOut(double p) {
     return pinned(p, [](double q) { return q < 0.5 ? 4 * q * q * q : 1 + std::pow(2 * q - 2, 3) / 2; });
 }
 
-double quartIn(double p) { return pinned(p, [](double q) { return std::pow(q, 4); }); }
-double quartOut(double p) { return pinned(p, [](double q) { return 1 - std::pow(q - 1, 4); }); }
+double quartIn(double p) {
+    return pinned(p, [](double q) { return std::pow(q, 4); });
+}
+double quartOut(double p) {
+    return pinned(p, [](double q) { return 1 - std::pow(q - 1, 4); });
+}
 double quartInOut(double p) {
     return pinned(p, [](double q) { return q < 0.5 ? 8 * std::pow(q, 4) : 1 - 8 * std::pow(q - 1, 4); });
 }
 
-double quintIn(double p) { return pinned(p, [](double q) { return std::pow(q, 5); }); }
-double quintOut(double p) { return pinned(p, [](double q) { return 1 + std::pow(q - 1, 5); }); }
+double quintIn(double p) {
+    return pinned(p, [](double q) { return std::pow(q, 5); });
+}
+double quintOut(double p) {
+    return pinned(p, [](double q) { return 1 + std::pow(q - 1, 5); });
+}
 double quintInOut(double p) {
     return pinned(p, [](double q) { return q < 0.5 ? 16 * std::pow(q, 5) : 1 + 16 * std::pow(q - 1, 5); });
 }
 
-double sineIn(double p) { return pinned(p, [](double q) { return 1 - std::cos(q * kPi / 2); }); }
-double sineOut(double p) { return pinned(p, [](double q) { return std::sin(q * kPi / 2); }); }
-double sineInOut(double p) { return pinned(p, [](double q) { return -(std::cos(kPi * q) - 1) / 2; }); }
-
-double expoIn(double p) { return pinned(p, [](double q) { return std::pow(2, 10 * (q - 1)); }); }
-double expoOut(double p) { return pinned(p, [](double q) { return 1 - std::pow(2, -10 * q); }); }
-double expoInOut(double p) {
-    return pinned(p, [](double q) {
-        return q < 0.5 ? std::pow(2, 20 * q - 10) / 2 : (2 - std::pow(2, -20 * q + 10)) / 2;
-    });
+double sineIn(double p) {
+    return pinned(p, [](double q) { return 1 - std::cos(q * kPi / 2); });
+}
+double sineOut(double p) {
+    return pinned(p, [](double q) { return std::sin(q * kPi / 2); });
+}
+double sineInOut(double p) {
+    return pinned(p, [](double q) { return -(std::cos(kPi * q) - 1) / 2; });
 }
 
-double circIn(double p) { return pinned(p, [](double q) { return 1 - std::sqrt(1 - q * q); }); }
-double circOut(double p) { return pinned(p, [](double q) { return std::sqrt(1 - (q - 1) * (q - 1)); }); }
+double expoIn(double p) {
+    return pinned(p, [](double q) { return std::pow(2, 10 * (q - 1)); });
+}
+double expoOut(double p) {
+    return pinned(p, [](double q) { return 1 - std::pow(2, -10 * q); });
+}
+double expoInOut(double p) {
+    return pinned(
+        p, [](double q) { return q < 0.5 ? std::pow(2, 20 * q - 10) / 2 : (2 - std::pow(2, -20 * q + 10)) / 2; });
+}
+
+double circIn(double p) {
+    return pinned(p, [](double q) { return 1 - std::sqrt(1 - q * q); });
+}
+double circOut(double p) {
+    return pinned(p, [](double q) { return std::sqrt(1 - (q - 1) * (q - 1)); });
+}
 double circInOut(double p) {
     return pinned(p, [](double q) {
         return q < 0.5 ? (1 - std::sqrt(1 - 4 * q * q)) / 2 : (std::sqrt(1 - std::pow(2 * q - 2, 2)) + 1) / 2;
     });
 }
 
-double backIn(double p) { return pinned(p, [](double q) { return q * q * ((kBack + 1) * q - kBack); }); }
+double backIn(double p) {
+    return pinned(p, [](double q) { return q * q * ((kBack + 1) * q - kBack); });
+}
 double backOut(double p) {
     return pinned(p, [](double q) {
         q -= 1;
@@ -122,7 +155,9 @@ double elasticInOut(double p) {
 }
 
 double bounceOut(double p) { return pinned(p, bounce); }
-double bounceIn(double p) { return pinned(p, [](double q) { return 1 - bounce(1 - q); }); }
+double bounceIn(double p) {
+    return pinned(p, [](double q) { return 1 - bounce(1 - q); });
+}
 double bounceInOut(double p) {
     return pinned(p, [](double q) { return q < 0.5 ? (1 - bounce(1 - 2 * q)) / 2 : bounce(2 * q - 1) / 2 + 0.5; });
 }

@@ -7,8 +7,8 @@ namespace ambrel::util {
 std::optional<nlohmann::json> Json::parse(std::string_view text, std::string* error) {
     const std::string clean = sanitizeUtf8(text);
     bool tooDeep = false;
-    nlohmann::json::parser_callback_t limitDepth = [&](int depth, nlohmann::json::parse_event_t event,
-                                                       nlohmann::json&) {
+    nlohmann::json::parser_callback_t limitDepth =
+        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
         if ((event == nlohmann::json::parse_event_t::object_start ||
              event == nlohmann::json::parse_event_t::array_start) &&
             depth >= kMaxDepth)

@@ -96,7 +96,8 @@ Bytes rsaEncryptPkcs1v15(ByteView modulus, ByteView exponent, ByteView plaintext
 
     const PKey key = publicKey(n.get(), e.get());
     PKeyContext ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         fail("cannot start encryption");
 
     const std::size_t chunk = k - kPaddingOverhead;

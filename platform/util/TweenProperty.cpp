@@ -39,26 +39,26 @@ std::optional<TweenAccessor> resolveTweenProperty(const ObjectRef& target, const
     if (std::dynamic_pointer_cast<Record>(target)) {
         // An open record takes any key; one it does not have yet starts at 0.
         return TweenAccessor{[weak, name] {
-                                 auto o = weak.lock();
-                                 if (!o) return kNaN;
-                                 auto v = getMember(o, name);
-                                 return v.isUndefined() ? 0.0 : v.toNumber();
+            auto o = weak.lock();
+            if (!o) return kNaN;
+            auto v = getMember(o, name);
+            return v.isUndefined() ? 0.0 : v.toNumber();
                              },
                              [weak, name](double v) {
-                                 if (auto o = weak.lock()) setMember(o, name, Value(v));
-                             }};
+            if (auto o = weak.lock()) setMember(o, name, Value(v));
+        }};
     }
 
     Object& obj = *target;
     if (auto def = ClassDef::forType(typeid(obj))) {
         if (auto* p = def->findProperty(name); p && p->writable) {
             return TweenAccessor{[weak, name] {
-                                     auto o = weak.lock();
-                                     return o ? getMember(o, name).toNumber() : kNaN;
+                auto o = weak.lock();
+                return o ? getMember(o, name).toNumber() : kNaN;
                                  },
                                  [weak, name](double v) {
-                                     if (auto o = weak.lock()) setMember(o, name, Value(v));
-                                 }};
+                if (auto o = weak.lock()) setMember(o, name, Value(v));
+            }};
         }
     }
 
@@ -68,12 +68,12 @@ std::optional<TweenAccessor> resolveTweenProperty(const ObjectRef& target, const
         auto get = it->get;
         auto set = it->set;
         return TweenAccessor{[weak, get] {
-                                 auto o = weak.lock();
-                                 return o ? get(*o) : kNaN;
+            auto o = weak.lock();
+            return o ? get(*o) : kNaN;
                              },
                              [weak, set](double v) {
-                                 if (auto o = weak.lock()) set(*o, v);
-                             }};
+            if (auto o = weak.lock()) set(*o, v);
+        }};
     }
     return std::nullopt;
 }

@@ -27,179 +27,181 @@ const char* kWorld = R"({
 })";
 
 class Faults : public ::testing::Test {
- protected:
-  DevServer server{kWorld};
-  httplib::Client client{"127.0.0.1", server.port()};
+protected:
+    DevServer server{kWorld};
+    httplib::Client client{"127.0.0.1", server.port()};
 };
 
 TEST_F(Faults, StatusesAreUsedOnePerRequestThenNormalAnswers) {
-  server.setFault({{"path", "/x.txt"}, {"statuses", {500, 503, 200}}});
-  const std::pair<int, std::string> expected[] = {
-      {500, ""}, {503, ""}, {200, "the real content"}, {200, "the real content"}};
-  for (const auto& [status, body] : expected) {
-    auto res = client.Get("/x.txt");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, status);
-    EXPECT_EQ(res->body, body);
-  }
-  // Other paths are untouched.
-  EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
+    server.setFault({{"path", "/x.txt"}, {"statuses", {500, 503, 200}}});
+    const std::pair<int, std::string> expected[] = {
+        {500, ""}, {503, ""}, {200, "the real content"}, {200, "the real content"}};
+    for (const auto& [status, body] : expected) {
+        auto res = client.Get("/x.txt");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, status);
+        EXPECT_EQ(res->body, body);
+    }
+    // Other paths are untouched.
+    EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
 }
 
 TEST_F(Faults, ScriptedStatusCarriesTheFaultBody) {
-  server.setFault({{"path", "/api/launcher"}, {"statuses", {500, 200}}, {"body", R"({"ok":true})"}});
-  for (int status : {500, 200}) {
-    auto res = client.Post("/api/launcher", R"({"login":"demo","senha":"ambrel123"})", "application/json");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, status);
-    EXPECT_EQ(res->body, R"({"ok":true})");
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
-  }
-  auto normal = client.Post("/api/launcher", R"({"login":"demo","senha":"ambrel123"})", "application/json");
-  ASSERT_TRUE(normal);
-  EXPECT_EQ(field(jsonBody(normal), "ok"), true);
+    server.setFault({{"path", "/api/launcher"}, {"statuses", {500, 200}}, {"body", R"({"ok":true})"}});
+    for (int status : {500, 200}) {
+        auto res = client.Post("/api/launcher", R"({"login":"demo","senha":"ambrel123"})", "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, status);
+        EXPECT_EQ(res->body, R"({"ok":true})");
+        EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    }
+    auto normal = client.Post("/api/launcher", R"({"login":"demo","senha":"ambrel123"})", "application/json");
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(field(jsonBody(normal), "ok"), true);
 }
 
 TEST_F(Faults, FaultPathsMatchLowerCasedAndIgnoreTheQuery) {
-  server.setFault({{"path", "/X.TXT"}, {"statuses", {500, 500}}});
-  EXPECT_TRUE(answered(client.Get("/x.txt?rnd=1"), 500));
-  EXPECT_TRUE(answered(client.Get("/X.txt"), 500));
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
+    server.setFault({{"path", "/X.TXT"}, {"statuses", {500, 500}}});
+    EXPECT_TRUE(answered(client.Get("/x.txt?rnd=1"), 500));
+    EXPECT_TRUE(answered(client.Get("/X.txt"), 500));
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
 }
 
 TEST_F(Faults, ANewFaultReplacesTheOldOneAndClearingRestoresNormalAnswers) {
-  server.setFault({{"path", "/x.txt"}, {"statuses", {500, 500, 500}}});
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 500));
-  server.setFault({{"path", "/x.txt"}, {"statuses", {404}}});
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 404));
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
+    server.setFault({{"path", "/x.txt"}, {"statuses", {500, 500, 500}}});
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 500));
+    server.setFault({{"path", "/x.txt"}, {"statuses", {404}}});
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 404));
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
 
-  server.setFault(nlohmann::json::array({{{"path", "/x.txt"}, {"statuses", {500}}}, {{"path", "/y.txt"}, {"drop", true}}}));
-  server.clearFaults();
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
-  EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
+    server.setFault(
+        nlohmann::json::array({{{"path", "/x.txt"}, {"statuses", {500}}}, {{"path", "/y.txt"}, {"drop", true}}}));
+    server.clearFaults();
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
+    EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
 }
 
 TEST_F(Faults, DelayedAnswerStillArrivesWhole) {
-  server.setFault({{"path", "/x.txt"}, {"delayMs", 300}});
-  auto res = client.Get("/x.txt");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->body, "the real content");
+    server.setFault({{"path", "/x.txt"}, {"delayMs", 300}});
+    auto res = client.Get("/x.txt");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "the real content");
 }
 
 TEST_F(Faults, TruncateSendsFullContentLengthButOnlyNBytes) {
-  server.setFault({{"path", "/x.txt"}, {"truncate", 5}});
-  const std::string answer = raw::rawGet(server.port(), "/x.txt");
-  EXPECT_EQ(raw::statusOf(answer), 200);
-  EXPECT_NE(answer.find("Content-Length: 16\r\n"), std::string::npos) << answer;
-  EXPECT_EQ(raw::bodyOf(answer), "the r");
+    server.setFault({{"path", "/x.txt"}, {"truncate", 5}});
+    const std::string answer = raw::rawGet(server.port(), "/x.txt");
+    EXPECT_EQ(raw::statusOf(answer), 200);
+    EXPECT_NE(answer.find("Content-Length: 16\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(raw::bodyOf(answer), "the r");
 
-  // A client sees the short body as a failure, never as a success.
-  auto res = client.Get("/x.txt");
-  EXPECT_FALSE(res);
+    // A client sees the short body as a failure, never as a success.
+    auto res = client.Get("/x.txt");
+    EXPECT_FALSE(res);
 }
 
 TEST_F(Faults, TruncateToZeroAndBeyondTheBody) {
-  server.setFault({{"path", "/x.txt"}, {"truncate", 0}});
-  const std::string none = raw::rawGet(server.port(), "/x.txt");
-  EXPECT_NE(none.find("Content-Length: 16\r\n"), std::string::npos) << none;
-  EXPECT_EQ(raw::bodyOf(none), "");
+    server.setFault({{"path", "/x.txt"}, {"truncate", 0}});
+    const std::string none = raw::rawGet(server.port(), "/x.txt");
+    EXPECT_NE(none.find("Content-Length: 16\r\n"), std::string::npos) << none;
+    EXPECT_EQ(raw::bodyOf(none), "");
 
-  server.setFault({{"path", "/x.txt"}, {"truncate", 100}});
-  auto whole = client.Get("/x.txt");
-  ASSERT_TRUE(whole);
-  EXPECT_EQ(whole->body, "the real content");
+    server.setFault({{"path", "/x.txt"}, {"truncate", 100}});
+    auto whole = client.Get("/x.txt");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->body, "the real content");
 }
 
 TEST_F(Faults, DropClosesTheConnectionWithoutAnAnswer) {
-  server.setFault({{"path", "/x.txt"}, {"drop", true}});
-  EXPECT_EQ(raw::rawGet(server.port(), "/x.txt"), "");
-  auto res = client.Get("/x.txt");
-  EXPECT_FALSE(res);
-  // The server itself carries on.
-  EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
+    server.setFault({{"path", "/x.txt"}, {"drop", true}});
+    EXPECT_EQ(raw::rawGet(server.port(), "/x.txt"), "");
+    auto res = client.Get("/x.txt");
+    EXPECT_FALSE(res);
+    // The server itself carries on.
+    EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
 }
 
 TEST_F(Faults, HangDoesNotBlockOtherRequests) {
-  server.setFault({{"path", "/x.txt"}, {"hang", true}});
-  bool gotAnswer = true;
-  httplib::Error error = httplib::Error::Success;
-  std::thread waiter([&] {
-    httplib::Client slow("127.0.0.1", server.port());
-    slow.set_read_timeout(1, 0);
-    auto hung = slow.Get("/x.txt");
-    gotAnswer = static_cast<bool>(hung);
-    error = hung.error();
-  });
-  // Once the server holds the hung request, another one must still be answered.
-  for (int i = 0; i < 2000 && server.log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_FALSE(server.log().empty());
-  auto other = client.Get("/y.txt");
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200);
-  EXPECT_EQ(other->body, "other file");
-  waiter.join();
-  EXPECT_FALSE(gotAnswer);
-  EXPECT_EQ(error, httplib::Error::Read);
+    server.setFault({{"path", "/x.txt"}, {"hang", true}});
+    bool gotAnswer = true;
+    httplib::Error error = httplib::Error::Success;
+    std::thread waiter([&] {
+        httplib::Client slow("127.0.0.1", server.port());
+        slow.set_read_timeout(1, 0);
+        auto hung = slow.Get("/x.txt");
+        gotAnswer = static_cast<bool>(hung);
+        error = hung.error();
+    });
+    // Once the server holds the hung request, another one must still be answered.
+    for (int i = 0; i < 2000 && server.log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(server.log().empty());
+    auto other = client.Get("/y.txt");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    EXPECT_EQ(other->body, "other file");
+    waiter.join();
+    EXPECT_FALSE(gotAnswer);
+    EXPECT_EQ(error, httplib::Error::Read);
 }
 
 TEST_F(Faults, ManyHungRequestsAtOnceLeaveTheServerAnswering) {
-  server.setFault({{"path", "/x.txt"}, {"hang", true}});
-  std::vector<int> sockets;
-  for (int i = 0; i < 40; ++i) {
-    const int fd = raw::connectTo("127.0.0.1", server.port());
-    ASSERT_GE(fd, 0);
-    const std::string req = "GET /x.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-    sockets.push_back(fd);
-  }
-  for (int i = 0; i < 2000 && server.log().size() < sockets.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_EQ(server.log().size(), sockets.size());
-  auto other = client.Get("/y.txt");
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->status, 200);
-  for (int fd : sockets) ::close(fd);
+    server.setFault({{"path", "/x.txt"}, {"hang", true}});
+    std::vector<int> sockets;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = raw::connectTo("127.0.0.1", server.port());
+        ASSERT_GE(fd, 0);
+        const std::string req = "GET /x.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+        sockets.push_back(fd);
+    }
+    for (int i = 0; i < 2000 && server.log().size() < sockets.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(server.log().size(), sockets.size());
+    auto other = client.Get("/y.txt");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    for (int fd : sockets) ::close(fd);
 }
 
 TEST_F(Faults, MalformedFaultsAreRefusedAndChangeNothing) {
-  const char* bad[] = {
-      R"(not json)",
-      R"({"statuses": [500]})",
-      R"({"path": "x.txt", "statuses": [500]})",
-      R"({"path": "/x.txt", "statuses": [99]})",
-      R"({"path": "/x.txt", "statuses": ["500"]})",
-      R"({"path": "/x.txt", "delay": 100})",
-      R"({"path": "/x.txt", "hang": "yes"})",
-      R"({"path": "/x.txt", "truncate": -2})",
-      R"([{"path": "/x.txt", "statuses": [500]}, {"path": "/y.txt", "drop": 1}])",
-  };
-  for (const char* body : bad) {
-    auto res = client.Post("/_control/faults", body, "application/json");
-    ASSERT_TRUE(res) << body;
-    EXPECT_EQ(res->status, 400) << body;
-    EXPECT_FALSE(text(jsonBody(res), "error").empty()) << body;
-  }
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
+    const char* bad[] = {
+        R"(not json)",
+        R"({"statuses": [500]})",
+        R"({"path": "x.txt", "statuses": [500]})",
+        R"({"path": "/x.txt", "statuses": [99]})",
+        R"({"path": "/x.txt", "statuses": ["500"]})",
+        R"({"path": "/x.txt", "delay": 100})",
+        R"({"path": "/x.txt", "hang": "yes"})",
+        R"({"path": "/x.txt", "truncate": -2})",
+        R"([{"path": "/x.txt", "statuses": [500]}, {"path": "/y.txt", "drop": 1}])",
+    };
+    for (const char* body : bad) {
+        auto res = client.Post("/_control/faults", body, "application/json");
+        ASSERT_TRUE(res) << body;
+        EXPECT_EQ(res->status, 400) << body;
+        EXPECT_FALSE(text(jsonBody(res), "error").empty()) << body;
+    }
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
 }
 
 TEST(FaultsFile, FaultsFromTheFileApplyFromTheFirstRequest) {
-  const auto file = std::filesystem::temp_directory_path() / ("ambrel-faults-" + std::to_string(getpid()) + ".json");
-  std::ofstream(file) << R"([{"path": "/x.txt", "statuses": [502]}])";
-  DevServer server(kWorld, {"--faults", file.string()});
-  httplib::Client client("127.0.0.1", server.port());
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 502));
-  EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
-  std::filesystem::remove(file);
+    const auto file = std::filesystem::temp_directory_path() / ("ambrel-faults-" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << R"([{"path": "/x.txt", "statuses": [502]}])";
+    DevServer server(kWorld, {"--faults", file.string()});
+    httplib::Client client("127.0.0.1", server.port());
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 502));
+    EXPECT_TRUE(answered(client.Get("/x.txt"), 200));
+    std::filesystem::remove(file);
 }
 
 TEST(FaultsFile, ABadFaultsFileStopsTheServerFromStarting) {
-  const auto file = std::filesystem::temp_directory_path() / ("ambrel-faults-bad-" + std::to_string(getpid()) + ".json");
-  std::ofstream(file) << R"({"path": "/x.txt", "statuses": "500"})";
-  EXPECT_THROW(DevServer(kWorld, {"--faults", file.string()}), std::runtime_error);
-  std::filesystem::remove(file);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("ambrel-faults-bad-" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << R"({"path": "/x.txt", "statuses": "500"})";
+    EXPECT_THROW(DevServer(kWorld, {"--faults", file.string()}), std::runtime_error);
+    std::filesystem::remove(file);
 }
 
-}  // namespace
+} // namespace

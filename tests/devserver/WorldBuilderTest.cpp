@@ -20,104 +20,105 @@ using ambrel::devserver::test::field;
 using nlohmann::json;
 
 std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class WorldBuilder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ambrel-world-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ambrel-world-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
 };
 
 TEST_F(WorldBuilder, WritesAccountsManifestAndLowerCasedFiles) {
-  buildWorld(json::parse(R"({
+    buildWorld(json::parse(R"({
     "accounts": [{"login": "Demo", "senha": "a"}, {"login": "b", "senha": "c", "blocked": true, "erro": "E"}],
     "manifest": {"versao": "1.2.0", "arquivo": "x.apk"},
     "files": {"/Pasta/Arquivo.TXT": "conteúdo", "gerado.bin": 1000, "vazio.txt": 0}
   })"),
-             dir);
-  const auto accounts = ambrel::devserver::Accounts::load(dir / "accounts.json");
-  ASSERT_EQ(accounts.list().size(), 2u);
-  EXPECT_EQ(accounts.list()[0].login, "Demo");
-  EXPECT_FALSE(accounts.list()[0].blocked);
-  EXPECT_TRUE(accounts.list()[1].blocked);
-  EXPECT_EQ(accounts.list()[1].erro, "E");
+               dir);
+    const auto accounts = ambrel::devserver::Accounts::load(dir / "accounts.json");
+    ASSERT_EQ(accounts.list().size(), 2u);
+    EXPECT_EQ(accounts.list()[0].login, "Demo");
+    EXPECT_FALSE(accounts.list()[0].blocked);
+    EXPECT_TRUE(accounts.list()[1].blocked);
+    EXPECT_EQ(accounts.list()[1].erro, "E");
 
-  EXPECT_EQ(json::parse(readAll(dir / "www/android/versao.json")), json::parse(R"({"versao": "1.2.0", "arquivo": "x.apk"})"));
-  EXPECT_EQ(readAll(dir / "www/pasta/arquivo.txt"), "conteúdo");
-  EXPECT_FALSE(fs::exists(dir / "www/Pasta"));
-  const std::string generated = readAll(dir / "www/gerado.bin");
-  EXPECT_EQ(generated.size(), 1000u);
-  EXPECT_EQ(generated, ambrel::devserver::generatedContent("gerado.bin", 1000));
-  EXPECT_NE(generated, ambrel::devserver::generatedContent("outro.bin", 1000));
-  EXPECT_EQ(fs::file_size(dir / "www/vazio.txt"), 0u);
-  EXPECT_TRUE(fs::exists(dir / "www/config.xml"));
-  EXPECT_TRUE(fs::exists(dir / "www/criar-conta.html"));
+    EXPECT_EQ(json::parse(readAll(dir / "www/android/versao.json")),
+              json::parse(R"({"versao": "1.2.0", "arquivo": "x.apk"})"));
+    EXPECT_EQ(readAll(dir / "www/pasta/arquivo.txt"), "conteúdo");
+    EXPECT_FALSE(fs::exists(dir / "www/Pasta"));
+    const std::string generated = readAll(dir / "www/gerado.bin");
+    EXPECT_EQ(generated.size(), 1000u);
+    EXPECT_EQ(generated, ambrel::devserver::generatedContent("gerado.bin", 1000));
+    EXPECT_NE(generated, ambrel::devserver::generatedContent("outro.bin", 1000));
+    EXPECT_EQ(fs::file_size(dir / "www/vazio.txt"), 0u);
+    EXPECT_TRUE(fs::exists(dir / "www/config.xml"));
+    EXPECT_TRUE(fs::exists(dir / "www/criar-conta.html"));
 }
 
 TEST_F(WorldBuilder, GivenFilesReplaceThePlaceholdersAndNoManifestMeansNone) {
-  buildWorld(json::parse(R"({"files": {"config.xml": "<config><site name=\"x\"/></config>"}})"), dir);
-  EXPECT_EQ(readAll(dir / "www/config.xml"), "<config><site name=\"x\"/></config>");
-  EXPECT_FALSE(fs::exists(dir / "www/android/versao.json"));
-  EXPECT_EQ(readAll(dir / "accounts.json"), "[]\n");
+    buildWorld(json::parse(R"({"files": {"config.xml": "<config><site name=\"x\"/></config>"}})"), dir);
+    EXPECT_EQ(readAll(dir / "www/config.xml"), "<config><site name=\"x\"/></config>");
+    EXPECT_FALSE(fs::exists(dir / "www/android/versao.json"));
+    EXPECT_EQ(readAll(dir / "accounts.json"), "[]\n");
 }
 
 TEST_F(WorldBuilder, RebuildingRemovesFilesOfThePreviousWorld) {
-  buildWorld(json::parse(R"({"files": {"velho.txt": "v"}})"), dir);
-  buildWorld(json::parse(R"({"files": {"novo.txt": "n"}})"), dir);
-  EXPECT_FALSE(fs::exists(dir / "www/velho.txt"));
-  EXPECT_TRUE(fs::exists(dir / "www/novo.txt"));
+    buildWorld(json::parse(R"({"files": {"velho.txt": "v"}})"), dir);
+    buildWorld(json::parse(R"({"files": {"novo.txt": "n"}})"), dir);
+    EXPECT_FALSE(fs::exists(dir / "www/velho.txt"));
+    EXPECT_TRUE(fs::exists(dir / "www/novo.txt"));
 }
 
 TEST_F(WorldBuilder, RefusesBadDescriptionsWithoutWritingAnything) {
-  const char* bad[] = {
-      R"([])",
-      R"({"contas": []})",
-      R"({"accounts": {}})",
-      R"({"accounts": [{"senha": "x"}]})",
-      R"({"accounts": [{"login": "a"}]})",
-      R"({"accounts": [{"login": "a", "senha": "x", "blocked": "yes"}]})",
-      R"({"accounts": [{"login": "a", "senha": "x"}, {"login": "A", "senha": "y"}]})",
-      R"({"files": {"../fora.txt": "x"}})",
-      R"({"files": {"a/../../fora.txt": "x"}})",
-      R"({"files": {"/": "x"}})",
-      R"({"files": {"A.txt": "x", "a.TXT": "y"}})",
-      R"({"files": {"a": "x", "a/b": "y"}})",
-      R"({"files": {"a.bin": -1}})",
-      R"({"files": {"a.bin": 1.5}})",
-      R"({"files": {"a.bin": true}})",
-      R"({"manifest": {}, "files": {"Android/Versao.json": "{}"}})",
-  };
-  for (const char* description : bad) {
-    EXPECT_THROW(buildWorld(json::parse(description), dir / "out"), WorldError) << description;
-    EXPECT_FALSE(fs::exists(dir / "out")) << description;
-  }
+    const char* bad[] = {
+        R"([])",
+        R"({"contas": []})",
+        R"({"accounts": {}})",
+        R"({"accounts": [{"senha": "x"}]})",
+        R"({"accounts": [{"login": "a"}]})",
+        R"({"accounts": [{"login": "a", "senha": "x", "blocked": "yes"}]})",
+        R"({"accounts": [{"login": "a", "senha": "x"}, {"login": "A", "senha": "y"}]})",
+        R"({"files": {"../fora.txt": "x"}})",
+        R"({"files": {"a/../../fora.txt": "x"}})",
+        R"({"files": {"/": "x"}})",
+        R"({"files": {"A.txt": "x", "a.TXT": "y"}})",
+        R"({"files": {"a": "x", "a/b": "y"}})",
+        R"({"files": {"a.bin": -1}})",
+        R"({"files": {"a.bin": 1.5}})",
+        R"({"files": {"a.bin": true}})",
+        R"({"manifest": {}, "files": {"Android/Versao.json": "{}"}})",
+    };
+    for (const char* description : bad) {
+        EXPECT_THROW(buildWorld(json::parse(description), dir / "out"), WorldError) << description;
+        EXPECT_FALSE(fs::exists(dir / "out")) << description;
+    }
 }
 
 TEST_F(WorldBuilder, CommandLineBuildsTheDemoWorld) {
-  const std::string tool = std::string(AMBREL_OUT_DIR) + "/bin/ambrel-world";
-  const std::string demo = std::string(AMBREL_SOURCE_DIR) + "/devserver/worlds/demo.json";
-  auto run = [](const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  ASSERT_EQ(run(tool + " build " + demo + " " + (dir / "demo").string()), 0);
-  const auto accounts = ambrel::devserver::Accounts::load(dir / "demo/accounts.json");
-  for (const char* login : {"demo", "teste", "bloqueado"}) ASSERT_NE(accounts.find(login), nullptr) << login;
-  EXPECT_EQ(accounts.find("demo")->senha, "ambrel123");
-  EXPECT_EQ(accounts.find("teste")->senha, "senha2");
-  EXPECT_TRUE(accounts.find("bloqueado")->blocked);
-  EXPECT_EQ(field(json::parse(readAll(dir / "demo/www/android/versao.json"), nullptr, false), "versao"), "1.0.0");
+    const std::string tool = std::string(AMBREL_OUT_DIR) + "/bin/ambrel-world";
+    const std::string demo = std::string(AMBREL_SOURCE_DIR) + "/devserver/worlds/demo.json";
+    auto run = [](const std::string& command) {
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run(tool + " build " + demo + " " + (dir / "demo").string()), 0);
+    const auto accounts = ambrel::devserver::Accounts::load(dir / "demo/accounts.json");
+    for (const char* login : {"demo", "teste", "bloqueado"}) ASSERT_NE(accounts.find(login), nullptr) << login;
+    EXPECT_EQ(accounts.find("demo")->senha, "ambrel123");
+    EXPECT_EQ(accounts.find("teste")->senha, "senha2");
+    EXPECT_TRUE(accounts.find("bloqueado")->blocked);
+    EXPECT_EQ(field(json::parse(readAll(dir / "demo/www/android/versao.json"), nullptr, false), "versao"), "1.0.0");
 
-  std::ofstream(dir / "bad.json") << "{not json";
-  EXPECT_EQ(run(tool + " build " + (dir / "bad.json").string() + " " + (dir / "bad").string() + " 2>/dev/null"), 1);
-  EXPECT_EQ(run(tool + " 2>/dev/null"), 2);
+    std::ofstream(dir / "bad.json") << "{not json";
+    EXPECT_EQ(run(tool + " build " + (dir / "bad.json").string() + " " + (dir / "bad").string() + " 2>/dev/null"), 1);
+    EXPECT_EQ(run(tool + " 2>/dev/null"), 2);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ inline const std::filesystem::path& storage() {
     static const std::filesystem::path dir = [] {
         std::string tmpl = (std::filesystem::temp_directory_path() / "ambrel-fuzz-XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
-        std::filesystem::path p = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "ambrel-fuzz";
+        std::filesystem::path p =
+            made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "ambrel-fuzz";
         std::filesystem::create_directories(p);
         ambrel::Paths::setStorageDirectory(p);
         static struct Remove {

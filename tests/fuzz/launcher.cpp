@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 1:
-        ambrel::EncryptedLocalStore::setItem(launcher::ContasSalvas::CHAVE,
-                                             ambrel::util::ByteView(data + 1, size - 1));
+        ambrel::EncryptedLocalStore::setItem(launcher::ContasSalvas::CHAVE, ambrel::util::ByteView(data + 1, size - 1));
         (void)launcher::ContasSalvas::lista();
         break;
     default:

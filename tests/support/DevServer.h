@@ -36,132 +36,134 @@ extern char** environ;
 namespace ambrel::testing {
 
 class DevServer {
- public:
-  // The demo world of devserver/worlds/demo.json.
-  DevServer() : DevServer(demoDescription().dump()) {}
+public:
+    // The demo world of devserver/worlds/demo.json.
+    DevServer() : DevServer(demoDescription().dump()) {}
 
-  // descriptionJson: a world description (see devserver/README.md); extraArgs
-  // go to ambrel-devserver as they are (e.g. {"--faults", file}).
-  explicit DevServer(const std::string& descriptionJson, std::vector<std::string> extraArgs = {}) {
-    const auto description = nlohmann::json::parse(descriptionJson);
-    makeTempDir();
-    try {
-      devserver::buildWorld(description, worldDir());
-      start(extraArgs);
-    } catch (...) {
-      cleanUp();
-      throw;
-    }
-  }
-
-  ~DevServer() { cleanUp(); }
-
-  DevServer(const DevServer&) = delete;
-  DevServer& operator=(const DevServer&) = delete;
-
-  static nlohmann::json demoDescription() { return devserver::readJsonFile(demoFile()); }
-  static std::filesystem::path demoFile() {
-    return std::filesystem::path(AMBREL_SOURCE_DIR) / "devserver" / "worlds" / "demo.json";
-  }
-  static std::filesystem::path serverBinary() {
-    return std::filesystem::path(AMBREL_OUT_DIR) / "bin" / "ambrel-devserver";
-  }
-
-  int port() const { return port_; }
-  pid_t pid() const { return pid_; }
-  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  // The built world: accounts.json and www/ (tests may change files in place).
-  std::filesystem::path worldDir() const { return dir_ / "world"; }
-
-  void setFault(const nlohmann::json& fault) { control("POST", "/_control/faults", fault.dump()); }
-  void clearFaults() { control("DELETE", "/_control/faults"); }
-  nlohmann::json log() { return nlohmann::json::parse(control("GET", "/_control/log")); }
-  void clearLog() { control("DELETE", "/_control/log"); }
-  nlohmann::json tokens() { return nlohmann::json::parse(control("GET", "/_control/tokens")); }
-
- private:
-  void makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-devserver-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("DevServer: cannot create a temporary folder");
-    dir_ = pattern;
-  }
-
-  void start(const std::vector<std::string>& extraArgs) {
-    const std::string binary = serverBinary().string();
-    const std::string portFile = (dir_ / "port").string();
-    std::vector<std::string> args{binary, "--world", worldDir().string(), "--port-file", portFile};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    // The address comes through the port file; keep the test's output clean.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid_ = -1;
-      throw std::runtime_error("DevServer: cannot start " + binary + ": " + std::strerror(rc));
-    }
-
-    // Bounded, so a server that never comes up fails the test instead of hanging it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream in(portFile);
-      if (in >> port_ && port_ > 0) return;
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        throw std::runtime_error("DevServer: ambrel-devserver exited before listening (status " +
-                                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("DevServer: ambrel-devserver did not write its port file");
-  }
-
-  std::string control(const std::string& method, const std::string& path, const std::string& body = {}) {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(10);
-    client.set_read_timeout(10);
-    httplib::Result res = method == "GET"    ? client.Get(path.c_str())
-                          : method == "POST" ? client.Post(path.c_str(), body, "application/json")
-                                             : client.Delete(path.c_str());
-    if (!res) throw std::runtime_error("DevServer: " + method + " " + path + " failed: " + httplib::to_string(res.error()));
-    if (res->status != 200) {
-      throw std::runtime_error("DevServer: " + method + " " + path + " answered " + std::to_string(res->status) +
-                               ": " + res->body);
-    }
-    return res->body;
-  }
-
-  void cleanUp() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          kill(pid_, SIGKILL);
-          waitpid(pid_, &status, 0);
-          break;
+    // descriptionJson: a world description (see devserver/README.md); extraArgs
+    // go to ambrel-devserver as they are (e.g. {"--faults", file}).
+    explicit DevServer(const std::string& descriptionJson, std::vector<std::string> extraArgs = {}) {
+        const auto description = nlohmann::json::parse(descriptionJson);
+        makeTempDir();
+        try {
+            devserver::buildWorld(description, worldDir());
+            start(extraArgs);
+        } catch (...) {
+            cleanUp();
+            throw;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      pid_ = -1;
     }
-    if (!dir_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
-      dir_.clear();
-    }
-  }
 
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+    ~DevServer() { cleanUp(); }
+
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    static nlohmann::json demoDescription() { return devserver::readJsonFile(demoFile()); }
+    static std::filesystem::path demoFile() {
+        return std::filesystem::path(AMBREL_SOURCE_DIR) / "devserver" / "worlds" / "demo.json";
+    }
+    static std::filesystem::path serverBinary() {
+        return std::filesystem::path(AMBREL_OUT_DIR) / "bin" / "ambrel-devserver";
+    }
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The built world: accounts.json and www/ (tests may change files in place).
+    std::filesystem::path worldDir() const { return dir_ / "world"; }
+
+    void setFault(const nlohmann::json& fault) { control("POST", "/_control/faults", fault.dump()); }
+    void clearFaults() { control("DELETE", "/_control/faults"); }
+    nlohmann::json log() { return nlohmann::json::parse(control("GET", "/_control/log")); }
+    void clearLog() { control("DELETE", "/_control/log"); }
+    nlohmann::json tokens() { return nlohmann::json::parse(control("GET", "/_control/tokens")); }
+
+private:
+    void makeTempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ambrel-devserver-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("DevServer: cannot create a temporary folder");
+        dir_ = pattern;
+    }
+
+    void start(const std::vector<std::string>& extraArgs) {
+        const std::string binary = serverBinary().string();
+        const std::string portFile = (dir_ / "port").string();
+        std::vector<std::string> args{binary, "--world", worldDir().string(), "--port-file", portFile};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        // The address comes through the port file; keep the test's output clean.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            pid_ = -1;
+            throw std::runtime_error("DevServer: cannot start " + binary + ": " + std::strerror(rc));
+        }
+
+        // Bounded, so a server that never comes up fails the test instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(portFile);
+            if (in >> port_ && port_ > 0) return;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("DevServer: ambrel-devserver exited before listening (status " +
+                                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        throw std::runtime_error("DevServer: ambrel-devserver did not write its port file");
+    }
+
+    std::string control(const std::string& method, const std::string& path, const std::string& body = {}) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_connection_timeout(10);
+        client.set_read_timeout(10);
+        httplib::Result res = method == "GET"    ? client.Get(path.c_str())
+                              : method == "POST" ? client.Post(path.c_str(), body, "application/json")
+                                                 : client.Delete(path.c_str());
+        if (!res)
+            throw std::runtime_error("DevServer: " + method + " " + path +
+                                     " failed: " + httplib::to_string(res.error()));
+        if (res->status != 200) {
+            throw std::runtime_error("DevServer: " + method + " " + path + " answered " + std::to_string(res->status) +
+                                     ": " + res->body);
+        }
+        return res->body;
+    }
+
+    void cleanUp() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (waitpid(pid_, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            pid_ = -1;
+        }
+        if (!dir_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+            dir_.clear();
+        }
+    }
+
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
 };
 
-}  // namespace ambrel::testing
+} // namespace ambrel::testing

@@ -16,7 +16,8 @@ inline void resetLauncherState() {
 // As FreshPlatform, with the launcher's state.
 class FreshLauncher {
 public:
-    explicit FreshLauncher(std::shared_ptr<Clock> clock = std::make_shared<VirtualClock>()) : platform_(std::move(clock)) {
+    explicit FreshLauncher(std::shared_ptr<Clock> clock = std::make_shared<VirtualClock>())
+        : platform_(std::move(clock)) {
         resetLauncherState();
     }
     ~FreshLauncher() { resetLauncherState(); }

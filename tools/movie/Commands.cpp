@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // Writes through a temporary name, so a failed step never leaves a half
 // written output for the build to pick up.
 void writeFile(const fs::path& p, util::ByteView bytes) {
@@ -187,9 +186,10 @@ std::string hex(util::ByteView b) {
 int list(const Options& o) {
     bool scrambled = false;
     auto m = readAnyMovie(onlyInput(o, "list"), &scrambled);
-    std::cout << (m.compressed ? "CWS" : "FWS") << " version " << int(m.version) << (scrambled ? ", scrambled" : "") << "\n"
-              << "frame " << m.widthPx() << " x " << m.heightPx() << " px, " << m.frameRate() << " fps, " << m.frameCount
-              << " frames\n";
+    std::cout << (m.compressed ? "CWS" : "FWS") << " version " << int(m.version) << (scrambled ? ", scrambled" : "")
+              << "\n"
+              << "frame " << m.widthPx() << " x " << m.heightPx() << " px, " << m.frameRate() << " fps, "
+              << m.frameCount << " frames\n";
     for (auto& t : m.tags) std::cout << "tag " << t.code << ": " << t.body.size() << " bytes\n";
     auto c = MovieContents::fromMovie(m);
     if (!c.documentClass.empty()) std::cout << "document class " << c.documentClass << "\n";
@@ -201,7 +201,8 @@ int list(const Options& o) {
         else std::cout << cb.code.size() << " bytes, unsigned\n";
     }
     for (auto& img : c.images)
-        std::cout << "image " << img.id << " (" << (img.kind() == ImageKind::Png ? "PNG" : "JPEG") << ", " << img.data.size() << " bytes)\n";
+        std::cout << "image " << img.id << " (" << (img.kind() == ImageKind::Png ? "PNG" : "JPEG") << ", "
+                  << img.data.size() << " bytes)\n";
     for (auto& cl : c.clips) std::cout << "clip " << cl.id << ": " << cl.frames.size() << " frames\n";
     for (auto& [id, name] : c.symbolClasses) std::cout << "symbol " << id << " = " << name << "\n";
     return 0;
@@ -217,7 +218,8 @@ int keygen(const Options& o) {
 
 std::string usage() {
     return "usage: ambrel-movie <command> ...\n"
-           "  pack <manifest.json> -o <movie> (--key <pem> | --unsigned) [--module <block>=<file>]... [--scramble] [--stored]\n"
+           "  pack <manifest.json> -o <movie> (--key <pem> | --unsigned) [--module <block>=<file>]... [--scramble] "
+           "[--stored]\n"
            "  sign <movie> -o <movie> --key <pem>      sign (again) every code block\n"
            "  scramble <movie> -o <file>               scramble a compressed movie as the resource server does\n"
            "  unscramble <file> -o <movie>\n"

@@ -20,13 +20,13 @@ using nlohmann::json;
 
 namespace {
 
-
 [[noreturn]] void bad(const std::string& where, const std::string& why) {
     throw std::runtime_error("manifest: " + where + ": " + why);
 }
 
 std::uint16_t u16At(const json& j, const char* key, const std::string& where) {
-    if (!j.contains(key) || !j[key].is_number_integer()) bad(where, std::string("\"") + key + "\" must be a whole number");
+    if (!j.contains(key) || !j[key].is_number_integer())
+        bad(where, std::string("\"") + key + "\" must be a whole number");
     auto v = j[key].get<long long>();
     if (v < 0 || v > 0xffff) bad(where, std::string("\"") + key + "\" out of range");
     return static_cast<std::uint16_t>(v);
@@ -56,7 +56,8 @@ std::vector<ClipFrame> readFrames(const json& frames, const std::string& where) 
             }
         if (f.contains("remove"))
             for (auto& d : f["remove"]) {
-                if (!d.is_number_integer() || d.get<long long>() < 0 || d.get<long long>() > 0xffff) bad(fw, "remove takes depths");
+                if (!d.is_number_integer() || d.get<long long>() < 0 || d.get<long long>() > 0xffff)
+                    bad(fw, "remove takes depths");
                 frame.removes.push_back(static_cast<std::uint16_t>(d.get<long long>()));
             }
         if (f.contains("place"))
@@ -108,7 +109,8 @@ PackInput readManifest(const fs::path& file, const std::map<std::string, std::st
     auto text = readInputFile(file);
     std::string error;
     auto parsed = util::Json::parse(util::toString(text), &error);
-    if (!parsed || !parsed->is_object()) throw std::runtime_error("manifest " + file.string() + " is not a JSON object: " + error);
+    if (!parsed || !parsed->is_object())
+        throw std::runtime_error("manifest " + file.string() + " is not a JSON object: " + error);
     const json& j = *parsed;
     const fs::path base = file.parent_path();
     auto resolve = [&](const std::string& p) { return fs::path(p).is_absolute() ? fs::path(p) : base / p; };

@@ -24,8 +24,8 @@
 namespace ambrel::tool {
 
 struct PackInput {
-    Movie header;                 // frame rectangle, rate, version, compression; no tags
-    MovieContents contents;       // code blocks hold the raw module bytes, unsigned
+    Movie header;           // frame rectangle, rate, version, compression; no tags
+    MovieContents contents; // code blocks hold the raw module bytes, unsigned
 };
 
 // The whole file; std::runtime_error naming it when it cannot be read.

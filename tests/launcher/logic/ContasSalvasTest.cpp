@@ -1,5 +1,5 @@
-#include "launcher/Armazem.h"
 #include "launcher/ContasSalvas.h"
+#include "launcher/Armazem.h"
 
 #include "support/LauncherTest.h"
 #include "support/TempStorage.h"
@@ -44,7 +44,7 @@ TEST_F(ContasSalvasTest, EditingToAnotherCardsLoginDropsThatCard) {
     auto l = ContasSalvas::lista();
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0], (Conta{"b", "x"}));
-    EXPECT_EQ(l[1], (Conta{"C", "z"})); // the edited account keeps its place among the rest
+    EXPECT_EQ(l[1], (Conta{"C", "z"}));             // the edited account keeps its place among the rest
     ContasSalvas::atualiza("ausente", "novo", "p"); // unknown old login: goes to the front
     EXPECT_EQ(ContasSalvas::lista().front(), (Conta{"novo", "p"}));
 }

@@ -39,7 +39,7 @@ TEST_F(IdiomasTest, TranslationsByKeyWithWhiteSpaceCollapsed) {
     EXPECT_EQ(Idiomas::t("  Linha um\nlinha\t\tdois "), "Línea uno línea dos");
     em("en");
     EXPECT_EQ(Idiomas::t("Linha um linha dois"), "Linha um linha dois"); // empty translation: source text
-    EXPECT_EQ(Idiomas::t("Só em espanhol"), "Só em espanhol");            // entry too short for English
+    EXPECT_EQ(Idiomas::t("Só em espanhol"), "Só em espanhol");           // entry too short for English
     EXPECT_EQ(Idiomas::t("Não está na tabela"), "Não está na tabela");
 }
 
@@ -47,7 +47,8 @@ TEST_F(IdiomasTest, TextsWithNumbersFindTheirNumberedKey) {
     em("en");
     EXPECT_EQ(Idiomas::t("Tentando de novo 12/60..."), "Trying again 12/60...");
     EXPECT_EQ(Idiomas::t("Você já está na versão mais nova (1.2.0)."), "Você já está na versão mais nova (1.2.0).");
-    EXPECT_EQ(Idiomas::f("Você já está na versão mais nova ({0}).", {"1.2.0"}), "You already have the newest version (1.2.0).");
+    EXPECT_EQ(Idiomas::f("Você já está na versão mais nova ({0}).", {"1.2.0"}),
+              "You already have the newest version (1.2.0).");
     EXPECT_EQ(Idiomas::f("Ausente {0} e {1}", {"a", "{0}"}), "Ausente a e {0}"); // filled once, never again
 }
 

@@ -11,9 +11,8 @@ TEST(Compara, VersionsCompareByNumericParts) {
         int sign;
     };
     const Case cases[] = {
-        {"1.2.0", "1.2", 0}, {"1.2", "1.2.0", 0}, {"1.10", "1.9", 1}, {"1.9", "1.10", -1},
-        {"2", "1.99.99", 1}, {"1.0.1", "1.0", 1}, {"1.x", "1.0", 0}, {"", "0", 0},
-        {"1.2.3", "1.2.4", -1}, {"10.0", "9.9.9", 1},
+        {"1.2.0", "1.2", 0}, {"1.2", "1.2.0", 0}, {"1.10", "1.9", 1}, {"1.9", "1.10", -1},    {"2", "1.99.99", 1},
+        {"1.0.1", "1.0", 1}, {"1.x", "1.0", 0},   {"", "0", 0},       {"1.2.3", "1.2.4", -1}, {"10.0", "9.9.9", 1},
     };
     for (auto& c : cases) {
         int r = compara(c.a, c.b);
@@ -28,9 +27,9 @@ TEST(IdiomaDoJogo, StoredCodeOrTheLauncherLanguage) {
         const char* esperado;
     };
     const Case cases[] = {
-        {std::nullopt, "pt", "zh_cn"}, {std::nullopt, "es", "es"},  {"pt_br", "pt", "pt_br"},
-        {"PT", "pt", "zh_cn"},         {"en", "tr", "en"},          {"", "ar", "ar"},
-        {"zh_cn", "es", "zh_cn"},      {"pt-br", "en", "en"},       {"eng", "pt", "zh_cn"},
+        {std::nullopt, "pt", "zh_cn"}, {std::nullopt, "es", "es"}, {"pt_br", "pt", "pt_br"},
+        {"PT", "pt", "zh_cn"},         {"en", "tr", "en"},         {"", "ar", "ar"},
+        {"zh_cn", "es", "zh_cn"},      {"pt-br", "en", "en"},      {"eng", "pt", "zh_cn"},
     };
     for (auto& c : cases) EXPECT_EQ(idiomaDoJogo(c.guardado, c.launcher), c.esperado) << c.guardado.value_or("<none>");
 }
@@ -48,16 +47,17 @@ TEST(ClassificaResposta, AnswersOfTheLauncherService) {
     const char* comErro = "O servidor respondeu com erro ({0}). Tente de novo.";
     const Case cases[] = {
         {R"({"ok":true,"ficha":"abc","login":"Demo"})", 200, T::Sucesso, "", std::nullopt},
-        {R"({"ok":true})", 200, T::Falha, comErro, 200},                      // ok without ficha
-        {R"({"ok":"true","ficha":"abc"})", 200, T::Falha, comErro, 200},      // only a JSON true counts
+        {R"({"ok":true})", 200, T::Falha, comErro, 200},                 // ok without ficha
+        {R"({"ok":"true","ficha":"abc"})", 200, T::Falha, comErro, 200}, // only a JSON true counts
         {R"({"ok":1,"ficha":"abc"})", 200, T::Falha, comErro, 200},
-        {R"({"ok":false,"erro":"Login ou senha incorretos."})", 401, T::Recusa, "Login ou senha incorretos.", std::nullopt},
+        {R"({"ok":false,"erro":"Login ou senha incorretos."})", 401, T::Recusa, "Login ou senha incorretos.",
+         std::nullopt},
         {R"({"ok":false,"erro":"Manutenção"})", 503, T::Falha, "Manutenção", std::nullopt},
         // Only 401 makes `erro` a refusal: other 4xx answers are failures with the portal's text.
         {R"({"ok":false,"erro":"Proibido"})", 403, T::Falha, "Proibido", std::nullopt},
         {R"({"ok":false,"erro":"Pedido inválido"})", 400, T::Falha, "Pedido inválido", std::nullopt},
         {R"({"ok":false,"erro":"Muitas tentativas"})", 429, T::Falha, "Muitas tentativas", std::nullopt},
-        {R"({"ok":false})", 401, T::Falha, comErro, 401},                     // 401 without erro is no refusal
+        {R"({"ok":false})", 401, T::Falha, comErro, 401}, // 401 without erro is no refusal
         {std::nullopt, 0, T::Falha, semConexao, std::nullopt},
         {"<html>oops</html>", 0, T::Falha, semConexao, std::nullopt},
         {"<html>oops</html>", 502, T::Falha, comErro, 502},
@@ -88,14 +88,13 @@ TEST(IdiomaDoJogo, AnAbsentOrEmptyIdiomaAtualGivesWayToIdioma) {
         const char* esperado;
     };
     const Case cases[] = {
-        {"", "es", "pt", "es"},                       // stored empty: the older key decides
-        {std::nullopt, "es", "pt", "es"},             // never stored
-        {"tr", "es", "pt", "tr"},                     // the current choice wins
-        {"", "", "pt", "zh_cn"},                      // both empty: the launcher's rule
-        {"", std::nullopt, "en", "en"},
-        {std::nullopt, std::nullopt, "pt", "zh_cn"},
-        {"PT", "es", "en", "en"},                     // a stored but invalid code is not replaced by idioma
-        {"", "pt-br", "ar", "ar"},                    // the fallback is checked like any stored code
+        {"", "es", "pt", "es"},           // stored empty: the older key decides
+        {std::nullopt, "es", "pt", "es"}, // never stored
+        {"tr", "es", "pt", "tr"},         // the current choice wins
+        {"", "", "pt", "zh_cn"},          // both empty: the launcher's rule
+        {"", std::nullopt, "en", "en"},   {std::nullopt, std::nullopt, "pt", "zh_cn"},
+        {"PT", "es", "en", "en"},  // a stored but invalid code is not replaced by idioma
+        {"", "pt-br", "ar", "ar"}, // the fallback is checked like any stored code
     };
     for (auto& c : cases)
         EXPECT_EQ(idiomaDoJogo(c.idiomaAtual, c.idioma, c.launcher), c.esperado)
@@ -108,9 +107,12 @@ TEST(ProtocoloDoPortal, HttpsPortalsTellTheShellHttps) {
         const char* esperado;
     };
     const Case cases[] = {
-        {"https://portal.example", "https:"}, {"HTTPS://portal.example", "https:"},
-        {"http://127.0.0.1:8080", "http:"},   {"http://https.example", "http:"},
-        {"", "http:"},                        {"https", "http:"},
+        {"https://portal.example", "https:"},
+        {"HTTPS://portal.example", "https:"},
+        {"http://127.0.0.1:8080", "http:"},
+        {"http://https.example", "http:"},
+        {"", "http:"},
+        {"https", "http:"},
     };
     for (auto& c : cases) EXPECT_EQ(protocoloDoPortal(c.portal), c.esperado) << c.portal;
 }

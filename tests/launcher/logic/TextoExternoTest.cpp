@@ -7,8 +7,8 @@
 using namespace launcher;
 
 TEST(CortaTexto, KeepsShortTextsAndCutsLongOnesAtACharacterBoundary) {
-    const std::string e = "\u00e9";        // 2 bytes
-    const std::string ar = "\u0645";       // 2 bytes
+    const std::string e = "\u00e9";         // 2 bytes
+    const std::string ar = "\u0645";        // 2 bytes
     const std::string emoji = "\U0001F600"; // 4 bytes
     const std::string reticencias = "\u2026";
     struct Case {
@@ -27,8 +27,17 @@ TEST(CortaTexto, KeepsShortTextsAndCutsLongOnesAtACharacterBoundary) {
         {"abc", 1, reticencias},
         {"abc", 0, ""},
         // A truncated sequence and a stray continuation byte count as one each.
-        {"a\xE2\x82" "b\x80" "cd", 5, "a\xE2\x82" "b\x80" + reticencias},
-        {"a\xE2\x82" "b\x80" "cd", 3, "a\xE2\x82" + reticencias},
+        {"a\xE2\x82"
+         "b\x80"
+         "cd",
+         5,
+         "a\xE2\x82"
+         "b\x80" +
+             reticencias},
+        {"a\xE2\x82"
+         "b\x80"
+         "cd",
+         3, "a\xE2\x82" + reticencias},
     };
     for (const auto& c : cases) EXPECT_EQ(cortaTexto(c.texto, c.maximo), c.esperado) << c.texto << " / " << c.maximo;
 }

@@ -98,8 +98,7 @@ TEST_F(HostilePortal, ARedirectAnswerIsNoSignInAndTheCredentialsGoNowhereElse) {
             portal.answer([&](const httplib::Request& req, httplib::Response& res) {
                 if (req.path == "/api/launcher" && req.get_header_value("Host").rfind("127.0.0.1", 0) == 0)
                     HostileServer::redirect(status, target)(req, res);
-                else
-                    res.set_content(R"({"ok":true,"ficha":"stolen","login":"demo"})", "application/json");
+                else res.set_content(R"({"ok":true,"ficha":"stolen","login":"demo"})", "application/json");
             });
             other.answer([](const httplib::Request&, httplib::Response& res) {
                 res.set_content(R"({"ok":true,"ficha":"stolen","login":"demo"})", "application/json");

@@ -90,11 +90,13 @@ struct LauncherCasos : ::testing::Test {
         tapOn(*tela->botaoEnviar());
     }
     bool settle() {
-        return host->runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); },
-                              400000, 60000);
+        return host->runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 400000,
+                              60000);
     }
     // Lets virtual time pass with nothing to wait for.
-    void espera(double ms) { host->runUntil([] { return false; }, ms, 30000); }
+    void espera(double ms) {
+        host->runUntil([] { return false; }, ms, 30000);
+    }
     int pedidos(const std::string& caminho) {
         int n = 0;
         for (auto& r : server.log())
@@ -247,9 +249,8 @@ TEST_F(LauncherCasos, AStoredLanguageThatIsNotOneOfTheFiveIsIgnoredAtStart) {
         const char* titulo;
     };
     const Caso casos[] = {
-        {"fr", "pt", "Entrar na sua conta"}, {"ES", "pt", "Entrar na sua conta"},
-        {"", "pt", "Entrar na sua conta"},   {"es_es", "pt", "Entrar na sua conta"},
-        {"es", "es", "Entra en tu cuenta"},  // a valid one is taken
+        {"fr", "pt", "Entrar na sua conta"},    {"ES", "pt", "Entrar na sua conta"}, {"", "pt", "Entrar na sua conta"},
+        {"es_es", "pt", "Entrar na sua conta"}, {"es", "es", "Entra en tu cuenta"}, // a valid one is taken
     };
     for (auto& c : casos) {
         SCOPED_TRACE(c.guardado);
@@ -271,7 +272,10 @@ TEST_F(LauncherCasos, TheGameLanguageReadsBothOfTheShellsStoredValues) {
         const char* esperado;
     };
     const Caso casos[] = {
-        {"", "es", "es"}, {"tr", "es", "tr"}, {std::nullopt, "en", "en"}, {std::nullopt, std::nullopt, "zh_cn"},
+        {"", "es", "es"},
+        {"tr", "es", "tr"},
+        {std::nullopt, "en", "en"},
+        {std::nullopt, std::nullopt, "zh_cn"},
     };
     inicia();
     for (auto& c : casos) {
@@ -290,8 +294,9 @@ TEST_F(LauncherCasos, AnUncaughtErrorOfTheRunningShellIsIgnored) {
     setProcessErrorHandler([naoTratados](std::exception_ptr, const std::string& m) { naoTratados->push_back(m); });
     struct Restaura {
         ~Restaura() {
-            setProcessErrorHandler(
-                [](std::exception_ptr, const std::string& m) { std::fprintf(stderr, "uncaught error: %s\n", m.c_str()); });
+            setProcessErrorHandler([](std::exception_ptr, const std::string& m) {
+                std::fprintf(stderr, "uncaught error: %s\n", m.c_str());
+            });
         }
     } restaura;
     inicia();

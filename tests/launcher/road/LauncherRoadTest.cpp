@@ -4,8 +4,8 @@
 #include "launcher/Armazem.h"
 #include "launcher/Botao.h"
 #include "launcher/BotaoConexao.h"
-#include "launcher/ContasSalvas.h"
 #include "launcher/Configuracao.h"
+#include "launcher/ContasSalvas.h"
 #include "launcher/Idiomas.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TelaLogin.h"
@@ -188,17 +188,19 @@ TEST_F(LauncherRoad, WhileReconnectingFailuresAreRetriedSixtyTimesFiveSecondsApa
     app->retomaLogin("demo", "ambrel123");
     bool done = host->runUntil(
         [&] {
-            auto t = app->tela();
-            if (!t) return true;
-            auto m = t->textoMensagem();
-            if (mensagens.empty() || mensagens.back() != m) mensagens.push_back(m);
-            return !t->ocupado();
+        auto t = app->tela();
+        if (!t) return true;
+        auto m = t->textoMensagem();
+        if (mensagens.empty() || mensagens.back() != m) mensagens.push_back(m);
+        return !t->ocupado();
         },
         400000, 60000);
     ASSERT_TRUE(done);
     EXPECT_EQ(signInRequests(), 61);
     EXPECT_GE(Runtime::instance().nowMs() - start, 60 * 5000.0);
-    auto has = [&](const std::string& m) { return std::find(mensagens.begin(), mensagens.end(), m) != mensagens.end(); };
+    auto has = [&](const std::string& m) {
+        return std::find(mensagens.begin(), mensagens.end(), m) != mensagens.end();
+    };
     EXPECT_TRUE(has("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo 1/60..."));
     EXPECT_TRUE(has("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo 60/60..."));
     EXPECT_FALSE(has("Sem conexão com o servidor (pode estar reiniciando). Tentando de novo 61/60..."));

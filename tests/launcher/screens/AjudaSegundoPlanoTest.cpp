@@ -18,8 +18,8 @@ std::shared_ptr<AjudaSegundoPlano> mostraAjuda(TelaLogin& tela) {
     auto ajuda = std::make_shared<AjudaSegundoPlano>();
     std::weak_ptr<TelaLogin> fraca = tela.self<TelaLogin>();
     ajuda->addEventListener(Event::CLOSE, Function::make([fraca] {
-        if (auto t = fraca.lock()) t->fechaAviso();
-    }));
+                                if (auto t = fraca.lock()) t->fechaAviso();
+                            }));
     tela.mostraAviso(ajuda);
     return ajuda;
 }

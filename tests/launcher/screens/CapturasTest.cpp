@@ -10,9 +10,9 @@
 #include "launcher/ContasSalvas.h"
 #include "launcher/ListaContas.h"
 
-#include "platform/display/TextField.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/Renderer.h"
+#include "platform/display/TextField.h"
 
 #include <cairo.h>
 
@@ -146,7 +146,8 @@ TEST(Capturas, ConnectionButtonPanel) {
         const Rectangle tela{0, 0, palco.stageWidth(), palco.stageHeight()};
         if (std::string(codigo) == "pt") grava(c, "botao-conexao-icone");
         c.host->tap(BotaoConexao::CX, BotaoConexao::CY);
-        auto nome = std::string("botao-conexao-painel") + (std::string(codigo) == "pt" ? "" : std::string("-") + codigo);
+        auto nome =
+            std::string("botao-conexao-painel") + (std::string(codigo) == "pt" ? "" : std::string("-") + codigo);
         grava(c, nome);
         // The box of 540 x 420 units holds the title, the texts and the four buttons.
         ASSERT_TRUE(b->botaoReconectar());

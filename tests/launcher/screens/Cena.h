@@ -17,9 +17,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -9,8 +9,8 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
-#include "platform/display/TextField.h"
 #include "platform/display/ImageCodec.h"
+#include "platform/display/TextField.h"
 
 #include <gtest/gtest.h>
 

@@ -61,8 +61,10 @@ TEST(PlatformClasses, EachClassReportsTheNameItIsRegisteredUnderAndKnowsItsBase)
     const std::vector<Case> cases = {
         {"flash.events.EventDispatcher", "", [] { return std::make_shared<EventDispatcher>(); }},
         {"flash.utils.Timer", "flash.events.EventDispatcher", [] { return std::make_shared<Timer>(10); }},
-        {"flash.display.DisplayObject", "flash.events.EventDispatcher", [] { return std::make_shared<DisplayObject>(); }},
-        {"flash.display.InteractiveObject", "flash.display.DisplayObject", [] { return std::make_shared<InteractiveObject>(); }},
+        {"flash.display.DisplayObject", "flash.events.EventDispatcher",
+         [] { return std::make_shared<DisplayObject>(); }},
+        {"flash.display.InteractiveObject", "flash.display.DisplayObject",
+         [] { return std::make_shared<InteractiveObject>(); }},
         {"flash.display.DisplayObjectContainer", "flash.display.InteractiveObject",
          [] { return std::make_shared<DisplayObjectContainer>(); }},
         {"flash.display.Sprite", "flash.display.DisplayObjectContainer", [] { return std::make_shared<Sprite>(); }},

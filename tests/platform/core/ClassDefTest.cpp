@@ -9,7 +9,8 @@ namespace {
 
 class Widget : public Object {
 public:
-    Widget(std::string label, int count, bool on, double ratio) : label_(std::move(label)), count_(count), on_(on), ratio_(ratio) {}
+    Widget(std::string label, int count, bool on, double ratio)
+        : label_(std::move(label)), count_(count), on_(on), ratio_(ratio) {}
     std::string label() const { return label_; }
     void setLabel(std::string s) { label_ = std::move(s); }
     int count() const { return count_; }
@@ -105,7 +106,9 @@ TEST(ApplicationDomain, LookupWalksToTheParentAndTheFirstDefinitionWins) {
     EXPECT_THROW(parent->getDefinition("pkg.OnlyChild"), ReferenceError);
 
     auto a = ClassBuilder<Many>("pkg.Twice").constructor<>().registerIn(*sibling);
-    auto b = ClassBuilder<Many>("pkg.Twice").factory([](const Args&) { return std::make_shared<Many>(); }).registerIn(*sibling);
+    auto b = ClassBuilder<Many>("pkg.Twice")
+                 .factory([](const Args&) { return std::make_shared<Many>(); })
+                 .registerIn(*sibling);
     EXPECT_EQ(a, b);
 }
 

@@ -69,10 +69,10 @@ TEST_F(EventsTest, AnObjectsListenersAreFixedWhenTheEventReachesIt) {
     auto late = recorder(log, "late");
     auto second = recorder(log, "second");
     d->addEventListener("x", listener([&](Event&) {
-        log.push_back("first");
-        d->addEventListener("x", late);        // added during dispatch: not called now
-        d->removeEventListener("x", second);   // removed during dispatch: still called now
-    }));
+                            log.push_back("first");
+                            d->addEventListener("x", late);      // added during dispatch: not called now
+                            d->removeEventListener("x", second); // removed during dispatch: still called now
+                        }));
     d->addEventListener("x", second);
     d->dispatchEvent(std::make_shared<Event>("x"));
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
@@ -93,10 +93,10 @@ TEST_F(EventsTest, ReentrantDispatchRunsNestedListenersFirst) {
     auto d = std::make_shared<EventDispatcher>();
     std::vector<std::string> log;
     d->addEventListener("outer", listener([&](Event&) {
-        log.push_back("outer-start");
-        d->dispatchEvent(std::make_shared<Event>("inner"));
-        log.push_back("outer-end");
-    }));
+                            log.push_back("outer-start");
+                            d->dispatchEvent(std::make_shared<Event>("inner"));
+                            log.push_back("outer-end");
+                        }));
     d->addEventListener("inner", recorder(log, "inner"));
     d->dispatchEvent(std::make_shared<Event>("outer"));
     EXPECT_EQ(log, (std::vector<std::string>{"outer-start", "inner", "outer-end"}));
@@ -196,16 +196,18 @@ TEST_F(EventsTest, ListenersOfObjectsFurtherAlongThePathAreReadWhenTheEventGetsT
     auto goneMid = recorder(log, "mid removed at the target");
     mid->addEventListener("x", goneMid);
     root->addEventListener("x", listener([&](Event&) {
-        log.push_back("root capture");
-        leaf->addEventListener("x", lateLeaf);
-    }), true);
+                               log.push_back("root capture");
+                               leaf->addEventListener("x", lateLeaf);
+                           }),
+                           true);
     leaf->addEventListener("x", listener([&](Event&) {
-        log.push_back("leaf");
-        root->addEventListener("x", lateRoot);
-        mid->removeEventListener("x", goneMid);
-    }));
+                               log.push_back("leaf");
+                               root->addEventListener("x", lateRoot);
+                               mid->removeEventListener("x", goneMid);
+                           }));
     leaf->dispatchEvent(std::make_shared<Event>("x", true));
-    EXPECT_EQ(log, (std::vector<std::string>{"root capture", "leaf", "leaf added in capture", "root added at the target"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"root capture", "leaf", "leaf added in capture", "root added at the target"}));
 }
 
 TEST_F(EventsTest, StopPropagationFinishesTheNodeButStopImmediateDoesNot) {
@@ -213,10 +215,16 @@ TEST_F(EventsTest, StopPropagationFinishesTheNodeButStopImmediateDoesNot) {
     auto leaf = std::make_shared<Node>();
     leaf->parent = root;
     std::vector<std::string> log;
-    leaf->addEventListener("a", listener([&](Event& e) { log.push_back("a1"); e.stopPropagation(); }));
+    leaf->addEventListener("a", listener([&](Event& e) {
+                               log.push_back("a1");
+                               e.stopPropagation();
+                           }));
     leaf->addEventListener("a", recorder(log, "a2"));
     root->addEventListener("a", recorder(log, "a-root"));
-    leaf->addEventListener("b", listener([&](Event& e) { log.push_back("b1"); e.stopImmediatePropagation(); }));
+    leaf->addEventListener("b", listener([&](Event& e) {
+                               log.push_back("b1");
+                               e.stopImmediatePropagation();
+                           }));
     leaf->addEventListener("b", recorder(log, "b2"));
     leaf->dispatchEvent(std::make_shared<Event>("a", true));
     leaf->dispatchEvent(std::make_shared<Event>("b", true));
@@ -245,10 +253,10 @@ TEST_F(EventsTest, AFrameListenerRemovedDuringTheNoticeIsNotCalled) {
     std::vector<std::string> log;
     auto secondHears = recorder(log, "second");
     first->addEventListener(Event::ENTER_FRAME, listener([&](Event&) {
-        log.push_back("first");
-        second->removeEventListener(Event::ENTER_FRAME, secondHears);
-        third->removeAllListeners(); // as disposal does
-    }));
+                                log.push_back("first");
+                                second->removeEventListener(Event::ENTER_FRAME, secondHears);
+                                third->removeAllListeners(); // as disposal does
+                            }));
     second->addEventListener(Event::ENTER_FRAME, secondHears);
     third->addEventListener(Event::ENTER_FRAME, recorder(log, "third"));
     Runtime::instance().runFrame();

@@ -1,5 +1,5 @@
-#include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
+#include "platform/core/Runtime.h"
 
 #include "support/PlatformTest.h"
 
@@ -14,7 +14,8 @@ struct TimerTest : testsupport::PlatformTest {};
 TEST_F(TimerTest, RepeatCountFiresThenCompletes) {
     auto t = std::make_shared<Timer>(100, 3);
     std::vector<std::string> log;
-    t->addEventListener(TimerEvent::TIMER, listener([&](Event&) { log.push_back("timer" + std::to_string(t->currentCount())); }));
+    t->addEventListener(TimerEvent::TIMER,
+                        listener([&](Event&) { log.push_back("timer" + std::to_string(t->currentCount())); }));
     t->addEventListener(TimerEvent::TIMER_COMPLETE, listener([&](Event&) { log.push_back("complete"); }));
     t->start();
     Runtime::instance().advance(99);
@@ -52,9 +53,7 @@ TEST_F(TimerTest, ResetRestartsTheCount) {
     EXPECT_EQ(fired, 3);
 }
 
-TEST_F(TimerTest, NegativeDelayIsARangeError) {
-    EXPECT_THROW(Timer(-1), RangeError);
-}
+TEST_F(TimerTest, NegativeDelayIsARangeError) { EXPECT_THROW(Timer(-1), RangeError); }
 
 TEST_F(TimerTest, TheClockJumpsToTheNextTimerWhenNothingElseIsPending) {
     bool done = false;

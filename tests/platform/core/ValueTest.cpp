@@ -14,11 +14,25 @@ TEST(Value, TextToNumberFollowsTheRuntimeGrammar) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"", 0},          {"   ", 0},      {" 42 ", 42},     {"0x1F", 31},      {"0X10", 16},
-        {"-1.5", -1.5},   {"+2", 2},       {".5", 0.5},      {"5.", 5},         {"1e3", 1000},
-        {"1e", nan},      {"abc", nan},    {"12px", nan},    {"0x", nan},       {"0xZZ", nan},
-        {"Infinity", std::numeric_limits<double>::infinity()}, {"-Infinity", -std::numeric_limits<double>::infinity()},
-        {"1,5", nan},     {"\t7\n", 7},
+        {"", 0},
+        {"   ", 0},
+        {" 42 ", 42},
+        {"0x1F", 31},
+        {"0X10", 16},
+        {"-1.5", -1.5},
+        {"+2", 2},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"1e", nan},
+        {"abc", nan},
+        {"12px", nan},
+        {"0x", nan},
+        {"0xZZ", nan},
+        {"Infinity", std::numeric_limits<double>::infinity()},
+        {"-Infinity", -std::numeric_limits<double>::infinity()},
+        {"1,5", nan},
+        {"\t7\n", 7},
     };
     for (auto& c : cases) {
         double got = parseNumber(c.text);

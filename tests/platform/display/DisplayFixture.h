@@ -51,8 +51,8 @@ public:
             lines.push_back(line);
         });
     }
-    void listen(const std::shared_ptr<EventDispatcher>& d, const std::string& tag, const std::vector<std::string>& types,
-                bool capture = false) {
+    void listen(const std::shared_ptr<EventDispatcher>& d, const std::string& tag,
+                const std::vector<std::string>& types, bool capture = false) {
         for (auto& t : types) d->addEventListener(t, record(tag), capture);
     }
     std::vector<std::string> lines;
@@ -60,9 +60,7 @@ public:
 
 class DisplayTest : public testsupport::PlatformTest {
 protected:
-    void SetUp() override {
-        stage = std::make_shared<Stage>(400, 300);
-    }
+    void SetUp() override { stage = std::make_shared<Stage>(400, 300); }
     // Stage and screen are the same size here, so screen points are stage points.
     void tapAt(double x, double y) {
         stage->pointerMove(x, y);

@@ -55,9 +55,8 @@ TEST_F(FocusTest, FocusGivenToAnObjectThatCannotTakeItClearsTheFocus) {
 TEST_F(FocusTest, FocusChangesSendFocusOutThenFocusIn) {
     std::vector<std::string> log;
     auto rec = [&](const std::string& tag) {
-        return listener<FocusEvent>([&log, tag](FocusEvent& e) {
-            log.push_back(tag + " " + e.type() + (e.relatedObject ? " related" : ""));
-        });
+        return listener<FocusEvent>(
+            [&log, tag](FocusEvent& e) { log.push_back(tag + " " + e.type() + (e.relatedObject ? " related" : "")); });
     };
     field->addEventListener(FocusEvent::FOCUS_IN, rec("field"));
     field->addEventListener(FocusEvent::FOCUS_OUT, rec("field"));

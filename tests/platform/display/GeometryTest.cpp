@@ -21,11 +21,12 @@ void expectRect(const Rectangle& r, double x, double y, double w, double h) {
 struct BoundsCase {
     const char* what;
     double x, y, scaleX, scaleY, rotation;
-    Rectangle inParent;   // child bounds in the container's space
-    Rectangle inSibling;  // in a sibling at (50, 50) scaled 0.5 (and rotated 0)
+    Rectangle inParent;  // child bounds in the container's space
+    Rectangle inSibling; // in a sibling at (50, 50) scaled 0.5 (and rotated 0)
 };
 
-class BoundsTest : public testsupport::PlatformTest, public ::testing::WithParamInterface<std::tuple<BoundsCase, bool>> {};
+class BoundsTest : public testsupport::PlatformTest,
+                   public ::testing::WithParamInterface<std::tuple<BoundsCase, bool>> {};
 
 // A 100 x 50 rectangle child of a container at (0, 0), compared with a sibling.
 TEST_P(BoundsTest, BoundsOfATransformedChildInAnotherObjectsSpace) {
@@ -60,17 +61,22 @@ TEST_P(BoundsTest, BoundsOfATransformedChildInAnotherObjectsSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoundsTest,
-    ::testing::Combine(::testing::Values(BoundsCase{"scaled", 10, 20, 2, 3, 0, {10, 20, 200, 150}, {-80, -60, 400, 300}},
-                                         BoundsCase{"rotated 90", 100, 0, 1, 1, 90, {50, 0, 50, 100}, {0, -100, 100, 200}},
-                                         BoundsCase{"rotated 45, halved", 0, 0, 0.5, 0.5, 45,
-                                                    {-25 / std::sqrt(2.0), 0, 75 / std::sqrt(2.0), 75 / std::sqrt(2.0)},
-                                                    {-100 - 50 / std::sqrt(2.0), -100, 150 / std::sqrt(2.0),
-                                                     150 / std::sqrt(2.0)}},
-                                         BoundsCase{"mirrored", 100, 0, -1, 1, 0, {0, 0, 100, 50}, {-100, -100, 200, 100}}),
-                       ::testing::Bool()),
+    ::testing::Combine(
+        ::testing::Values(BoundsCase{"scaled", 10, 20, 2, 3, 0, {10, 20, 200, 150}, {-80, -60, 400, 300}},
+                          BoundsCase{"rotated 90", 100, 0, 1, 1, 90, {50, 0, 50, 100}, {0, -100, 100, 200}},
+                          BoundsCase{"rotated 45, halved",
+                                     0,
+                                     0,
+                                     0.5,
+                                     0.5,
+                                     45,
+                                     {-25 / std::sqrt(2.0), 0, 75 / std::sqrt(2.0), 75 / std::sqrt(2.0)},
+                                     {-100 - 50 / std::sqrt(2.0), -100, 150 / std::sqrt(2.0), 150 / std::sqrt(2.0)}},
+                          BoundsCase{"mirrored", 100, 0, -1, 1, 0, {0, 0, 100, 50}, {-100, -100, 200, 100}}),
+        ::testing::Bool()),
     [](const auto& info) {
-        return testsupport::caseName(std::string(std::get<0>(info.param).what) +
-                                     (std::get<1>(info.param) ? " on the stage" : " off the stage"));
+    return testsupport::caseName(std::string(std::get<0>(info.param).what) +
+                                 (std::get<1>(info.param) ? " on the stage" : " off the stage"));
     });
 
 class GeometryTest : public DisplayTest {};

@@ -4,8 +4,8 @@
 #include "SceneFixture.h"
 
 #include "platform/core/Timer.h"
-#include "platform/host/HeadlessHost.h"
 #include "platform/display/ImageCodec.h"
+#include "platform/host/HeadlessHost.h"
 
 #include "support/CaseName.h"
 
@@ -38,9 +38,8 @@ TEST_F(HeadlessHostTest, ATapReachesTheObjectUnderTheStagePoint) {
     auto button = box(1000, 400, 200, 100);
     host.stage()->addChild(button);
     std::shared_ptr<MouseEvent> click;
-    button->addEventListener("click", listener<MouseEvent>([&](MouseEvent& e) {
-                                 click = std::static_pointer_cast<MouseEvent>(e.clone());
-                             }));
+    button->addEventListener(
+        "click", listener<MouseEvent>([&](MouseEvent& e) { click = std::static_pointer_cast<MouseEvent>(e.clone()); }));
     host.tap(1100, 450);
     ASSERT_TRUE(click);
     EXPECT_DOUBLE_EQ(click->stageX, 1100);
@@ -107,11 +106,11 @@ TEST_F(HeadlessHostTest, AScreenshotOfASmallSceneIsWrittenAsPng) {
     ASSERT_EQ(png->width(), 800);
     ASSERT_EQ(png->height(), 360);
     auto at = [&](double sx, double sy) { return png->getPixel32(static_cast<int>(sx / 2), static_cast<int>(sy / 2)); };
-    EXPECT_EQ(at(250, 200), 0xFFFF0000u);   // the rectangle
-    EXPECT_EQ(at(700, 300), 0xFF0000FFu);   // the circle
-    EXPECT_EQ(at(1050, 150), 0xFF00FF00u);  // the bitmap
-    EXPECT_EQ(at(1180, 150), 0xFF000000u);  // its black band
-    EXPECT_EQ(at(1500, 650), 0xFFFFFFFFu);  // background
+    EXPECT_EQ(at(250, 200), 0xFFFF0000u);      // the rectangle
+    EXPECT_EQ(at(700, 300), 0xFF0000FFu);      // the circle
+    EXPECT_EQ(at(1050, 150), 0xFF00FF00u);     // the bitmap
+    EXPECT_EQ(at(1180, 150), 0xFF000000u);     // its black band
+    EXPECT_EQ(at(1500, 650), 0xFFFFFFFFu);     // background
     EXPECT_LT(blue(at(700, 300 - 112)), 200u); // the glow beyond the circle's edge
     int dark = 0;
     for (int y = static_cast<int>(scene.textRect.y / 2); y < scene.textRect.bottom() / 2; ++y)
@@ -178,13 +177,14 @@ TEST_P(HostArgs, CommandLineOptionsAreReadAndTheRestLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostArgs,
                          ::testing::Values(ArgsCase{{}, 1560, 702, false, 0, {}},
-                                           ArgsCase{{"--screen", "1280x720", "game.swf"}, 1280, 720, false, 0, {"game.swf"}},
+                                           ArgsCase{
+                                               {"--screen", "1280x720", "game.swf"}, 1280, 720, false, 0, {"game.swf"}},
                                            ArgsCase{{"--headless", "--frames", "5", "-v"}, 1560, 702, true, 5, {"-v"}}),
                          [](const auto& info) {
-                             std::string line = "arguments";
-                             for (auto& a : info.param.args) line += " " + a;
-                             return testsupport::caseName(info.param.args.empty() ? "no arguments" : line);
-                         });
+    std::string line = "arguments";
+    for (auto& a : info.param.args) line += " " + a;
+    return testsupport::caseName(info.param.args.empty() ? "no arguments" : line);
+});
 
 TEST(HostArgsErrors, BadScreenSizesAreRefusedWithAMessage) {
     for (auto bad : {"1280", "0x720", "axb", "1280x", "99999x10"})

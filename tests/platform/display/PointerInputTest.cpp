@@ -76,8 +76,8 @@ TEST_F(PointerInputTest, RollEventsAreNotSentWhenMovingBetweenDescendants) {
     log.lines.clear();
     stage->pointerMove(75, 25);
     // mouseOut / mouseOver bubble through the parent; the parent gets no roll events.
-    EXPECT_THAT(log.lines, ElementsAre("c1 mouseOut", "P mouseOut", "c1 rollOut", "c2 rollOver", "c2 mouseOver",
-                                       "P mouseOver"));
+    EXPECT_THAT(log.lines,
+                ElementsAre("c1 mouseOut", "P mouseOut", "c1 rollOut", "c2 rollOver", "c2 mouseOver", "P mouseOver"));
 
     log.lines.clear();
     stage->pointerMove(300, 200);
@@ -183,7 +183,8 @@ TEST_F(PointerInputTest, MovingOverNothingInteractiveTargetsTheStage) {
     auto decoration = shapeBox(0, 0, 100, 100);
     stage->addChild(decoration);
     std::vector<Object*> targets;
-    stage->addEventListener("mouseMove", listener<MouseEvent>([&](MouseEvent& e) { targets.push_back(e.target().get()); }));
+    stage->addEventListener("mouseMove",
+                            listener<MouseEvent>([&](MouseEvent& e) { targets.push_back(e.target().get()); }));
     stage->pointerMove(50, 50);
     stage->pointerMove(350, 250);
     EXPECT_THAT(targets, ElementsAre(stage.get(), stage.get()));

@@ -33,32 +33,31 @@ TEST_P(StageMapping, StagePointsLandOnTheScreenByScaleModeAndAlign) {
     EXPECT_NEAR(back.y, c.stagePoint.y, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StageMapping,
-    ::testing::Values(
-        // A 20:9 phone: the 1600 x 720 stage fits exactly at 0.975.
-        MappingCase{"showAll", "", 1560, 702, {1600, 720}, {1560, 702}},
-        // Taller screens: bars above and below, the stage placed by the vertical alignment.
-        MappingCase{"showAll", "T", 1600, 1000, {0, 0}, {0, 0}},
-        MappingCase{"showAll", "B", 1600, 1000, {0, 0}, {0, 280}},
-        MappingCase{"showAll", "", 1600, 1000, {800, 360}, {800, 500}},
-        // Wider screens: bars left and right.
-        MappingCase{"showAll", "", 2000, 720, {0, 0}, {200, 0}},
-        MappingCase{"showAll", "L", 2000, 720, {0, 0}, {0, 0}},
-        MappingCase{"showAll", "BR", 2000, 720, {0, 0}, {400, 0}},
-        // The area outside the stage is on the screen too.
-        MappingCase{"showAll", "", 800, 500, {0, -100}, {0, 20}},
-        MappingCase{"exactFit", "", 800, 720, {1600, 360}, {800, 360}},
-        MappingCase{"noBorder", "", 1600, 1000, {800, 360}, {800, 500}},
-        MappingCase{"noScale", "TL", 1000, 500, {10, 20}, {10, 20}},
-        MappingCase{"noScale", "", 1000, 500, {0, 0}, {-300, -110}}),
-    [](const auto& info) {
-        const auto& c = info.param;
-        auto n = [](double v) { return (v < 0 ? "minus " : "") + std::to_string(static_cast<int>(std::abs(v))); };
-        return testsupport::caseName(std::string(c.scaleMode) + " " + (*c.align ? c.align : "centred") + " " +
-                                     std::to_string(c.screenW) + "x" + std::to_string(c.screenH) + " point " +
-                                     n(c.stagePoint.x) + " " + n(c.stagePoint.y));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, StageMapping,
+                         ::testing::Values(
+                             // A 20:9 phone: the 1600 x 720 stage fits exactly at 0.975.
+                             MappingCase{"showAll", "", 1560, 702, {1600, 720}, {1560, 702}},
+                             // Taller screens: bars above and below, the stage placed by the vertical alignment.
+                             MappingCase{"showAll", "T", 1600, 1000, {0, 0}, {0, 0}},
+                             MappingCase{"showAll", "B", 1600, 1000, {0, 0}, {0, 280}},
+                             MappingCase{"showAll", "", 1600, 1000, {800, 360}, {800, 500}},
+                             // Wider screens: bars left and right.
+                             MappingCase{"showAll", "", 2000, 720, {0, 0}, {200, 0}},
+                             MappingCase{"showAll", "L", 2000, 720, {0, 0}, {0, 0}},
+                             MappingCase{"showAll", "BR", 2000, 720, {0, 0}, {400, 0}},
+                             // The area outside the stage is on the screen too.
+                             MappingCase{"showAll", "", 800, 500, {0, -100}, {0, 20}},
+                             MappingCase{"exactFit", "", 800, 720, {1600, 360}, {800, 360}},
+                             MappingCase{"noBorder", "", 1600, 1000, {800, 360}, {800, 500}},
+                             MappingCase{"noScale", "TL", 1000, 500, {10, 20}, {10, 20}},
+                             MappingCase{"noScale", "", 1000, 500, {0, 0}, {-300, -110}}),
+                         [](const auto& info) {
+    const auto& c = info.param;
+    auto n = [](double v) { return (v < 0 ? "minus " : "") + std::to_string(static_cast<int>(std::abs(v))); };
+    return testsupport::caseName(std::string(c.scaleMode) + " " + (*c.align ? c.align : "centred") + " " +
+                                 std::to_string(c.screenW) + "x" + std::to_string(c.screenH) + " point " +
+                                 n(c.stagePoint.x) + " " + n(c.stagePoint.y));
+});
 
 class StageSettingsTest : public DisplayTest {};
 

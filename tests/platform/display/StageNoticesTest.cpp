@@ -43,7 +43,8 @@ protected:
 
 TEST_F(StageNoticesTest, AddingASubtreeNotifiesEveryObjectParentFirst) {
     p1->addChild(s);
-    EXPECT_THAT(log, ElementsAre("added s", "addedToStage s", "addedToStage k1", "addedToStage k11", "addedToStage k2"));
+    EXPECT_THAT(log,
+                ElementsAre("added s", "addedToStage s", "addedToStage k1", "addedToStage k11", "addedToStage k2"));
 }
 
 TEST_F(StageNoticesTest, MovingASubtreeBetweenParentsOnTheStageSendsRemovalThenAddition) {

@@ -3,9 +3,9 @@
 #include "DisplayFixture.h"
 #include "SceneFixture.h"
 
+#include "platform/display/ImageCodec.h"
 #include "platform/host/KeyMap.h"
 #include "platform/host/WindowHost.h"
-#include "platform/display/ImageCodec.h"
 
 #include "support/CaseName.h"
 
@@ -139,16 +139,16 @@ TEST_P(KeyMap, SdlKeysBecomeTheRuntimesCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyMap,
-                         ::testing::Values(KeyMapCase{SDLK_RETURN, false, 13, 13}, KeyMapCase{SDLK_KP_ENTER, false, 13, 13},
+                         ::testing::Values(KeyMapCase{SDLK_RETURN, false, 13, 13},
+                                           KeyMapCase{SDLK_KP_ENTER, false, 13, 13},
                                            KeyMapCase{SDLK_ESCAPE, false, 27, 27}, KeyMapCase{SDLK_LEFT, false, 37, 0},
                                            KeyMapCase{SDLK_UP, false, 38, 0}, KeyMapCase{SDLK_RIGHT, false, 39, 0},
                                            KeyMapCase{SDLK_DOWN, false, 40, 0}, KeyMapCase{SDLK_a, false, 65, 97},
                                            KeyMapCase{SDLK_a, true, 65, 65}, KeyMapCase{SDLK_7, false, 55, 55},
                                            KeyMapCase{SDLK_BACKSPACE, false, 8, 8}, KeyMapCase{SDLK_F1, false, 112, 0}),
                          [](const auto& info) {
-                             return testsupport::caseName(std::string(SDL_GetKeyName(info.param.sdl)) +
-                                                          (info.param.shift ? " with shift" : ""));
-                         });
+    return testsupport::caseName(std::string(SDL_GetKeyName(info.param.sdl)) + (info.param.shift ? " with shift" : ""));
+});
 
 } // namespace
 } // namespace ambrel::testing

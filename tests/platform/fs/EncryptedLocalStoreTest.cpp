@@ -96,17 +96,23 @@ TEST_F(EncryptedLocalStoreTest, TamperedOrTruncatedItemsReadAsAbsent) {
         b[at] ^= 0x01;
         return b;
     };
-    const std::vector<Damage> damages = {
-        {"format mark", flip(0)},
-        {"nonce", flip(4)},
-        {"cipher text", flip(16)},
-        {"last cipher byte", flip(n - 17)},
-        {"tag", flip(n - 1)},
-        {"tag cut off", util::Bytes(original.begin(), original.end() - 16)},
-        {"one byte short", util::Bytes(original.begin(), original.end() - 1)},
-        {"header only", util::Bytes(original.begin(), original.begin() + 16)},
-        {"byte added", [&] { auto b = original; b.push_back(0); return b; }()},
-        {"empty", {}},
+    const std::vector<Damage> damages =
+        {
+            {"format mark", flip(0)},
+            {"nonce", flip(4)},
+            {"cipher text", flip(16)},
+            {"last cipher byte", flip(n - 17)},
+            {"tag", flip(n - 1)},
+            {"tag cut off", util::Bytes(original.begin(), original.end() - 16)},
+            {"one byte short", util::Bytes(original.begin(), original.end() - 1)},
+            {"header only", util::Bytes(original.begin(), original.begin() + 16)},
+            {"byte added",
+             [&] {
+        auto b = original;
+        b.push_back(0);
+        return b;
+             }()},
+            {"empty", {}},
     };
     for (const auto& d : damages) {
         putBytes(path, d.bytes);

@@ -19,9 +19,10 @@ struct FileStreamTest : ambrel::testsupport::StorageTest {
     void record(const FileStreamRef& s, const std::vector<std::string>& types) {
         for (auto& t : types)
             s->addEventListener(t, listener([this, t](Event& e) {
-                if (auto p = dynamic_cast<ProgressEvent*>(&e)) log.push_back(t + ":" + std::to_string(long(p->bytesLoaded)));
-                else log.push_back(t);
-            }));
+                                    if (auto p = dynamic_cast<ProgressEvent*>(&e))
+                                        log.push_back(t + ":" + std::to_string(long(p->bytesLoaded)));
+                                    else log.push_back(t);
+                                }));
     }
 
     std::string bigText(std::size_t n) {
@@ -77,8 +78,7 @@ TEST_F(FileStreamTest, SynchronousOpenErrors) {
     EXPECT_THROW(s.open(storageFile("missing"), FileMode::Read), IOError);
     EXPECT_THROW(s.open(File::applicationStorageDirectory(), FileMode::Read), IOError);
     auto pkg = File::applicationDirectory()->resolvePath("assets/idiomas.json");
-    for (auto mode : {FileMode::Write, FileMode::Append, FileMode::Update})
-        EXPECT_THROW(s.open(pkg, mode), IOError);
+    for (auto mode : {FileMode::Write, FileMode::Append, FileMode::Update}) EXPECT_THROW(s.open(pkg, mode), IOError);
     EXPECT_EQ(read(app / "assets" / "idiomas.json"), "{\"pt\":{}}");
     s.open(pkg, FileMode::Read);
     EXPECT_EQ(s.readUTFBytes(s.bytesAvailable()), "{\"pt\":{}}");
@@ -106,8 +106,8 @@ TEST_F(FileStreamTest, AsyncReadCompletesOnLaterFramesWithProgress) {
     EXPECT_EQ(got, content);
     auto n = std::to_string(content.size());
     EXPECT_EQ(log, (std::vector<std::string>{"progress:" + std::to_string(FileStream::kChunkBytes),
-                                             "progress:" + std::to_string(2 * FileStream::kChunkBytes),
-                                             "progress:" + n, "complete"}));
+                                             "progress:" + std::to_string(2 * FileStream::kChunkBytes), "progress:" + n,
+                                             "complete"}));
     EXPECT_FALSE(Runtime::instance().busy());
 }
 
@@ -153,9 +153,9 @@ TEST_F(FileStreamTest, AsyncWritesReachTheFileBeforeTheCloseNotice) {
     bool closed = false;
     std::string atClose;
     s->addEventListener(Event::CLOSE, listener([&](Event&) {
-        closed = true;
-        atClose = read(f->path());
-    }));
+                            closed = true;
+                            atClose = read(f->path());
+                        }));
     s->openAsync(f, FileMode::Write);
     s->writeUTFBytes("first ");
     s->writeUTFBytes("second");

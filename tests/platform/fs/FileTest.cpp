@@ -42,7 +42,9 @@ TEST_F(FileTest, SizesTimesAndListings) {
     dir->resolvePath("ui/deep")->createDirectory();
     writeFileAtomic(*dir->resolvePath("b.d"), std::string_view("12345"));
     writeFileAtomic(*dir->resolvePath("a.d"), std::string_view(""));
-    struct utimbuf times {1600000000, 1600000000};
+    struct utimbuf times {
+        1600000000, 1600000000
+    };
     ASSERT_EQ(::utime(dir->resolvePath("b.d")->path().c_str(), &times), 0);
 
     EXPECT_TRUE(dir->isDirectory());

@@ -71,7 +71,7 @@ TEST_F(SafePathTest, DotDotFromASubfolderMayClimbBackToTheRootButNotAbove) {
 
 TEST_F(SafePathTest, HostileAddressesAreRefused) {
     const std::vector<std::string> hostile = {
-        "app-storage:/../x",       "app-storage:/%2E%2E/x",      "app-storage:/a/%2e%2e/%2e%2e/x",
+        "app-storage:/../x",       "app-storage:/%2E%2E/x",       "app-storage:/a/%2e%2e/%2e%2e/x",
         "app:/../storage/x",       "app-storage:/out/secret.txt", "app-storage:/x%00y",
         "app-storage:/bad%zzname", "file:///etc/passwd",          "http://example.com/x",
     };
@@ -105,8 +105,8 @@ TEST(SafeFileName, DistinctNamesNeverShareAFileAndLongNamesStayShort) {
     std::string longA(400, 'a'), longB = longA;
     longB.back() = 'b';
     std::string longSlashes(300, '/');
-    const std::vector<std::string> names = {"a/b", "a%2Fb", "a_2Fb", "A", "a", longA, longB, longSlashes,
-                                            longSlashes + "x", "%2E", "."};
+    const std::vector<std::string> names = {"a/b", "a%2Fb",     "a_2Fb",           "A",   "a", longA,
+                                            longB, longSlashes, longSlashes + "x", "%2E", "."};
     std::set<std::string> seen;
     for (const auto& n : names) {
         auto safe = safeFileName(n);

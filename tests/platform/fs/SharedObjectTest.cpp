@@ -200,7 +200,8 @@ TEST_F(SharedObjectTest, OverTheSizeLimitAFlushIsPendingAndFailsOnALaterFrame) {
     SharedObject::setSizeLimit(1000);
     auto so = SharedObject::getLocal("9wave/files", "/");
     std::vector<std::string> codes;
-    so->addEventListener(SharedObject::NET_STATUS, listener<StatusEvent>([&](StatusEvent& e) { codes.push_back(e.code); }));
+    so->addEventListener(SharedObject::NET_STATUS,
+                         listener<StatusEvent>([&](StatusEvent& e) { codes.push_back(e.code); }));
 
     so->data()->set("big", std::string(2000, 'x'));
     EXPECT_EQ(so->flush(), SharedObject::PENDING);

@@ -20,10 +20,9 @@ struct AppServicesTest : testsupport::PlatformTest {};
 } // namespace
 
 TEST_F(AppServicesTest, DescriptorIsReadInItsOwnNamespace) {
-    auto d = ApplicationDescriptor::parse(
-        "<application xmlns=\"urn:ambrel:application:1\">"
-        "<id>br.tavenmoor</id><versionNumber>3.1.4</versionNumber>"
-        "<initialWindow><renderMode>cpu</renderMode></initialWindow></application>");
+    auto d = ApplicationDescriptor::parse("<application xmlns=\"urn:ambrel:application:1\">"
+                                          "<id>br.tavenmoor</id><versionNumber>3.1.4</versionNumber>"
+                                          "<initialWindow><renderMode>cpu</renderMode></initialWindow></application>");
     EXPECT_EQ(d.versionNumber(), "3.1.4");
     EXPECT_EQ(d.renderMode(), "cpu");
 
@@ -47,9 +46,9 @@ TEST_F(AppServicesTest, ExitingCanBeCancelledAndHandlersRunBeforeItReturns) {
     ::close(fd);
     bool cancel = false;
     app->addEventListener(Event::EXITING, listener<Event>([&](Event& e) {
-        std::ofstream(path) << "fechado";
-        if (cancel) e.preventDefault();
-    }));
+                              std::ofstream(path) << "fechado";
+                              if (cancel) e.preventDefault();
+                          }));
     cancel = true;
     EXPECT_FALSE(app->notifyExiting());
     cancel = false;

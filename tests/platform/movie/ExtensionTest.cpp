@@ -33,10 +33,11 @@ private:
 struct ExtensionTest : testsupport::PlatformTest {
     int disposed = 0;
     void SetUp() override {
-        ExtensionRegistry::add("br.tavenmoor.calc", [this](const std::string& type) -> std::shared_ptr<NativeExtension> {
-            if (type != "" && type != "aparelho") return nullptr;
-            return std::make_shared<Calculadora>(&disposed);
-        });
+        ExtensionRegistry::add("br.tavenmoor.calc",
+                               [this](const std::string& type) -> std::shared_ptr<NativeExtension> {
+                                   if (type != "" && type != "aparelho") return nullptr;
+                                   return std::make_shared<Calculadora>(&disposed);
+                               });
     }
 };
 
@@ -52,7 +53,8 @@ TEST_F(ExtensionTest, CallsAnswerSynchronouslyAndStatusArrivesInALaterFrame) {
     auto ctx = ExtensionContext::createExtensionContext("br.tavenmoor.calc", "");
     ASSERT_TRUE(ctx);
     std::vector<std::pair<std::string, std::string>> statuses;
-    ctx->addEventListener(StatusEvent::STATUS, listener<StatusEvent>([&](StatusEvent& e) { statuses.emplace_back(e.code, e.level); }));
+    ctx->addEventListener(StatusEvent::STATUS,
+                          listener<StatusEvent>([&](StatusEvent& e) { statuses.emplace_back(e.code, e.level); }));
 
     EXPECT_EQ(ctx->call("soma", 2, 3.5).toNumber(), 5.5);
     EXPECT_TRUE(ctx->call("reiniciar").strictEquals(Value(true)));

@@ -1,16 +1,16 @@
+#include "platform/loader/Loader.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
-#include "platform/loader/Loader.h"
 #include "platform/movie/CodeSignature.h"
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieContents.h"
 #include "platform/movie/SigningKey.h"
 #include "platform/movie/Tags.h"
-#include "platform/display/ImageCodec.h"
 
 #include "support/PlatformTest.h"
 
@@ -92,16 +92,18 @@ struct LoaderTest : testsupport::PlatformTest {
         std::weak_ptr<Load> weak = l;
         for (const char* type : {Event::INIT, Event::COMPLETE, IOErrorEvent::IO_ERROR, Event::UNLOAD})
             info->addEventListener(type, listener<Event>([weak, type](Event&) {
-                auto self = weak.lock();
-                self->events.push_back(type);
-                if (std::string(type) == Event::INIT)
-                    self->contentUnderLoaderAtInit = self->loader->content() && self->loader->content()->parent() == self->loader;
-            }));
-        info->uncaughtErrorEvents()->addEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
-                                                      listener<UncaughtErrorEvent>([weak](UncaughtErrorEvent& e) {
-                                                          weak.lock()->uncaught.push_back(e.text);
-                                                      }));
-        info->addEventListener(IOErrorEvent::IO_ERROR, listener<IOErrorEvent>([weak](IOErrorEvent& e) { weak.lock()->ioErrorText = e.text; }));
+                                       auto self = weak.lock();
+                                       self->events.push_back(type);
+                                       if (std::string(type) == Event::INIT)
+                                           self->contentUnderLoaderAtInit =
+                                               self->loader->content() &&
+                                               self->loader->content()->parent() == self->loader;
+                                   }));
+        info->uncaughtErrorEvents()->addEventListener(
+            UncaughtErrorEvent::UNCAUGHT_ERROR,
+            listener<UncaughtErrorEvent>([weak](UncaughtErrorEvent& e) { weak.lock()->uncaught.push_back(e.text); }));
+        info->addEventListener(IOErrorEvent::IO_ERROR,
+                               listener<IOErrorEvent>([weak](IOErrorEvent& e) { weak.lock()->ioErrorText = e.text; }));
         l->loader->loadBytes(std::make_shared<ByteArray>(bytes), ctx);
         return l;
     }
@@ -205,37 +207,39 @@ TEST_F(LoaderTest, CodeThatIsNotProperlySignedOrNotAllowedNeverRuns) {
         std::function<Bytes()> bytes;
         bool allowCode = true;
     };
-    std::vector<Case> cases = {
-        {"one changed byte of code",
-         [] {
-             return withCode(testMovie(), [](std::vector<CodeBlock>& code) { code[0].code[code[0].code.size() / 2] ^= 0x01; });
-         }},
-        {"unsigned",
-         [] {
-             return withCode(testMovie(), [](std::vector<CodeBlock>& code) {
-                 auto module = CodeSignature::moduleOf(code[0].code);
-                 code[0].code.assign(module.begin(), module.end());
-             });
-         }},
-        {"signed by an untrusted key",
-         [&] {
-             return withCode(testMovie(), [&](std::vector<CodeBlock>& code) {
-                 code[0].code = CodeSignature::sign(CodeSignature::moduleOf(code[0].code), other);
-             });
-         }},
+    std::vector<Case> cases =
+        {
+            {"one changed byte of code",
+             [] {
+        return withCode(testMovie(),
+                        [](std::vector<CodeBlock>& code) { code[0].code[code[0].code.size() / 2] ^= 0x01; });
+             }},
+            {"unsigned",
+             [] {
+        return withCode(testMovie(), [](std::vector<CodeBlock>& code) {
+            auto module = CodeSignature::moduleOf(code[0].code);
+            code[0].code.assign(module.begin(), module.end());
+        });
+             }},
+                      {"signed by an untrusted key",
+                       [&] {
+        return withCode(testMovie(), [&](std::vector<CodeBlock>& code) {
+            code[0].code = CodeSignature::sign(CodeSignature::moduleOf(code[0].code), other);
+        });
+                       }},
         {"a good block beside a bad one",
          [] {
-             return withCode(testMovie(), [](std::vector<CodeBlock>& code) {
-                 auto bad = code[0];
-                 bad.name = "second";
-                 bad.code.back() ^= 0x80;
-                 code.push_back(bad);
-             });
+        return withCode(testMovie(), [](std::vector<CodeBlock>& code) {
+            auto bad = code[0];
+            bad.name = "second";
+            bad.code.back() ^= 0x80;
+            code.push_back(bad);
+        });
          }},
         {"code import not allowed", [] { return testMovie(); }, false},
         {"truncated movie", [] { return Bytes(testMovie().begin(), testMovie().begin() + testMovie().size() / 2); }},
         {"not a movie at all", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}; }},
-    };
+        };
     for (auto& c : cases) {
         log->items().clear();
         auto l = start("X", c.bytes(), c.allowCode);

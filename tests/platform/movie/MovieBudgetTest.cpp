@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/display/MovieClip.h"
 #include "platform/movie/BinaryWriter.h"
 #include "platform/movie/Movie.h"
@@ -10,7 +11,6 @@
 #include "platform/movie/MovieError.h"
 #include "platform/movie/MovieSymbols.h"
 #include "platform/movie/Tags.h"
-#include "platform/display/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -86,20 +86,23 @@ TEST(MovieBudget, SmallMoviesThatWouldAmplifyAreRefusedWithAClearError) {
         for (std::uint16_t id = 2; id < 11; ++id) t.push_back(clipTag(id, 16000, {{1, 1}}));
         cases.push_back({"nine clips of 16000 frames", t, "more than 131072 frames"});
     }
-    cases.push_back({"one clip showing 100 objects on 16000 frames", {imageTag(1), clipTag(2, 16000, spread(1, 100))},
+    cases.push_back({"one clip showing 100 objects on 16000 frames",
+                     {imageTag(1), clipTag(2, 16000, spread(1, 100))},
                      "(frames x objects)"});
     {
         // Each frame adds one object: 1400 frames, 980700 frames x objects
         // (within that budget), every frame with a display list of its own.
         std::vector<Places> frames;
         for (std::uint16_t d = 1; d <= 1400; ++d) frames.push_back({{d, 1}});
-        cases.push_back({"a clip that adds an object on each of 1400 frames", {imageTag(1), clipTagOfFrames(2, 1400, frames)},
+        cases.push_back({"a clip that adds an object on each of 1400 frames",
+                         {imageTag(1), clipTagOfFrames(2, 1400, frames)},
                          "placements in the display lists"});
     }
     // 64 clips of 64 clips of 64 images: a few hundred bytes, 266304 objects.
-    cases.push_back({"clips placing clips many times over",
-                     {imageTag(1), clipTag(2, 1, spread(1, 64)), clipTag(3, 1, spread(2, 64)), clipTag(4, 1, spread(3, 64))},
-                     "display objects at once"});
+    cases.push_back(
+        {"clips placing clips many times over",
+         {imageTag(1), clipTag(2, 1, spread(1, 64)), clipTag(3, 1, spread(2, 64)), clipTag(4, 1, spread(3, 64))},
+         "display objects at once"});
     for (auto& c : cases) {
         auto bytes = compressedMovie(c.tags);
         EXPECT_LT(bytes.size(), 8000u) << c.name;
@@ -118,10 +121,11 @@ TEST(MovieBudget, MoviesAtTheLimitsLoad) {
     EXPECT_NO_THROW(MovieContents::fromMovie(Movie::parse(compressedMovie(eight)))) << "8 x 16000 frames";
     std::vector<Places> frames;
     for (std::uint16_t d = 1; d <= 700; ++d) frames.push_back({{d, 1}});
-    EXPECT_NO_THROW(MovieContents::fromMovie(Movie::parse(compressedMovie({imageTag(1), clipTagOfFrames(2, 700, frames)}))))
+    EXPECT_NO_THROW(
+        MovieContents::fromMovie(Movie::parse(compressedMovie({imageTag(1), clipTagOfFrames(2, 700, frames)}))))
         << "245350 placements kept";
-    EXPECT_NO_THROW(MovieContents::fromMovie(Movie::parse(compressedMovie(
-        {imageTag(1), clipTag(2, 1, spread(1, 250)), clipTag(3, 1, spread(2, 250))}))))
+    EXPECT_NO_THROW(MovieContents::fromMovie(
+        Movie::parse(compressedMovie({imageTag(1), clipTag(2, 1, spread(1, 250)), clipTag(3, 1, spread(2, 250))}))))
         << "62750 objects at once";
 }
 

@@ -21,7 +21,7 @@ Movie sampleMovie(bool compressed) {
     m.setFrameRate(25.5);
     m.frameCount = 3;
     m.tags.push_back({tags::CodeBlock, {1, 0, 0, 0, 'a', 'b', 0, 9, 8, 7}});
-    m.tags.push_back({900, Bytes(300, 0x5a)});               // long length, unknown to the platform
+    m.tags.push_back({900, Bytes(300, 0x5a)});                          // long length, unknown to the platform
     m.tags.push_back({tags::CodeBlock, {0, 0, 0, 0, 'x', 0, 1}, true}); // short body, long header
     return m;
 }
@@ -210,19 +210,23 @@ TEST(MovieContents, InconsistentSymbolsAreRefused) {
         clip.frames[0].places.push_back({1, symbol, "", {}});
         return clip;
     };
-    std::vector<std::pair<const char*, std::function<void(MovieContents&)>>> cases = {
-        {"image that is no image", [](MovieContents& c) { c.images.push_back({5, {1, 2, 3, 4}}); }},
-        {"duplicate id", [&](MovieContents& c) { c.clips.push_back(clipPlacing(1, 1)); }},
-        {"class for an undefined symbol", [](MovieContents& c) { c.symbolClasses[9] = "x.Y"; }},
-        {"placement of an undefined symbol", [&](MovieContents& c) { c.clips.push_back(clipPlacing(2, 7)); }},
-        {"placement of the main timeline", [&](MovieContents& c) { c.clips.push_back(clipPlacing(2, 0)); }},
-        {"clip that contains itself", [&](MovieContents& c) { c.clips.push_back(clipPlacing(2, 2)); }},
-        {"clips that contain each other",
-         [&](MovieContents& c) {
-             c.clips.push_back(clipPlacing(2, 3));
-             c.clips.push_back(clipPlacing(3, 2));
-         }},
-    };
+    std::vector<std::pair<const char*, std::function<void(MovieContents&)>>> cases =
+        {
+            {"image that is no image",
+             [](MovieContents& c) {
+        c.images.push_back({5, {1, 2, 3, 4}});
+             }},
+            {"duplicate id", [&](MovieContents& c) { c.clips.push_back(clipPlacing(1, 1)); }},
+            {"class for an undefined symbol", [](MovieContents& c) { c.symbolClasses[9] = "x.Y"; }},
+            {"placement of an undefined symbol", [&](MovieContents& c) { c.clips.push_back(clipPlacing(2, 7)); }},
+            {"placement of the main timeline", [&](MovieContents& c) { c.clips.push_back(clipPlacing(2, 0)); }},
+            {"clip that contains itself", [&](MovieContents& c) { c.clips.push_back(clipPlacing(2, 2)); }},
+            {"clips that contain each other",
+             [&](MovieContents& c) {
+        c.clips.push_back(clipPlacing(2, 3));
+        c.clips.push_back(clipPlacing(3, 2));
+             }},
+                                                                             };
     for (auto& [name, change] : cases) {
         auto c = base();
         change(c);
@@ -276,7 +280,8 @@ TEST(MovieContents, DamagedMoviesFailCleanly) {
         for (int round = 0; round < 3000; ++round) {
             auto bad = good;
             int edits = 1 + static_cast<int>(next() % 4);
-            for (int e = 0; e < edits; ++e) bad[8 + next() % (bad.size() - 8)] = static_cast<std::uint8_t>(next() >> 16);
+            for (int e = 0; e < edits; ++e)
+                bad[8 + next() % (bad.size() - 8)] = static_cast<std::uint8_t>(next() >> 16);
             if (next() % 5 == 0) bad.resize(next() % bad.size());
             try {
                 MovieContents::fromMovie(Movie::parse(bad));

@@ -70,7 +70,9 @@ TEST(MovieTool, UnpackedMovieRepacksWithAnotherKeyAndScramblesBothWays) {
 
     auto key = dir.path / "keys" / "release.key";
     auto repacked = dir.path / "again.movie";
-    ASSERT_EQ(runTool({"pack", (dir.path / "out" / "manifest.json").string(), "-o", repacked.string(), "--key", key.string()}), 0);
+    ASSERT_EQ(runTool({"pack", (dir.path / "out" / "manifest.json").string(), "-o", repacked.string(), "--key",
+                       key.string()}),
+              0);
     auto again = MovieContents::fromMovie(Movie::parse(readFile(repacked)));
     EXPECT_EQ(again.documentClass, original.documentClass);
     ASSERT_EQ(again.code.size(), 1u);
@@ -90,7 +92,8 @@ TEST(MovieTool, UnpackedMovieRepacksWithAnotherKeyAndScramblesBothWays) {
 
 TEST(MovieTool, RefusesToPackCodeUnsignedUnlessAskedAndReportsBadInput) {
     TempDir dir;
-    std::ofstream(dir.path / "m.json") << R"({"documentClass": "a.B", "code": [{"name": "x", "module": "missing.so"}]})";
+    std::ofstream(dir.path / "m.json")
+        << R"({"documentClass": "a.B", "code": [{"name": "x", "module": "missing.so"}]})";
     std::ofstream(dir.path / "bad.json") << "{ not json";
     auto out = (dir.path / "o.movie").string();
     EXPECT_EQ(runTool({"pack", (dir.path / "m.json").string(), "-o", out}), 1) << "no key given";

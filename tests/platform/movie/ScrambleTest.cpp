@@ -1,6 +1,6 @@
+#include "platform/movie/Scramble.h"
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieError.h"
-#include "platform/movie/Scramble.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ TEST(Scramble, UnscramblingRestoresSignatureTailBlockAndMiddle) {
     // belong right after the signature.
     const std::size_t H = Scramble::kHead, T = Scramble::kTail;
     Bytes scrambled(H, 0xee);
-    for (int i = 0; i < 10; ++i) scrambled.push_back(static_cast<std::uint8_t>(100 + i)); // middle
-    for (std::size_t i = 0; i < T; ++i) scrambled.push_back(static_cast<std::uint8_t>(i));  // tail block
+    for (int i = 0; i < 10; ++i) scrambled.push_back(static_cast<std::uint8_t>(100 + i));  // middle
+    for (std::size_t i = 0; i < T; ++i) scrambled.push_back(static_cast<std::uint8_t>(i)); // tail block
     auto out = Scramble::unscramble(scrambled);
     ASSERT_EQ(out.size(), 3 + scrambled.size() - H);
     EXPECT_EQ(out[0], 'C');

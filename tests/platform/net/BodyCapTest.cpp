@@ -40,8 +40,8 @@ const char* name(HostileServer::Length how) {
 
 TEST_F(BodyCapTest, A200MiBAnswerFailsAtTheDefaultCapAndLeavesNothing) {
     ASSERT_EQ(URLLoader().maxBodyBytes, 64 * kMiB);
-    for (auto how : {HostileServer::Length::Declared, HostileServer::Length::Chunked,
-                     HostileServer::Length::CloseDelimited}) {
+    for (auto how :
+         {HostileServer::Length::Declared, HostileServer::Length::Chunked, HostileServer::Length::CloseDelimited}) {
         SCOPED_TRACE(name(how));
         std::uint64_t sentBefore = server.bytesSent();
         server.answer(server.huge(200 * kMiB, how));
@@ -74,10 +74,8 @@ TEST_F(BodyCapTest, TheCapIsTheLastByteAllowed) {
         HostileServer::Length how;
         const char* outcome;
     } cases[] = {
-        {1000, HostileServer::Length::Declared, "complete"},
-        {1001, HostileServer::Length::Declared, "ioError"},
-        {1000, HostileServer::Length::Chunked, "complete"},
-        {1001, HostileServer::Length::Chunked, "ioError"},
+        {1000, HostileServer::Length::Declared, "complete"},      {1001, HostileServer::Length::Declared, "ioError"},
+        {1000, HostileServer::Length::Chunked, "complete"},       {1001, HostileServer::Length::Chunked, "ioError"},
         {1001, HostileServer::Length::CloseDelimited, "ioError"},
     };
     for (auto& c : cases) {

@@ -31,12 +31,14 @@ struct TestCertificate {
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600 * 24);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        for (auto [nid, value] :
+             {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             X509_add_ext(cert, ext, -1);
             X509_EXTENSION_free(ext);
@@ -65,8 +67,10 @@ protected:
         bundle_ = std::filesystem::temp_directory_path() / ("ambrel-tls-" + std::to_string(::getpid()) + ".pem");
         cert_.writePem(bundle_);
         https_ = std::make_unique<httplib::SSLServer>(cert_.cert, cert_.key);
-        https_->Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
-        https_->Get("/go", [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(httpsRedirect); });
+        https_->Get("/hello",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+        https_->Get("/go",
+                    [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(httpsRedirect); });
         http_ = std::make_unique<httplib::Server>();
         http_->Get("/go", [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(httpRedirect); });
         // Chunked: no Content-Length. /cut ends the connection mid-body.
@@ -109,8 +113,12 @@ protected:
         s.caBundlePath = bundle_.string();
         HttpEngine::instance().configure(s);
     }
-    std::string httpsUrl(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(httpsPort_) + path; }
-    std::string httpUrl(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(httpPort_) + path; }
+    std::string httpsUrl(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(httpsPort_) + path;
+    }
+    std::string httpUrl(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(httpPort_) + path;
+    }
 
     std::unique_ptr<Recorder> fetch(const std::string& address, URLLoaderRef& loader) {
         loader = std::make_shared<URLLoader>();
@@ -172,7 +180,8 @@ TEST_F(LocalServersTest, RedirectsWithinTheSameSecurityAreFollowed) {
     httpRedirect = httpsUrl("/hello");
     URLLoaderRef loader;
     auto rec = fetch(httpUrl("/go"), loader);
-    EXPECT_EQ(rec->folded(), (std::vector<std::string>{"httpResponseStatus:200", "httpStatus:200", "progress", "complete"}));
+    EXPECT_EQ(rec->folded(),
+              (std::vector<std::string>{"httpResponseStatus:200", "httpStatus:200", "progress", "complete"}));
     EXPECT_EQ(rec->responseStatus->responseURL, httpsUrl("/hello"));
     EXPECT_EQ(dataText(*loader), "secure");
 }

@@ -102,9 +102,9 @@ TEST_F(RedirectPolicyTest, WithFollowingOffTheRedirectItselfIsTheAnswer) {
         req->followRedirects = false;
         URLLoaderRef loader;
         auto rec = fetch(req, loader);
-        EXPECT_EQ(rec->folded(), (std::vector<std::string>{"httpResponseStatus:" + std::to_string(status),
-                                                           "httpStatus:" + std::to_string(status), "progress",
-                                                           "complete"}));
+        EXPECT_EQ(rec->folded(),
+                  (std::vector<std::string>{"httpResponseStatus:" + std::to_string(status),
+                                            "httpStatus:" + std::to_string(status), "progress", "complete"}));
         EXPECT_EQ(rec->header("Location"), other.url("/took"));
         EXPECT_EQ(dataText(*loader), "moved");
     }

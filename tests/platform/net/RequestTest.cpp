@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Addresses, GetQueryTest,
                          ::testing::Values(QueryCase{"no query", "/a.txt", "q=a%20b%2Bc&q=2"},
                                            QueryCase{"a query", "/a.txt?v=1", "v=1&q=a%20b%2Bc&q=2"},
                                            QueryCase{"an empty query", "/a.txt?", "q=a%20b%2Bc&q=2"},
-                                           QueryCase{"a query ending in an ampersand", "/a.txt?v=1&", "v=1&q=a%20b%2Bc&q=2"},
+                                           QueryCase{"a query ending in an ampersand", "/a.txt?v=1&",
+                                                     "v=1&q=a%20b%2Bc&q=2"},
                                            QueryCase{"a fragment", "/a.txt#top", "q=a%20b%2Bc&q=2"}),
                          [](const auto& info) { return testsupport::caseName(info.param.what); });
 
@@ -113,9 +114,13 @@ TEST_F(RequestTest, AGivenContentTypeHeaderWinsOverTheRequestsOwn) {
 }
 
 TEST(HttpRequestTest, HeadersThatCannotBeSentAsTheyAreAreRefused) {
-    for (URLRequestHeader bad : std::vector<URLRequestHeader>{
-             {"", "x"}, {"X Bad", "x"}, {"X-Bad:", "x"}, {"X-Ok", "a\r\nInjected: 1"}, {"X-Ok", "a\nb"},
-             {std::string("X-\0", 3), "x"}, {"X-Ok", std::string("a\0b", 3)}}) {
+    for (URLRequestHeader bad : std::vector<URLRequestHeader>{{"", "x"},
+                                                              {"X Bad", "x"},
+                                                              {"X-Bad:", "x"},
+                                                              {"X-Ok", "a\r\nInjected: 1"},
+                                                              {"X-Ok", "a\nb"},
+                                                              {std::string("X-\0", 3), "x"},
+                                                              {"X-Ok", std::string("a\0b", 3)}}) {
         URLRequest req("http://127.0.0.1/");
         req.requestHeaders = {bad};
         EXPECT_THROW(HttpRequest::from(req), ArgumentError) << bad.name << " / " << bad.value;

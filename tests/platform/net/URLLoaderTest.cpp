@@ -77,16 +77,18 @@ TEST_P(ErrorStatusTest, AnErrorStatusIsAnIoErrorThatCarriesItsBody) {
     loader->load(request(url(c.path)));
     ASSERT_TRUE(runUntil([&] { return rec.finished; }));
     std::string s = std::to_string(c.status);
-    EXPECT_EQ(rec.folded(), (std::vector<std::string>{"httpResponseStatus:" + s, "httpStatus:" + s, "progress", "ioError"}));
+    EXPECT_EQ(rec.folded(),
+              (std::vector<std::string>{"httpResponseStatus:" + s, "httpStatus:" + s, "progress", "ioError"}));
     EXPECT_EQ(dataText(*loader), c.body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ErrorStatusTest,
     ::testing::Values(
-        ErrorStatusCase{"ServerError", "/a.txt", {{"path", "/a.txt"}, {"statuses", {500}}, {"body", "it broke"}}, 500,
-                        "it broke"},
-        ErrorStatusCase{"Unavailable", "/a.txt", {{"path", "/a.txt"}, {"statuses", {503}}, {"body", "later"}}, 503, "later"},
+        ErrorStatusCase{
+            "ServerError", "/a.txt", {{"path", "/a.txt"}, {"statuses", {500}}, {"body", "it broke"}}, 500, "it broke"},
+        ErrorStatusCase{
+            "Unavailable", "/a.txt", {{"path", "/a.txt"}, {"statuses", {503}}, {"body", "later"}}, 503, "later"},
         ErrorStatusCase{"MissingFile", "/no-such-file.txt", nullptr, 404, "Not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -372,9 +374,7 @@ TEST_F(LoaderTest, SixteenRequestsAreInFlightAtOnce) {
         recs.push_back(std::make_unique<Recorder>(loaders.back()));
         loaders.back()->load(request(url("/par/f" + std::to_string(i) + ".txt")));
     }
-    ASSERT_TRUE(runUntil([&] {
-        return std::all_of(recs.begin(), recs.end(), [](auto& r) { return r->finished; });
-    }));
+    ASSERT_TRUE(runUntil([&] { return std::all_of(recs.begin(), recs.end(), [](auto& r) { return r->finished; }); }));
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(recs[i]->folded(), kSuccess) << i;
         EXPECT_EQ(dataText(*loaders[i]), "file " + std::to_string(i));
@@ -440,8 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, RefusedAddressTest,
                                            RefusedCase{"FILE:///etc/passwd", "securityError"},
                                            RefusedCase{"javascript:alert(1)", "securityError"},
                                            RefusedCase{"app:/config.xml", "securityError"},
-                                           RefusedCase{"a.txt", "ioError"},
-                                           RefusedCase{"", "ioError"},
+                                           RefusedCase{"a.txt", "ioError"}, RefusedCase{"", "ioError"},
                                            RefusedCase{"http://", "ioError"}),
                          [](const auto& info) { return testsupport::caseName(info.param.url); });
 

@@ -1,5 +1,5 @@
-#include "platform/core/Errors.h"
 #include "platform/net/URLVariables.h"
+#include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,7 @@ TEST(BitmapData, PixelsReadBackStraight) {
     for (int i = 0; i < 7; ++i) bd.setPixel32(i, 0, values[i]);
     for (int i = 0; i < 7; ++i) {
         std::uint32_t got = bd.getPixel32(i, 0);
-        if (alphaOf(values[i]) == 0)
-            EXPECT_EQ(got, 0u);
+        if (alphaOf(values[i]) == 0) EXPECT_EQ(got, 0u);
         else
             // Premultiplied storage loses precision only at low alpha.
             EXPECT_TRUE(near(got, values[i], alphaOf(values[i]) < 16 ? 128 : 2)) << std::hex << values[i] << " " << got;
@@ -146,15 +145,16 @@ TEST(BitmapData, DrawBlendModesUseTheBackdrop) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {BlendMode::Normal, 0xFF808080},   {BlendMode::Multiply, 0xFF404040}, {BlendMode::Screen, 0xFFBFBFBF},
-        {BlendMode::Add, 0xFFFFFFFF},      {BlendMode::Darken, 0xFF808080},   {BlendMode::Lighten, 0xFF808080},
-        {BlendMode::Difference, 0xFF000000}, {BlendMode::Erase, 0x00000000},  {BlendMode::Alpha, 0xFF808080},
+        {BlendMode::Normal, 0xFF808080},     {BlendMode::Multiply, 0xFF404040}, {BlendMode::Screen, 0xFFBFBFBF},
+        {BlendMode::Add, 0xFFFFFFFF},        {BlendMode::Darken, 0xFF808080},   {BlendMode::Lighten, 0xFF808080},
+        {BlendMode::Difference, 0xFF000000}, {BlendMode::Erase, 0x00000000},    {BlendMode::Alpha, 0xFF808080},
     };
     for (auto& c : cases) {
         BitmapData src(1, 1, true, 0xFF808080);
         BitmapData dst(3, 1, true, 0xFF808080);
         dst.draw(src, std::nullopt, std::nullopt, c.mode);
-        EXPECT_TRUE(near(dst.getPixel32(0, 0), c.want, 2)) << blendModeName(c.mode) << " " << std::hex << dst.getPixel32(0, 0);
+        EXPECT_TRUE(near(dst.getPixel32(0, 0), c.want, 2))
+            << blendModeName(c.mode) << " " << std::hex << dst.getPixel32(0, 0);
         EXPECT_EQ(dst.getPixel32(2, 0), 0xFF808080u) << blendModeName(c.mode); // beyond the source: untouched
     }
 }

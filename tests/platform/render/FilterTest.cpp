@@ -46,9 +46,9 @@ TEST(Filters, GenerateFilterRectMatchesEachKernel) {
         {"drop shadow right", std::make_shared<DropShadowFilter>(10, 0, 0, 1, 4, 4), {10, 18, 112, 54}},
         {"drop shadow down-left", std::make_shared<DropShadowFilter>(10, 135, 0, 1, 0, 0), {3, 20, 107, 57}},
         {"inner drop shadow", std::make_shared<DropShadowFilter>(10, 45, 0, 1, 4, 4, 1, 1, true), s},
-        {"gradient glow outer", std::make_shared<GradientGlowFilter>(0, 45, std::vector<std::uint32_t>{0, 0xFFFFFF},
-                                                                     std::vector<double>{0, 1}, std::vector<double>{0, 255},
-                                                                     6, 6, 1, 1, "outer"),
+        {"gradient glow outer",
+         std::make_shared<GradientGlowFilter>(0, 45, std::vector<std::uint32_t>{0, 0xFFFFFF}, std::vector<double>{0, 1},
+                                              std::vector<double>{0, 255}, 6, 6, 1, 1, "outer"),
          {7, 17, 106, 56}},
         {"colour matrix", std::make_shared<ColorMatrixFilter>(), s},
     };
@@ -97,9 +97,9 @@ TEST(Filters, InnerGlowStaysInsideTheShape) {
     Rectangle sq{15, 15, 30, 30};
     GlowFilter glow(0xFF0000, 1, 6, 6, 2, 1, true);
     auto res = filtered(*src, sq, glow);
-    EXPECT_EQ(res->getPixel32(10, 30), 0u);      // outside: nothing
+    EXPECT_EQ(res->getPixel32(10, 30), 0u);          // outside: nothing
     EXPECT_EQ(res->getPixel32(30, 30), 0xFF0000FFu); // centre: the source
-    std::uint32_t edge = res->getPixel32(15, 30); // inner edge: glow colour over the source
+    std::uint32_t edge = res->getPixel32(15, 30);    // inner edge: glow colour over the source
     EXPECT_EQ(alphaOf(edge), 255);
     EXPECT_GT(redOf(edge), 150);
     EXPECT_LT(blueOf(edge), 100);

@@ -128,7 +128,8 @@ TEST(Graphics, GradientAlphasApply) {
 TEST(Graphics, LinearRgbInterpolationIsBrighterInTheMiddle) {
     auto mid = [](const std::string& method) {
         Graphics g;
-        g.beginGradientFill("linear", {0xFF0000, 0x00FF00}, {1, 1}, {0, 255}, Matrix::gradientBox(100, 10), "pad", method);
+        g.beginGradientFill("linear", {0xFF0000, 0x00FF00}, {1, 1}, {0, 255}, Matrix::gradientBox(100, 10), "pad",
+                            method);
         g.drawRect(0, 0, 100, 10);
         return renderGraphics(g, 100, 10)->getPixel32(50, 5);
     };
@@ -193,14 +194,30 @@ TEST(Graphics, FillBoundsFollowCurvesNotControlPoints) {
         void (*draw)(Graphics&);
         Rectangle want;
     };
-    const Case cases[] = {
-        {"circle", [](Graphics& g) { g.drawCircle(50, 50, 10); }, {40, 40, 20, 20}},
-        {"ellipse", [](Graphics& g) { g.drawEllipse(5, 10, 30, 20); }, {5, 10, 30, 20}},
-        {"round rect", [](Graphics& g) { g.drawRoundRect(1, 2, 30, 40, 10); }, {1, 2, 30, 40}},
-        {"quadratic", [](Graphics& g) { g.moveTo(0, 0); g.curveTo(50, 100, 100, 0); }, {0, 0, 100, 50}},
-        {"cubic", [](Graphics& g) { g.moveTo(0, 0); g.cubicCurveTo(0, 40, 100, 40, 100, 0); }, {0, 0, 100, 30}},
-        {"lone moveTo adds nothing", [](Graphics& g) { g.drawRect(0, 0, 10, 10); g.moveTo(500, 500); }, {0, 0, 10, 10}},
-    };
+    const Case cases[] =
+        {
+            {"circle", [](Graphics& g) { g.drawCircle(50, 50, 10); }, {40, 40, 20, 20}},
+            {"ellipse", [](Graphics& g) { g.drawEllipse(5, 10, 30, 20); }, {5, 10, 30, 20}},
+            {"round rect", [](Graphics& g) { g.drawRoundRect(1, 2, 30, 40, 10); }, {1, 2, 30, 40}},
+            {"quadratic",
+             [](Graphics& g) {
+        g.moveTo(0, 0);
+        g.curveTo(50, 100, 100, 0);
+             },
+             {0, 0, 100, 50}},
+            {"cubic",
+             [](Graphics& g) {
+        g.moveTo(0, 0);
+        g.cubicCurveTo(0, 40, 100, 40, 100, 0);
+             },
+             {0, 0, 100, 30}},
+               {"lone moveTo adds nothing",
+                [](Graphics& g) {
+        g.drawRect(0, 0, 10, 10);
+        g.moveTo(500, 500);
+                },
+                {0, 0, 10, 10}},
+        };
     for (auto& c : cases) {
         Graphics g;
         g.beginFill(0);

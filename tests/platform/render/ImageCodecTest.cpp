@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 
 using namespace ambrel;
 using namespace ambrel::testing;
@@ -115,8 +115,12 @@ TEST(ImageCodec, PngKindsDecodeToTheirStraightColours) {
         {"rgb", PNG_FORMAT_RGB, {200, 100, 50, 1, 2, 3}, {}, 0xFFC86432u, 0xFF010203u},
         {"grey", PNG_FORMAT_GRAY, {0x40, 0xF0}, {}, 0xFF404040u, 0xFFF0F0F0u},
         {"grey and alpha", PNG_FORMAT_GA, {0x80, 0x80, 0xFF, 0x20}, {}, 0x80808080u, 0x20FFFFFFu},
-        {"palette with a translucent entry", PNG_FORMAT_RGBA_COLORMAP, {1, 0},
-         {255, 0, 0, 255, 0, 0, 255, 96}, 0x600000FFu, 0xFFFF0000u},
+        {"palette with a translucent entry",
+         PNG_FORMAT_RGBA_COLORMAP,
+         {1, 0},
+         {255, 0, 0, 255, 0, 0, 255, 96},
+         0x600000FFu,
+         0xFFFF0000u},
     };
     for (const auto& c : cases) {
         auto png = pngOf(2, 1, c.format, c.samples, c.colormap);

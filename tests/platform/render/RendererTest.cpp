@@ -3,10 +3,10 @@
 #include "platform/core/Errors.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Filters.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
-#include "platform/display/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -114,11 +114,8 @@ TEST(Renderer, BlendModesMixWithWhatIsBelow) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {BlendMode::Normal, 0xFF808080},
-        {BlendMode::Multiply, 0xFF404040},
-        {BlendMode::Screen, 0xFFBFBFBF},
-        {BlendMode::Add, 0xFFFFFFFF},
-        {BlendMode::Difference, 0xFF000000},
+        {BlendMode::Normal, 0xFF808080}, {BlendMode::Multiply, 0xFF404040},   {BlendMode::Screen, 0xFFBFBFBF},
+        {BlendMode::Add, 0xFFFFFFFF},    {BlendMode::Difference, 0xFF000000},
     };
     for (auto& c : cases) {
         auto parent = rectSprite(0, 0, 20, 10, 0x808080);
@@ -126,7 +123,8 @@ TEST(Renderer, BlendModesMixWithWhatIsBelow) {
         top->setBlendMode(c.mode);
         parent->addChild(top);
         auto bd = render(*parent, 20, 10);
-        EXPECT_TRUE(near(bd->getPixel32(5, 5), c.want)) << blendModeName(c.mode) << std::hex << " " << bd->getPixel32(5, 5);
+        EXPECT_TRUE(near(bd->getPixel32(5, 5), c.want))
+            << blendModeName(c.mode) << std::hex << " " << bd->getPixel32(5, 5);
         EXPECT_EQ(bd->getPixel32(15, 5), 0xFF808080u) << blendModeName(c.mode);
     }
 }
@@ -141,8 +139,8 @@ TEST(Renderer, EraseAndAlphaActOnTheParentLayer) {
     layer->addChild(eraser);
     layer->addChild(fader);
     auto bd = render(*layer, 30, 10, 0xFF0000FF);
-    EXPECT_EQ(bd->getPixel32(5, 5), 0xFF0000FFu);           // erased down to the backdrop
-    EXPECT_EQ(bd->getPixel32(15, 5), 0xFFFFFFFFu);          // untouched
+    EXPECT_EQ(bd->getPixel32(5, 5), 0xFF0000FFu);  // erased down to the backdrop
+    EXPECT_EQ(bd->getPixel32(15, 5), 0xFFFFFFFFu); // untouched
     EXPECT_TRUE(near(bd->getPixel32(25, 5), 0xFF8080FFu, 3)) << std::hex << bd->getPixel32(25, 5); // half faded
     // Without a layer parent, erase has nothing of its own to erase.
     auto plain = rectSprite(0, 0, 30, 10, 0xFFFFFF);
@@ -196,7 +194,7 @@ TEST(Renderer, ScrollRectClipsAndScrolls) {
     auto bd = render(*s, 40, 40);
     EXPECT_EQ(bd->getPixel32(6, 1), 0xFF00FF00u); // (50, 50) now at the object's origin
     EXPECT_EQ(bd->getPixel32(20, 15), 0xFFFF0000u);
-    EXPECT_EQ(bd->getPixel32(25, 5), 0u);  // beyond the 20 x 20 window
+    EXPECT_EQ(bd->getPixel32(25, 5), 0u); // beyond the 20 x 20 window
     EXPECT_EQ(bd->getPixel32(2, 5), 0u);
 }
 
@@ -274,7 +272,8 @@ TEST(Renderer, StageDrawsItsColourAndScalesToTheScreen) {
     ASSERT_TRUE(Renderer::renderStage(*stage, screen));
     auto px = [&](int x, int y) {
         cairo_surface_flush(screen);
-        return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(screen))[y * cairo_image_surface_get_stride(screen) / 4 + x];
+        return reinterpret_cast<std::uint32_t*>(
+            cairo_image_surface_get_data(screen))[y * cairo_image_surface_get_stride(screen) / 4 + x];
     };
     Point origin = stage->stageToScreenPoint({0, 0});
     EXPECT_NEAR(origin.y, 120, 1e-9); // (600 - 360) / 2
@@ -327,10 +326,10 @@ TEST(BitmapDataDraw, LeavesOutTheSourcesOwnTransformButKeepsItsChildrens) {
     source->addChild(child);
     BitmapData bd(40, 20, true, 0);
     bd.draw(*source);
-    EXPECT_EQ(bd.getPixel32(5, 5), 0xFFFF0000u);               // own alpha and blend left out
-    EXPECT_EQ(bd.getPixel32(12, 5), 0u);                        // own glow left out
-    EXPECT_NEAR(alphaOf(bd.getPixel32(25, 5)), 128, 2);         // the child's alpha kept
-    EXPECT_GT(greenOf(bd.getPixel32(18, 5)), 0);                // and its glow
+    EXPECT_EQ(bd.getPixel32(5, 5), 0xFFFF0000u);        // own alpha and blend left out
+    EXPECT_EQ(bd.getPixel32(12, 5), 0u);                // own glow left out
+    EXPECT_NEAR(alphaOf(bd.getPixel32(25, 5)), 128, 2); // the child's alpha kept
+    EXPECT_GT(greenOf(bd.getPixel32(18, 5)), 0);        // and its glow
 }
 
 TEST(BitmapDataDraw, MatrixClipAndColourTransformApply) {
@@ -397,7 +396,8 @@ TEST(Renderer, FilteredObjectsShowTheirChangesFrameAfterFrame) {
     cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 60);
     auto px = [&](int x, int y) {
         cairo_surface_flush(screen);
-        return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(screen))[y * cairo_image_surface_get_stride(screen) / 4 + x];
+        return reinterpret_cast<std::uint32_t*>(
+            cairo_image_surface_get_data(screen))[y * cairo_image_surface_get_stride(screen) / 4 + x];
     };
     Renderer::renderStage(*stage, screen);
     EXPECT_EQ(px(20, 20), 0xFFFF0000u);

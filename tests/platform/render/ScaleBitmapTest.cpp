@@ -1,8 +1,8 @@
 #include "PixelTestUtil.h"
 
 #include "platform/core/Errors.h"
-#include "platform/display/ScaleBitmap.h"
 #include "platform/display/Renderer.h"
+#include "platform/display/ScaleBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,9 @@ TEST(ScaleBitmap, CornersKeepTheirSizeEdgesAndCentreStretch) {
         int x, y, cell;
     };
     const Probe probes[] = {
-        {0, 0, 0},   {9, 9, 0},   {10, 0, 1},  {79, 9, 1},  {80, 0, 2},  {89, 9, 2},   // top row
-        {0, 10, 3},  {9, 49, 3},  {45, 30, 4}, {10, 10, 4}, {79, 49, 4}, {80, 10, 5},  // middle
-        {89, 49, 5}, {0, 50, 6},  {9, 59, 6},  {50, 55, 7}, {80, 50, 8}, {89, 59, 8},  // bottom
+        {0, 0, 0},   {9, 9, 0},  {10, 0, 1},  {79, 9, 1},  {80, 0, 2},  {89, 9, 2},  // top row
+        {0, 10, 3},  {9, 49, 3}, {45, 30, 4}, {10, 10, 4}, {79, 49, 4}, {80, 10, 5}, // middle
+        {89, 49, 5}, {0, 50, 6}, {9, 59, 6},  {50, 55, 7}, {80, 50, 8}, {89, 59, 8}, // bottom
     };
     for (auto& p : probes) EXPECT_EQ(bd->getPixel32(p.x, p.y), kCell[p.cell]) << p.x << "," << p.y;
 }

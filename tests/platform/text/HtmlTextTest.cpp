@@ -40,41 +40,45 @@ TEST(HtmlText, MarkupGivesTheTextAndTheFormatOfEachCharacter) {
         std::size_t at;                   // a character to inspect
         void (*check)(const CharFormat&); // its expected format
     };
-    const Case cases[] = {
-        {"plain", "plain", 0, [](const CharFormat& f) { EXPECT_EQ(f, base()); }},
-        {"<b>bold</b> x", "bold x", 3, [](const CharFormat& f) { EXPECT_TRUE(f.bold); }},
-        {"<b>bold</b> x", "bold x", 5, [](const CharFormat& f) { EXPECT_FALSE(f.bold); }},
-        {"<i>it</i>", "it", 1, [](const CharFormat& f) { EXPECT_TRUE(f.italic); }},
-        {"<u>&lt; Voltar</u>", "< Voltar", 0, [](const CharFormat& f) { EXPECT_TRUE(f.underline); }},
-        {"<FONT COLOR=\"#FF7B6B\" SIZE=\"30\" FACE=\"Arial\">R</FONT>", "R", 0,
-         [](const CharFormat& f) {
-             EXPECT_EQ(f.color, 0xFF7B6Bu);
-             EXPECT_EQ(f.size, 30);
-             EXPECT_EQ(f.font, "Arial");
-         }},
-        {"<font size='+4'>s</font>", "s", 0, [](const CharFormat& f) { EXPECT_EQ(f.size, 18); }},
-        {"<font color='0x00ff00'>g</font>", "g", 0, [](const CharFormat& f) { EXPECT_EQ(f.color, 0x00FF00u); }},
-        {"<font color='#zzz'>k</font>", "k", 0, [](const CharFormat& f) { EXPECT_EQ(f.color, 0x123456u); }},
-        {"<font face='Tahoma'><b>x</b>y</font>z", "xyz", 1,
-         [](const CharFormat& f) {
-             EXPECT_EQ(f.font, "Tahoma");
-             EXPECT_FALSE(f.bold);
-         }},
+    const Case cases[] =
+        {
+            {"plain", "plain", 0,
+             [](const CharFormat& f) {
+        EXPECT_EQ(f, base());
+             }},
+            {"<b>bold</b> x", "bold x", 3, [](const CharFormat& f) { EXPECT_TRUE(f.bold); }},
+            {"<b>bold</b> x", "bold x", 5, [](const CharFormat& f) { EXPECT_FALSE(f.bold); }},
+            {"<i>it</i>", "it", 1, [](const CharFormat& f) { EXPECT_TRUE(f.italic); }},
+            {"<u>&lt; Voltar</u>", "< Voltar", 0, [](const CharFormat& f) { EXPECT_TRUE(f.underline); }},
+            {"<FONT COLOR=\"#FF7B6B\" SIZE=\"30\" FACE=\"Arial\">R</FONT>", "R", 0,
+             [](const CharFormat& f) {
+        EXPECT_EQ(f.color, 0xFF7B6Bu);
+        EXPECT_EQ(f.size, 30);
+        EXPECT_EQ(f.font, "Arial");
+             }},
+               {"<font size='+4'>s</font>", "s", 0, [](const CharFormat& f) { EXPECT_EQ(f.size, 18); }},
+               {"<font color='0x00ff00'>g</font>", "g", 0, [](const CharFormat& f) { EXPECT_EQ(f.color, 0x00FF00u); }},
+               {"<font color='#zzz'>k</font>", "k", 0, [](const CharFormat& f) { EXPECT_EQ(f.color, 0x123456u); }},
+               {"<font face='Tahoma'><b>x</b>y</font>z", "xyz", 1,
+                [](const CharFormat& f) {
+        EXPECT_EQ(f.font, "Tahoma");
+        EXPECT_FALSE(f.bold);
+                }},
         {"<font face='Tahoma'><b>x</b>y</font>z", "xyz", 2, [](const CharFormat& f) { EXPECT_EQ(f.font, "_sans"); }},
         {"<p align='center'>x</p><p>y</p>", "x\ry", 0, [](const CharFormat& f) { EXPECT_EQ(f.align, "center"); }},
         {"<p align='center'>x</p><p>y</p>", "x\ry", 2, [](const CharFormat& f) { EXPECT_EQ(f.align, "left"); }},
         {"<p align='RIGHT'>r</p>", "r", 0, [](const CharFormat& f) { EXPECT_EQ(f.align, "right"); }},
         {"<a href='http://x/' target='_blank'>l</a>", "l", 0,
          [](const CharFormat& f) {
-             EXPECT_EQ(f.url, "http://x/");
-             EXPECT_EQ(f.target, "_blank");
+        EXPECT_EQ(f.url, "http://x/");
+        EXPECT_EQ(f.target, "_blank");
          }},
         {"<textformat leftmargin='5' leading='3'><p>m</p></textformat>", "m", 0,
          [](const CharFormat& f) {
-             EXPECT_EQ(f.leftMargin, 5);
-             EXPECT_EQ(f.leading, 3);
+        EXPECT_EQ(f.leftMargin, 5);
+        EXPECT_EQ(f.leading, 3);
          }},
-    };
+        };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html);
         FormattedText t = parseHtmlText(c.html, base());

@@ -70,18 +70,21 @@ TEST(HtmlWriteBack, AnUnterminatedTagIsTextWhoseLineBreaksAreStoredAsBreaks) {
 }
 
 TEST(HtmlWriteBack, ALineBreakKeepsItsOwnFormat) {
-    const FormattedText cases[] = {
-        // The break after "ab" is larger than the characters before it.
-        built(u"ab\rcd", [](FormattedText& t) { t.setFormat(2, 3, sized(30)); }),
-        // An empty paragraph whose break differs from the break before it.
-        built(u"a\r\rb", [](FormattedText& t) { t.setFormat(2, 3, sized(40)); }),
-        // A break in bold after plain text, in a centred paragraph.
-        built(u"plain\rnext", [](FormattedText& t) {
-            TextFormat f;
-            f.bold = true;
-            f.align = "center";
-            t.setFormat(5, 6, f);
-        }),
+    const FormattedText cases[] =
+        {
+            // The break after "ab" is larger than the characters before it.
+            built(u"ab\rcd", [](FormattedText& t) { t.setFormat(2, 3, sized(30)); }),
+            // An empty paragraph whose break differs from the break before it.
+            built(u"a\r\rb", [](FormattedText& t) { t.setFormat(2, 3, sized(40)); }),
+            // A break in bold after plain text, in a centred paragraph.
+            built(
+                u"plain\rnext",
+                [](FormattedText& t) {
+        TextFormat f;
+        f.bold = true;
+        f.align = "center";
+        t.setFormat(5, 6, f);
+                }),
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(plain(t));
@@ -119,7 +122,7 @@ TEST(HtmlWriteBack, AClosingTagClosesTheInnermostTagOfItsName) {
         bool bold, italic;
     };
     // "</b>" inside the last <i> finds no <b> open and changes nothing.
-    const Expect e[] = {{true, true}, {true, true}, {true, false}, {false, false},
+    const Expect e[] = {{true, true},  {true, true},  {true, false}, {false, false},
                         {false, true}, {false, true}, {false, false}};
     for (std::size_t i = 0; i < t.length(); ++i) {
         EXPECT_EQ(t.formatAt(i).bold, e[i].bold) << i;

@@ -37,7 +37,8 @@ std::shared_ptr<TextField> field(const std::string& text, double size, TextDirec
 struct Picture {
     cairo_surface_t* s;
     explicit Picture(const TextField& t)
-        : s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(t.boxWidth()), static_cast<int>(t.boxHeight()))) {
+        : s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(t.boxWidth()),
+                                       static_cast<int>(t.boxHeight()))) {
         cairo_t* cr = cairo_create(s);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);

@@ -175,7 +175,9 @@ TEST_F(TextFieldTest, AutoSizeResizesToTheTextAndKeepsTheAnchoredSide) {
         const double oldLeft = f->x();
         f->setText("Hello, wide world");
         EXPECT_GT(f->boxWidth(), w);
-        const double anchor = m == "left" ? f->x() : m == "center" ? f->x() + f->boxWidth() / 2 : f->x() + f->boxWidth();
+        const double anchor = m == "left"     ? f->x()
+                              : m == "center" ? f->x() + f->boxWidth() / 2
+                                              : f->x() + f->boxWidth();
         EXPECT_NEAR(anchor, m == "left" ? oldLeft : m == "center" ? centre : right, 1e-6);
     }
 }

@@ -1,10 +1,10 @@
 #include "platform/display/TextField.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextLayout.h"
 #include "platform/render/RenderState.h"
-#include "platform/display/Renderer.h"
 
 #include "support/PlatformTest.h"
 

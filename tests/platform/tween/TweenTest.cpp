@@ -170,7 +170,7 @@ TEST_F(TweenTest, RepeatAndYoyoRunTheCyclesInOrder) {
 TEST_F(TweenTest, TheBackwardLegOfAYoyoMirrorsTheCurveInTime) {
     auto r = makeRecord({{"alpha", 0.0}});
     Tween::to(r, 1, {.props = {prop("alpha", 1)}, .ease = easing::sineOut, .repeat = 1, .yoyo = true});
-    frameAt(1250); // a quarter into the way back
+    frameAt(1250);                                            // a quarter into the way back
     EXPECT_NEAR(num(r, "alpha"), 0.92387953251128676, 1e-12); // sin(3 pi / 8), the curve at 0.75
 }
 
@@ -204,9 +204,9 @@ TEST_F(TweenTest, KillTweensOfInsideOnUpdateStopsEveryTweenOfThatTargetOnly) {
                .ease = easing::linear,
                .onUpdate =
                    [&] {
-                       ++xUpdates;
-                       Tween::killTweensOf(target);
-                   },
+        ++xUpdates;
+        Tween::killTweensOf(target);
+               },
                .onComplete = [&] { ++completions; }});
     // Made after the first one, so in the same frame it would step after the kill.
     Tween::to(target, 1, {.props = {prop("y", 100)}, .ease = easing::linear, .onComplete = [&] { ++completions; }});
@@ -234,8 +234,8 @@ TEST_F(TweenTest, KillingATweenInItsLastUpdateCancelsItsCompletion) {
               {.props = {prop("x", 10)},
                .onUpdate =
                    [&] {
-                       if (num(r, "x") == 10) Tween::killTweensOf(r);
-                   },
+        if (num(r, "x") == 10) Tween::killTweensOf(r);
+               },
                .onComplete = [&] { ++completed; }});
     framesUntil(1000);
     EXPECT_EQ(num(r, "x"), 10);
@@ -412,8 +412,8 @@ TEST_F(TweenTest, AGivenAccessorPairMovesAPropertyTheTargetDoesNotHave) {
     int sets = 0;
     TweenAccessor blur{[&] { return blurX; },
                        [&](double v) {
-                           blurX = v;
-                           ++sets;
+        blurX = v;
+        ++sets;
                        }};
     Tween::to(panel, 0.3, {.props = {TweenProp{"blurX", 25, blur}, prop("alpha", 0.2)}, .ease = easing::linear});
     frameAt(150);
@@ -550,9 +550,9 @@ TEST_F(TweenTest, ACallbackThatThrowsIsReportedOnItsContextAndEndsItsTween) {
                   {.props = {prop("x", 100)},
                    .onUpdate =
                        [&] {
-                           ++updates;
-                           throw std::runtime_error("boom");
-                       },
+            ++updates;
+            throw std::runtime_error("boom");
+                   },
                    .onComplete = [&] { ++completed; }});
     }
     framesUntil(1500);

@@ -1,5 +1,5 @@
-#include "platform/util/Base64.h"
 #include "platform/util/Digest.h"
+#include "platform/util/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,13 @@ TEST(Digest, Md5AndSha256GiveLowerCaseHexOfKnownVectors) {
 
 TEST(Base64, EncodesAndDecodesTheRfcVectors) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, coded] : cases) {
         EXPECT_EQ(base64Encode(std::string_view(plain)), coded);

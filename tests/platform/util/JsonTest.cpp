@@ -31,8 +31,11 @@ TEST(Json, NestingBeyondTheLimitIsMalformed) {
 }
 
 TEST(Json, DumpWritesUtf8AsIsAndReplacesInvalidBytes) {
-    nlohmann::json v = {{"bad", std::string("a\xFF" "b")}, {"good", "\xE4\xB8\xAD"}};
-    EXPECT_EQ(Json::dump(v), "{\"bad\":\"a\xEF\xBF\xBD" "b\",\"good\":\"\xE4\xB8\xAD\"}");
+    nlohmann::json v = {{"bad", std::string("a\xFF"
+                                            "b")},
+                        {"good", "\xE4\xB8\xAD"}};
+    EXPECT_EQ(Json::dump(v), "{\"bad\":\"a\xEF\xBF\xBD"
+                             "b\",\"good\":\"\xE4\xB8\xAD\"}");
     EXPECT_EQ(Json::dump(nlohmann::json::array({1, 2}), 2), "[\n  1,\n  2\n]");
 }
 

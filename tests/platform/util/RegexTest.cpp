@@ -70,7 +70,7 @@ TEST(Regex, WordClassesStayAscii) {
     for (const auto& m : Regex("\\w+").matchAll("caf\xC3\xA9_1 na\xC3\xAFve")) words.push_back(m.text());
     EXPECT_EQ(words, (std::vector<std::string>{"caf", "_1", "na", "ve"}));
     EXPECT_FALSE(Regex("^\\d$").test("\xD9\xA3")); // Arabic-Indic three
-    EXPECT_TRUE(Regex("^.$").test("\xC3\xA9")); // but a character is one character
+    EXPECT_TRUE(Regex("^.$").test("\xC3\xA9"));    // but a character is one character
 }
 
 TEST(Regex, FlagsChangeCaseAndLineMatching) {
@@ -103,7 +103,11 @@ TEST(Regex, ExecReportsByteOffsetAndGroups) {
 }
 
 TEST(Regex, InvalidUtf8InTheSubjectIsSteppedOverNotAnError) {
-    EXPECT_EQ(Regex("b").exec("a\xFF" "b")->index, 2u);
+    EXPECT_EQ(Regex("b")
+                  .exec("a\xFF"
+                        "b")
+                  ->index,
+              2u);
     EXPECT_EQ(Regex("", Regex::Global).replace("\xFF\xFE", "-"), "-\xFF-\xFE-");
     EXPECT_EQ(Regex(".", Regex::Global).replace("a\xFF", "-"), "-\xFF");
 }

@@ -19,7 +19,8 @@ namespace {
 // code under test encrypted with the public half.
 class KeyPair {
 public:
-    explicit KeyPair(unsigned bits) : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)), EVP_PKEY_free) {
+    explicit KeyPair(unsigned bits)
+        : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)), EVP_PKEY_free) {
         if (!key_) throw std::runtime_error("key generation failed");
         n_ = numberParam(OSSL_PKEY_PARAM_RSA_N);
         e_ = numberParam(OSSL_PKEY_PARAM_RSA_E);

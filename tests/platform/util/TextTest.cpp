@@ -35,13 +35,15 @@ TEST(Text, InvalidUtf8BecomesOneReplacementPerMaximalSubpart) {
     };
     const Case cases[] = {
         {"plain \xC3\xA9", "plain \xC3\xA9"},
-        {"a\x80" "b", "a" + kFFFD + "b"},
-        {"\xF0\x9F\x98", kFFFD},                            // truncated 4-byte sequence
-        {"\xF0\x9F\x98z", kFFFD + "z"},                     // interrupted
-        {"\xC0\xAF", kFFFD + kFFFD},                        // overlong lead never starts a sequence
-        {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},            // encoded surrogate
+        {"a\x80"
+         "b",
+         "a" + kFFFD + "b"},
+        {"\xF0\x9F\x98", kFFFD},                             // truncated 4-byte sequence
+        {"\xF0\x9F\x98z", kFFFD + "z"},                      // interrupted
+        {"\xC0\xAF", kFFFD + kFFFD},                         // overlong lead never starts a sequence
+        {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},             // encoded surrogate
         {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD}, // beyond U+10FFFF
-        {"\xEF\xBF\xBD", kFFFD},                            // a real U+FFFD is kept
+        {"\xEF\xBF\xBD", kFFFD},                             // a real U+FFFD is kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sanitizeUtf8(c.in), c.out);
@@ -59,7 +61,9 @@ TEST(Text, Utf16ConversionRoundTripsAndReplacesLoneSurrogates) {
 }
 
 TEST(Text, SubstringAndIndexCountUtf16Units) {
-    const std::string s = "\xE4\xB8\xAD" "a\xF0\x9F\x98\x80" "b"; // 中 a 😀 b: units 0, 1, 2-3, 4
+    const std::string s = "\xE4\xB8\xAD"
+                          "a\xF0\x9F\x98\x80"
+                          "b"; // 中 a 😀 b: units 0, 1, 2-3, 4
     EXPECT_EQ(utf16Substring(s, 1, 3), "a\xF0\x9F\x98\x80");
     EXPECT_EQ(utf16Substring(s, 4), "b");
     EXPECT_EQ(utf16Substring(s, 5), "");
@@ -78,7 +82,9 @@ TEST(Text, SubstringAndIndexCountUtf16Units) {
 }
 
 TEST(Text, ByteOffsetsAndUtf16IndexesConvertBothWays) {
-    const std::string s = "\xE4\xB8\xAD" "a\xF0\x9F\x98\x80" "b"; // bytes 0, 3, 4-7, 8
+    const std::string s = "\xE4\xB8\xAD"
+                          "a\xF0\x9F\x98\x80"
+                          "b"; // bytes 0, 3, 4-7, 8
     struct Case {
         std::size_t byte, unit;
     };
@@ -97,12 +103,17 @@ TEST(Text, CaseMappingCoversLatinGreekAndCyrillic) {
     };
     const Case cases[] = {
         {"Hello, World 42", "hello, world 42", "HELLO, WORLD 42"},
-        {"S\xC3\xA3o Jo\xC3\xA3o", "s\xC3\xA3o jo\xC3\xA3o", "S\xC3\x83O JO\xC3\x83O"},  // São João
-        {"\xC3\x87" "a\xC3\xA7", "\xC3\xA7" "a\xC3\xA7", "\xC3\x87" "A\xC3\x87"},        // Çaç
-        {"\xC3\x9F", "\xC3\x9F", "\xC3\x9F"},                                           // ß has no one-letter capital
-        {"\xC3\xBF", "\xC3\xBF", "\xC5\xB8"},                                           // ÿ / Ÿ
-        {"\xC4\xB0", "i", "\xC4\xB0"},                                                  // İ
-        {"\xC4\xB1", "\xC4\xB1", "I"},                                                  // ı
+        {"S\xC3\xA3o Jo\xC3\xA3o", "s\xC3\xA3o jo\xC3\xA3o", "S\xC3\x83O JO\xC3\x83O"}, // São João
+        {"\xC3\x87"
+         "a\xC3\xA7",
+         "\xC3\xA7"
+         "a\xC3\xA7",
+         "\xC3\x87"
+         "A\xC3\x87"},                        // Çaç
+        {"\xC3\x9F", "\xC3\x9F", "\xC3\x9F"}, // ß has no one-letter capital
+        {"\xC3\xBF", "\xC3\xBF", "\xC5\xB8"}, // ÿ / Ÿ
+        {"\xC4\xB0", "i", "\xC4\xB0"},        // İ
+        {"\xC4\xB1", "\xC4\xB1", "I"},        // ı
         {"\xCE\xA3\xCE\xBF\xCF\x82", "\xCF\x83\xCE\xBF\xCF\x82", "\xCE\xA3\xCE\x9F\xCE\xA3"}, // Σος
         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
          "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2"}, // Привет
@@ -121,9 +132,8 @@ TEST(Text, CaseMappingAgreesWithUnicodeSimpleMappingOverTheCoveredBlocks) {
     locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale to compare with";
     const std::pair<char32_t, char32_t> covered[] = {
-        {0x0000, 0x017F}, {0x01A0, 0x01A5}, {0x01CD, 0x01DC}, {0x01DE, 0x01EF}, {0x01F8, 0x021F},
-        {0x0222, 0x0233}, {0x0246, 0x024F}, {0x0386, 0x03CE}, {0x03D8, 0x03EF}, {0x0400, 0x052F},
-        {0x1E00, 0x1E9A}, {0x1E9C, 0x1EFF},
+        {0x0000, 0x017F}, {0x01A0, 0x01A5}, {0x01CD, 0x01DC}, {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233},
+        {0x0246, 0x024F}, {0x0386, 0x03CE}, {0x03D8, 0x03EF}, {0x0400, 0x052F}, {0x1E00, 0x1E9A}, {0x1E9C, 0x1EFF},
     };
     for (auto [first, last] : covered) {
         for (char32_t c = first; c <= last; ++c) {
@@ -146,9 +156,9 @@ TEST(Text, TrimRemovesTheRuntimesWhiteSpaceAtBothEndsOnly) {
         {"", ""},
         {" \t\r\n\v\f", ""},
         {"  a b  ", "a b"},
-        {"\xC2\xA0x\xE2\x80\xA8", "x"},           // NBSP and line separator
+        {"\xC2\xA0x\xE2\x80\xA8", "x"},             // NBSP and line separator
         {"\xEF\xBB\xBFvalue\xE2\x80\xA9", "value"}, // BOM and paragraph separator
-        {"\xE3\x80\x80x", "\xE3\x80\x80x"},       // the ideographic space is not among them
+        {"\xE3\x80\x80x", "\xE3\x80\x80x"},         // the ideographic space is not among them
         {"a\n\nb", "a\n\nb"},
     };
     for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;

@@ -8,7 +8,16 @@ using namespace ambrel::util;
 
 TEST(Xml, MalformedTextThrowsXmlErrorWithAReason) {
     const char* cases[] = {
-        "", "   ", "not xml", "<a>", "<a><b></a>", "<a/><b/>", "<a/>junk", "junk<a/>", "<a x='1' x='2'/>", "<a x=1/>",
+        "",
+        "   ",
+        "not xml",
+        "<a>",
+        "<a><b></a>",
+        "<a/><b/>",
+        "<a/>junk",
+        "junk<a/>",
+        "<a x='1' x='2'/>",
+        "<a x=1/>",
         "<a><b y='' y=''/></a>",
     };
     for (const char* text : cases) {
@@ -79,7 +88,8 @@ TEST(Xml, TextIsTrimmedAndIgnoresCommentsWhileDecodingEntities) {
 
 TEST(Xml, ElementsAreFoundInTheirNamespace) {
     const std::string air = "http://ns.adobe.com/air/application/33.1";
-    Xml doc = Xml::parse("<application xmlns=\"" + air + "\" xmlns:x=\"urn:extra\">"
+    Xml doc = Xml::parse("<application xmlns=\"" + air +
+                         "\" xmlns:x=\"urn:extra\">"
                          "<versionNumber xmlns=\"urn:other\">0.0.1</versionNumber>"
                          "<x:versionNumber>0.0.2</x:versionNumber>"
                          "<versionNumber>1.4.2</versionNumber></application>");

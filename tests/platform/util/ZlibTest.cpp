@@ -60,7 +60,8 @@ TEST(Zlib, TruncatedStreamsAreErrors) {
     };
     const Case cases[] = {{"zlib", deflate(data), inflate}, {"raw", deflateRaw(data), inflateRaw}};
     for (const auto& c : cases) {
-        for (std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(2), c.packed.size() / 2, c.packed.size() - 1}) {
+        for (std::size_t cut :
+             {std::size_t(0), std::size_t(1), std::size_t(2), c.packed.size() / 2, c.packed.size() - 1}) {
             const Bytes prefix(c.packed.begin(), c.packed.begin() + static_cast<std::ptrdiff_t>(cut));
             EXPECT_THROW(c.inflater(prefix, data.size()), ZlibError) << c.what << " cut at " << cut;
         }
