@@ -16,6 +16,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/HttpEngine.h"
 
+#include "LauncherOnStage.h"
 #include "support/HostileServer.h"
 #include "support/TempStorage.h"
 
@@ -29,52 +30,21 @@ namespace {
 
 const char* kNoConnection = "Sem conexão com o servidor.";
 
-struct HostilePortal : ::testing::Test {
-    ambrel::testsupport::TempStorage storage;
+struct HostilePortal : ambrel::testsupport::LauncherOnStage {
     HostileServer portal{"127.0.0.1"};
     HostileServer other{"127.0.0.2"};
-    std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<LauncherAndroid> app;
 
     void SetUp() override {
         ASSERT_TRUE(portal.listening());
         ASSERT_TRUE(other.listening());
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
-        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
-        launcher::Idiomas::redefine();
         launcher::Configuracao::atual().portal = portal.url();
-        HostOptions opts;
-        opts.headless = true;
-        host = std::make_unique<HeadlessHost>(opts);
-        app = LauncherAndroid::cria(host->stage());
-        host->step(2);
-    }
-    void TearDown() override {
-        if (app) {
-            app->descarregaJogo();
-            if (auto p = app->parent()) p->removeChild(app);
-        }
-        app.reset();
-        host.reset();
-        Runtime::instance().resetForTests(nullptr);
+        start();
     }
 
-    void tapOn(const DisplayObject& obj) {
-        auto b = obj.getBounds(*host->stage());
-        host->tap(b.x + b.width / 2, b.y + b.height / 2);
-        host->step(1);
-    }
     // Signs in and runs until the screen is usable again (or the shell runs).
-    void signIn() {
-        auto tela = app->tela();
-        ASSERT_TRUE(tela);
-        tapOn(*tela->campoLogin());
-        host->type("demo");
-        tapOn(*tela->campoSenha());
-        host->type("ambrel123");
-        tapOn(*tela->botaoEnviar());
-        ASSERT_TRUE(host->runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); },
-                                   60000, 30000));
+    void signInDemo() {
+        signIn("demo", "ambrel123");
+        ASSERT_TRUE(settle(60000));
     }
     static int signInRequests(HostileServer& s) {
         int n = 0;
@@ -103,7 +73,7 @@ TEST_F(HostilePortal, ARedirectAnswerIsNoSignInAndTheCredentialsGoNowhereElse) {
             other.answer([](const httplib::Request&, httplib::Response& res) {
                 res.set_content(R"({"ok":true,"ficha":"stolen","login":"demo"})", "application/json");
             });
-            signIn();
+            signInDemo();
             ++asked;
             EXPECT_FALSE(app->jogoIniciado());
             ASSERT_TRUE(app->tela());
@@ -120,7 +90,7 @@ TEST_F(HostilePortal, AHugeAnswerFailsAtSixtyFourKiBAndLeavesNothingHeld) {
         SCOPED_TRACE(how == HostileServer::Length::Declared ? "Content-Length" : "chunked");
         portal.answer(portal.huge(200ull << 20, how));
         HttpEngine::resetPeakBytesHeld();
-        signIn();
+        signInDemo();
         EXPECT_FALSE(app->jogoIniciado());
         ASSERT_TRUE(app->tela());
         EXPECT_FALSE(app->tela()->textoMensagem().empty());

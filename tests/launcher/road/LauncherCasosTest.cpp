@@ -22,6 +22,7 @@
 #include "platform/loader/LoaderInfo.h"
 #include "platform/util/Trace.h"
 
+#include "LauncherOnStage.h"
 #include "support/DevServer.h"
 #include "support/TempStorage.h"
 
@@ -40,63 +41,14 @@ namespace {
 const char* kJaNaMaisNova = "Você já está na versão mais nova (1.0.0).";
 const char* kNaoVerificou = "Não foi possível verificar agora. Tente de novo em instantes.";
 
-struct LauncherCasos : ::testing::Test {
-    ambrel::testsupport::TempStorage storage;
+struct LauncherCasos : ambrel::testsupport::LauncherOnStage {
     ambrel::testing::DevServer server;
-    std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<LauncherAndroid> app;
 
-    void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
-        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
-        launcher::Idiomas::redefine();
-        launcher::Configuracao::atual().portal = server.baseUrl();
-        HostOptions opts;
-        opts.headless = true;
-        host = std::make_unique<HeadlessHost>(opts);
-    }
-    void TearDown() override {
-        encerra();
-        host.reset();
-        launcher::Idiomas::redefine();
-        Runtime::instance().resetForTests(nullptr);
-    }
+    void SetUp() override { launcher::Configuracao::atual().portal = server.baseUrl(); }
 
-    // The launcher's start, on what the storage holds by then.
-    void inicia() {
-        app = LauncherAndroid::cria(host->stage());
-        host->step(2);
-    }
-    void encerra() {
-        if (!app) return;
-        app->descarregaJogo();
-        if (auto t = app->tela()) t->descarta();
-        if (auto p = app->parent()) p->removeChild(app);
-        app.reset();
-    }
-
-    void tapOn(const DisplayObject& obj) {
-        auto b = obj.getBounds(*host->stage());
-        host->tap(b.x + b.width / 2, b.y + b.height / 2);
-        host->step(1);
-    }
-    void signIn(const std::string& login, const std::string& senha) {
-        auto tela = app->tela();
-        ASSERT_TRUE(tela);
-        tapOn(*tela->campoLogin());
-        host->type(login);
-        tapOn(*tela->campoSenha());
-        host->type(senha);
-        tapOn(*tela->botaoEnviar());
-    }
-    bool settle() {
-        return host->runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 400000,
-                              60000);
-    }
-    // Lets virtual time pass with nothing to wait for.
-    void espera(double ms) {
-        host->runUntil([] { return false; }, ms, 30000);
-    }
+    void inicia() { start(); }
+    void encerra() { stop(); }
+    void espera(double ms) { wait(ms); }
     int pedidos(const std::string& caminho) {
         int n = 0;
         for (auto& r : server.log())

@@ -19,6 +19,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
 
+#include "LauncherOnStage.h"
 #include "support/DevServer.h"
 #include "support/LauncherTest.h"
 #include "support/TempStorage.h"
@@ -35,50 +36,12 @@ namespace {
 
 const char* kTimeout = "O servidor não respondeu. Pode estar em manutenção; tente de novo em alguns minutos.";
 
-struct LauncherRoad : ambrel::testsupport::LauncherTest {
-    LauncherRoad() : LauncherTest(std::make_shared<VirtualClock>(true)) {}
-    ambrel::testsupport::TempStorage storage;
+struct LauncherRoad : ambrel::testsupport::LauncherOnStage {
     ambrel::testing::DevServer server;
-    std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<LauncherAndroid> app;
 
     void SetUp() override {
-        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
         launcher::Configuracao::atual().portal = server.baseUrl();
-        HostOptions opts;
-        opts.headless = true;
-        host = std::make_unique<HeadlessHost>(opts);
-        app = LauncherAndroid::cria(host->stage());
-        host->step(2);
-    }
-    void TearDown() override {
-        if (app) {
-            app->descarregaJogo();
-            if (auto p = app->parent()) p->removeChild(app);
-        }
-        app.reset();
-        host.reset();
-    }
-
-    void tapOn(const DisplayObject& obj) {
-        auto b = obj.getBounds(*host->stage());
-        host->tap(b.x + b.width / 2, b.y + b.height / 2);
-        host->step(1);
-    }
-    void signIn(const std::string& login, const std::string& senha) {
-        auto tela = app->tela();
-        ASSERT_TRUE(tela);
-        tapOn(*tela->campoLogin());
-        host->type(login);
-        tapOn(*tela->campoSenha());
-        host->type(senha);
-        tapOn(*tela->botaoEnviar());
-    }
-    // Runs until the sign-in has an outcome: the shell runs, or the screen
-    // is usable again.
-    bool settle(double maxVirtualMs = 400000) {
-        return host->runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); },
-                              maxVirtualMs, 60000);
+        start();
     }
     int signInRequests() {
         int n = 0;

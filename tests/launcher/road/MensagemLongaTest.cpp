@@ -13,6 +13,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/host/HeadlessHost.h"
 
+#include "LauncherOnStage.h"
 #include "support/DevServer.h"
 #include "support/TempStorage.h"
 
@@ -23,34 +24,21 @@ using launcher::LauncherAndroid;
 
 namespace {
 
-struct MensagemLonga : ::testing::Test {
-    ambrel::testsupport::TempStorage storage;
+struct MensagemLonga : ambrel::testsupport::LauncherOnStage {
     ambrel::testing::DevServer server;
-    std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<LauncherAndroid> app;
 
     void SetUp() override {
-        Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
-        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
-        launcher::Idiomas::redefine();
         launcher::Configuracao::atual().portal = server.baseUrl();
-        HostOptions opts;
-        opts.headless = true;
-        host = std::make_unique<HeadlessHost>(opts);
-        app = LauncherAndroid::cria(host->stage());
-        host->step(2);
+        start();
     }
-    void TearDown() override {
-        if (app)
-            if (auto p = app->parent()) p->removeChild(app);
-        app.reset();
-        host.reset();
-        Runtime::instance().resetForTests(nullptr);
-    }
-    void tapOn(const DisplayObject& obj) {
-        auto b = obj.getBounds(*host->stage());
-        host->tap(b.x + b.width / 2, b.y + b.height / 2);
-        host->step(1);
+    // Signs in with the demo account against the answer the server is told
+    // to give.
+    void signInAgainstFault(const nlohmann::json& fault) {
+        server.setFault(fault);
+        auto tela = app->tela();
+        ASSERT_TRUE(tela);
+        signIn("demo", "ambrel123");
+        ASSERT_TRUE(host->runUntil([&] { return !tela->ocupado(); }, 60000, 60000));
     }
 };
 
@@ -67,17 +55,10 @@ TEST_F(MensagemLonga, AnErroOfOneLongWordFromThePortalIsShownCut) {
     // A refusal (401) and any other failure reach the screen by two roads.
     for (const Case c : {Case{401, "refusal"}, Case{503, "failure"}}) {
         SCOPED_TRACE(c.caso);
-        server.setFault({{"path", "/api/launcher"},
-                         {"statuses", {c.status}},
-                         {"body", nlohmann::json{{"ok", false}, {"erro", palavra}}.dump()}});
+        signInAgainstFault({{"path", "/api/launcher"},
+                            {"statuses", {c.status}},
+                            {"body", nlohmann::json{{"ok", false}, {"erro", palavra}}.dump()}});
         auto tela = app->tela();
-        ASSERT_TRUE(tela);
-        tapOn(*tela->campoLogin());
-        host->type("demo");
-        tapOn(*tela->campoSenha());
-        host->type("ambrel123");
-        tapOn(*tela->botaoEnviar());
-        ASSERT_TRUE(host->runUntil([&] { return !tela->ocupado(); }, 60000, 60000));
 
         const auto campo = tela->campoMensagem();
         EXPECT_EQ(tela->textoMensagem(), launcher::cortaTexto(palavra));
@@ -93,17 +74,10 @@ TEST_F(MensagemLonga, AnErroOfOneLongWordFromThePortalIsShownCut) {
 TEST_F(MensagemLonga, AHundredKilobyteAnswerIsRefusedAndItsTextNeverShown) {
     std::string palavra = "Falha";
     while (palavra.size() < 100 * 1024) palavra += "x";
-    server.setFault({{"path", "/api/launcher"},
-                     {"statuses", {401}},
-                     {"body", nlohmann::json{{"ok", false}, {"erro", palavra}}.dump()}});
+    signInAgainstFault({{"path", "/api/launcher"},
+                        {"statuses", {401}},
+                        {"body", nlohmann::json{{"ok", false}, {"erro", palavra}}.dump()}});
     auto tela = app->tela();
-    ASSERT_TRUE(tela);
-    tapOn(*tela->campoLogin());
-    host->type("demo");
-    tapOn(*tela->campoSenha());
-    host->type("ambrel123");
-    tapOn(*tela->botaoEnviar());
-    ASSERT_TRUE(host->runUntil([&] { return !tela->ocupado(); }, 60000, 60000));
     // Past the answer's cap nothing of the body is kept: the screen can only
     // say that the server failed.
     EXPECT_EQ(tela->textoMensagem().find("Falha"), std::string::npos);

@@ -20,34 +20,6 @@ using namespace ambrel::testing;
 
 namespace {
 
-std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(std::size_t(w) * 3);
-    for (int x = 0; x < w; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<std::uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
-}
-
 // A JPEG of one colour from raw samples: greyscale (1 component) or CMYK
 // stored the Adobe way, inverted (4 components).
 std::vector<std::uint8_t> jpegOfSamples(int w, int h, J_COLOR_SPACE space, std::vector<std::uint8_t> sample) {
@@ -76,6 +48,10 @@ std::vector<std::uint8_t> jpegOfSamples(int w, int h, J_COLOR_SPACE space, std::
     jpeg_destroy_compress(&c);
     std::free(mem);
     return out;
+}
+
+std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return jpegOfSamples(w, h, JCS_RGB, {r, g, b});
 }
 
 // A PNG written by libpng itself from straight-alpha samples in `format`
