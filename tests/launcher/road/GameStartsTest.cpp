@@ -97,7 +97,9 @@ TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
             codeAfterFirst = moduleCodeBytes();
         }
     }
-    EXPECT_EQ(openDescriptors(), afterFirst);
+    // A kept-alive connection or two of the HTTP engine may come and go with
+    // timing; a descriptor kept per load would show as a hundred.
+    EXPECT_LE(openDescriptors(), afterFirst + 3);
     // Code is never unmapped (see ARCHITECTURE.md): this is what each load keeps.
     std::cout << "module code kept per load: " << (moduleCodeBytes() - codeAfterFirst) / (starts - 1) << " bytes\n";
     host.reset();

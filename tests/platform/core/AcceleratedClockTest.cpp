@@ -11,9 +11,10 @@ using namespace ambrel;
 TEST(AcceleratedClock, WaitingForTimersTakesAFewFramesNotOnePerInterval) {
     Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
     std::vector<double> firedAt;
+    // Taken before the timers start: the clock follows real time meanwhile.
+    double start = Runtime::instance().nowMs();
     auto first = Timer::once(180000, [&] { firedAt.push_back(Runtime::instance().nowMs()); });
     auto second = Timer::once(360000, [&] { firedAt.push_back(Runtime::instance().nowMs()); });
-    double start = Runtime::instance().nowMs();
     std::uint64_t framesBefore = Runtime::instance().frameCount();
 
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return firedAt.size() == 2; }, 400000, 10000));
