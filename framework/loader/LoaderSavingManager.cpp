@@ -125,7 +125,7 @@ void onIndexStatus(const ambrel::StatusEvent& e) {
                 ignoredStoreError("retry", err);
             }
         } else {
-            s.retryCount = 0;
+            // Still counted: a later failure must not retry (and fail) again.
             LoaderSavingManager::setCacheAble(false);
             send(LoaderSavingManager::SO_FAILED);
         }

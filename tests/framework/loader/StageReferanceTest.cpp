@@ -51,10 +51,8 @@ TEST_F(StageReferanceTest, LogicalHeightFollowsTheScreenUnderATopAlignedLetterbo
         int height;
     };
     const Case cases[] = {
-        {"aspect 4:3, top", 800, 600, "T", "showAll", 750},
-        {"aspect 20:9, top", 2000, 900, "T", "showAll", 600},
-        {"aspect 4:3, bottom", 800, 600, "B", "showAll", 600},
-        {"aspect 4:3, exactFit", 800, 600, "T", "exactFit", 600},
+        {"aspect 4:3, top", 800, 600, "T", "showAll", 750},    {"aspect 20:9, top", 2000, 900, "T", "showAll", 600},
+        {"aspect 4:3, bottom", 800, 600, "B", "showAll", 600}, {"aspect 4:3, exactFit", 800, 600, "T", "exactFit", 600},
         {"a half rounds up", 1600, 1004, "T", "showAll", 628}, // 627.5
     };
     for (auto& c : cases) {
