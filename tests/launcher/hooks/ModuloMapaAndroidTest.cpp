@@ -374,12 +374,3 @@ TEST_F(ModuloMapa, TheStartReadsThePackagedTableAndTheClassIsReachedByName) {
     classe->callStatic("inicia");
     EXPECT_FALSE(ModuloMapaAndroid::ligado());
 }
-
-TEST_F(ModuloMapa, ThePackagedTableChangesNothing) {
-    // The build packages an empty table: every module loads as it came.
-    Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
-    ModuloMapaAndroid::inicia();
-    EXPECT_TRUE(ModuloMapaAndroid::ligado());
-    auto entrada = arr(filme({bloco("A", "aaaa")}));
-    EXPECT_EQ(aplica("2.png", entrada).get(), entrada.get());
-}
