@@ -142,13 +142,15 @@ std::optional<Bytes> remendaModulo(const LinhasModulo& linhas, ByteView filme) {
     if (declarado < 8 || declarado > ModuloMapaAndroid::LIMITE_FILME) return std::nullopt;
     Bytes corpo;
     try {
-        corpo = util::inflate(filme.subspan(8), static_cast<std::size_t>(declarado - 8),
-                              static_cast<std::size_t>(declarado - 8));
+        // Not reserved up front: a few hostile bytes claiming 256 MiB get
+        // only as much memory as they really inflate to.
+        corpo = util::inflate(filme.subspan(8), static_cast<std::size_t>(declarado - 8));
     } catch (const util::ZlibError&) {
         return std::nullopt;
     }
+    // A body of another length than declared is no movie the platform loads.
     const std::uint64_t tamanho = corpo.size();
-    if (tamanho < 1) return std::nullopt;
+    if (tamanho != declarado - 8 || tamanho < 1) return std::nullopt;
     // Frame rectangle, frame rate, frame count.
     const std::uint64_t h = (5 + 4 * std::uint64_t(corpo[0] >> 3) + 7) / 8 + 4;
     if (h > tamanho) return std::nullopt;
