@@ -4,14 +4,18 @@
 #include "launcher/Armazem.h"
 #include "launcher/BotaoConexao.h"
 #include "launcher/Configuracao.h"
+#include "launcher/GanchosJogo.h"
 #include "launcher/Idiomas.h"
+#include "launcher/ModuloMapaAndroid.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
 #include "launcher/Regras.h"
+#include "launcher/TavBaixa.h"
 #include "launcher/TelaLogin.h"
 
 #include "platform/app/ApplicationDescriptor.h"
 #include "platform/app/NativeApplication.h"
+#include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
@@ -83,7 +87,14 @@ void LauncherAndroid::inicia() {
                [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
     // 4. Interface languages.
     tentaPasso("start: the interface languages", [] { Idiomas::inicia(); });
-    // 5-7. Disk cache, download hook, module patch table: later.
+    // 5. Disk cache: later.
+    // 6. Download hook: the shell and the game find it by name.
+    tentaPasso("start: the download hook", [] {
+        registraGanchosDeJogo(*ApplicationDomain::current());
+        TavBaixa::inicia();
+    });
+    // 7. Module patch table; without a readable one no module is patched.
+    tentaPasso("start: the module patch table", [] { ModuloMapaAndroid::inicia(); });
     // 8. Login screen.
     tentaPasso("start: the login screen", [&] { montaLogin(); });
     // 9. Silent update check.
