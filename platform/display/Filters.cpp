@@ -262,7 +262,9 @@ std::array<std::uint32_t, 256> gradientTable(const GradientGlowFilter& f) {
             double c0 = (f.colors[j] >> shift) & 0xFF, c1 = (f.colors[k] >> shift) & 0xFF;
             return std::uint32_t(c0 + (c1 - c0) * t + 0.5);
         };
-        double a0 = std::clamp(f.alphas[j], 0.0, 1.0), a1 = std::clamp(f.alphas[k], 0.0, 1.0);
+        // Alphas may come from a sheet's texts: one that is no number is 0.
+        auto unit = [](double a) { return std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 1.0); };
+        double a0 = unit(f.alphas[j]), a1 = unit(f.alphas[k]);
         std::uint32_t a = std::uint32_t((a0 + (a1 - a0) * t) * 255 + 0.5);
         lut[std::size_t(i)] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
     }
