@@ -4,14 +4,17 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Timer.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Filters.h"
 #include "platform/display/InteractiveObject.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
+#include "platform/geom/GeomObjects.h"
 
 namespace ambrel {
 
@@ -30,6 +33,17 @@ void registerPlatformClasses(ApplicationDomain& d) {
     MovieClip::declareClass(d);
     TextFormat::declareClass(d);
     TextField::declareClass(d);
+    // What style sheets build besides text formats: pixel data, filters and
+    // the geometry values of layout rules.
+    BitmapData::declareClass(d);
+    BitmapFilter::declareClass(d);
+    BlurFilter::declareClass(d);
+    GlowFilter::declareClass(d);
+    DropShadowFilter::declareClass(d);
+    GradientGlowFilter::declareClass(d);
+    ColorMatrixFilter::declareClass(d);
+    PointObject::declareClass(d);
+    RectangleObject::declareClass(d);
 }
 
 void registerPlatformClasses() { registerPlatformClasses(*ApplicationDomain::current()); }

@@ -1,7 +1,9 @@
 #include "platform/display/BitmapData.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Filters.h"
+#include "platform/geom/GeomObjects.h"
 #include "platform/render/DrawInto.h"
 #include "platform/render/Pixel.h"
 #include "platform/render/PixelOps.h"
@@ -349,6 +351,36 @@ void BitmapData::setPixels(const Rectangle& r, ByteArray& bytes) {
         }
     markChanged();
     if (ranOut) throw ScriptError("EOFError", "Error #2030: End of file was encountered.", 2030);
+}
+
+// Width and height are required; an empty transparency or fill item keeps
+// its default. Sizes outside the limits raise as the constructor does.
+ClassRef BitmapData::declareClass(ApplicationDomain& domain) {
+    using B = BitmapData;
+    auto givenAt = [](const Args& a, std::size_t i) {
+        const Value& v = argAt(a, i);
+        return !v.isNullish() && !(v.isString() && v.stringRef().empty());
+    };
+    return ClassBuilder<B>(kClassName)
+        .factory(
+            [givenAt](const Args& a) {
+        bool transparent = givenAt(a, 2) ? fromValue<bool>(argAt(a, 2)) : true;
+        std::uint32_t fill = givenAt(a, 3) ? argAt(a, 3).toUInt32() : 0xFFFFFFFFu;
+        return std::make_shared<B>(argAt(a, 0).toInt32(), argAt(a, 1).toInt32(), transparent, fill);
+            },
+            4)
+        .property("width", &B::width)
+        .property("height", &B::height)
+        .property("transparent", &B::transparent)
+        .property("rect", &B::rect)
+        .method("getPixel", &B::getPixel)
+        .method("getPixel32", &B::getPixel32)
+        .method("setPixel", &B::setPixel)
+        .method("setPixel32", &B::setPixel32)
+        .method("fillRect", &B::fillRect)
+        .methodRaw("clone", [](B& b, const Args&) { return Value(b.clone()); })
+        .method("dispose", &B::dispose)
+        .registerIn(domain);
 }
 
 } // namespace ambrel

@@ -20,6 +20,11 @@ class DisplayObject;
 
 class BitmapData : public Object {
 public:
+    // Reached by name by style sheets and by the picture classes of movies,
+    // which derive from it; see declareClass in BitmapData.cpp.
+    static constexpr const char* kClassName = "flash.display.BitmapData";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     // Throws ArgumentError for sizes below 1 or beyond the runtime's limits.
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillColor = 0xFFFFFFFF);
     // For decoders that write every pixel themselves: the pixels start
@@ -98,7 +103,7 @@ public:
     void removeChangeListener(int token);
 
 protected:
-    std::string nativeClassName() const override { return "flash.display::BitmapData"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 
 private:
     void check() const;

@@ -1,5 +1,6 @@
 #include "platform/display/Filters.h"
 
+#include "platform/core/ClassDef.h"
 #include "platform/render/Blur.h"
 #include "platform/render/Pixel.h"
 
@@ -261,7 +262,9 @@ std::array<std::uint32_t, 256> gradientTable(const GradientGlowFilter& f) {
             double c0 = (f.colors[j] >> shift) & 0xFF, c1 = (f.colors[k] >> shift) & 0xFF;
             return std::uint32_t(c0 + (c1 - c0) * t + 0.5);
         };
-        double a0 = std::clamp(f.alphas[j], 0.0, 1.0), a1 = std::clamp(f.alphas[k], 0.0, 1.0);
+        // Alphas may come from a sheet's texts: one that is no number is 0.
+        auto unit = [](double a) { return std::isnan(a) ? 0.0 : std::clamp(a, 0.0, 1.0); };
+        double a0 = unit(f.alphas[j]), a1 = unit(f.alphas[k]);
         std::uint32_t a = std::uint32_t((a0 + (a1 - a0) * t) * 255 + 0.5);
         lut[std::size_t(i)] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
     }
@@ -312,6 +315,162 @@ PixelImage ColorMatrixFilter::apply(const PixelImage& src, double, int& ox, int&
         out.px[i] = pixel::premultiply(o);
     }
     return out;
+}
+
+// Construction by name. Style sheets hand every argument over as text; an
+// empty item or a missing one means "not given" and keeps the default.
+namespace {
+
+bool given(const Value& v) { return !v.isNullish() && !(v.isString() && v.stringRef().empty()); }
+
+template <class T> T argOr(const Args& a, std::size_t i, T fallback) {
+    const Value& v = argAt(a, i);
+    return given(v) ? fromValue<T>(v) : fallback;
+}
+
+// A list argument: an Array of the runtime; anything else is refused, since
+// a text would silently become an empty list.
+std::vector<Value> listArg(const Args& a, std::size_t i, const char* what) {
+    const Value& v = argAt(a, i);
+    if (!given(v)) return {};
+    auto list = v.as<Array>();
+    if (!list) throw ArgumentError(std::string(what) + " must be an Array, not " + v.typeName() + ".");
+    return list->items();
+}
+
+template <class T> std::vector<T> listOf(const std::vector<Value>& items) {
+    std::vector<T> out;
+    out.reserve(items.size());
+    for (auto& v : items) out.push_back(fromValue<T>(v));
+    return out;
+}
+
+// The matrix must be whole: a short or long list is a sheet mistake, and
+// filling it up would show a colour nobody wrote.
+std::vector<double> matrixOf(const std::vector<Value>& items) {
+    if (items.size() != 20)
+        throw ArgumentError("A colour matrix takes exactly 20 numbers, not " + std::to_string(items.size()) + ".");
+    return listOf<double>(items);
+}
+
+ArrayRef arrayOf(const std::vector<double>& numbers) {
+    auto out = std::make_shared<Array>();
+    for (double n : numbers) out->push(Value(n));
+    return out;
+}
+
+} // namespace
+
+ArrayRef ColorMatrixFilter::matrixList() const { return arrayOf(matrix); }
+
+void ColorMatrixFilter::setMatrixList(const ArrayRef& list) {
+    if (!list) throw ArgumentError("A colour matrix takes exactly 20 numbers, not none.");
+    matrix = ColorMatrixFilter(matrixOf(list->items())).matrix;
+}
+
+ClassRef BitmapFilter::declareClass(ApplicationDomain& domain) {
+    return ClassBuilder<BitmapFilter>(kClassName).registerIn(domain);
+}
+
+ClassRef BlurFilter::declareClass(ApplicationDomain& domain) {
+    using F = BlurFilter;
+    return ClassBuilder<F>(kClassName)
+        .base(BitmapFilter::kClassName)
+        .factory(
+            [](const Args& a) {
+        return std::make_shared<F>(argOr<double>(a, 0, 4), argOr<double>(a, 1, 4), argOr<int>(a, 2, 1));
+            },
+            3)
+        .variable("blurX", &F::blurX)
+        .variable("blurY", &F::blurY)
+        .variable("quality", &F::quality)
+        .registerIn(domain);
+}
+
+ClassRef GlowFilter::declareClass(ApplicationDomain& domain) {
+    using F = GlowFilter;
+    return ClassBuilder<F>(kClassName)
+        .base(BitmapFilter::kClassName)
+        .factory(
+            [](const Args& a) {
+        return std::make_shared<F>(argOr<std::uint32_t>(a, 0, 0xFF0000), argOr<double>(a, 1, 1), argOr<double>(a, 2, 6),
+                                   argOr<double>(a, 3, 6), argOr<double>(a, 4, 2), argOr<int>(a, 5, 1),
+                                   argOr<bool>(a, 6, false), argOr<bool>(a, 7, false));
+            },
+            8)
+        .variable("color", &F::color)
+        .variable("alpha", &F::alpha)
+        .variable("blurX", &F::blurX)
+        .variable("blurY", &F::blurY)
+        .variable("strength", &F::strength)
+        .variable("quality", &F::quality)
+        .variable("inner", &F::inner)
+        .variable("knockout", &F::knockout)
+        .registerIn(domain);
+}
+
+ClassRef DropShadowFilter::declareClass(ApplicationDomain& domain) {
+    using F = DropShadowFilter;
+    return ClassBuilder<F>(kClassName)
+        .base(BitmapFilter::kClassName)
+        .factory(
+            [](const Args& a) {
+        return std::make_shared<F>(argOr<double>(a, 0, 4), argOr<double>(a, 1, 45), argOr<std::uint32_t>(a, 2, 0),
+                                   argOr<double>(a, 3, 1), argOr<double>(a, 4, 4), argOr<double>(a, 5, 4),
+                                   argOr<double>(a, 6, 1), argOr<int>(a, 7, 1), argOr<bool>(a, 8, false),
+                                   argOr<bool>(a, 9, false), argOr<bool>(a, 10, false));
+            },
+            11)
+        .variable("distance", &F::distance)
+        .variable("angle", &F::angle)
+        .variable("color", &F::color)
+        .variable("alpha", &F::alpha)
+        .variable("blurX", &F::blurX)
+        .variable("blurY", &F::blurY)
+        .variable("strength", &F::strength)
+        .variable("quality", &F::quality)
+        .variable("inner", &F::inner)
+        .variable("knockout", &F::knockout)
+        .variable("hideObject", &F::hideObject)
+        .registerIn(domain);
+}
+
+ClassRef GradientGlowFilter::declareClass(ApplicationDomain& domain) {
+    using F = GradientGlowFilter;
+    return ClassBuilder<F>(kClassName)
+        .base(BitmapFilter::kClassName)
+        .factory(
+            [](const Args& a) {
+        return std::make_shared<F>(argOr<double>(a, 0, 4), argOr<double>(a, 1, 45),
+                                   listOf<std::uint32_t>(listArg(a, 2, "colors")),
+                                   listOf<double>(listArg(a, 3, "alphas")), listOf<double>(listArg(a, 4, "ratios")),
+                                   argOr<double>(a, 5, 4), argOr<double>(a, 6, 4), argOr<double>(a, 7, 1),
+                                   argOr<int>(a, 8, 1), argOr<std::string>(a, 9, "inner"), argOr<bool>(a, 10, false));
+            },
+            11)
+        .variable("distance", &F::distance)
+        .variable("angle", &F::angle)
+        .variable("blurX", &F::blurX)
+        .variable("blurY", &F::blurY)
+        .variable("strength", &F::strength)
+        .variable("quality", &F::quality)
+        .variable("type", &F::type)
+        .variable("knockout", &F::knockout)
+        .registerIn(domain);
+}
+
+ClassRef ColorMatrixFilter::declareClass(ApplicationDomain& domain) {
+    using F = ColorMatrixFilter;
+    return ClassBuilder<F>(kClassName)
+        .base(BitmapFilter::kClassName)
+        .factory(
+            [](const Args& a) {
+        if (!given(argAt(a, 0))) return std::make_shared<F>();
+        return std::make_shared<F>(matrixOf(listArg(a, 0, "matrix")));
+            },
+            1)
+        .property("matrix", &F::matrixList, &F::setMatrixList)
+        .registerIn(domain);
 }
 
 } // namespace ambrel

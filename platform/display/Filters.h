@@ -2,6 +2,10 @@
 // Bitmap filters: each works on premultiplied ARGB32 pixels and reports the
 // rectangle its own kernel can paint (blur extents by quality, offsets by
 // distance), so the renderer and BitmapData know where the output lands.
+// Style sheets build them by qualified name (declareClass, in Filters.cpp)
+// with text arguments in the constructor orders below; an empty argument
+// keeps that parameter's default.
+#include "platform/core/Record.h"
 #include "platform/geom/Geom.h"
 #include "platform/render/PixelImage.h"
 
@@ -14,6 +18,9 @@ namespace ambrel {
 
 class BitmapFilter : public Object {
 public:
+    static constexpr const char* kClassName = "flash.filters.BitmapFilter";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     virtual std::shared_ptr<BitmapFilter> clone() const = 0;
     // The area (in the source's coordinates) the filter paints for a source
     // covering `source`; scale multiplies the filter's pixel sizes (blur,
@@ -25,13 +32,16 @@ public:
     virtual PixelImage apply(const PixelImage& src, double scale, int& outputOffsetX, int& outputOffsetY) const = 0;
 
 protected:
-    std::string nativeClassName() const override { return "flash.filters::BitmapFilter"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 using BitmapFilterRef = std::shared_ptr<BitmapFilter>;
 
 class BlurFilter : public BitmapFilter {
 public:
+    static constexpr const char* kClassName = "flash.filters.BlurFilter";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     BlurFilter(double blurX = 4, double blurY = 4, int quality = 1) : blurX(blurX), blurY(blurY), quality(quality) {}
     double blurX, blurY;
     int quality;
@@ -41,11 +51,14 @@ public:
     BlurFilter(const BlurFilter& o) : BitmapFilter(), blurX(o.blurX), blurY(o.blurY), quality(o.quality) {}
 
 protected:
-    std::string nativeClassName() const override { return "flash.filters::BlurFilter"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 class GlowFilter : public BitmapFilter {
 public:
+    static constexpr const char* kClassName = "flash.filters.GlowFilter";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     GlowFilter(std::uint32_t color = 0xFF0000, double alpha = 1, double blurX = 6, double blurY = 6,
                double strength = 2, int quality = 1, bool inner = false, bool knockout = false)
         : color(color), alpha(alpha), blurX(blurX), blurY(blurY), strength(strength), quality(quality), inner(inner),
@@ -62,11 +75,14 @@ public:
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.filters::GlowFilter"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 class DropShadowFilter : public BitmapFilter {
 public:
+    static constexpr const char* kClassName = "flash.filters.DropShadowFilter";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     DropShadowFilter(double distance = 4, double angle = 45, std::uint32_t color = 0, double alpha = 1,
                      double blurX = 4, double blurY = 4, double strength = 1, int quality = 1, bool inner = false,
                      bool knockout = false, bool hideObject = false)
@@ -86,11 +102,14 @@ public:
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.filters::DropShadowFilter"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 class GradientGlowFilter : public BitmapFilter {
 public:
+    static constexpr const char* kClassName = "flash.filters.GradientGlowFilter";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     GradientGlowFilter(double distance = 4, double angle = 45, std::vector<std::uint32_t> colors = {},
                        std::vector<double> alphas = {}, std::vector<double> ratios = {}, double blurX = 4,
                        double blurY = 4, double strength = 1, int quality = 1, std::string type = "inner",
@@ -114,16 +133,23 @@ public:
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.filters::GradientGlowFilter"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 class ColorMatrixFilter : public BitmapFilter {
 public:
+    static constexpr const char* kClassName = "flash.filters.ColorMatrixFilter";
+    static ClassRef declareClass(ApplicationDomain& domain);
+
     // 20 numbers, row-major 4 x 5 (R, G, B, A rows); the fifth column is an offset in 0..255 units.
-    // Fewer than 20 numbers: the identity.
+    // Fewer than 20 numbers: the identity. By name, a matrix given must have
+    // exactly 20 entries (ArgumentError otherwise).
     explicit ColorMatrixFilter(std::vector<double> matrix = {});
     ColorMatrixFilter(const ColorMatrixFilter& o) : BitmapFilter(), matrix(o.matrix) {}
     std::vector<double> matrix;
+    // The matrix as code reaching the class by name sees it: a fresh list.
+    ArrayRef matrixList() const;
+    void setMatrixList(const ArrayRef& list);
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<ColorMatrixFilter>(*this); }
     Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override {
         (void)scale;
@@ -132,7 +158,7 @@ public:
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
 protected:
-    std::string nativeClassName() const override { return "flash.filters::ColorMatrixFilter"; }
+    std::string nativeClassName() const override { return toReportedName(kClassName); }
 };
 
 } // namespace ambrel
