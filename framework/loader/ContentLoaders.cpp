@@ -3,12 +3,13 @@
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"
 #include "framework/loader/LoaderHeaderList.h"
+#include "framework/loader/LoaderPeers.h"
 #include "framework/loader/ModuleLoader.h"
 
 namespace com::quillsen::loader {
 
 void registerContentLoaderClasses(ambrel::ApplicationDomain& domain) {
-    DisplayLoader::setFrameworkDomain(domain.self<ambrel::ApplicationDomain>());
+    setFrameworkDomain(domain.self<ambrel::ApplicationDomain>());
     DisplayLoader::declareClass(domain);
     ModuleLoader::declareClass(domain);
     DomainResourceLoad::declareClass(domain);

@@ -2,6 +2,7 @@
 
 #include "framework/loader/ComponentSetting.h"
 #include "framework/loader/LoaderEventII.h"
+#include "framework/loader/LoaderPeers.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
@@ -21,7 +22,6 @@ namespace {
 struct Statics {
     LoaderContextRef context;
     LoaderContextRef displayContext;
-    std::weak_ptr<ApplicationDomain> frameworkDomain;
     // Loaders at work hang here, off the stage, so that nothing they load is
     // ever shown by accident.
     std::shared_ptr<Sprite> hidden;
@@ -49,11 +49,9 @@ bool DisplayLoader::isDebug() { return ui::ComponentSetting::debugPaths; }
 void DisplayLoader::setIsDebug(bool debug) { ui::ComponentSetting::debugPaths = debug; }
 
 DomainRef DisplayLoader::frameworkDomain() {
-    auto d = statics().frameworkDomain.lock();
+    auto d = loader::frameworkDomain();
     return d ? d : ApplicationDomain::current();
 }
-
-void DisplayLoader::setFrameworkDomain(const DomainRef& domain) { statics().frameworkDomain = domain; }
 
 DomainRef DisplayLoader::codeDomain() {
     auto& ctx = statics().context;
@@ -74,7 +72,6 @@ void DisplayLoader::resetForTests() {
     auto& s = statics();
     s.context.reset();
     s.displayContext.reset();
-    s.frameworkDomain.reset();
     s.hidden.reset();
     ui::ComponentSetting::debugPaths = false;
 }

@@ -46,9 +46,8 @@ public:
     static const ambrel::LoaderContextRef& tempContext();
 
     // The code domain the framework's classes were registered in (the
-    // shell's own); lookups by name fall back to it when `Context` is unset.
+    // shell's own; the application's before any registration).
     static ambrel::DomainRef frameworkDomain();
-    static void setFrameworkDomain(const ambrel::DomainRef& domain);
     // The shell's code domain: that of `Context`, else the framework's own.
     static ambrel::DomainRef codeDomain();
 

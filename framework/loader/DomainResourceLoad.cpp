@@ -4,6 +4,7 @@
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderHeaderList.h"
+#include "framework/loader/LoaderManagerII.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/util/Text.h"
@@ -18,7 +19,6 @@ using loaderii::LoaderEventII;
 
 namespace {
 
-constexpr const char* kQueueClass = "com.quillsen.loader.LoaderManagerII";
 constexpr const char* kProbeSuffix = "S_0_0";
 
 // One package movie being loaded and the requests answered when it ends.
@@ -44,12 +44,9 @@ std::string bswfName(const std::string& path) {
 }
 
 // A movie that does not load is remembered by the queue as missing, so that
-// later requests for it are answered at once. The queue is reached by name.
+// later requests for it are answered at once.
 void markMissing(const std::string& url) {
-    auto def = DisplayLoader::frameworkDomain()->findDefinition(kQueueClass);
-    if (!def || !def->hasStatic("instance")) return;
-    auto table = getMember(def->getStatic("instance").toObject(), "notExist").as<Record>();
-    if (table) table->set(ui::ComponentSetting::getMD5FilePathByUrl(url), Value(true));
+    LoaderManagerII::instance()->notExist[ui::ComponentSetting::getMD5FilePathByUrl(url)] = true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/loader/ModuleLoader.h"
 
 #include "framework/loader/ComponentSetting.h"
+#include "framework/loader/UiConfigAnalyzer.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"
 #include "platform/movie/Scramble.h"
@@ -28,23 +29,14 @@ LoaderContextRef moduleContext() {
     return ctx;
 }
 
-constexpr const char* kSizeTableClass = "com.quillsen.loader.UiConfigAnalyzer";
-
-// The UI size table (file name to size), reached by name like the rest of
-// the framework's shared state: none until it is first analysed.
-RecordRef sizeTable() {
-    auto def = DisplayLoader::frameworkDomain()->findDefinition(kSizeTableClass);
-    if (!def || !def->hasStatic("data")) return nullptr;
-    return def->getStatic("data").as<Record>();
-}
-
 } // namespace
 
 bool ModuleLoader::passesSizeTest(const std::string& url, std::size_t length) {
-    auto table = sizeTable();
+    const auto& table = UiConfigAnalyzer::data();
     if (!table) return true;
     // A missing name counts as 0: no size to test against.
-    std::int64_t listed = table->get(ComponentSetting::getMD5FileNameByFilePath(url)).toInt32();
+    auto it = table->find(ComponentSetting::getMD5FileNameByFilePath(url));
+    std::int64_t listed = it == table->end() ? 0 : it->second;
     if (listed == 0) return true;
     return std::llabs(listed - static_cast<std::int64_t>(length)) < kSizeTolerance;
 }

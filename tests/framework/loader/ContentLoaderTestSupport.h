@@ -9,6 +9,8 @@
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderHeaderList.h"
 #include "framework/loader/LoaderInfo.h"
+#include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/UiConfigAnalyzer.h"
 #include "platform/core/Runtime.h"
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieContents.h"
@@ -94,6 +96,8 @@ protected:
         com::quillsen::loader::DomainResourceLoad::resetForTests();
         com::quillsen::loader::DisplayLoader::resetForTests();
         com::quillsen::loader::LoaderHeaderList::resetForTests();
+        com::quillsen::loader::LoaderManagerII::resetForTests();
+        com::quillsen::loader::UiConfigAnalyzer::setData(std::nullopt);
     }
 
     // Frames until every answer is in (loads finish in a later frame).

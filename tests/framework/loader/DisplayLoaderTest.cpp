@@ -58,25 +58,15 @@ struct Package {
     }
 };
 
-RecordRef queueStandIn;
-
 struct DisplayLoaderTest : ContentLoaderTest {
     std::vector<DispatcherRef> loaders;
-    RecordRef notExist = std::make_shared<Record>();
 
-    void SetUp() override {
-        ContentLoaderTest::SetUp();
-        // The queue's table of missing paths, reached by name as the
-        // loaders reach it.
-        queueStandIn = makeRecord({{"notExist", notExist}});
-        ClassBuilder<Object>("com.quillsen.loader.LoaderManagerII")
-            .staticVariable("instance", &queueStandIn)
-            .registerIn(*shellDomain);
-    }
     void TearDown() override {
         loaders.clear();
-        queueStandIn.reset();
         ContentLoaderTest::TearDown();
+    }
+    static bool missing(const std::string& url) {
+        return com::quillsen::loader::LoaderManagerII::instance()->notExist.count(url) > 0;
     }
 
     std::shared_ptr<Answer> display(const Bytes& bytes, const std::string& url = "http://127.0.0.1/res/a.png") {
@@ -239,7 +229,7 @@ TEST_F(DisplayLoaderTest, EveryBrokenPackageIsAnsweredWithNone) {
         EXPECT_TRUE(a->data.isNullish()) << c.name;
         EXPECT_EQ(a->info->url, url) << c.name;
         EXPECT_EQ(headerOf(url) != nullptr, c.headerKept) << c.name;
-        EXPECT_EQ(notExist->get(url).toBoolean(), c.markedMissing) << c.name;
+        EXPECT_EQ(missing(url), c.markedMissing) << c.name;
         EXPECT_FALSE(DomainResourceLoad::hasDomainResource(url)) << c.name;
     }
     EXPECT_EQ(DomainResourceLoad::inFlight(), 0u);
@@ -258,7 +248,7 @@ TEST_F(DisplayLoaderTest, APackageLoadsItsClassesIntoTheAssetDomain) {
     auto h = headerOf(kPackage);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->get("showNamePosY").toInt32(), 40);
-    EXPECT_FALSE(notExist->has(kPackage));
+    EXPECT_FALSE(missing(kPackage));
 }
 
 TEST_F(DisplayLoaderTest, TwoWaitingRequestsForOnePackageShareOneMovieLoad) {
@@ -294,7 +284,7 @@ TEST_F(DisplayLoaderTest, ClearDomainResourceCutsLoadsAndForgetsEveryPackage) {
     EXPECT_EQ(b->count, 1);
     EXPECT_EQ(c->count, 1);
     EXPECT_FALSE(DomainResourceLoad::hasDomainResource(other)) << "a cut load brings nothing in later";
-    EXPECT_FALSE(notExist->has(other)) << "a cut load is no missing file";
+    EXPECT_FALSE(missing(other)) << "a cut load is no missing file";
 
     // The package loads again into the new domain.
     auto [again, d] = package(Package{}.movie(movieDefining(kProbe)).b);

@@ -1,4 +1,5 @@
 #include "framework/loader/ModuleLoader.h"
+#include "framework/loader/UiConfigAnalyzer.h"
 
 #include "ContentLoaderTestSupport.h"
 #include "platform/core/Errors.h"
@@ -29,18 +30,11 @@ Bytes tagged(const std::string& md5, const Bytes& payload, const std::string& ta
 
 Bytes scrambled(const Bytes& movie) { return Scramble::scramble(movie); }
 
-RecordRef sizeTableData;
-
 struct ModuleLoaderTest : ContentLoaderTest {
     std::vector<std::shared_ptr<ModuleLoader>> loaders;
 
-    void SetUp() override {
-        ContentLoaderTest::SetUp();
-        sizeTableData.reset();
-    }
     void TearDown() override {
         for (auto& l : loaders) l->dispose();
-        sizeTableData.reset();
         ContentLoaderTest::TearDown();
     }
 
@@ -51,12 +45,8 @@ struct ModuleLoaderTest : ContentLoaderTest {
         ComponentSetting::MD5_OBJECT.push_back(md5);
     }
 
-    // The UI size table, as the framework reaches it by name.
-    void sizeTable(std::initializer_list<std::pair<std::string, Value>> sizes) {
-        sizeTableData = makeRecord(sizes);
-        ClassBuilder<Object>("com.quillsen.loader.UiConfigAnalyzer")
-            .staticVariable("data", &sizeTableData)
-            .registerIn(*shellDomain);
+    void sizeTable(std::initializer_list<std::pair<const std::string, std::int32_t>> sizes) {
+        com::quillsen::loader::UiConfigAnalyzer::setData(com::quillsen::loader::UiConfigAnalyzer::SizeTable(sizes));
     }
 
     std::shared_ptr<Answer> load(const std::string& url, const Bytes& bytes) {
@@ -117,7 +107,7 @@ TEST_F(ModuleLoaderTest, SizeTestRefusesAListedFile3000BytesOrMoreOffTheSizeTabl
     ASSERT_EQ(file("game.S1").size(), file("game.S0").size()) << "every case's file has the same length";
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, Value>> table; // empty: no size table at all
+        std::vector<std::pair<const std::string, std::int32_t>> table; // empty: no size table at all
         bool loads;
     };
     std::vector<Case> cases = {
@@ -129,14 +119,11 @@ TEST_F(ModuleLoaderTest, SizeTestRefusesAListedFile3000BytesOrMoreOffTheSizeTabl
         {"size 0 for the name", {{"7.png", 0}}, true},
         {"name missing from the table", {{"8.png", length + 5000}}, true},
     };
-    sizeTable({});
     int n = 0;
     for (auto& c : cases) {
-        sizeTableData.reset();
-        if (!c.table.empty()) {
-            sizeTableData = std::make_shared<Record>();
-            for (auto& [k, v] : c.table) sizeTableData->set(k, v);
-        }
+        using com::quillsen::loader::UiConfigAnalyzer;
+        UiConfigAnalyzer::setData(std::nullopt);
+        if (!c.table.empty()) UiConfigAnalyzer::setData(UiConfigAnalyzer::SizeTable(c.table.begin(), c.table.end()));
         std::string cls = "game.S" + std::to_string(n++);
         auto a = load(kUrl, file(cls));
         EXPECT_EQ(loaded(a), c.loads) << c.name;
