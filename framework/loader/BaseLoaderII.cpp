@@ -344,7 +344,7 @@ void BaseLoaderII::falhaFinal() {
     dropRequest();
     // Only a missing file is remembered; any other failure may pass, and a
     // later request tries again.
-    if (_status == 404) loader::LoaderManagerII::instance()->notExist->set(_currentLoadPath, true);
+    if (_status == 404) loader::LoaderManagerII::instance()->notExist[_currentLoadPath] = true;
     if (info && info->errorFun) info->errorFun->callGuarded({info, Value::null()});
     entrega(Value::null());
 }

@@ -119,7 +119,7 @@ void LoaderManagerII::load(const std::string& url, int type, int priority, const
     info->urlArgs = urlArgs;
     info->method = method.empty() ? std::string("GET") : method;
 
-    if (isNotExist(lowered) || (type == LoaderInfo::MODULE_LOADER && _moduleList.count(lowered)) ||
+    if (notExist.count(lowered) || (type == LoaderInfo::MODULE_LOADER && _moduleList.count(lowered)) ||
         (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && peers::hasDomainResource(lowered))) {
         baseLoadedComplete(info, nullptr);
         return;
@@ -207,7 +207,7 @@ void LoaderManagerII::onLoaderComplete(LoaderEventII& e) {
         return;
     }
     auto bytes = e.data().as<ambrel::ByteArray>();
-    if (!isNotExist(info->url) && hasBytes(bytes)) {
+    if (!notExist.count(info->url) && hasBytes(bytes)) {
         const auto md5 = peers::urlMd5(info->url);
         if (md5 != peers::kUnlistedMd5) peers::cacheFile(info->url, bytes, md5);
         _loadedInfo[info->url] = true;
@@ -394,6 +394,14 @@ void LoaderManagerII::clearLoaderInfoByCompleteFunction(const ambrel::FunctionRe
     }
 }
 
+namespace {
+ambrel::RecordRef notExistRecord() {
+    auto rec = ambrel::makeRecord();
+    for (const auto& [url, missing] : LoaderManagerII::instance()->notExist) rec->set(url, missing);
+    return rec;
+}
+} // namespace
+
 ambrel::ClassRef LoaderManagerII::declareClass(ambrel::ApplicationDomain& domain) {
     return ambrel::ClassBuilder<LoaderManagerII>(kClassName)
         .base(ambrel::EventDispatcher::kClassName)
@@ -414,7 +422,7 @@ ambrel::ClassRef LoaderManagerII::declareClass(ambrel::ApplicationDomain& domain
         .method("removeCanClearList", &LoaderManagerII::removeCanClearList)
         .method("clearLoaderInfoBypriority", &LoaderManagerII::clearLoaderInfoBypriority)
         .method("clearLoaderInfoByCompleteFunction", &LoaderManagerII::clearLoaderInfoByCompleteFunction)
-        .property("notExist", &LoaderManagerII::notExistTable)
+        .methodRaw("notExist", [](LoaderManagerII&, const ambrel::Args&) -> Value { return notExistRecord(); })
         .staticProperty(
             "instance", +[]() -> std::shared_ptr<LoaderManagerII> { return instance(); })
         .registerIn(domain);

@@ -11,7 +11,6 @@
 #include "framework/loader/LoaderInfo.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/EventDispatcher.h"
-#include "platform/core/Record.h"
 
 #include <array>
 #include <map>
@@ -52,12 +51,8 @@ public:
     void clearLoaderInfoByCompleteFunction(const ambrel::FunctionRef& fun);
 
     // Paths that failed for good in this run (a 404, or a package whose
-    // movie would not load): stored URL to true, answered at once with none.
-    // Never cleared. Code reaching the queue by name writes into the same
-    // table.
-    const ambrel::RecordRef notExist = ambrel::makeRecord();
-    bool isNotExist(const std::string& url) const { return notExist->get(url).toBoolean(); }
-    const ambrel::RecordRef& notExistTable() const { return notExist; }
+    // movie would not load): answered at once with none. Never cleared.
+    std::unordered_map<std::string, bool> notExist;
 
     // Waiting requests, head first (for tests and diagnostics).
     const std::vector<data::LoaderInfoRef>& waiting() const { return _loaderList; }

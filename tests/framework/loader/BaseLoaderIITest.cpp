@@ -58,7 +58,7 @@ TEST_P(FetcherFaultTest, RequestsErrorCallbacksAndRememberedFailures) {
     EXPECT_EQ(a->errors, c.errorCalls);
     if (c.delivered) EXPECT_EQ(a->text(), "file a");
     else EXPECT_TRUE(a->content.isNullish());
-    EXPECT_EQ(queue().isNotExist(stored(url("/res/a.txt"))), c.notExist);
+    EXPECT_EQ(queue().notExist.count(stored(url("/res/a.txt"))) > 0, c.notExist);
     // No disk cache in this domain: plain requests only.
     for (auto& r : requestsFor("/res/a.txt")) EXPECT_FALSE(conditional(r)) << r.dump();
 
@@ -205,7 +205,7 @@ TEST_F(CachedFetchTest, APathRememberedAsMissingFailsAfterAMillisecondWithoutARe
     Runtime::instance().advance(1);
     EXPECT_TRUE(a->answered());
     EXPECT_EQ(a->errors, 1);
-    EXPECT_TRUE(queue().isNotExist(stored(url("/res/a.txt"))));
+    EXPECT_TRUE(queue().notExist.count(stored(url("/res/a.txt"))));
     EXPECT_EQ(countFor("/res/a.txt"), 0u);
 }
 

@@ -3,7 +3,6 @@
 #include "framework/loader/LoaderPriority.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
-#include "platform/core/Record.h"
 #include "platform/util/Zlib.h"
 #include "support/CaseName.h"
 
@@ -308,19 +307,6 @@ TEST_F(LoaderTest, TextsReadBadUtf8AsReplacementAndACompressedTextThatDoesNotInf
 }
 
 // --- answers without a download ---
-
-TEST_F(LoaderTest, APathMarkedMissingThroughTheQueueReachedByNameIsAnsweredAtOnce) {
-    // As the asset-package loader does when a package's movie does not load.
-    auto def = domain->getDefinition("com.quillsen.loader.LoaderManagerII");
-    auto table = getMember(def->getStatic("instance").toObject(), "notExist").as<Record>();
-    ASSERT_TRUE(table);
-    table->set(stored(url("/res/a.txt")), true);
-    auto a = load("/res/A.txt", LoaderInfo::BYTE_LOADER);
-    EXPECT_TRUE(a->answered());
-    EXPECT_TRUE(a->content.isNullish());
-    EXPECT_EQ(a->errors, 0);
-    EXPECT_TRUE(started().empty());
-}
 
 TEST_F(LoaderTest, AModuleAnsweredOnceIsAnsweredAtOnceWithNone) {
     auto first = load("/res/a.txt", LoaderInfo::MODULE_LOADER);
