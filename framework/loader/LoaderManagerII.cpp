@@ -394,13 +394,11 @@ void LoaderManagerII::clearLoaderInfoByCompleteFunction(const ambrel::FunctionRe
     }
 }
 
-namespace {
-ambrel::RecordRef notExistRecord() {
+ambrel::RecordRef LoaderManagerII::notExistRecord() const {
     auto rec = ambrel::makeRecord();
-    for (const auto& [url, missing] : LoaderManagerII::instance()->notExist) rec->set(url, missing);
+    for (const auto& [url, missing] : notExist) rec->set(url, missing);
     return rec;
 }
-} // namespace
 
 ambrel::ClassRef LoaderManagerII::declareClass(ambrel::ApplicationDomain& domain) {
     return ambrel::ClassBuilder<LoaderManagerII>(kClassName)
@@ -422,7 +420,7 @@ ambrel::ClassRef LoaderManagerII::declareClass(ambrel::ApplicationDomain& domain
         .method("removeCanClearList", &LoaderManagerII::removeCanClearList)
         .method("clearLoaderInfoBypriority", &LoaderManagerII::clearLoaderInfoBypriority)
         .method("clearLoaderInfoByCompleteFunction", &LoaderManagerII::clearLoaderInfoByCompleteFunction)
-        .methodRaw("notExist", [](LoaderManagerII&, const ambrel::Args&) -> Value { return notExistRecord(); })
+        .property("notExist", &LoaderManagerII::notExistRecord)
         .staticProperty(
             "instance", +[]() -> std::shared_ptr<LoaderManagerII> { return instance(); })
         .registerIn(domain);

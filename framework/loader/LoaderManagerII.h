@@ -11,6 +11,7 @@
 #include "framework/loader/LoaderInfo.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/EventDispatcher.h"
+#include "platform/core/Record.h"
 
 #include <array>
 #include <map>
@@ -53,6 +54,8 @@ public:
     // Paths that failed for good in this run (a 404, or a package whose
     // movie would not load): answered at once with none. Never cleared.
     std::unordered_map<std::string, bool> notExist;
+    // The table as code reaching the queue by name reads it: a copy.
+    ambrel::RecordRef notExistRecord() const;
 
     // Waiting requests, head first (for tests and diagnostics).
     const std::vector<data::LoaderInfoRef>& waiting() const { return _loaderList; }

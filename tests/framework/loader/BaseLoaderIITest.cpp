@@ -46,9 +46,11 @@ TEST_P(FetcherFaultTest, RequestsErrorCallbacksAndRememberedFailures) {
         for (std::size_t i = 1; i <= c.requests; ++i) {
             ASSERT_TRUE(runUntil([&] { return countFor("/res/a.txt") == i; })) << i;
             EXPECT_FALSE(a->answered());
-            Runtime::instance().advance(BaseLoaderII::kIdleTimeoutMs - 1);
+            // The clock followed real time while the request travelled:
+            // a margin for that, then over the deadline.
+            Runtime::instance().advance(BaseLoaderII::kIdleTimeoutMs - 1000);
             EXPECT_FALSE(a->answered());
-            Runtime::instance().advance(1);
+            Runtime::instance().advance(1000);
         }
     }
     ASSERT_TRUE(runUntil([&] { return a->answered(); }));

@@ -280,6 +280,22 @@ TEST_F(LoaderTest, ClearingByCallbackTakesWaitingRecordsOutAndStripsRunningOnes)
     EXPECT_EQ(other->text(), "file b");
 }
 
+TEST_F(LoaderTest, ClearingOneLevelTakesOutOnlyThatLevelAndNeverStripsARunningLevelOneRequest) {
+    holdFetchers(2);
+    server().setFault({{"path", "/res/c.txt"}, {"hang", true}});
+    auto runningOne = load("/res/c.txt", LoaderInfo::BYTE_LOADER, 1);
+    ASSERT_TRUE(runUntil([&] { return countFor("/res/c.txt") == 1; }));
+    auto waitingOne = load("/res/c.txt", LoaderInfo::BYTE_LOADER, 1);
+    auto waitingEight = load("/res/d.txt", LoaderInfo::BYTE_LOADER, 8);
+    queue().clearLoaderInfoBypriority(1);
+    EXPECT_FALSE(queue().hasPrority(1));
+    EXPECT_TRUE(queue().hasPrority(8));
+    releaseFetchers();
+    ASSERT_TRUE(runUntil([&] { return runningOne->answered() && waitingEight->answered(); }));
+    EXPECT_EQ(runningOne->text(), "file c");
+    EXPECT_FALSE(waitingOne->answered());
+}
+
 // --- texts ---
 
 void writeWorldFile(const std::filesystem::path& root, const std::string& path, const util::Bytes& bytes) {
@@ -304,6 +320,15 @@ TEST_F(LoaderTest, TextsReadBadUtf8AsReplacementAndACompressedTextThatDoesNotInf
     EXPECT_TRUE(notz->content.isNullish());
     ASSERT_TRUE(raw->bytes());
     EXPECT_EQ(raw->bytes()->bytes, util::deflate(bad));
+}
+
+TEST_F(LoaderTest, ACompressedTextThatWouldInflatePastTheCapIsNone) {
+    const util::Bytes zeros(LoaderManagerII::kMaxInflatedBytes + 1, '0');
+    writeWorldFile(server().worldDir(), "res/bomb.txt", util::deflate(zeros));
+    auto bomb = load("/res/bomb.txt", LoaderInfo::COMPRESS_TEXT_LOADER);
+    ASSERT_TRUE(runUntil([&] { return bomb->answered(); }));
+    EXPECT_TRUE(bomb->content.isNullish());
+    EXPECT_EQ(bomb->errors, 0);
 }
 
 // --- answers without a download ---

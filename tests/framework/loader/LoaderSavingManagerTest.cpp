@@ -259,4 +259,17 @@ TEST_F(LoaderSavingManagerTest, TheSaverStopsOnceFlushingIsRefused) {
     EXPECT_FALSE(LSM::isSaving());
 }
 
+TEST_F(LoaderSavingManagerTest, CheckCloseShardObjectAnswersByTheFlushOutcome) {
+    LSM::setup();
+    EXPECT_FALSE(LSM::cacheAble()) << "no index yet";
+    EXPECT_EQ(LSM::checkCloseShardObject(), 2);
+    EXPECT_TRUE(LSM::cacheAble());
+
+    int opened = 0;
+    LSM::eventDispatcher()->addEventListener(LSM::SO_OPEN, ambrel::Function::make([&] { ++opened; }));
+    SharedObject::setSizeLimit(8);
+    EXPECT_EQ(LSM::checkCloseShardObject(), 1);
+    EXPECT_EQ(opened, 1);
+}
+
 } // namespace
