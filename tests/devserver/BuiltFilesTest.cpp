@@ -11,6 +11,7 @@
 #include "devserver/BuiltFiles.h"
 #include "devserver/World.h"
 #include "devserver/WorldError.h"
+#include "support/DevServer.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST_F(BuiltFiles, CommandLineTakesTheInputsFolder) {
               0);
     EXPECT_EQ(served("res/8.png"), movie('k'));
     EXPECT_EQ(run(tool + " build " + (dir / "w.json").string() + " " + (dir / "out2").string() + " 2>/dev/null"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServedConfig, TheServerWritesItsOwnAddressIntoConfigXml) {
+    ambrel::testing::DevServer server(R"({"files": {
+        "config.xml": "<config><ResourcePath value=\"{{BASE}}/res/\"/><x a=\"{{BASE}}\"/></config>",
+        "other.xml": "<a v=\"{{BASE}}\"/>"}})");
+    httplib::Client client("127.0.0.1", server.port());
+    auto res = client.Get("/config.xml");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "<config><ResourcePath value=\"" + server.baseUrl() + "/res/\"/><x a=\"" + server.baseUrl() +
+                             "\"/></config>");
+    auto again = client.Get("/config.xml", {{"If-None-Match", res->get_header_value("ETag")}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304) << "the validator is that of the served text";
+    auto other = client.Get("/other.xml");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->body, "<a v=\"{{BASE}}\"/>") << "only config.xml is filled";
 }
 
 } // namespace
