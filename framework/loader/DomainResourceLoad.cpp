@@ -5,6 +5,7 @@
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderHeaderList.h"
 #include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/StringUtils.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/util/Text.h"
@@ -27,21 +28,6 @@ struct Flight {
     std::vector<std::weak_ptr<DomainResourceLoad>> waiting;
 };
 using FlightRef = std::shared_ptr<Flight>;
-
-// The last folder of a path and the package's file name without ".bswf".
-std::string lastFolder(const std::string& path) {
-    auto slash = path.rfind('/');
-    std::string a = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    auto prev = a.rfind('/');
-    return prev == std::string::npos ? a : a.substr(prev + 1);
-}
-
-std::string bswfName(const std::string& path) {
-    auto ext = path.rfind(DomainResourceLoad::B_SWF);
-    std::string a = ext == std::string::npos ? std::string() : path.substr(0, ext);
-    auto slash = a.rfind('/');
-    return slash == std::string::npos ? a : a.substr(slash + 1);
-}
 
 // A movie that does not load is remembered by the queue as missing, so that
 // later requests for it are answered at once.
@@ -209,7 +195,8 @@ void DomainResourceLoad::dispose() {
 
 std::string DomainResourceLoad::getPackageName(const std::string& url) {
     auto lower = util::toLower(url);
-    return "asset." + lastFolder(lower) + "_" + bswfName(lower) + ".";
+    return "asset." + utils::StringUtils::substrLastFolder(lower) + "_" + utils::StringUtils::substrBswfName(lower) +
+           ".";
 }
 
 bool DomainResourceLoad::hasDomainResource(const std::string& url) {
