@@ -27,9 +27,11 @@ struct Statics {
     std::shared_ptr<Sprite> hidden;
 };
 
+// Never destroyed: loaders that a singleton still holds at exit may reach
+// it from their destructors.
 Statics& statics() {
-    static Statics s;
-    return s;
+    static Statics* s = new Statics;
+    return *s;
 }
 
 } // namespace

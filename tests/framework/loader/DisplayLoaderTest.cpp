@@ -7,6 +7,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,14 @@ TEST_F(DisplayLoaderTest, AnImageGivesABitmapAMovieAClipAndOtherBytesNone) {
     EXPECT_EQ(DisplayLoader::tempContext()->applicationDomain->parentDomain(), shellDomain);
     auto content = std::static_pointer_cast<DisplayLoader>(loaders[0])->content();
     EXPECT_TRUE(std::dynamic_pointer_cast<BitmapData>(content)) << "content of an image is its pixel data";
+
+    // Disposed, the loader lets go; the content lives on with its holder.
+    for (auto& l : loaders) std::static_pointer_cast<DisplayLoader>(l)->dispose();
+    loaders.clear();
+    auto holder = std::make_shared<Sprite>();
+    holder->addChild(bitmap);
+    EXPECT_EQ(bitmap->parent(), holder);
+    EXPECT_EQ(bitmap->bitmapData()->height(), 2);
 }
 
 TEST_F(DisplayLoaderTest, IsDebugIsTheSwitchThePathRulesRead) {
