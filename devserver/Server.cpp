@@ -164,12 +164,14 @@ int Server::bind(int port) {
         const int bound = http_->bind_to_any_port("127.0.0.1");
         if (bound <= 0) throw std::runtime_error("cannot bind 127.0.0.1 to a free port");
         http_->widenBacklog();
+        files_.setBaseAddress("http://127.0.0.1:" + std::to_string(bound));
         return bound;
     }
     if (!http_->bind_to_port("127.0.0.1", port)) {
         throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
     }
     http_->widenBacklog();
+    files_.setBaseAddress("http://127.0.0.1:" + std::to_string(port));
     return port;
 }
 

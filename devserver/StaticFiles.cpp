@@ -123,6 +123,11 @@ StaticFiles::Answer StaticFiles::get(const std::string& urlPath, const std::stri
         return answer;
     }
 
+    if (!base_.empty() && asciiLower(file->filename().string()) == "config.xml") {
+        const std::string mark = kBasePlaceholder;
+        for (auto at = content.find(mark); at != std::string::npos; at = content.find(mark, at + base_.size()))
+            content.replace(at, mark.size(), base_);
+    }
     answer.etag = "\"" + sha256Hex(content) + "\"";
     answer.lastModified = formatHttpDate(info.st_mtim.tv_sec);
     answer.contentType = contentTypeFor(*file);

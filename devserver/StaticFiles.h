@@ -31,8 +31,15 @@ public:
 
     static std::string contentTypeFor(const std::filesystem::path& file);
 
+    // The server's own address ("http://127.0.0.1:PORT"): every "{{BASE}}" in
+    // a served config.xml is replaced by it, so a world can name its resource
+    // server before it knows its port.
+    void setBaseAddress(std::string base) { base_ = std::move(base); }
+    static constexpr const char* kBasePlaceholder = "{{BASE}}";
+
 private:
     std::filesystem::path root_;
+    std::string base_;
 };
 
 } // namespace ambrel::devserver

@@ -1,12 +1,16 @@
 #include "devserver/World.h"
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "devserver/Accounts.h"
+#include "devserver/BuiltFiles.h"
 #include "devserver/Text.h"
 #include "devserver/WorldError.h"
+
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +62,50 @@ void writeFile(const fs::path& file, const std::string& content) {
     if (!out) throw WorldError("cannot write " + file.string());
 }
 
+std::string xmlAttribute(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+constexpr const char* kResourceFolder = "res/";
+constexpr const char* kCheckListPath = "res/resouececheck.sq";
+
+// The resource check list of the files below res/: a version part with the
+// md5 of every listed file, a check part with the files that carry the
+// md5-tagged header; zlib-compressed XML. Empty when nothing is below res/.
+std::string resourceCheckList(const std::map<std::string, BuiltFile>& listing) {
+    std::string version, check;
+    bool any = false;
+    for (const auto& [path, file] : listing) {
+        if (path.rfind(kResourceFolder, 0) != 0) continue;
+        any = true;
+        if (!file.listed) continue;
+        const std::string item = "    <Item name=\"" + xmlAttribute(path.substr(std::strlen(kResourceFolder))) +
+                                 "\" md5=\"" + file.md5 + "\"/>\n";
+        version += item;
+        if (file.check) check += item;
+    }
+    if (!any) return {};
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resource>\n  <version>\n" + version +
+                            "  </version>\n  <check>\n" + check + "  </check>\n</resource>\n";
+    uLongf size = compressBound(static_cast<uLong>(xml.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
+                  static_cast<uLong>(xml.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw WorldError("cannot compress the resource check list");
+    out.resize(size);
+    return out;
+}
+
 } // namespace
 
 std::string generatedContent(const std::string& path, size_t size) {
@@ -81,7 +129,7 @@ nlohmann::json readJsonFile(const fs::path& file) {
     return j;
 }
 
-void buildWorld(const nlohmann::json& description, const fs::path& outDir) {
+void buildWorld(const nlohmann::json& description, const fs::path& outDir, const fs::path& inputsDir) {
     if (!description.is_object()) throw WorldError("a world description must be a JSON object");
     for (const auto& [key, value] : description.items()) {
         if (key != "accounts" && key != "manifest" && key != "files") throw WorldError("unknown key: " + key);
@@ -94,26 +142,35 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir) {
     files["config.xml"] = kConfigPlaceholder;
     files["criar-conta.html"] = kCriarContaPage;
     std::map<std::string, std::string> given; // normalised -> as written in the description
-    auto addGiven = [&](const std::string& original, std::string content) {
+    std::map<std::string, BuiltFile> listing; // what the resource check list says of each file
+    auto addGiven = [&](const std::string& original, BuiltFile file) {
         const std::string path = normalisedPath(original);
         if (given.count(path))
             throw WorldError("files: \"" + original + "\" names the same file as \"" + given[path] + "\"");
         given[path] = original;
-        files[path] = std::move(content);
+        files[path] = file.content;
+        file.content.clear();
+        listing[path] = std::move(file);
     };
-    if (description.contains("manifest")) addGiven("android/versao.json", description["manifest"].dump(2) + "\n");
+    if (description.contains("manifest"))
+        addGiven("android/versao.json", plainFile(description["manifest"].dump(2) + "\n"));
     if (description.contains("files")) {
         const auto& list = description["files"];
         if (!list.is_object()) throw WorldError("files: expected an object of path -> content");
         for (const auto& [path, value] : list.items()) {
             if (value.is_string()) {
-                addGiven(path, value.get<std::string>());
+                addGiven(path, plainFile(value.get<std::string>()));
             } else if (value.is_number_unsigned() && value.get<unsigned long long>() <= kMaxGeneratedBytes) {
-                addGiven(path, generatedContent(normalisedPath(path), value.get<size_t>()));
+                addGiven(path, plainFile(generatedContent(normalisedPath(path), value.get<size_t>())));
+            } else if (value.is_object()) {
+                addGiven(path, buildFile(path, value, inputsDir));
             } else {
-                throw WorldError("files: \"" + path + "\" must be a text or a size in bytes up to 1 GiB");
+                throw WorldError("files: \"" + path + "\" must be a text, a size in bytes up to 1 GiB or a built file");
             }
         }
+    }
+    if (!files.count(kCheckListPath)) {
+        if (auto list = resourceCheckList(listing); !list.empty()) files[kCheckListPath] = std::move(list);
     }
     for (const auto& [path, content] : files) {
         // "a" as a file and "a/b" below it cannot both exist.

@@ -5,7 +5,8 @@
 // Description: {
 //   "accounts": [{"login", "senha", "blocked"?, "erro"?}, ...],
 //   "manifest": <any JSON>         -> www/android/versao.json (omitted: no manifest)
-//   "files": {"path": "text" | size in bytes, ...}   extra files below www/
+//   "files": {"path": "text" | size in bytes | {"from": built file, ...}, ...}
+//            extra files below www/ (built files: devserver/BuiltFiles.h)
 // }
 // Output: OUTDIR/accounts.json and OUTDIR/www/... with every path in lower
 // case; www/config.xml and www/criar-conta.html get placeholders unless
@@ -19,8 +20,10 @@
 namespace ambrel::devserver {
 
 // Replaces OUTDIR/accounts.json and OUTDIR/www entirely. Throws WorldError
-// for a bad description (nothing is written then) or a failed write.
-void buildWorld(const nlohmann::json& description, const std::filesystem::path& outDir);
+// for a bad description (nothing is written then) or a failed write. Built
+// files ("from") are read from inputsDir.
+void buildWorld(const nlohmann::json& description, const std::filesystem::path& outDir,
+                const std::filesystem::path& inputsDir = {});
 
 // Reads a JSON file (a description, a faults file); throws WorldError when it
 // is missing or not JSON.

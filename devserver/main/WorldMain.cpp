@@ -1,18 +1,25 @@
-// ambrel-world build DESCRIPTION.json OUTDIR
+// ambrel-world build [--inputs DIR] DESCRIPTION.json OUTDIR
 
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "devserver/World.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::string(argv[1]) != "build") {
-        std::cerr << "usage: ambrel-world build DESCRIPTION.json OUTDIR\n";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string inputs;
+    if (args.size() >= 3 && args[1] == "--inputs") {
+        inputs = args[2];
+        args.erase(args.begin() + 1, args.begin() + 3);
+    }
+    if (args.size() != 3 || args[0] != "build") {
+        std::cerr << "usage: ambrel-world build [--inputs DIR] DESCRIPTION.json OUTDIR\n";
         return 2;
     }
     try {
-        ambrel::devserver::buildWorld(ambrel::devserver::readJsonFile(argv[2]), argv[3]);
+        ambrel::devserver::buildWorld(ambrel::devserver::readJsonFile(args[1]), args[2], inputs);
     } catch (const std::exception& e) {
         std::cerr << "ambrel-world: " << e.what() << "\n";
         return 1;

@@ -28,6 +28,7 @@ const LoaderInfoRef& Loader::contentLoaderInfo() {
 void Loader::loadBytes(const ByteArrayRef& bytes, const LoaderContextRef& context) {
     if (!bytes) throw TypeError("Parameter bytes must be non-null.", 2007);
     bindInfo();
+    stopFetch();
     if (info_->content_ || info_->context_) unload();
     auto generation = ++generation_;
 
@@ -65,6 +66,54 @@ void Loader::loadBytes(const ByteArrayRef& bytes, const LoaderContextRef& contex
     Runtime::instance().post([weak, generation, data = bytes->bytes, ctx]() mutable {
         if (auto self = weak.lock()) self->finish(generation, std::move(data), ctx);
     });
+}
+
+void Loader::load(const URLRequestRef& request, const LoaderContextRef& context) {
+    if (!request) throw TypeError("Error #2007: Parameter request must be non-null.", 2007);
+    bindInfo();
+    if (info_->content_ || info_->context_ || fetch_) unload();
+    auto generation = ++generation_;
+    auto fetch = std::make_shared<URLLoader>();
+    fetch->dataFormat = URLLoaderDataFormat::BINARY;
+    std::weak_ptr<Loader> weak = self<Loader>();
+    // A later load or an unload moves the generation on: the old answer is
+    // then nobody's.
+    auto current = [weak, generation]() -> LoaderRef {
+        auto self = weak.lock();
+        return self && self->generation_ == generation ? self : nullptr;
+    };
+    // The fetch holds these listeners: they must not hold it.
+    std::weak_ptr<URLLoader> weakFetch = fetch;
+    fetch->addEventListener(Event::COMPLETE, listener<Event>([current, weakFetch, context](Event&) {
+                                auto self = current();
+                                auto fetch = weakFetch.lock();
+                                if (!self || !fetch) return;
+                                self->fetch_.reset();
+                                auto bytes = fetch->data.as<ByteArray>();
+                                if (!bytes) bytes = std::make_shared<ByteArray>();
+                                self->loadBytes(bytes, context);
+                            }));
+    auto failed = [current](ErrorEvent& e) {
+        auto self = current();
+        if (!self) return;
+        self->fetch_.reset();
+        self->fail(e.text.empty() ? "Error #2035: URL Not Found." : e.text);
+    };
+    fetch->addEventListener(IOErrorEvent::IO_ERROR, listener<ErrorEvent>(failed));
+    fetch->addEventListener(SecurityErrorEvent::SECURITY_ERROR, listener<ErrorEvent>(failed));
+    fetch_ = fetch;
+    try {
+        fetch->load(request);
+    } catch (...) {
+        fetch_.reset();
+        throw;
+    }
+}
+
+void Loader::stopFetch() {
+    if (!fetch_) return;
+    auto fetch = std::move(fetch_);
+    fetch->close();
 }
 
 void Loader::finish(std::uint64_t generation, util::Bytes bytes, LoaderContextRef context) {
@@ -121,11 +170,13 @@ void Loader::resetInfo(bool notify) {
 
 void Loader::unload() {
     ++generation_;
+    stopFetch();
     resetInfo(true);
 }
 
 void Loader::unloadAndStop(bool) {
     ++generation_;
+    stopFetch();
     auto ctx = info_->context_;
     // Stop first: nothing of the movie may run in reaction to its removal.
     if (ctx) ctx->stop();

@@ -1,0 +1,12 @@
+#pragma once
+// The content loaders of the request queue (display objects, code modules,
+// asset packages and their header list), registered together when the movie
+// that carries the framework loads. The domain they are registered in is the
+// framework's own, where their lookups by name fall back to.
+#include "platform/core/ApplicationDomain.h"
+
+namespace com::quillsen::loader {
+
+void registerContentLoaderClasses(ambrel::ApplicationDomain& domain);
+
+} // namespace com::quillsen::loader
