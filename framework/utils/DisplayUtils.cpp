@@ -36,6 +36,84 @@ ambrel::ShapeRef DisplayUtils::drawRectShape(double width, double height, ambrel
     return s;
 }
 
+ambrel::ShapeRef DisplayUtils::drawTextShape(const ambrel::TextField& field) {
+    const int w = static_cast<int>(field.width()), h = static_cast<int>(field.height());
+    auto shape = std::make_shared<ambrel::Shape>();
+    shape->setCacheAsBitmap(true);
+    if (w < 1 || h < 1) return shape;
+    if (w > 16384 || h > 16384 || long(w) * long(h) > 16777215L) return nullptr;
+    auto pixels = ambrel::BitmapData::create(w, h, true, 0x00FF0000);
+    pixels->draw(field);
+    auto& g = shape->graphics();
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t px = pixels->getPixel32(x, y);
+            if (px == 0) continue;
+            g->beginFill(0x000000, (px >> 24) / 255.0);
+            g->drawCircle(x, y, 1);
+            g->endFill();
+        }
+    }
+    pixels->dispose();
+    return shape;
+}
+
+void DisplayUtils::layoutDisplayWithInnerRect(const DisplayObjectRef& object, const ambrel::ObjectRef& rule, int width,
+                                              int height) {
+    if (!object || !rule) return;
+    auto r = ambrel::callMember(rule, "getInnerRect", {Value(width), Value(height)}).toObject();
+    if (!r) return;
+    const Rectangle rect{ambrel::getMember(r, "x").toNumber(), ambrel::getMember(r, "y").toNumber(),
+                         ambrel::getMember(r, "width").toNumber(), ambrel::getMember(r, "height").toNumber()};
+    const bool batched = declaresMembers(object, {"beginChanges", "commitChanges"});
+    if (batched) ambrel::callMember(object, "beginChanges");
+    auto put = [&](const char* name, double v) {
+        if (registeredClassOf(object) && registeredClassOf(object)->findProperty(name))
+            ambrel::setMember(object, name, Value(v));
+    };
+    put("x", rect.x);
+    put("y", rect.y);
+    put("width", rect.width);
+    put("height", rect.height);
+    if (batched) ambrel::callMember(object, "commitChanges");
+}
+
+double DisplayUtils::getTextFieldMaxLineWidth(const std::string& text, const ambrel::TextFormat* format,
+                                              bool isHtmlText) {
+    std::string t = text;
+    if (isHtmlText) {
+        std::string out;
+        for (std::size_t i = 0; i < t.size();) {
+            if (i + 4 <= t.size() && t[i] == '<' && (t[i + 1] | 0x20) == 'b' && (t[i + 2] | 0x20) == 'r' &&
+                t[i + 3] == '>') {
+                out += '\n';
+                i += 4;
+            } else {
+                out += t[i++];
+            }
+        }
+        t = out;
+    }
+    double widest = 0;
+    std::size_t start = 0;
+    while (start <= t.size()) {
+        std::size_t end = t.find('\n', start);
+        if (end == std::string::npos) end = t.size();
+        const std::string line = t.substr(start, end - start);
+        auto probe = std::make_shared<ambrel::TextField>();
+        probe->setAutoSize("left");
+        if (isHtmlText) {
+            probe->setHtmlText(line);
+        } else {
+            probe->setText(line);
+            if (format) probe->setTextFormat(*format);
+        }
+        widest = std::max(widest, probe->width());
+        start = end + 1;
+    }
+    return widest + 2;
+}
+
 bool DisplayUtils::isInTheStage(const Point& point, const DisplayObjectRef& container) {
     Point p = container ? container->localToGlobal(point) : point;
     auto size = stageSize();

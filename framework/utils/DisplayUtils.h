@@ -8,6 +8,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/display/TextFormat.h"
 #include "platform/geom/Geom.h"
 
 #include <optional>
@@ -24,6 +25,16 @@ public:
     DisplayUtils() = delete;
 
     static ambrel::ShapeRef drawRectShape(double width, double height, ambrel::ShapeRef target = nullptr);
+    // A vector silhouette of the field's rendered text: one disc per pixel,
+    // at the pixel's alpha. Null for a field past the bitmap limits.
+    static ambrel::ShapeRef drawTextShape(const ambrel::TextField& field);
+    // Applies an inner-rectangle rule (any object with getInnerRect, reached
+    // by name) to the object's x, y, width and height in one change batch
+    // when the object has one; no rule: nothing.
+    static void layoutDisplayWithInnerRect(const ambrel::DisplayObjectRef& object, const ambrel::ObjectRef& rule,
+                                           int width, int height);
+    // The widest line plus 2; HTML line-break tags in any letter case split lines.
+    static double getTextFieldMaxLineWidth(const std::string& text, const ambrel::TextFormat* format, bool isHtmlText);
     // Within 0..stageWidth and 0..stageHeight of the stage reference, edges
     // included; the point is in the container's space when one is given.
     static bool isInTheStage(const ambrel::Point& point, const ambrel::DisplayObjectRef& container = nullptr);

@@ -194,3 +194,74 @@ TEST_F(DisplayUtilsTest, theRectShapeIsRedrawnIntoTheGivenTarget) {
 }
 
 } // namespace
+
+namespace {
+
+class TextMeasureTest : public DisplayUtilsTest {};
+
+TEST_F(TextMeasureTest, theWidestLineCountsAndBreakTagsInAnyCaseSplitLines) {
+    auto plain = [](const std::string& s) {
+        auto f = std::make_shared<TextField>();
+        f->setAutoSize("left");
+        f->setHtmlText(s);
+        return f->width();
+    };
+    const std::string longest = "a much longer middle line";
+    double w = DisplayUtils::getTextFieldMaxLineWidth("ab<BR>" + longest + "<br>cd", nullptr, true);
+    EXPECT_DOUBLE_EQ(w, plain(longest) + 2);
+    // As plain text the tags are characters: one long line.
+    double asText = DisplayUtils::getTextFieldMaxLineWidth("ab<BR>" + longest + "<br>cd", nullptr, false);
+    EXPECT_GT(asText, w);
+}
+
+TEST_F(TextMeasureTest, caretMeasuresFollowTheCharacterBeforeTheCaret) {
+    auto f = std::make_shared<TextField>();
+    f->setMultiline(true);
+    f->setWidth(300);
+    f->setHeight(100);
+    f->setText("ab\rcd");
+    f->setSelection(0, 0);
+    EXPECT_EQ(DisplayUtils::getTextFieldCareLinePosY(*f), 0);
+    EXPECT_EQ(DisplayUtils::getTextFieldCareLinePosX(*f), 0);
+    const int lineHeight = DisplayUtils::getTextFieldLineHeight(*f);
+    EXPECT_GT(lineHeight, 0);
+    f->setSelection(5, 5); // after "d", on the second line
+    EXPECT_EQ(DisplayUtils::getTextFieldCareLinePosY(*f), lineHeight);
+    EXPECT_GT(DisplayUtils::getTextFieldCareLinePosX(*f), 0);
+    f->setSelection(3, 3); // after the carriage return: the next line
+    EXPECT_EQ(DisplayUtils::getTextFieldCareLinePosY(*f), lineHeight);
+}
+
+TEST_F(TextMeasureTest, anInnerRectangleRulePlacesTheObject) {
+    auto rule = makeRecord(
+        {{"getInnerRect", Value(Function::make(Function::Impl([](const Args& a) {
+                                                   return Value(makeRecord({{"x", 5},
+                                                                            {"y", 6},
+                                                                            {"width", argAt(a, 0).toNumber() - 10},
+                                                                            {"height", argAt(a, 1).toNumber() - 12}}));
+                                               }),
+                                               "getInnerRect"))}});
+    auto s = std::make_shared<Sprite>();
+    s->graphics()->beginFill(0);
+    s->graphics()->drawRect(0, 0, 10, 10);
+    DisplayUtils::layoutDisplayWithInnerRect(s, rule, 100, 50);
+    EXPECT_EQ(s->x(), 5);
+    EXPECT_EQ(s->y(), 6);
+    EXPECT_NEAR(s->width(), 90, 1e-9);
+    EXPECT_NEAR(s->height(), 38, 1e-9);
+    DisplayUtils::layoutDisplayWithInnerRect(s, nullptr, 100, 50);
+    EXPECT_EQ(s->x(), 5);
+}
+
+TEST_F(TextMeasureTest, theTextSilhouetteHasDiscsWhereTheTextIs) {
+    auto f = std::make_shared<TextField>();
+    f->setWidth(40);
+    f->setHeight(20);
+    f->setText("W");
+    auto shape = DisplayUtils::drawTextShape(*f);
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(shape->cacheAsBitmap());
+    EXPECT_FALSE(shape->getBounds(*shape).isEmpty());
+}
+
+} // namespace
