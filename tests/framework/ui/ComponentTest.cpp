@@ -6,6 +6,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
+#include "platform/util/Xml.h"
 #include "tests/support/PlatformTest.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,71 @@ TEST_F(ComponentTest, theRegistryShowsTheComponentAndItsInterfacesByName) {
           "flash.display.IDisplayObject", "com.quillsen.events.ComponentEvent"})
         EXPECT_TRUE(d.hasDefinition(name)) << name;
     EXPECT_EQ(def->getStatic("P_tipDirction").toString(), "tipDirction");
+}
+
+} // namespace
+
+namespace {
+
+class ForeignTiped : public Sprite {
+public:
+    std::string style() const { return "s"; }
+};
+
+TEST_F(ComponentTest, disposeTakesTheIdOutOfTheFactorysRegistryByName) {
+    struct Registry : Object {
+        std::vector<int> removed;
+    };
+    static std::shared_ptr<Registry> registry;
+    registry = std::make_shared<Registry>();
+    ClassBuilder<Registry>("com.quillsen.ui.ComponentFactory")
+        .staticProperty(
+            "Instance", +[] { return registry; })
+        .methodRaw(
+            "removeComponent",
+            [](Registry& r, const Args& a) {
+        r.removed.push_back(argAt(a, 0).toInt32());
+        return Value();
+            })
+        .registerIn(*ApplicationDomain::current());
+    auto unregistered = Component::create<Component>();
+    unregistered->dispose(); // id -1 removes nothing
+    auto c = Component::create<Component>();
+    c->setId(5);
+    c->dispose();
+    EXPECT_EQ(registry->removed, (std::vector<int>{5}));
+    registry.reset();
+}
+
+TEST_F(ComponentTest, aTipedDisplayOfAnotherModuleIsKnownByItsDeclaredMembers) {
+    auto b = ClassBuilder<ForeignTiped>("other.module.Tiped").base(Sprite::kClassName);
+    for (const char* m : {"tipStyle", "tipData", "tipDirctions", "tipGapV", "tipGapH", "isFollowMouse", "startPoint"})
+        b.property(m, &ForeignTiped::style);
+    b.registerIn(*ApplicationDomain::current());
+    using com::quillsen::ui::core::ITipedDisplay;
+    EXPECT_TRUE(ITipedDisplay::isTipedDisplay(std::make_shared<ForeignTiped>()));
+    EXPECT_FALSE(ITipedDisplay::isTipedDisplay(std::make_shared<Sprite>()));
+    EXPECT_TRUE(ITipedDisplay::isTipedDisplay(Component::create<Component>()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComponentTest, aStyleElementsAttributesAreAppliedInOneDraw) {
+    ClassBuilder<Counting>("test.CountingComponent")
+        .base(Component::kClassName)
+        .registerIn(*ApplicationDomain::current());
+    auto c = Component::create<Counting>();
+    auto el = util::Xml::parse(R"(<c width="10" height="20.5" tipStyle="t" tipGapV="3" x="3.5" isFollowMouse="false"
+                                     groups="x" nothing="1"/>)")
+                  .root();
+    com::quillsen::utils::ObjectUtils::copyPorpertiesByXML(c, el);
+    EXPECT_EQ(c->draws, 1);
+    EXPECT_EQ(c->keys.back(), (std::vector<std::string>{"width", "height", "tipStyle", "tipGap"}));
+    EXPECT_EQ(c->height(), 20.5);
+    EXPECT_EQ(c->x(), 4);
+    EXPECT_FALSE(c->isFollowMouse());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/utils/ObjectUtils.h"
 #include "framework/ui/Disposeable.h"
+#include "framework/ui/IManualSize.h"
 #include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ByteArray.h"
@@ -413,6 +414,55 @@ TEST_F(ObjectUtilsTest, theUtilitiesAreReachedByName) {
     EXPECT_EQ(owned->disposes, 1);
     EXPECT_TRUE(ApplicationDomain::current()->hasDefinition("com.quillsen.utils.DisplayUtils"));
     EXPECT_TRUE(ApplicationDomain::current()->hasDefinition("com.quillsen.utils.PNGHitAreaFactory"));
+}
+
+} // namespace
+
+namespace {
+
+// A display stating its own rectangle, of this module and of another.
+class Stated : public Shape, public com::quillsen::instance::IManualSize {
+public:
+    Rectangle viewRectangle() const override { return {0, 0, 33, 44}; }
+};
+class ForeignStated : public Shape {
+public:
+    RecordRef view() const { return makeRecord({{"x", 0}, {"y", 0}, {"width", 12}, {"height", 13}}); }
+};
+
+TEST_F(ObjectUtilsTest, objectSizesTakeTheStatedRectangleBeforeTheMeasuredOne) {
+    ClassBuilder<ForeignStated>("other.module.Stated")
+        .base(Shape::kClassName)
+        .property("viewRectangle", &ForeignStated::view)
+        .registerIn(*ApplicationDomain::current());
+    auto stated = std::make_shared<Stated>();
+    stated->graphics()->beginFill(0);
+    stated->graphics()->drawRect(0, 0, 5, 5);
+    EXPECT_EQ(ObjectUtils::getObjectWidth(stated), 33);
+    EXPECT_EQ(ObjectUtils::getObjectHeight(stated), 44);
+    auto foreign = std::make_shared<ForeignStated>();
+    EXPECT_EQ(ObjectUtils::getObjectWidth(foreign), 12);
+    EXPECT_EQ(ObjectUtils::getObjectHeight(foreign), 13);
+    auto plain = std::make_shared<Shape>();
+    plain->graphics()->beginFill(0);
+    plain->graphics()->drawRect(0, 0, 7, 8);
+    EXPECT_EQ(ObjectUtils::getObjectWidth(plain), 7);
+    EXPECT_EQ(ObjectUtils::getObjectHeight(nullptr), 0);
+}
+
+TEST_F(ObjectUtilsTest, cloneSimpleObjectCopiesBytesAndDates) {
+    auto bytes = std::make_shared<ByteArray>(std::string("xyz"));
+    auto when = std::make_shared<Date>(1234567.0);
+    auto r = makeRecord({{"b", Value(bytes)}, {"d", Value(when)}});
+    auto c = ObjectUtils::cloneSimpleObject(Value(r)).as<Record>();
+    auto cb = c->get("b").as<ByteArray>();
+    auto cd = c->get("d").as<Date>();
+    ASSERT_TRUE(cb && cd);
+    EXPECT_NE(cb, bytes);
+    EXPECT_EQ(cb->toText(), "xyz");
+    EXPECT_NE(cd, when);
+    EXPECT_EQ(cd->time(), 1234567.0);
+    EXPECT_EQ(ObjectUtils::cloneSimpleObject(Value(5)).toInt32(), 5);
 }
 
 } // namespace
