@@ -1,24 +1,18 @@
 #include "framework/ui/FrameworkPeers.h"
 
+#include "framework/utils/FrameworkDomain.h"
+
 #include "platform/core/ClassDef.h"
 #include "platform/core/Function.h"
 #include "platform/core/Record.h"
 
 namespace com::quillsen::ui {
 
-namespace {
-std::weak_ptr<ambrel::ApplicationDomain>& domainSlot() {
-    static std::weak_ptr<ambrel::ApplicationDomain> slot;
-    return slot;
+void setUiDomain(const ambrel::DomainRef& domain) {
+    if (domain) utils::setFrameworkDomain(*domain);
 }
-} // namespace
 
-void setUiDomain(const ambrel::DomainRef& domain) { domainSlot() = domain; }
-
-ambrel::DomainRef uiDomain() {
-    if (auto d = domainSlot().lock()) return d;
-    return ambrel::ApplicationDomain::current();
-}
+ambrel::DomainRef uiDomain() { return utils::frameworkDomain(); }
 
 ambrel::Value callPeer(const std::string& className, const std::string& method,
                        const std::vector<ambrel::Value>& args) {

@@ -1,5 +1,6 @@
 #include "framework/utils/DisplayUtils.h"
 
+#include "framework/utils/FrameworkDomain.h"
 #include "framework/utils/InterfaceProbe.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"
@@ -22,7 +23,7 @@ constexpr const char* kStageReferanceName = "com.quillsen.toplevel.StageReferanc
 }
 
 std::optional<Point> DisplayUtils::stageSize() {
-    auto def = ambrel::ApplicationDomain::current()->findDefinition(kStageReferanceName);
+    auto def = frameworkDomain()->findDefinition(kStageReferanceName);
     if (!def || !def->hasStatic("stageWidth") || !def->hasStatic("stageHeight")) return std::nullopt;
     return Point{def->getStatic("stageWidth").toNumber(), def->getStatic("stageHeight").toNumber()};
 }

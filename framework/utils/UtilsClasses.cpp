@@ -1,6 +1,7 @@
 #include "framework/utils/UtilsClasses.h"
 
 #include "framework/utils/DisplayUtils.h"
+#include "framework/utils/FrameworkDomain.h"
 #include "framework/utils/ObjectUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
 #include "platform/core/Record.h"
@@ -68,6 +69,7 @@ ambrel::ClassRef PNGHitAreaFactory::declareClass(ambrel::ApplicationDomain& doma
 }
 
 void registerUtilsClasses(ambrel::ApplicationDomain& domain) {
+    setFrameworkDomain(domain);
     ObjectUtils::declareClass(domain);
     DisplayUtils::declareClass(domain);
     PNGHitAreaFactory::declareClass(domain);

@@ -24,14 +24,14 @@ protected:
 
     // The stage reference is the resource framework's; the utilities read
     // it by name, so a class of that name with the two sizes stands in.
-    static void stageReferenceOf(int w, int h) {
+    static void stageReferenceOf(int w, int h, ApplicationDomain& domain = *ApplicationDomain::current()) {
         static int width, height;
         width = w;
         height = h;
         ClassBuilder<Object>("com.quillsen.toplevel.StageReferance")
             .staticVariable("stageWidth", &width)
             .staticVariable("stageHeight", &height)
-            .registerIn(*ApplicationDomain::current());
+            .registerIn(domain);
     }
 
     static ShapeRef rectShape(double x, double y, double w, double h) {
@@ -107,6 +107,21 @@ TEST_F(DisplayUtilsTest, aPointIsInTheStageWithinTheReferencesSizeEdgesIncluded)
     box->setX(200);
     EXPECT_FALSE(DisplayUtils::isInTheStage({900, 0}, box));
     EXPECT_TRUE(DisplayUtils::isInTheStage({800, 0}, box));
+}
+
+TEST_F(DisplayUtilsTest, theStageReferenceIsFoundInTheChildDomainTheFrameworkWasLoadedInto) {
+    // As in the shell: the framework and the stage reference live in a child
+    // of the application's domain, which cannot see them.
+    auto shellDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
+    com::quillsen::utils::registerUtilsClasses(*shellDomain);
+    stageReferenceOf(300, 200, *shellDomain);
+    EXPECT_FALSE(ApplicationDomain::current()->hasDefinition("com.quillsen.toplevel.StageReferance"));
+    EXPECT_TRUE(DisplayUtils::isInTheStage({300, 200}));
+    EXPECT_FALSE(DisplayUtils::isInTheStage({301, 200}));
+}
+
+TEST_F(DisplayUtilsTest, withoutAStageReferenceNoPointIsInTheStage) {
+    EXPECT_FALSE(DisplayUtils::isInTheStage({0, 0}));
 }
 
 TEST_F(DisplayUtilsTest, containmentCountsTheTargetItselfAndAnyDepth) {
