@@ -7,11 +7,14 @@
 #include "launcher/Idiomas.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
+#include "launcher/RegistroCache.h"
 #include "launcher/Regras.h"
+#include "launcher/TavCacheDisco.h"
 #include "launcher/TelaLogin.h"
 
 #include "platform/app/ApplicationDescriptor.h"
 #include "platform/app/NativeApplication.h"
+#include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
@@ -83,7 +86,13 @@ void LauncherAndroid::inicia() {
                [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
     // 4. Interface languages.
     tentaPasso("start: the interface languages", [] { Idiomas::inicia(); });
-    // 5-7. Disk cache, download hook, module patch table: later.
+    // 5. Disk cache of game files, reachable by name from the shell's
+    //    domain (inactive when its folder is unusable).
+    tentaPasso("start: the disk cache", [] {
+        registraClassesCache(*ApplicationDomain::current());
+        TavCacheDisco::inicia();
+    });
+    // 6-7. Download hook, module patch table: later.
     // 8. Login screen.
     tentaPasso("start: the login screen", [&] { montaLogin(); });
     // 9. Silent update check.
