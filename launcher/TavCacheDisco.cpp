@@ -43,9 +43,6 @@ struct Estado {
     std::unordered_set<std::string> validados;
     std::unordered_map<std::string, double> marcas404;
     TavCacheDisco::Contadores contadores;
-    // The store of each key that is to land; a later store of the key
-    // supersedes the one in progress.
-    std::unordered_map<std::string, std::uint64_t> gravacoes;
     bool usoPendente = false;
     // Work started before the last start (or reset) changes nothing of it.
     int geracao = 0;
@@ -56,8 +53,23 @@ Estado& estado() {
     return e;
 }
 
-// Never reset, so temporary names stay unique for the whole process.
-std::uint64_t proximaGravacao = 1;
+// Stores under way belong to the process, not to one start: one begun
+// before a start (a second start in the same process) still lands, and
+// supersedes or is superseded as any other.
+struct EmCurso {
+    // The store of each data file that is to land; a later store of the
+    // file supersedes the one in progress.
+    std::unordered_map<std::string, std::uint64_t> gravacoes;
+    // Their temporary files, which a start must not take for leftovers.
+    std::unordered_set<std::string> temporarios;
+    // Never reset, so temporary names stay unique for the whole process.
+    std::uint64_t proxima = 1;
+};
+
+EmCurso& emCurso() {
+    static EmCurso c;
+    return c;
+}
 
 double agora() { return Runtime::instance().nowMs(); }
 
@@ -268,8 +280,7 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
 
 struct Gravacao {
     std::uint64_t serial = 0;
-    int geracao = 0;
-    std::string chave;
+    FileRef pasta;
     FileRef dados;
     FileRef temporario;
     FileRef meta;
@@ -290,9 +301,11 @@ void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
     g->feito = true;
     if (auto stream = std::move(g->stream)) stream->removeAllListeners();
     auto& e = estado();
-    auto it = e.gravacoes.find(g->chave);
-    bool atual = g->geracao == e.geracao && it != e.gravacoes.end() && it->second == g->serial;
-    if (atual) e.gravacoes.erase(it);
+    auto& curso = emCurso();
+    curso.temporarios.erase(g->temporario->nativePath());
+    auto it = curso.gravacoes.find(g->dados->nativePath());
+    bool atual = it != curso.gravacoes.end() && it->second == g->serial;
+    if (atual) curso.gravacoes.erase(it);
     if (!escrita || !atual) {
         descartaTemporario(*g);
         return;
@@ -306,9 +319,11 @@ void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
         descartaTemporario(*g);
         return;
     }
-    e.uso = e.uso + g->tamanho > antigo ? e.uso + g->tamanho - antigo : 0;
     tentaPasso("disk cache: writing an entry's metadata", [&] { writeFileAtomic(*g->meta, g->textoMeta); });
-    gravaUsoDepois();
+    if (e.pasta && e.pasta->nativePath() == g->pasta->nativePath()) {
+        e.uso = e.uso + g->tamanho > antigo ? e.uso + g->tamanho - antigo : 0;
+        gravaUsoDepois();
+    }
 }
 
 void comecaGravacao(const std::string& url, const Value& vars, const Value& headers, ByteArray& bytes,
@@ -326,9 +341,8 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     m.tamanho = bytes.length();
 
     auto g = std::make_shared<Gravacao>();
-    g->serial = proximaGravacao++;
-    g->geracao = e.geracao;
-    g->chave = chave.texto;
+    g->serial = emCurso().proxima++;
+    g->pasta = e.pasta;
     g->dados = arquivoDa(chave.texto, ".d");
     g->meta = arquivoDa(chave.texto, ".m");
     g->temporario = arquivoDa(chave.texto, ".d." + std::to_string(g->serial) + ".tmp");
@@ -353,7 +367,8 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
         return;
     }
     g->stream = stream;
-    e.gravacoes[chave.texto] = g->serial;
+    emCurso().gravacoes[g->dados->nativePath()] = g->serial;
+    emCurso().temporarios.insert(g->temporario->nativePath());
     e.validados.insert(chave.texto);
     ++e.contadores.baixados;
     e.contadores.bytesRede += static_cast<std::int64_t>(m.tamanho);
@@ -382,7 +397,7 @@ void percorre(const FileRef& pasta, const std::string& prefixo, std::vector<Arqu
             if (std::filesystem::is_directory(st)) {
                 percorre(f, prefixo + nome + "/", achados);
             } else if (temporario(nome)) {
-                f->deleteFile();
+                if (!emCurso().temporarios.count(f->nativePath())) f->deleteFile();
             } else if (terminaEm(nome, ".d")) {
                 achados.push_back({prefixo + nome.substr(0, nome.size() - 2), f, f->size(), f->modificationDate()});
             }

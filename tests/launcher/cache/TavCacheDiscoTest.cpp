@@ -287,3 +287,13 @@ TEST_F(Disco, AClearRequestThatCannotBeHonouredLeavesTheCacheInactiveAndStaysFor
     assenta();
     EXPECT_EQ(r->vezes, 0);
 }
+
+TEST_F(Disco, AStoreUnderWayAtASecondStartInTheProcessStillLands) {
+    TavCacheDisco::guarda(kUrl, Value(), 200, Value(), Value(bytes(kCorpo)));
+    TavCacheDisco::inicia();
+    assenta();
+    EXPECT_EQ(read(dados()), kCorpo);
+    EXPECT_EQ(TavCacheDisco::uso(), kCorpo.size());
+    EXPECT_EQ(read(pasta() / "uso.txt"), std::to_string(kCorpo.size()));
+    EXPECT_EQ(copia(kUrl), kCorpo);
+}
