@@ -208,15 +208,15 @@ struct Leitura {
     FunctionRef cb;
     bool valida = false;
     int geracao = 0;
-    FileStreamRef stream;
     double inicio = 0;
     bool feito = false;
 };
 
-void terminaLeitura(const std::shared_ptr<Leitura>& l, bool chegou) {
-    if (l->feito) return;
+// The stream owns its listeners and so the read; the frame loop owns the
+// stream while it has work, and nothing owns it back.
+void terminaLeitura(const std::shared_ptr<Leitura>& l, const FileStreamRef& stream, bool chegou) {
+    if (l->feito || !stream) return;
     l->feito = true;
-    auto stream = std::move(l->stream);
     std::shared_ptr<ByteArray> bytes;
     if (chegou) {
         tentaPasso("disk cache: reading a data file", [&] {
@@ -261,10 +261,13 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
     l->valida = valida;
     l->geracao = e.geracao;
     auto stream = std::make_shared<FileStream>();
+    std::weak_ptr<FileStream> fraco = stream;
     bool aberto = tentaPasso("disk cache: opening a data file", [&] {
         ExecutionContext::Scope escopo(e.contexto);
-        stream->addEventListener(Event::COMPLETE, Function::make([l] { terminaLeitura(l, true); }));
-        stream->addEventListener(IOErrorEvent::IO_ERROR, Function::make([l] { terminaLeitura(l, false); }));
+        stream->addEventListener(Event::COMPLETE,
+                                 Function::make([l, fraco] { terminaLeitura(l, fraco.lock(), true); }));
+        stream->addEventListener(IOErrorEvent::IO_ERROR,
+                                 Function::make([l, fraco] { terminaLeitura(l, fraco.lock(), false); }));
         l->inicio = agora();
         stream->openAsync(l->entrada.dados, FileMode::Read);
     });
@@ -272,12 +275,12 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
         stream->removeAllListeners();
         return false;
     }
-    l->stream = stream;
     return true;
 }
 
 // --- stores ---
 
+// Owned by its stream's listeners, as a read is.
 struct Gravacao {
     std::uint64_t serial = 0;
     FileRef pasta;
@@ -286,7 +289,6 @@ struct Gravacao {
     FileRef meta;
     std::string textoMeta;
     std::uint64_t tamanho = 0;
-    FileStreamRef stream;
     bool feito = false;
 };
 
@@ -299,7 +301,6 @@ void descartaTemporario(const Gravacao& g) {
 void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
     if (g->feito) return;
     g->feito = true;
-    if (auto stream = std::move(g->stream)) stream->removeAllListeners();
     auto& e = estado();
     auto& curso = emCurso();
     curso.temporarios.erase(g->temporario->nativePath());
@@ -366,7 +367,6 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
         stream->removeAllListeners();
         return;
     }
-    g->stream = stream;
     emCurso().gravacoes[g->dados->nativePath()] = g->serial;
     emCurso().temporarios.insert(g->temporario->nativePath());
     e.validados.insert(chave.texto);
