@@ -32,6 +32,9 @@ constexpr const char* kLista = "precarga.lista";
 constexpr const char* kInexistente = "_nao_existe_.flv";
 constexpr std::size_t kMaxAssinaturaBytes = 64 * 1024;
 constexpr std::size_t kMaxListaBytes = 16 * 1024 * 1024;
+// No answer the fetcher accepts is larger, so a bigger data file was not
+// stored by the cache and is not read into memory.
+constexpr std::uint64_t kMaxDadosBytes = 256ull * 1024 * 1024;
 // Past this many remembered 404s, the expired ones are dropped at the next mark.
 constexpr std::size_t kMarcasAntesDeLimpar = 4096;
 
@@ -253,7 +256,7 @@ void terminaLeitura(const std::shared_ptr<Leitura>& l, const FileStreamRef& stre
 }
 
 bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
-    if (!cb || !dadosCompletos(entrada)) return false;
+    if (!cb || entrada.metadados.tamanho > kMaxDadosBytes || !dadosCompletos(entrada)) return false;
     auto& e = estado();
     auto l = std::make_shared<Leitura>();
     l->entrada = std::move(entrada);

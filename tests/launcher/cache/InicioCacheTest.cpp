@@ -213,3 +213,14 @@ TEST_F(Inicio, ATotalAboveTheBudgetThatTheRecountDoesNotConfirmDeletesNothing) {
     EXPECT_EQ(read(pasta() / "uso.txt"), std::to_string(600 * MiB));
     EXPECT_TRUE(TavCacheDisco::tem("a.png", ""));
 }
+
+TEST_F(Inicio, ADataFileLargerThanAnyAnswerIsNeverReadIntoMemory) {
+    entrada("enorme_2eswf", 300 * MiB, 1600000000);
+    TavCacheDisco::inicia();
+    auto [cb, r] = anota();
+    EXPECT_FALSE(TavCacheDisco::leCopia("enorme.swf", cb));
+    EXPECT_FALSE(TavCacheDisco::prontoAssinc("enorme.swf", Value(), cb));
+    EXPECT_TRUE(TavCacheDisco::tem("enorme.swf", ""));
+    assenta();
+    EXPECT_EQ(r->vezes, 0);
+}
