@@ -381,30 +381,49 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
 
 struct ArquivoDeDados {
     std::string chave;
-    FileRef dados;
     std::uint64_t tamanho = 0;
-    double data = 0;
+    std::int64_t data = 0; // modification time, only ever compared
 };
 
 // Every data file below the folder; leftover temporary files are deleted on
 // the way. Links are not the cache's and are neither followed nor counted.
+// Sizes and times come from the folder listing itself (a start may walk
+// thousands of entries); what is deleted goes through resolvePath.
 void percorre(const FileRef& pasta, const std::string& prefixo, std::vector<ArquivoDeDados>& achados) {
-    std::vector<FileRef> lista;
-    if (!tentaPasso("disk cache: listing a folder", [&] { lista = pasta->getDirectoryListing(); })) return;
-    for (auto& f : lista) {
-        tentaPasso("disk cache: counting a file", [&] {
-            std::error_code ec;
-            auto st = std::filesystem::symlink_status(f->path(), ec);
-            if (ec || std::filesystem::is_symlink(st)) return;
-            auto nome = f->name();
-            if (std::filesystem::is_directory(st)) {
-                percorre(f, prefixo + nome + "/", achados);
-            } else if (temporario(nome)) {
-                if (!emCurso().temporarios.count(f->nativePath())) f->deleteFile();
-            } else if (terminaEm(nome, ".d")) {
-                achados.push_back({prefixo + nome.substr(0, nome.size() - 2), f, f->size(), f->modificationDate()});
-            }
+    std::filesystem::path lugar;
+    if (!tentaPasso("disk cache: listing a folder", [&] { lugar = pasta->path(); })) return;
+    std::vector<std::string> subpastas, temporarios;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(lugar, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ecItem;
+        auto st = it->symlink_status(ecItem);
+        if (ecItem || std::filesystem::is_symlink(st)) continue;
+        auto nome = it->path().filename().string();
+        if (std::filesystem::is_directory(st)) {
+            subpastas.push_back(nome);
+        } else if (!std::filesystem::is_regular_file(st)) {
+            continue;
+        } else if (temporario(nome)) {
+            temporarios.push_back(nome);
+        } else if (terminaEm(nome, ".d")) {
+            auto tamanho = it->file_size(ecItem);
+            if (ecItem) continue;
+            auto data = it->last_write_time(ecItem);
+            if (ecItem) continue;
+            achados.push_back({prefixo + nome.substr(0, nome.size() - 2), tamanho,
+                               static_cast<std::int64_t>(data.time_since_epoch().count())});
+        }
+    }
+    for (auto& nome : temporarios) {
+        tentaPasso("disk cache: deleting a leftover temporary file", [&] {
+            auto f = pasta->resolvePath(nome);
+            if (!emCurso().temporarios.count(f->nativePath())) f->deleteFile();
         });
+    }
+    for (auto& nome : subpastas) {
+        FileRef sub;
+        if (tentaPasso("disk cache: entering a folder", [&] { sub = pasta->resolvePath(nome); }))
+            percorre(sub, prefixo + nome + "/", achados);
     }
 }
 
@@ -437,7 +456,8 @@ void despeja(std::vector<ArquivoDeDados>& arquivos) {
         for (std::size_t i = 0; i < arquivos.size() && e.uso > TavCacheDisco::ALVO_LIMPEZA; ++i) {
             auto& a = arquivos[i];
             if (apagado[i] || (passo == 1 && precarga.count(a.chave))) continue;
-            if (!tentaPasso("disk cache: evicting a data file", [&] { a.dados->deleteFile(); })) continue;
+            if (!tentaPasso("disk cache: evicting a data file", [&] { arquivoDa(a.chave, ".d")->deleteFile(); }))
+                continue;
             apagado[i] = true;
             e.uso -= std::min(e.uso, a.tamanho);
             tentaPasso("disk cache: evicting an entry's metadata", [&] {
