@@ -39,7 +39,8 @@ constexpr std::uint64_t kMaxDadosBytes = 256ull * 1024 * 1024;
 constexpr std::size_t kMarcasAntesDeLimpar = 4096;
 
 struct Estado {
-    FileRef pasta; // none: inactive
+    FileRef pasta;     // none: inactive
+    std::string lugar; // where it is on disk, to tell starts on other storage apart
     // The launcher's context: file work started in it outlives the shell.
     ContextRef contexto;
     std::uint64_t uso = 0;
@@ -286,7 +287,9 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
 // Owned by its stream's listeners, as a read is.
 struct Gravacao {
     std::uint64_t serial = 0;
-    FileRef pasta;
+    std::string lugar;
+    std::string caminhoDados; // on disk, taken once: the handlers must not throw
+    std::string caminhoTemporario;
     FileRef dados;
     FileRef temporario;
     FileRef meta;
@@ -306,8 +309,8 @@ void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
     g->feito = true;
     auto& e = estado();
     auto& curso = emCurso();
-    curso.temporarios.erase(g->temporario->nativePath());
-    auto it = curso.gravacoes.find(g->dados->nativePath());
+    curso.temporarios.erase(g->caminhoTemporario);
+    auto it = curso.gravacoes.find(g->caminhoDados);
     bool atual = it != curso.gravacoes.end() && it->second == g->serial;
     if (atual) curso.gravacoes.erase(it);
     if (!escrita || !atual) {
@@ -324,7 +327,7 @@ void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
         return;
     }
     tentaPasso("disk cache: writing an entry's metadata", [&] { writeFileAtomic(*g->meta, g->textoMeta); });
-    if (e.pasta && e.pasta->nativePath() == g->pasta->nativePath()) {
+    if (e.pasta && e.lugar == g->lugar) {
         e.uso = e.uso + g->tamanho > antigo ? e.uso + g->tamanho - antigo : 0;
         gravaUsoDepois();
     }
@@ -346,10 +349,12 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
 
     auto g = std::make_shared<Gravacao>();
     g->serial = emCurso().proxima++;
-    g->pasta = e.pasta;
+    g->lugar = e.lugar;
     g->dados = arquivoDa(chave.texto, ".d");
     g->meta = arquivoDa(chave.texto, ".m");
     g->temporario = arquivoDa(chave.texto, ".d." + std::to_string(g->serial) + ".tmp");
+    g->caminhoDados = g->dados->nativePath();
+    g->caminhoTemporario = g->temporario->nativePath();
     g->textoMeta = escreveMetadados(m);
     g->tamanho = m.tamanho;
 
@@ -370,8 +375,8 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
         stream->removeAllListeners();
         return;
     }
-    emCurso().gravacoes[g->dados->nativePath()] = g->serial;
-    emCurso().temporarios.insert(g->temporario->nativePath());
+    emCurso().gravacoes[g->caminhoDados] = g->serial;
+    emCurso().temporarios.insert(g->caminhoTemporario);
     e.validados.insert(chave.texto);
     ++e.contadores.baixados;
     e.contadores.bytesRede += static_cast<std::int64_t>(m.tamanho);
@@ -519,6 +524,7 @@ void TavCacheDisco::inicia() {
         auto nomedia = p->resolvePath(".nomedia");
         if (!nomedia->exists()) writeFileAtomic(*nomedia, std::string_view());
         pasta = p;
+        e.lugar = p->nativePath();
     });
     if (!iniciado) return;
     e.pasta = pasta;
