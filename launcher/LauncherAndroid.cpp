@@ -9,8 +9,10 @@
 #include "launcher/ModuloMapaAndroid.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
+#include "launcher/RegistroCache.h"
 #include "launcher/Regras.h"
 #include "launcher/TavBaixa.h"
+#include "launcher/TavCacheDisco.h"
 #include "launcher/TelaLogin.h"
 
 #include "platform/app/ApplicationDescriptor.h"
@@ -87,7 +89,12 @@ void LauncherAndroid::inicia() {
                [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
     // 4. Interface languages.
     tentaPasso("start: the interface languages", [] { Idiomas::inicia(); });
-    // 5. Disk cache: later.
+    // 5. Disk cache of game files, reachable by name from the shell's
+    //    domain (inactive when its folder is unusable).
+    tentaPasso("start: the disk cache", [] {
+        registraClassesCache(*ApplicationDomain::current());
+        TavCacheDisco::inicia();
+    });
     // 6. Download hook: the shell and the game find it by name.
     tentaPasso("start: the download hook", [] {
         registraGanchosDeJogo(*ApplicationDomain::current());

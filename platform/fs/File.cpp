@@ -5,6 +5,9 @@
 #include "platform/fs/SafePath.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -201,6 +204,28 @@ void File::deleteDirectory(bool deleteContents) const {
     if (!deleteContents && !fs::is_empty(p, ec)) fail(*this, "Folder is not empty");
     fs::remove_all(p, ec); // removes links, never follows them
     if (ec) fail(*this, "Cannot delete (" + ec.message() + ")");
+}
+
+void File::moveTo(const File& dest, bool overwrite) const {
+    requireWritable();
+    dest.requireWritable();
+    if (dest.root_ != root_ || dest.base_ != base_) fail(dest, "Cannot move a file to another root");
+    if (rel_.empty()) fail(*this, "The storage root cannot be moved");
+    auto from = path();
+    auto to = dest.path();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(from, ec))) fail(*this, "File or directory does not exist", 3003);
+    auto there = fs::symlink_status(to, ec);
+    if (fs::exists(there)) {
+        if (!overwrite) fail(dest, "The destination already exists");
+        // rename() replaces a file in one step but a folder only when empty;
+        // a folder in the way is refused rather than emptied.
+        if (fs::is_directory(there)) fail(dest, "The destination is a folder");
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        int err = errno;
+        fail(dest, std::string("Cannot move ") + url() + " (" + std::strerror(err) + ")");
+    }
 }
 
 } // namespace ambrel

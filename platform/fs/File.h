@@ -67,6 +67,13 @@ public:
     // Removes a folder; without deleteContents only an empty one. Links
     // inside are removed, never followed. The root itself cannot be deleted.
     void deleteDirectory(bool deleteContents = false) const;
+    // Renames this file or folder to dest, below the same root, in one step:
+    // whoever opens dest finds the old file or the moved one, never a mix,
+    // and a process that ends meanwhile leaves one of the two. With
+    // overwrite a file at dest is replaced; without it an existing dest is
+    // an IOError. dest's folder must exist. The move makes no content more
+    // durable than it was: callers that need it on disk sync it first.
+    void moveTo(const File& dest, bool overwrite = false) const;
 
     // IOError unless the file may be changed.
     void requireWritable() const;

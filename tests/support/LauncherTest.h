@@ -3,6 +3,7 @@
 // settings) on top of the platform's: a fresh process for each launcher test.
 #include "launcher/Configuracao.h"
 #include "launcher/Idiomas.h"
+#include "launcher/TavCacheDisco.h"
 
 #include "support/PlatformTest.h"
 
@@ -11,6 +12,7 @@ namespace ambrel::testsupport {
 inline void resetLauncherState() {
     launcher::Idiomas::redefine();
     launcher::Configuracao::atual() = launcher::Configuracao{};
+    launcher::TavCacheDisco::redefine();
 }
 
 // As FreshPlatform, with the launcher's state.

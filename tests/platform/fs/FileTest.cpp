@@ -4,6 +4,8 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
 
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -108,4 +110,52 @@ TEST_F(FileTest, ThePackageIsReadOnly) {
     EXPECT_THROW(writeFileAtomic(*table, std::string_view("overwritten")), IOError);
     EXPECT_EQ(read(app / "assets" / "idiomas.json"), "{\"pt\":{}}");
     EXPECT_FALSE(fs::exists(app / "new"));
+}
+
+TEST_F(FileTest, MoveRenamesWithinTheRootAndReplacesOnlyWhenAsked) {
+    auto base = File::applicationStorageDirectory();
+    write(storage / "c" / "a.tmp", "new bytes");
+    write(storage / "c" / "a.d", "old");
+    auto tmp = base->resolvePath("c/a.tmp");
+    auto entry = base->resolvePath("c/a.d");
+
+    EXPECT_THROW(tmp->moveTo(*entry), IOError); // exists, no overwrite
+    EXPECT_EQ(read(storage / "c" / "a.d"), "old");
+    EXPECT_TRUE(fs::exists(storage / "c" / "a.tmp"));
+
+    tmp->moveTo(*entry, true);
+    EXPECT_EQ(read(storage / "c" / "a.d"), "new bytes");
+    EXPECT_FALSE(fs::exists(storage / "c" / "a.tmp"));
+
+    entry->moveTo(*base->resolvePath("c/b.d"));
+    EXPECT_EQ(read(storage / "c" / "b.d"), "new bytes");
+    EXPECT_THROW(entry->moveTo(*base->resolvePath("c/z.d")), IOError); // moved away: missing
+}
+
+TEST_F(FileTest, AReaderOfTheReplacedFileKeepsReadingTheOldOne) {
+    auto base = File::applicationStorageDirectory();
+    write(storage / "old.d", "old content");
+    write(storage / "new.tmp", "replacement");
+    std::ifstream reader(storage / "old.d", std::ios::binary);
+    base->resolvePath("new.tmp")->moveTo(*base->resolvePath("old.d"), true);
+    std::string seen((std::istreambuf_iterator<char>(reader)), {});
+    EXPECT_EQ(seen, "old content");
+    EXPECT_EQ(read(storage / "old.d"), "replacement");
+}
+
+TEST_F(FileTest, MoveRefusesOtherRootsFoldersInTheWayAndMissingFolders) {
+    auto base = File::applicationStorageDirectory();
+    write(storage / "f.tmp", "x");
+    fs::create_directories(storage / "dir.d");
+    auto f = base->resolvePath("f.tmp");
+    EXPECT_THROW(f->moveTo(*File::applicationDirectory()->resolvePath("f.tmp"), true), IOError);
+    EXPECT_THROW(
+        File::applicationDirectory()->resolvePath("assets/idiomas.json")->moveTo(*base->resolvePath("t"), true),
+        IOError);
+    EXPECT_THROW(f->moveTo(*base->resolvePath("dir.d"), true), IOError);
+    EXPECT_THROW(f->moveTo(*base->resolvePath("no/such/folder/f"), true), IOError);
+    EXPECT_THROW(base->moveTo(*base->resolvePath("elsewhere"), true), IOError);
+    EXPECT_EQ(read(storage / "f.tmp"), "x");
+    EXPECT_TRUE(fs::is_directory(storage / "dir.d"));
+    EXPECT_TRUE(fs::exists(app / "assets" / "idiomas.json"));
 }

@@ -1,0 +1,693 @@
+#include "launcher/TavCacheDisco.h"
+
+#include "launcher/PassoGuardado.h"
+#include "launcher/RegrasCache.h"
+
+#include "platform/core/ByteArray.h"
+#include "platform/core/Events.h"
+#include "platform/core/Record.h"
+#include "platform/core/Runtime.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileIO.h"
+#include "platform/fs/FileStream.h"
+#include "platform/net/URLVariables.h"
+#include "platform/util/Text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace launcher {
+
+using namespace ambrel;
+
+namespace {
+
+constexpr const char* kUso = "uso.txt";
+constexpr const char* kAssinatura = "precarga.sig";
+constexpr const char* kLista = "precarga.lista";
+constexpr const char* kInexistente = "_nao_existe_.flv";
+constexpr std::size_t kMaxAssinaturaBytes = 64 * 1024;
+constexpr std::size_t kMaxListaBytes = 16 * 1024 * 1024;
+// No answer the fetcher accepts is larger, so a bigger data file was not
+// stored by the cache and is not read into memory.
+constexpr std::uint64_t kMaxDadosBytes = 256ull * 1024 * 1024;
+// Past this many remembered 404s, the expired ones are dropped at the next mark.
+constexpr std::size_t kMarcasAntesDeLimpar = 4096;
+
+struct Estado {
+    FileRef pasta;     // none: inactive
+    std::string lugar; // where it is on disk, to tell starts on other storage apart
+    // The launcher's context: file work started in it outlives the shell.
+    ContextRef contexto;
+    std::uint64_t uso = 0;
+    std::unordered_set<std::string> validados;
+    std::unordered_map<std::string, double> marcas404;
+    TavCacheDisco::Contadores contadores;
+    bool usoPendente = false;
+    // Work started before the last start (or reset) changes nothing of it.
+    int geracao = 0;
+};
+
+Estado& estado() {
+    static Estado e;
+    return e;
+}
+
+// Stores under way belong to the process, not to one start: one begun
+// before a start (a second start in the same process) still lands, and
+// supersedes or is superseded as any other.
+struct EmCurso {
+    // The store of each data file that is to land; a later store of the
+    // file supersedes the one in progress.
+    std::unordered_map<std::string, std::uint64_t> gravacoes;
+    // Their temporary files, which a start must not take for leftovers.
+    std::unordered_set<std::string> temporarios;
+    // Never reset, so temporary names stay unique for the whole process.
+    std::uint64_t proxima = 1;
+};
+
+EmCurso& emCurso() {
+    static EmCurso c;
+    return c;
+}
+
+double agora() { return Runtime::instance().nowMs(); }
+
+bool terminaEm(const std::string& s, std::string_view fim) {
+    return s.size() >= fim.size() && std::string_view(s).substr(s.size() - fim.size()) == fim;
+}
+
+// What a process that ended mid-write leaves: a store's data on its way
+// ("<key>.d.<n>.tmp") or an atomic replace's ".atomic-XXXXXX".
+bool temporario(const std::string& nome) { return terminaEm(nome, ".tmp") || nome.rfind(".atomic-", 0) == 0; }
+
+// A key names a path below the folder also when it begins with "/".
+FileRef arquivoDa(const std::string& chave, std::string_view sufixo) {
+    std::string_view rel = chave;
+    while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
+    return estado().pasta->resolvePath(std::string(rel) + std::string(sufixo));
+}
+
+std::optional<std::string> leTextoLimitado(const File& f, std::size_t max) {
+    if (!f.exists() || f.isDirectory() || f.size() > max) return std::nullopt;
+    auto texto = readText(f);
+    if (!texto || texto->size() > max) return std::nullopt;
+    return texto;
+}
+
+struct Entrada {
+    ChaveCache chave;
+    FileRef dados;
+    FileRef meta;
+    std::string textoMeta;
+    Metadados metadados;
+};
+
+// A key with readable, well-formed metadata (the data file is not looked at).
+std::optional<Entrada> entradaDe(const std::string& url) {
+    if (!estado().pasta) return std::nullopt;
+    auto chave = chaveDe(url);
+    if (!chave) return std::nullopt;
+    std::optional<Entrada> achada;
+    tentaPasso("disk cache: reading an entry's metadata", [&] {
+        Entrada e{*chave, arquivoDa(chave->texto, ".d"), arquivoDa(chave->texto, ".m"), {}, {}};
+        auto texto = leTextoLimitado(*e.meta, kMaxMetadadosBytes);
+        if (!texto) return;
+        auto m = leMetadados(*texto);
+        if (!m) return;
+        e.textoMeta = std::move(*texto);
+        e.metadados = std::move(*m);
+        achada = std::move(e);
+    });
+    return achada;
+}
+
+bool dadosCompletos(const Entrada& e) {
+    bool completos = false;
+    tentaPasso("disk cache: checking a data file", [&] {
+        completos = e.dados->exists() && !e.dados->isDirectory() && e.dados->size() == e.metadados.tamanho;
+    });
+    return completos;
+}
+
+// The entry stops being one, unless a store has written new metadata since
+// it was read.
+void esqueceMetadados(const Entrada& e) {
+    tentaPasso("disk cache: dropping an entry's metadata", [&] {
+        if (readText(*e.meta) == e.textoMeta) e.meta->deleteFile();
+    });
+}
+
+void gravaUsoAgora() {
+    auto& e = estado();
+    e.usoPendente = false;
+    if (!e.pasta) return;
+    tentaPasso("disk cache: writing the usage total", [&] {
+        auto arquivo = e.pasta->resolvePath(kUso);
+        auto texto = std::to_string(e.uso);
+        if (readText(*arquivo) != texto) writeFileAtomic(*arquivo, texto);
+    });
+}
+
+// Stores that close in one frame write "uso.txt" once; it is only a hint
+// (every start recounts), so a process that ends first loses nothing.
+void gravaUsoDepois() {
+    auto& e = estado();
+    if (e.usoPendente) return;
+    e.usoPendente = true;
+    ExecutionContext::Scope escopo(e.contexto);
+    Runtime::instance().post([geracao = e.geracao] {
+        if (estado().geracao == geracao) gravaUsoAgora();
+    });
+}
+
+// --- the request's side of the calls by name ---
+
+std::optional<std::string> rndDe(const Value& vars) {
+    auto obj = vars.toObject();
+    if (!obj) return std::nullopt;
+    if (auto v = std::dynamic_pointer_cast<URLVariables>(obj)) return v->get("rnd");
+    Value rnd;
+    tentaPasso("disk cache: reading the request's version", [&] {
+        if (hasMember(obj, "rnd")) rnd = getMember(obj, "rnd");
+    });
+    if (rnd.isUndefined()) return std::nullopt;
+    return rnd.toString();
+}
+
+std::string versaoDoPedido(const std::string& url, const Value& vars) { return versaoDe(url, rndDe(vars)); }
+
+// ETag and Last-Modified of an answer; names in any case, the later of two wins.
+std::pair<std::string, std::string> validadores(const Value& headers) {
+    std::pair<std::string, std::string> v;
+    auto um = [&](const Value& nome, const Value& valor) {
+        if (nome.isNullish()) return;
+        auto n = util::toLower(nome.toString());
+        auto texto = valor.isNullish() ? std::string() : valor.toString();
+        if (n == "etag") v.first = texto;
+        else if (n == "last-modified") v.second = texto;
+    };
+    auto obj = headers.toObject();
+    if (auto lista = std::dynamic_pointer_cast<Array>(obj)) {
+        for (auto& item : lista->items()) {
+            auto o = item.toObject();
+            if (!o) continue;
+            if (auto par = std::dynamic_pointer_cast<Array>(o)) um(par->at(0), par->at(1));
+            else um(getMember(o, "name"), getMember(o, "value"));
+        }
+    } else if (auto registro = std::dynamic_pointer_cast<Record>(obj)) {
+        for (auto& [nome, valor] : registro->entries()) um(Value(nome), valor);
+    }
+    return v;
+}
+
+// --- reads ---
+
+struct Leitura {
+    Entrada entrada;
+    FunctionRef cb;
+    bool valida = false;
+    int geracao = 0;
+    double inicio = 0;
+    bool feito = false;
+};
+
+// The stream owns its listeners and so the read; the frame loop owns the
+// stream while it has work, and nothing owns it back.
+void terminaLeitura(const std::shared_ptr<Leitura>& l, const FileStreamRef& stream, bool chegou) {
+    if (l->feito || !stream) return;
+    l->feito = true;
+    std::shared_ptr<ByteArray> bytes;
+    if (chegou) {
+        tentaPasso("disk cache: reading a data file", [&] {
+            auto lidos = stream->readBytes();
+            if (lidos.size() == l->entrada.metadados.tamanho) bytes = std::make_shared<ByteArray>(std::move(lidos));
+        });
+    }
+    tentaPasso("disk cache: closing a data file", [&] { stream->close(); });
+    stream->removeAllListeners();
+
+    auto& e = estado();
+    bool destaVez = e.geracao == l->geracao;
+    if (destaVez) {
+        ++e.contadores.leituras;
+        e.contadores.msLeituras += static_cast<std::int64_t>(agora() - l->inicio);
+    }
+    // A copy stored under an md5 version has exactly those bytes; anything
+    // else is a damaged file, which goes to the network and is not offered
+    // again.
+    const auto& md5 = l->entrada.metadados.versao;
+    if (bytes && versaoMd5(md5) && !bytesTemMd5(bytes->bytes, md5)) {
+        esqueceMetadados(l->entrada);
+        bytes.reset();
+    }
+    if (bytes && destaVez) {
+        if (l->valida) {
+            e.validados.insert(l->entrada.chave.texto);
+            ++e.contadores.revalidados;
+        } else {
+            ++e.contadores.acertos;
+        }
+    }
+    l->cb->callGuarded({bytes ? Value(bytes) : Value::null()});
+}
+
+bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
+    if (!cb || entrada.metadados.tamanho > kMaxDadosBytes || !dadosCompletos(entrada)) return false;
+    auto& e = estado();
+    auto l = std::make_shared<Leitura>();
+    l->entrada = std::move(entrada);
+    l->cb = cb;
+    l->valida = valida;
+    l->geracao = e.geracao;
+    auto stream = std::make_shared<FileStream>();
+    std::weak_ptr<FileStream> fraco = stream;
+    bool aberto = tentaPasso("disk cache: opening a data file", [&] {
+        ExecutionContext::Scope escopo(e.contexto);
+        stream->addEventListener(Event::COMPLETE,
+                                 Function::make([l, fraco] { terminaLeitura(l, fraco.lock(), true); }));
+        stream->addEventListener(IOErrorEvent::IO_ERROR,
+                                 Function::make([l, fraco] { terminaLeitura(l, fraco.lock(), false); }));
+        l->inicio = agora();
+        stream->openAsync(l->entrada.dados, FileMode::Read);
+    });
+    if (!aberto) {
+        stream->removeAllListeners();
+        return false;
+    }
+    return true;
+}
+
+// --- stores ---
+
+// Owned by its stream's listeners, as a read is.
+struct Gravacao {
+    std::uint64_t serial = 0;
+    std::string lugar;
+    std::string caminhoDados; // on disk, taken once: the handlers must not throw
+    std::string caminhoTemporario;
+    FileRef dados;
+    FileRef temporario;
+    FileRef meta;
+    std::string textoMeta;
+    std::uint64_t tamanho = 0;
+    bool feito = false;
+};
+
+void descartaTemporario(const Gravacao& g) {
+    tentaPasso("disk cache: dropping a temporary file", [&] {
+        if (g.temporario->exists()) g.temporario->deleteFile();
+    });
+}
+
+void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
+    if (g->feito) return;
+    g->feito = true;
+    auto& e = estado();
+    auto& curso = emCurso();
+    curso.temporarios.erase(g->caminhoTemporario);
+    auto it = curso.gravacoes.find(g->caminhoDados);
+    bool atual = it != curso.gravacoes.end() && it->second == g->serial;
+    if (atual) curso.gravacoes.erase(it);
+    if (!escrita || !atual) {
+        descartaTemporario(*g);
+        return;
+    }
+    std::uint64_t antigo = 0;
+    bool noLugar = tentaPasso("disk cache: putting a data file in place", [&] {
+        if (g->dados->exists() && !g->dados->isDirectory()) antigo = g->dados->size();
+        g->temporario->moveTo(*g->dados, true);
+    });
+    if (!noLugar) {
+        descartaTemporario(*g);
+        return;
+    }
+    tentaPasso("disk cache: writing an entry's metadata", [&] { writeFileAtomic(*g->meta, g->textoMeta); });
+    if (e.pasta && e.lugar == g->lugar) {
+        e.uso = e.uso + g->tamanho > antigo ? e.uso + g->tamanho - antigo : 0;
+        gravaUsoDepois();
+    }
+}
+
+void comecaGravacao(const std::string& url, const Value& vars, const Value& headers, ByteArray& bytes,
+                    const ChaveCache& chave) {
+    auto& e = estado();
+    auto [etag, ultimaModificacao] = validadores(headers);
+    bytes.position = 0;
+    Metadados m;
+    m.versao = versaoDoPedido(url, vars);
+    // Line 1 pins the copy only when the bytes are what it names; otherwise
+    // the copy is only ever revalidated.
+    if (versaoMd5(m.versao) && !bytesTemMd5(bytes.bytes, m.versao)) m.versao.clear();
+    m.etag = etag;
+    m.ultimaModificacao = ultimaModificacao;
+    m.tamanho = bytes.length();
+
+    auto g = std::make_shared<Gravacao>();
+    g->serial = emCurso().proxima++;
+    g->lugar = e.lugar;
+    g->dados = arquivoDa(chave.texto, ".d");
+    g->meta = arquivoDa(chave.texto, ".m");
+    g->temporario = arquivoDa(chave.texto, ".d." + std::to_string(g->serial) + ".tmp");
+    g->caminhoDados = g->dados->nativePath();
+    g->caminhoTemporario = g->temporario->nativePath();
+    g->textoMeta = escreveMetadados(m);
+    g->tamanho = m.tamanho;
+
+    // From here on the entry is not served, until the new copy is whole.
+    if (g->meta->exists()) g->meta->deleteFile();
+    g->dados->parent()->createDirectory();
+
+    auto stream = std::make_shared<FileStream>();
+    bool comecou = tentaPasso("disk cache: writing a data file", [&] {
+        ExecutionContext::Scope escopo(e.contexto);
+        stream->addEventListener(Event::CLOSE, Function::make([g] { terminaGravacao(g, true); }));
+        stream->addEventListener(IOErrorEvent::IO_ERROR, Function::make([g] { terminaGravacao(g, false); }));
+        stream->openAsync(g->temporario, FileMode::Write);
+        stream->writeBytes(bytes.bytes); // the one copy: the caller may hand its buffer on
+        stream->close();
+    });
+    if (!comecou) {
+        stream->removeAllListeners();
+        return;
+    }
+    emCurso().gravacoes[g->caminhoDados] = g->serial;
+    emCurso().temporarios.insert(g->caminhoTemporario);
+    e.validados.insert(chave.texto);
+    ++e.contadores.baixados;
+    e.contadores.bytesRede += static_cast<std::int64_t>(m.tamanho);
+}
+
+// --- start ---
+
+struct ArquivoDeDados {
+    std::string chave;
+    std::uint64_t tamanho = 0;
+    std::int64_t data = 0; // modification time, only ever compared
+};
+
+// Every data file below the folder; leftover temporary files are deleted on
+// the way. Links are not the cache's and are neither followed nor counted.
+// Sizes and times come from the folder listing itself (a start may walk
+// thousands of entries); what is deleted goes through resolvePath.
+void percorre(const FileRef& pasta, const std::string& prefixo, std::vector<ArquivoDeDados>& achados) {
+    std::filesystem::path lugar;
+    if (!tentaPasso("disk cache: listing a folder", [&] { lugar = pasta->path(); })) return;
+    std::vector<std::string> subpastas, temporarios;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(lugar, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ecItem;
+        auto st = it->symlink_status(ecItem);
+        if (ecItem || std::filesystem::is_symlink(st)) continue;
+        auto nome = it->path().filename().string();
+        if (std::filesystem::is_directory(st)) {
+            subpastas.push_back(nome);
+        } else if (!std::filesystem::is_regular_file(st)) {
+            continue;
+        } else if (temporario(nome)) {
+            temporarios.push_back(nome);
+        } else if (terminaEm(nome, ".d")) {
+            auto tamanho = it->file_size(ecItem);
+            if (ecItem) continue;
+            auto data = it->last_write_time(ecItem);
+            if (ecItem) continue;
+            achados.push_back({prefixo + nome.substr(0, nome.size() - 2), tamanho,
+                               static_cast<std::int64_t>(data.time_since_epoch().count())});
+        }
+    }
+    for (auto& nome : temporarios) {
+        tentaPasso("disk cache: deleting a leftover temporary file", [&] {
+            auto f = pasta->resolvePath(nome);
+            if (!emCurso().temporarios.count(f->nativePath())) f->deleteFile();
+        });
+    }
+    for (auto& nome : subpastas) {
+        FileRef sub;
+        if (tentaPasso("disk cache: entering a folder", [&] { sub = pasta->resolvePath(nome); }))
+            percorre(sub, prefixo + nome + "/", achados);
+    }
+}
+
+std::unordered_set<std::string> chavesDaPrecarga() {
+    std::unordered_set<std::string> chaves;
+    tentaPasso("disk cache: reading the preload list", [&] {
+        auto texto = leTextoLimitado(*estado().pasta->resolvePath(kLista), kMaxListaBytes);
+        if (!texto) return;
+        std::string_view resto = *texto;
+        while (!resto.empty()) {
+            auto fim = resto.find('\n');
+            if (auto chave = chaveDaLista(resto.substr(0, fim))) chaves.insert(std::move(*chave));
+            if (fim == std::string_view::npos) break;
+            resto.remove_prefix(fim + 1);
+        }
+    });
+    return chaves;
+}
+
+// Oldest first down to the eviction target: first sparing the files of the
+// last preload, then, only if that was not enough, those too (and the
+// preload signature goes, so the next preload runs again).
+void despeja(std::vector<ArquivoDeDados>& arquivos) {
+    auto& e = estado();
+    auto precarga = chavesDaPrecarga();
+    std::stable_sort(arquivos.begin(), arquivos.end(),
+                     [](const ArquivoDeDados& a, const ArquivoDeDados& b) { return a.data < b.data; });
+    std::vector<bool> apagado(arquivos.size(), false);
+    for (int passo = 1; passo <= 2 && e.uso > TavCacheDisco::ALVO_LIMPEZA; ++passo) {
+        for (std::size_t i = 0; i < arquivos.size() && e.uso > TavCacheDisco::ALVO_LIMPEZA; ++i) {
+            auto& a = arquivos[i];
+            if (apagado[i] || (passo == 1 && precarga.count(a.chave))) continue;
+            if (!tentaPasso("disk cache: evicting a data file", [&] { arquivoDa(a.chave, ".d")->deleteFile(); }))
+                continue;
+            apagado[i] = true;
+            e.uso -= std::min(e.uso, a.tamanho);
+            tentaPasso("disk cache: evicting an entry's metadata", [&] {
+                auto meta = arquivoDa(a.chave, ".m");
+                if (meta->exists()) meta->deleteFile();
+            });
+            if (passo == 2) {
+                tentaPasso("disk cache: dropping the preload signature", [&] {
+                    auto sig = e.pasta->resolvePath(kAssinatura);
+                    if (sig->exists()) sig->deleteFile();
+                });
+            }
+        }
+    }
+}
+
+// "uso.txt" is only a hint: the data files themselves are the total.
+void recontaEDespeja() {
+    auto& e = estado();
+    std::vector<ArquivoDeDados> arquivos;
+    percorre(e.pasta, "", arquivos);
+    e.uso = 0;
+    for (auto& a : arquivos) e.uso += a.tamanho;
+    if (e.uso > TavCacheDisco::LIMITE) despeja(arquivos);
+    gravaUsoAgora();
+}
+
+Value comoCabecalhos(const std::vector<std::pair<std::string, std::string>>& lista) {
+    auto arr = std::make_shared<Array>();
+    for (auto& [nome, valor] : lista) arr->push(Value(makeRecord({{"name", Value(nome)}, {"value", Value(valor)}})));
+    return Value(arr);
+}
+
+} // namespace
+
+void TavCacheDisco::redefine() {
+    auto& e = estado();
+    int geracao = e.geracao + 1;
+    e = Estado{};
+    e.geracao = geracao;
+}
+
+void TavCacheDisco::inicia() {
+    redefine();
+    auto& e = estado();
+    e.contexto = ExecutionContext::current();
+    FileRef pasta;
+    bool iniciado = tentaPasso("disk cache: start", [&] {
+        auto raiz = File::applicationStorageDirectory();
+        auto p = raiz->resolvePath(PASTA);
+        auto pedido = raiz->resolvePath(PEDIDO_LIMPEZA);
+        if (pedido->exists()) {
+            // The request stays until the folder is gone, so a start that
+            // cannot delete it tries again next time.
+            if (p->exists()) p->deleteDirectory(true);
+            pedido->deleteFile();
+        }
+        p->createDirectory();
+        auto nomedia = p->resolvePath(".nomedia");
+        if (!nomedia->exists()) writeFileAtomic(*nomedia, std::string_view());
+        pasta = p;
+        e.lugar = p->nativePath();
+    });
+    if (!iniciado) return;
+    e.pasta = pasta;
+    recontaEDespeja();
+}
+
+bool TavCacheDisco::ativo() { return static_cast<bool>(estado().pasta); }
+
+bool TavCacheDisco::pedirLimpeza() {
+    return tentaPasso("disk cache: writing the clear request", [] {
+        auto agoraMs = static_cast<std::int64_t>(Runtime::instance().wallMs());
+        writeFileAtomic(*File::applicationStorageDirectory()->resolvePath(PEDIDO_LIMPEZA), std::to_string(agoraMs));
+    });
+}
+
+bool TavCacheDisco::naoExiste(const std::string& url) {
+    auto& marcas = estado().marcas404;
+    auto it = marcas.find(semQuery(url));
+    if (it == marcas.end()) return false;
+    if (agora() - it->second > NAO_EXISTE_MS) {
+        marcas.erase(it);
+        return false;
+    }
+    ++estado().contadores.semRede404;
+    return true;
+}
+
+void TavCacheDisco::marcaNaoExiste(const std::string& url) {
+    auto& marcas = estado().marcas404;
+    auto t = agora();
+    if (marcas.size() >= kMarcasAntesDeLimpar)
+        std::erase_if(marcas, [t](const auto& m) { return t - m.second > NAO_EXISTE_MS; });
+    marcas[semQuery(url)] = t;
+}
+
+bool TavCacheDisco::validado(const std::string& url) {
+    if (!ativo()) return false;
+    auto chave = chaveDe(url);
+    return chave && estado().validados.count(chave->texto) > 0;
+}
+
+void TavCacheDisco::marcaValidado(const std::string& url) {
+    if (!ativo()) return;
+    auto chave = chaveDe(url);
+    if (!chave) return;
+    estado().validados.insert(chave->texto);
+    ++estado().contadores.revalidados;
+}
+
+bool TavCacheDisco::prontoAssinc(const std::string& url, const Value& vars, const FunctionRef& cb) {
+    auto entrada = entradaDe(url);
+    if (!entrada) return false;
+    bool validada = estado().validados.count(entrada->chave.texto) > 0;
+    if (!podeServir(versaoDoPedido(url, vars), entrada->metadados, entrada->chave.binario, validada)) return false;
+    return leAssinc(std::move(*entrada), cb, false);
+}
+
+bool TavCacheDisco::leCopia(const std::string& url, const FunctionRef& cb, bool valida) {
+    auto entrada = entradaDe(url);
+    if (!entrada) return false;
+    return leAssinc(std::move(*entrada), cb, valida);
+}
+
+Value TavCacheDisco::cabecalhos(const std::string& url, const Value& vars) {
+    auto entrada = entradaDe(url);
+    if (!entrada) return Value::null();
+    auto lista = cabecalhosCondicionais(versaoDoPedido(url, vars), entrada->metadados);
+    if (lista.empty() || !dadosCompletos(*entrada)) return Value::null();
+    return comoCabecalhos(lista);
+}
+
+Value TavCacheDisco::guarda(const std::string& url, const Value& vars, int status, const Value& headers,
+                            const Value& bytes) {
+    auto dados = bytes.as<ByteArray>();
+    if (!ativo() || status != 200 || !dados || dados->length() == 0) return bytes;
+    auto chave = chaveDe(url);
+    if (!chave) return bytes;
+    tentaPasso("disk cache: storing an answer", [&] { comecaGravacao(url, vars, headers, *dados, *chave); });
+    return bytes;
+}
+
+bool TavCacheDisco::tem(const std::string& caminho, const std::string& versao) {
+    auto entrada = entradaDe(caminho);
+    if (!entrada || !dadosCompletos(*entrada)) return false;
+    return !versaoMd5(versao) || entrada->metadados.versao == versao;
+}
+
+std::optional<std::string> TavCacheDisco::arquivoLocal(const std::string& url) {
+    auto entrada = entradaDe(url);
+    if (!entrada || !dadosCompletos(*entrada)) return std::nullopt;
+    return entrada->dados->url();
+}
+
+std::string TavCacheDisco::urlInexistente() {
+    auto& pasta = estado().pasta;
+    auto lugar = pasta ? pasta : File::applicationStorageDirectory();
+    std::string url;
+    if (!tentaPasso("disk cache: the address of a missing file",
+                    [&] { url = lugar->resolvePath(kInexistente)->url(); }))
+        url = std::string("app-storage:/") + kInexistente;
+    return url;
+}
+
+std::string TavCacheDisco::assinaturaPrecarga() {
+    auto& e = estado();
+    if (!e.pasta) return {};
+    std::string texto;
+    tentaPasso("disk cache: reading the preload signature",
+               [&] { texto = leTextoLimitado(*e.pasta->resolvePath(kAssinatura), kMaxAssinaturaBytes).value_or(""); });
+    return texto;
+}
+
+void TavCacheDisco::gravaAssinaturaPrecarga(const std::string& texto) {
+    auto& e = estado();
+    if (!e.pasta) return;
+    tentaPasso("disk cache: writing the preload signature",
+               [&] { writeFileAtomic(*e.pasta->resolvePath(kAssinatura), texto); });
+}
+
+void TavCacheDisco::gravaListaPrecarga(const Value& itens) {
+    auto& e = estado();
+    if (!e.pasta) return;
+    tentaPasso("disk cache: writing the preload list", [&] {
+        std::string texto;
+        if (auto lista = itens.as<Array>()) {
+            for (auto& item : lista->items()) {
+                auto caminho = item.as<Array>() ? item.as<Array>()->at(0) : item;
+                if (!caminho.isString()) continue;
+                auto chave = chaveDe(caminho.stringRef());
+                if (!chave) continue;
+                if (!texto.empty()) texto += '\n';
+                texto += chave->texto;
+            }
+        }
+        writeFileAtomic(*e.pasta->resolvePath(kLista), texto);
+    });
+}
+
+const TavCacheDisco::Contadores& TavCacheDisco::contadores() { return estado().contadores; }
+
+std::uint64_t TavCacheDisco::uso() { return estado().uso; }
+
+ClassRef TavCacheDisco::declareClass(ApplicationDomain& domain) {
+    // All static: the class has no instances, only what the fetcher and the
+    // download hook call.
+    return ClassBuilder<Object>(kClassName)
+        .staticProperty("ativo", &TavCacheDisco::ativo)
+        .staticMethod("naoExiste", &TavCacheDisco::naoExiste)
+        .staticMethod("marcaNaoExiste", &TavCacheDisco::marcaNaoExiste)
+        .staticMethod("validado", &TavCacheDisco::validado)
+        .staticMethod("marcaValidado", &TavCacheDisco::marcaValidado)
+        .staticMethod("prontoAssinc", &TavCacheDisco::prontoAssinc)
+        .staticMethod("leCopia", &TavCacheDisco::leCopia)
+        .staticMethod("cabecalhos", &TavCacheDisco::cabecalhos)
+        .staticMethod("guarda", &TavCacheDisco::guarda)
+        .staticMethodRaw(
+            "arquivoLocal",
+            [](const Args& a) {
+        auto local = arquivoLocal(fromValue<std::string>(argAt(a, 0)));
+        return local ? Value(*local) : Value::null();
+            })
+        .staticMethod("urlInexistente", &TavCacheDisco::urlInexistente)
+        .registerIn(domain);
+}
+
+} // namespace launcher
