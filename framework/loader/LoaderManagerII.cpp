@@ -93,7 +93,13 @@ void LoaderManagerII::load(const std::string& url, int type, int priority, const
     for (auto* list : {&_loaderList, &_imdLoaderList})
         for (auto& info : *list)
             if (_loadedInfo.count(info->url)) marked.push_back(info);
+    auto waitingNow = [this](const LoaderInfoRef& info) {
+        return std::find(_loaderList.begin(), _loaderList.end(), info) != _loaderList.end() ||
+               std::find(_imdLoaderList.begin(), _imdLoaderList.end(), info) != _imdLoaderList.end();
+    };
     for (auto& info : marked) {
+        // An earlier copy may have answered it with the others of its URL.
+        if (!waitingNow(info)) continue;
         auto copy = peers::loadCachedFile(info->url, peers::urlMd5(info->url));
         if (!hasBytes(copy)) {
             _loadedInfo.erase(info->url);

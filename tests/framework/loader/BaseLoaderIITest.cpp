@@ -5,6 +5,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
 #include "platform/core/Timer.h"
+#include "platform/loader/LoaderContext.h"
 #include "support/CaseName.h"
 
 using namespace ambrel;
@@ -198,6 +199,24 @@ protected:
     }
     std::shared_ptr<CacheScript> script;
 };
+
+TEST_F(LoaderTest, TheDiskCacheIsLookedUpInTheDomainOfTheModuleLoadContext) {
+    // The launcher's classes are seen from the game code domain that the
+    // shell makes the load context, not from the framework's own domain.
+    auto launcherDomain = std::make_shared<ApplicationDomain>();
+    auto script = std::make_shared<CacheScript>();
+    script->missing = true;
+    registerCache(*launcherDomain, script);
+    auto context = std::make_shared<LoaderContext>(false, std::make_shared<ApplicationDomain>(launcherDomain));
+    ClassBuilder<Object>("com.quillsen.loader.DisplayLoader")
+        .staticConstant("Context", Value(context))
+        .registerIn(*domain);
+    auto a = load("/res/a.txt", LoaderInfo::BYTE_LOADER);
+    ASSERT_TRUE(runUntil([&] { return a->answered(); }));
+    EXPECT_EQ(a->errors, 1);
+    EXPECT_EQ(countFor("/res/a.txt"), 0u);
+    EXPECT_EQ(script->calls, (std::vector<std::string>{"naoExiste"}));
+}
 
 TEST_F(CachedFetchTest, APathRememberedAsMissingFailsAfterAMillisecondWithoutARequest) {
     script->missing = true;

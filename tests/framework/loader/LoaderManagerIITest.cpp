@@ -213,12 +213,18 @@ TEST_F(LoaderTest, WaitingNonTextRequestsShareOneDownloadEachWithItsOwnBytes) {
 TEST_F(LoaderTest, ACallbackThatThrowsIsReportedAndStallsNothing) {
     holdFetchers(3);
     auto after = std::make_shared<Answer>();
-    auto throwing = Function::make(Function::Impl([](const Args&) -> Value { throw TypeError("caller bug"); }));
+    int thrown = 0;
+    auto throwing = Function::make(Function::Impl([&thrown](const Args&) -> Value {
+        ++thrown;
+        throw TypeError("caller bug");
+    }));
     queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 8, throwing, throwing);
     auto other = load("/res/a.txt", LoaderInfo::BYTE_LOADER);
     auto later = load("/res/c.txt", LoaderInfo::BYTE_LOADER, 4);
     releaseFetchers();
-    ASSERT_TRUE(runUntil([&] { return other->answered() && later->answered(); }));
+    // Whether the two records of a.txt share one download depends on which
+    // fetcher comes free first; either way each is answered.
+    ASSERT_TRUE(runUntil([&] { return other->answered() && later->answered() && thrown > 0; }));
     EXPECT_EQ(other->text(), "file a");
     EXPECT_EQ(later->text(), "file c");
     EXPECT_FALSE(uncaught.empty());
