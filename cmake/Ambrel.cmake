@@ -20,3 +20,19 @@ function(ambrel_test_dir dir target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "AMBREL_OUT_DIR=${AMBREL_OUT}")
 endfunction()
+
+# ambrel_framework_library(<target> [LIBS...]): a framework folder as one static
+# library of every .cpp in it, linked into a movie's module and the tests. An
+# empty folder gives an interface target, so the lines that link it hold.
+function(ambrel_framework_library target)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_link_libraries(${target} ${scope} ${ARGN} ambrel_platform)
+  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR})
+endfunction()
