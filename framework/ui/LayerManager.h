@@ -7,6 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/geom/GeomObjects.h"
 
 #include <array>
 #include <cstdint>
@@ -97,7 +98,7 @@ public:
 
     // Kept for the game client; the framework does not use them.
     std::shared_ptr<core::Component> mutiContainer;
-    ambrel::Value clickPos;
+    ambrel::Value clickPos{std::make_shared<ambrel::PointObject>()};
 
     // What fitting knows of an object (tests and the gallery).
     struct FitRecord {

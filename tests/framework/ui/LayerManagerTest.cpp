@@ -25,6 +25,9 @@ public:
     }
 };
 
+// Stands in for the frame window class, known by its qualified name.
+class StandInFrame : public Panel {};
+
 TEST_F(LayerTest, theTenLayersStandInTheirFixedOrderOverWhatTheStageHeld) {
     auto earlier = panel(10, 10);
     stage->addChild(earlier);
@@ -315,6 +318,15 @@ TEST_F(LayerTest, aFrameOrAFadeAskedForFadesInOverHalfASecond) {
     auto q = panel(10, 10);
     m.addToLayer(q, 2);
     EXPECT_DOUBLE_EQ(q->alpha(), 1);
+
+    // A frame always fades in, whatever the fade argument.
+    ambrel::ClassBuilder<StandInFrame>("com.quillsen.ui.controls.Frame")
+        .base(Component::kClassName)
+        .registerIn(*ambrel::ApplicationDomain::current());
+    auto frame = Component::create<StandInFrame>();
+    m.addToLayer(frame, 3);
+    EXPECT_DOUBLE_EQ(frame->alpha(), 0);
+    EXPECT_TRUE(ambrel::util::Tween::isTweening(frame));
 }
 
 TEST_F(LayerTest, addToSpecialAlignsWithoutFitting) {
