@@ -3,6 +3,7 @@
 // launcher's way in by name.
 #include "LayerFixture.h"
 
+#include "framework/ui/IManualSize.h"
 #include "framework/ui/UISpriteLayer.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/ClassDef.h"
@@ -176,6 +177,36 @@ TEST_F(LayerTest, aWindowNeedingLessThanHalfIsFlooredAndMayHangOver) {
     EXPECT_DOUBLE_EQ(win->scaleX(), 0.5);
     EXPECT_DOUBLE_EQ(win->x(), -350); // (800 - 1500) / 2
     EXPECT_DOUBLE_EQ(win->y(), -10);  // (480 - 500) / 2
+}
+
+// States a rectangle of its own, larger than what it draws.
+class StatedPanel : public Panel, public com::quillsen::instance::IManualSize {
+public:
+    ambrel::Rectangle viewRectangle() const override { return {0, 0, 300, 200}; }
+};
+
+TEST_F(LayerTest, aWindowThatStatesItsSizeIsCentredByIt) {
+    auto& m = manager();
+    auto p = Component::create<StatedPanel>();
+    p->paint(100, 100);
+    m.addToLayer(p, 3, true);
+    EXPECT_DOUBLE_EQ(p->x(), 350);
+    EXPECT_DOUBLE_EQ(p->y(), 200);
+}
+
+TEST_F(LayerTest, aScaledKeptCentredWindowEndsOnTheManagersPositionAfterTheNextFrame) {
+    stage->setScaleMode("noScale");
+    auto& m = manager();
+    auto win = panel(1000, 600);
+    m.addToLayer(win, 3, true, true);
+    host->resizeScreen(700, 400); // game area 800 x 480
+    // The layer's re-centring by the logical size ran after the re-fit...
+    EXPECT_DOUBLE_EQ(win->scaleX(), 0.8);
+    EXPECT_DOUBLE_EQ(win->x(), -50); // (700 - 800) / 2, by its shown width
+    // ...and the stage reference's second notice re-fits once more.
+    host->step(2);
+    EXPECT_DOUBLE_EQ(win->x(), 0);
+    EXPECT_DOUBLE_EQ(win->y(), 0);
 }
 
 TEST_F(LayerTest, aPreferenceChangeRefitsOpenWindows) {
