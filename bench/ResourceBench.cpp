@@ -5,7 +5,8 @@
 //     files with the asynchronous FileStream (3 at a time like the queue's
 //     fetchers, and all at once);
 //   - cold: the same files fetched through the queue into a fresh cache,
-//     against plain URLLoader fetches 3 at a time;
+//     against plain URLLoader fetches 3 at a time, and through a queue
+//     that has no disk cache to consult or fill;
 //   - the start of a disk cache holding 5000 entries.
 // bench/run-resource.sh builds it in Release and runs it.
 //
@@ -65,6 +66,16 @@ fs::path storageRoot;
 std::vector<std::string> urls;
 std::vector<std::string> md5s;
 std::map<std::string, double> meanMs;
+DomainRef launcherDomain;
+DomainRef frameworkDomain;
+
+// The framework in a child domain of the launcher's, as a loaded shell has
+// it, or in a domain of its own that has no disk cache to find.
+void loadFramework(bool withCache) {
+    frameworkDomain = std::make_shared<ApplicationDomain>(withCache ? launcherDomain : nullptr);
+    com::quillsen::loader::registerLoaderQueueClasses(*frameworkDomain);
+    LoaderManagerII::resetForTests();
+}
 
 std::string filePath(int i) {
     char name[32];
@@ -80,11 +91,16 @@ void settle() {
     for (int i = 0; i < 100000 && rt.busy(); ++i) rt.runFrame();
 }
 
-// A cache on an empty folder, as a first start has it, and a fresh queue.
+// A cache on an empty storage folder, as a first start has it, and a fresh
+// queue. Each gets a folder of its own, all removed at the end: deleting
+// thousands of files between passes would make the file system's inode
+// allocation, not the cache, the cost of the next pass.
 void freshCache() {
+    static int made = 0;
+    const auto dir = storageRoot / std::to_string(made++);
+    fs::create_directories(dir);
+    Paths::setStorageDirectory(dir);
     TavCacheDisco::redefine();
-    std::error_code ec;
-    fs::remove_all(storageRoot / TavCacheDisco::PASTA, ec);
     TavCacheDisco::inicia();
     LoaderManagerII::resetForTests();
 }
@@ -206,6 +222,18 @@ void QueueCold(benchmark::State& state) {
         static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The queue's own cost: the same fetch with no disk cache to consult or fill.
+void QueueColdWithoutCache(benchmark::State& state) {
+    loadFramework(false);
+    timed(state, "queue_cold_no_cache", [](benchmark::State& st) {
+        st.PauseTiming();
+        LoaderManagerII::resetForTests();
+        st.ResumeTiming();
+        return loadAllThroughQueue();
+    });
+    loadFramework(true);
+}
+
 bool fetchWithLoaders() {
     std::vector<URLLoaderRef> loaders;
     return runAtATime(kParallel, [&](int i, auto finish) {
@@ -311,18 +339,15 @@ int main(int argc, char** argv) {
     }
     const fs::path root = tmpl;
     storageRoot = root / "storage";
-    fs::create_directories(storageRoot);
     fs::create_directories(root / "app");
-    Paths::setStorageDirectory(storageRoot);
     Paths::setApplicationDirectory(root / "app");
     Runtime::instance().resetForTests(std::make_shared<RealClock>());
 
     // The launcher's cache in the launcher's domain, the framework in a child
     // domain of it, as a loaded shell has them.
-    auto launcherDomain = ApplicationDomain::current();
+    launcherDomain = ApplicationDomain::current();
     launcher::registraClassesCache(*launcherDomain);
-    auto frameworkDomain = std::make_shared<ApplicationDomain>(launcherDomain);
-    com::quillsen::loader::registerLoaderQueueClasses(*frameworkDomain);
+    loadFramework(true);
 
     // The warm copies: one cold pass stores every file with its md5.
     freshCache();
@@ -340,6 +365,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("cold/LoaderManagerII", QueueCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("cold/LoaderManagerII_without_disk_cache", QueueColdWithoutCache)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("cold/URLLoader_3_at_a_time", URLLoaderCold)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -352,6 +380,7 @@ int main(int argc, char** argv) {
     ratio("warm: queue / FileStream 3 at a time", "queue_warm", "filestream_warm_" + std::to_string(kParallel));
     ratio("warm: queue / FileStream all at once", "queue_warm", "filestream_warm_" + std::to_string(fileCount));
     ratio("cold: queue / URLLoader 3 at a time", "queue_cold", "urlloader_cold");
+    ratio("cold: queue without disk cache / URLLoader", "queue_cold_no_cache", "urlloader_cold");
 
     LoaderManagerII::resetForTests();
     TavCacheDisco::redefine();
