@@ -1,5 +1,5 @@
 // The resource framework against the platform underneath it, side by side in
-// one run, on the development server (started here on loopback):
+// one run, on the development server (bench/run-resource.sh starts it):
 //   - warm: N generated files answered by LoaderManagerII from the disk
 //     cache's copies pinned by md5 (no request), against reading the same data
 //     files with the asynchronous FileStream (3 at a time like the queue's
@@ -8,9 +8,11 @@
 //     against plain URLLoader fetches 3 at a time, and through a queue
 //     that has no disk cache to consult or fill;
 //   - the start of a disk cache holding 5000 entries.
-// bench/run-resource.sh builds it in Release and runs it.
+// bench/run-resource.sh builds it in Release, builds the world and runs it.
 //
-//   bench_resource [--count=200] [--size=4096] [--entries=5000] [benchmark flags]
+//   bench_resource --base-url=http://127.0.0.1:PORT --www=WORLD/www [--count=200] [--size=4096]
+//                  [--entries=5000] [benchmark flags]
+//   (files are BASE/bench/fNNNN.png, their bytes WORLD/www/bench/fNNNN.png)
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderQueueClasses.h"
@@ -29,9 +31,10 @@
 #include "platform/net/URLLoader.h"
 #include "platform/net/URLVariables.h"
 #include "platform/util/Digest.h"
-#include "support/DevServer.h"
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -61,7 +64,8 @@ int fileCount = 200;
 std::size_t fileSize = 4096;
 int entryCount = 5000;
 
-testing::DevServer* server = nullptr;
+std::string baseUrl;
+fs::path wwwDir;
 fs::path storageRoot;
 std::vector<std::string> urls;
 std::vector<std::string> md5s;
@@ -81,6 +85,17 @@ std::string filePath(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "bench/f%04d.png", i);
     return name;
+}
+
+// Requests the server has logged so far (its control endpoint).
+std::size_t serverRequests() {
+    httplib::Client client(baseUrl);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(10);
+    auto res = client.Get("/_control/log");
+    if (!res || res->status != 200) return static_cast<std::size_t>(-1);
+    auto log = nlohmann::json::parse(res->body, nullptr, false);
+    return log.is_array() ? log.size() : static_cast<std::size_t>(-1);
 }
 
 bool runUntil(const std::function<bool()>& done) { return Runtime::instance().runUntil(done, 1e12, kRealLimitMs); }
@@ -165,11 +180,11 @@ template <class Body> void timed(benchmark::State& state, const std::string& nam
 
 void QueueWarm(benchmark::State& state) {
     const int before = TavCacheDisco::contadores().acertos;
-    const auto requestsBefore = server->log().size();
+    const auto requestsBefore = serverRequests();
     timed(state, "queue_warm", [](benchmark::State&) { return loadAllThroughQueue(); });
     // Every answer came from disk, none from the server.
     const auto served = TavCacheDisco::contadores().acertos - before;
-    if (served != fileCount * static_cast<int>(state.iterations()) || server->log().size() != requestsBefore)
+    if (served != fileCount * static_cast<int>(state.iterations()) || serverRequests() != requestsBefore)
         state.SkipWithError("the warm run reached the network");
 }
 
@@ -271,7 +286,7 @@ void CacheStart(benchmark::State& state) {
         state.ResumeTiming();
         TavCacheDisco::inicia();
     }
-    if (!TavCacheDisco::ativo() || !TavCacheDisco::tem(server->baseUrl() + "/bench/e0.png", ""))
+    if (!TavCacheDisco::ativo() || !TavCacheDisco::tem(baseUrl + "/bench/e0.png", ""))
         state.SkipWithError("the cache did not start");
 }
 
@@ -281,7 +296,7 @@ void prepareFullCache() {
     settle();
     freshCache();
     for (int i = 0; i < entryCount; ++i) {
-        const std::string url = server->baseUrl() + "/bench/e" + std::to_string(i) + ".png";
+        const std::string url = baseUrl + "/bench/e" + std::to_string(i) + ".png";
         TavCacheDisco::guarda(url, Value(), 200, Value(), Value(std::make_shared<ByteArray>(std::string(512, 'e'))));
         if (i % 256 == 0) settle();
     }
@@ -310,7 +325,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
-        if (takeOption(arg, "--count", value)) fileCount = std::atoi(value.c_str());
+        if (takeOption(arg, "--base-url", value)) baseUrl = value;
+        else if (takeOption(arg, "--www", value)) wwwDir = value;
+        else if (takeOption(arg, "--count", value)) fileCount = std::atoi(value.c_str());
         else if (takeOption(arg, "--size", value)) fileSize = static_cast<std::size_t>(std::atol(value.c_str()));
         else if (takeOption(arg, "--entries", value)) entryCount = std::atoi(value.c_str());
         else {
@@ -318,18 +335,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (fileCount <= 0 || fileSize == 0 || entryCount <= 0) {
-        std::cerr << "usage: bench_resource [--count=200] [--size=4096] [--entries=5000] (see bench/run-resource.sh)\n";
+    if (baseUrl.empty() || wwwDir.empty() || fileCount <= 0 || fileSize == 0 || entryCount <= 0) {
+        std::cerr << "usage: bench_resource --base-url=URL --www=DIR [--count=200] [--size=4096] [--entries=5000] (see "
+                     "bench/run-resource.sh)\n";
         return 2;
     }
 
-    nlohmann::json files = nlohmann::json::object();
-    for (int i = 0; i < fileCount; ++i) files[filePath(i)] = fileSize;
-    testing::DevServer devServer(nlohmann::json{{"files", files}}.dump());
-    server = &devServer;
     for (int i = 0; i < fileCount; ++i) {
-        urls.push_back(devServer.baseUrl() + "/" + filePath(i));
-        md5s.push_back(util::md5Hex(readFile(devServer.worldDir() / "www" / filePath(i))));
+        urls.push_back(baseUrl + "/" + filePath(i));
+        const auto bytes = readFile(wwwDir / filePath(i));
+        if (bytes.size() != fileSize) {
+            std::cerr << "bench_resource: " << (wwwDir / filePath(i)).string() << " is not of " << fileSize
+                      << " bytes\n";
+            return 1;
+        }
+        md5s.push_back(util::md5Hex(bytes));
     }
 
     std::string tmpl = (fs::temp_directory_path() / "ambrel-bench-resource-XXXXXX").string();
@@ -364,7 +384,11 @@ int main(int argc, char** argv) {
         ->ArgName("at_a_time")
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("cold/LoaderManagerII", QueueCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // A pass takes about a second: enough of them to average over.
+    benchmark::RegisterBenchmark("cold/LoaderManagerII", QueueCold)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(4.0);
     benchmark::RegisterBenchmark("cold/LoaderManagerII_without_disk_cache", QueueColdWithoutCache)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
