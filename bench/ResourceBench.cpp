@@ -1,0 +1,416 @@
+// The resource framework against the platform underneath it, side by side in
+// one run, on the development server (bench/run-resource.sh starts it):
+//   - warm: N generated files answered by LoaderManagerII from the disk
+//     cache's copies pinned by md5 (no request), against reading the same data
+//     files with the asynchronous FileStream (3 at a time like the queue's
+//     fetchers, and all at once);
+//   - cold: the same files fetched through the queue into a fresh cache,
+//     against plain URLLoader fetches 3 at a time, and through a queue
+//     that has no disk cache to consult or fill;
+//   - the start of a disk cache holding 5000 entries.
+// bench/run-resource.sh builds it in Release, builds the world and runs it.
+//
+//   bench_resource --base-url=http://127.0.0.1:PORT --www=WORLD/www [--count=200] [--size=4096]
+//                  [--entries=5000] [benchmark flags]
+//   (files are BASE/bench/fNNNN.png, their bytes WORLD/www/bench/fNNNN.png)
+#include "framework/loader/LoaderInfo.h"
+#include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/LoaderQueueClasses.h"
+#include "launcher/RegistroCache.h"
+#include "launcher/TavCacheDisco.h"
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ByteArray.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Events.h"
+#include "platform/core/Function.h"
+#include "platform/core/Runtime.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileStream.h"
+#include "platform/fs/Paths.h"
+#include "platform/net/HttpEngine.h"
+#include "platform/net/URLLoader.h"
+#include "platform/net/URLVariables.h"
+#include "platform/util/Digest.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ambrel;
+using com::quillsen::loader::LoaderManagerII;
+using com::quillsen::loader::data::LoaderInfo;
+using launcher::TavCacheDisco;
+namespace fs = std::filesystem;
+
+namespace {
+
+// As many at a time as the queue has fetchers.
+constexpr int kParallel = static_cast<int>(LoaderManagerII::kQueueFetchers);
+constexpr double kRealLimitMs = 600000;
+
+int fileCount = 200;
+std::size_t fileSize = 4096;
+int entryCount = 5000;
+
+std::string baseUrl;
+fs::path wwwDir;
+fs::path storageRoot;
+std::vector<std::string> urls;
+std::vector<std::string> md5s;
+std::map<std::string, double> meanMs;
+DomainRef launcherDomain;
+DomainRef frameworkDomain;
+
+// The framework in a child domain of the launcher's, as a loaded shell has
+// it, or in a domain of its own that has no disk cache to find.
+void loadFramework(bool withCache) {
+    frameworkDomain = std::make_shared<ApplicationDomain>(withCache ? launcherDomain : nullptr);
+    com::quillsen::loader::registerLoaderQueueClasses(*frameworkDomain);
+    LoaderManagerII::resetForTests();
+}
+
+std::string filePath(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "bench/f%04d.png", i);
+    return name;
+}
+
+// Requests the server has logged so far (its control endpoint).
+std::size_t serverRequests() {
+    httplib::Client client(baseUrl);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(10);
+    auto res = client.Get("/_control/log");
+    if (!res || res->status != 200) return static_cast<std::size_t>(-1);
+    auto log = nlohmann::json::parse(res->body, nullptr, false);
+    return log.is_array() ? log.size() : static_cast<std::size_t>(-1);
+}
+
+bool runUntil(const std::function<bool()>& done) { return Runtime::instance().runUntil(done, 1e12, kRealLimitMs); }
+
+// Frames until the cache's file work is done.
+void settle() {
+    auto& rt = Runtime::instance();
+    for (int i = 0; i < 100000 && rt.busy(); ++i) rt.runFrame();
+}
+
+// A cache on an empty storage folder, as a first start has it, and a fresh
+// queue. Each gets a folder of its own, all removed at the end: deleting
+// thousands of files between passes would make the file system's inode
+// allocation, not the cache, the cost of the next pass.
+void freshCache() {
+    static int made = 0;
+    const auto dir = storageRoot / std::to_string(made++);
+    fs::create_directories(dir);
+    Paths::setStorageDirectory(dir);
+    TavCacheDisco::redefine();
+    TavCacheDisco::inicia();
+    LoaderManagerII::resetForTests();
+}
+
+// Every file through the queue, pinned by its md5; false when one did not
+// arrive whole.
+bool loadAllThroughQueue() {
+    int answered = 0;
+    bool ok = true;
+    auto complete = Function::make(Function::Impl([&](const Args& args) -> Value {
+        auto bytes = argAt(args, 1).as<ByteArray>();
+        if (!bytes || bytes->length() != fileSize) ok = false;
+        ++answered;
+        return Value();
+    }));
+    auto& queue = *LoaderManagerII::instance();
+    for (int i = 0; i < fileCount; ++i) {
+        auto vars = std::make_shared<URLVariables>();
+        vars->set("rnd", md5s[static_cast<std::size_t>(i)]);
+        queue.load(urls[static_cast<std::size_t>(i)], LoaderInfo::BYTE_LOADER, 8, complete, nullptr, nullptr, Value(),
+                   vars);
+    }
+    if (!runUntil([&] { return answered == fileCount; })) return false;
+    return ok;
+}
+
+// Runs `start(i)` for every file with at most `parallel` going; each calls
+// `finish(ok)` once.
+template <class Start> bool runAtATime(int parallel, Start start) {
+    int next = 0, done = 0;
+    bool ok = true;
+    std::function<void()> startNext;
+    auto finish = [&](bool whole) {
+        if (!whole) ok = false;
+        ++done;
+        startNext();
+    };
+    startNext = [&] {
+        if (next < fileCount) start(next++, finish);
+    };
+    for (int slot = 0; slot < parallel; ++slot) startNext();
+    if (!runUntil([&] { return done == fileCount; })) return false;
+    return ok;
+}
+
+template <class Body> void timed(benchmark::State& state, const std::string& name, Body body) {
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (!body(state)) {
+            state.SkipWithError("a file did not arrive whole");
+            return;
+        }
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (state.iterations() > 0) meanMs[name] = total / static_cast<double>(state.iterations());
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// --- warm: copies on disk ---
+
+void QueueWarm(benchmark::State& state) {
+    const int before = TavCacheDisco::contadores().acertos;
+    const auto requestsBefore = serverRequests();
+    timed(state, "queue_warm", [](benchmark::State&) { return loadAllThroughQueue(); });
+    // Every answer came from disk, none from the server.
+    const auto served = TavCacheDisco::contadores().acertos - before;
+    if (served != fileCount * static_cast<int>(state.iterations()) || serverRequests() != requestsBefore)
+        state.SkipWithError("the warm run reached the network");
+}
+
+bool readWithFileStream(int parallel) {
+    std::vector<std::shared_ptr<FileStream>> streams;
+    return runAtATime(parallel, [&](int i, auto finish) {
+        auto local = TavCacheDisco::arquivoLocal(urls[static_cast<std::size_t>(i)]);
+        if (!local) {
+            finish(false);
+            return;
+        }
+        auto stream = std::make_shared<FileStream>();
+        auto* raw = stream.get();
+        stream->addEventListener(Event::COMPLETE, listener([raw, finish](Event&) {
+                                     auto bytes = raw->readBytes();
+                                     raw->close();
+                                     finish(bytes.size() == fileSize);
+                                 }));
+        stream->addEventListener(IOErrorEvent::IO_ERROR, listener([finish](Event&) { finish(false); }));
+        streams.push_back(stream);
+        stream->openAsync(File::fromUrl(*local), FileMode::Read);
+    });
+}
+
+void FileStreamWarm(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    timed(state, "filestream_warm_" + std::to_string(parallel),
+          [parallel](benchmark::State&) { return readWithFileStream(parallel); });
+}
+
+// --- cold: from the server ---
+
+void QueueCold(benchmark::State& state) {
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        freshCache();
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        if (!loadAllThroughQueue()) {
+            state.SkipWithError("a file did not arrive whole");
+            return;
+        }
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    settle();
+    if (state.iterations() > 0) meanMs["queue_cold"] = total / static_cast<double>(state.iterations());
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The queue's own cost: the same fetch with no disk cache to consult or fill.
+void QueueColdWithoutCache(benchmark::State& state) {
+    loadFramework(false);
+    timed(state, "queue_cold_no_cache", [](benchmark::State& st) {
+        st.PauseTiming();
+        LoaderManagerII::resetForTests();
+        st.ResumeTiming();
+        return loadAllThroughQueue();
+    });
+    loadFramework(true);
+}
+
+bool fetchWithLoaders() {
+    std::vector<URLLoaderRef> loaders;
+    return runAtATime(kParallel, [&](int i, auto finish) {
+        auto loader = std::make_shared<URLLoader>();
+        auto* raw = loader.get();
+        loader->addEventListener(Event::COMPLETE, listener([raw, finish](Event&) {
+                                     finish(raw->data.isString() && raw->data.stringRef().size() == fileSize);
+                                 }));
+        loader->addEventListener(IOErrorEvent::IO_ERROR, listener([finish](Event&) { finish(false); }));
+        loaders.push_back(loader);
+        loader->load(std::make_shared<URLRequest>(urls[static_cast<std::size_t>(i)] +
+                                                  "?rnd=" + md5s[static_cast<std::size_t>(i)]));
+    });
+}
+
+void URLLoaderCold(benchmark::State& state) {
+    timed(state, "urlloader_cold", [](benchmark::State&) { return fetchWithLoaders(); });
+}
+
+// --- the start of a full cache ---
+
+void prepareFullCache();
+
+void CacheStart(benchmark::State& state) {
+    // Made once, outside the timing; it replaces the warm copies, so this
+    // bench runs last.
+    static bool prepared = false;
+    if (!prepared) {
+        prepareFullCache();
+        prepared = true;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TavCacheDisco::redefine();
+        state.ResumeTiming();
+        TavCacheDisco::inicia();
+    }
+    if (!TavCacheDisco::ativo() || !TavCacheDisco::tem(baseUrl + "/bench/e0.png", ""))
+        state.SkipWithError("the cache did not start");
+}
+
+// Stores `entryCount` small entries (their data and metadata as the cache
+// writes them) and waits for the writes.
+void prepareFullCache() {
+    settle();
+    freshCache();
+    for (int i = 0; i < entryCount; ++i) {
+        const std::string url = baseUrl + "/bench/e" + std::to_string(i) + ".png";
+        TavCacheDisco::guarda(url, Value(), 200, Value(), Value(std::make_shared<ByteArray>(std::string(512, 'e'))));
+        if (i % 256 == 0) settle();
+    }
+    settle();
+}
+
+bool takeOption(const std::string& arg, const std::string& name, std::string& value) {
+    if (arg.rfind(name + "=", 0) != 0) return false;
+    value = arg.substr(name.size() + 1);
+    return true;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ratio(const char* what, const std::string& a, const std::string& b) {
+    if (meanMs.count(a) && meanMs.count(b) && meanMs[b] > 0)
+        std::printf("%-44s %8.2f ms / %8.2f ms = %.2f\n", what, meanMs[a], meanMs[b], meanMs[a] / meanMs[b]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        if (takeOption(arg, "--base-url", value)) baseUrl = value;
+        else if (takeOption(arg, "--www", value)) wwwDir = value;
+        else if (takeOption(arg, "--count", value)) fileCount = std::atoi(value.c_str());
+        else if (takeOption(arg, "--size", value)) fileSize = static_cast<std::size_t>(std::atol(value.c_str()));
+        else if (takeOption(arg, "--entries", value)) entryCount = std::atoi(value.c_str());
+        else {
+            std::cerr << "bench_resource: unknown option " << arg << "\n";
+            return 2;
+        }
+    }
+    if (baseUrl.empty() || wwwDir.empty() || fileCount <= 0 || fileSize == 0 || entryCount <= 0) {
+        std::cerr << "usage: bench_resource --base-url=URL --www=DIR [--count=200] [--size=4096] [--entries=5000] (see "
+                     "bench/run-resource.sh)\n";
+        return 2;
+    }
+
+    for (int i = 0; i < fileCount; ++i) {
+        urls.push_back(baseUrl + "/" + filePath(i));
+        const auto bytes = readFile(wwwDir / filePath(i));
+        if (bytes.size() != fileSize) {
+            std::cerr << "bench_resource: " << (wwwDir / filePath(i)).string() << " is not of " << fileSize
+                      << " bytes\n";
+            return 1;
+        }
+        md5s.push_back(util::md5Hex(bytes));
+    }
+
+    std::string tmpl = (fs::temp_directory_path() / "ambrel-bench-resource-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        std::cerr << "bench_resource: no temporary folder\n";
+        return 1;
+    }
+    const fs::path root = tmpl;
+    storageRoot = root / "storage";
+    fs::create_directories(root / "app");
+    Paths::setApplicationDirectory(root / "app");
+    Runtime::instance().resetForTests(std::make_shared<RealClock>());
+
+    // The launcher's cache in the launcher's domain, the framework in a child
+    // domain of it, as a loaded shell has them.
+    launcherDomain = ApplicationDomain::current();
+    launcher::registraClassesCache(*launcherDomain);
+    loadFramework(true);
+
+    // The warm copies: one cold pass stores every file with its md5.
+    freshCache();
+    if (!loadAllThroughQueue()) {
+        std::cerr << "bench_resource: the first fetch failed\n";
+        return 1;
+    }
+    settle();
+
+    benchmark::RegisterBenchmark("warm/LoaderManagerII", QueueWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("warm/FileStream", FileStreamWarm)
+        ->Arg(kParallel)
+        ->Arg(fileCount)
+        ->ArgName("at_a_time")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // A pass takes about a second: enough of them to average over.
+    benchmark::RegisterBenchmark("cold/LoaderManagerII", QueueCold)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(4.0);
+    benchmark::RegisterBenchmark("cold/LoaderManagerII_without_disk_cache", QueueColdWithoutCache)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("cold/URLLoader_3_at_a_time", URLLoaderCold)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    const std::string startName = "start/TavCacheDisco_inicia_" + std::to_string(entryCount);
+    benchmark::RegisterBenchmark(startName.c_str(), CacheStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%d files of %zu bytes:\n", fileCount, fileSize);
+    ratio("warm: queue / FileStream 3 at a time", "queue_warm", "filestream_warm_" + std::to_string(kParallel));
+    ratio("warm: queue / FileStream all at once", "queue_warm", "filestream_warm_" + std::to_string(fileCount));
+    ratio("cold: queue / URLLoader 3 at a time", "queue_cold", "urlloader_cold");
+    ratio("cold: queue without disk cache / URLLoader", "queue_cold_no_cache", "urlloader_cold");
+
+    LoaderManagerII::resetForTests();
+    TavCacheDisco::redefine();
+    Paths::setStorageDirectory({});
+    Paths::setApplicationDirectory({});
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

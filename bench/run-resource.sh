@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Compares the resource framework with the platform underneath it, in one
+# run: N generated files answered by LoaderManagerII from md5-pinned disk
+# copies against reading the same data files with the asynchronous
+# FileStream, a cold fetch through the queue into a fresh disk cache against
+# plain URLLoader fetches (3 at a time, as the queue's fetchers), and the
+# start of a disk cache of 5000 entries. Builds a Release tree
+# (AMBREL_BENCH_BUILD, default build/bench), a world with the files
+# (ambrel-world), starts ambrel-devserver and prints the times and the
+# ratios. Extra arguments go to bench_resource (e.g. --benchmark_min_time=5).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${AMBREL_BENCH_BUILD:-$root/build/bench}
+count=${AMBREL_BENCH_FILES:-200}
+size=${AMBREL_BENCH_SIZE:-4096}
+entries=${AMBREL_BENCH_ENTRIES:-5000}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_BENCH=ON >/dev/null
+cmake --build "$build" -j8 --target bench_resource ambrel-devserver ambrel-world >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ambrel-bench-resource.XXXXXX")
+server=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+{
+  printf '{"files": {'
+  for ((i = 0; i < count; i++)); do
+    [ "$i" -gt 0 ] && printf ','
+    printf '"bench/f%04d.png": %d' "$i" "$size"
+  done
+  printf '}}\n'
+} >"$work/world.json"
+"$build/out/bin/ambrel-world" build "$work/world.json" "$work/world"
+
+"$build/out/bin/ambrel-devserver" --world "$work/world" --port-file "$work/port" >/dev/null &
+server=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/port" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "run-resource.sh: the development server did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$work/port" ] || { echo "run-resource.sh: the development server wrote no port" >&2; exit 1; }
+port=$(cat "$work/port")
+
+# The framework traces every request it starts; keep those lines out of the
+# table but show them when the run fails.
+if ! TMPDIR="$work" "$build/out/bin/bench_resource" --base-url="http://127.0.0.1:$port" --www="$work/world/www" \
+  --count="$count" --size="$size" --entries="$entries" "$@" 2>"$work/trace"; then
+  tail -n 40 "$work/trace" >&2
+  exit 1
+fi
