@@ -114,7 +114,7 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
     const int id = componentID();
     // Registered before the copy, so a component that reports its id while
     // its style is applied (or is disposed half-built) finds itself.
-    disposeOnError(built, [&] {
+    try {
         ambrel::setMember(built, "id", Value(id));
         registry_[id] = built;
         if (ClassUtils::classIsComponent(className)) {
@@ -124,7 +124,11 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
         } else {
             ObjectUtils::copyPorpertiesByXML(built, style);
         }
-    });
+    } catch (...) {
+        ObjectUtils::disposeObject(built);
+        registry_.erase(id); // also for an object that does not report its dispose
+        throw;
+    }
     return built;
 }
 
@@ -139,6 +143,7 @@ ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, cons
 
 namespace {
 ambrel::ClassRef pictureClass(const std::string& className) {
+    requireStyleKind(className);
     auto def = ClassUtils::getDefinition(className);
     if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
         throw ambrel::ArgumentError("The bitmap style " + className + " does not name a pixel-data class.");

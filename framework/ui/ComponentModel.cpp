@@ -56,7 +56,11 @@ void ComponentModel::readSet(const XmlElement& e, SheetRecord& record) {
     }
     requireStyleKind(type);
     auto built = utils::ClassUtils::CreatInstance(type, args);
-    utils::ObjectUtils::copyPorpertiesByXML(built, e);
+    // `type` names the class here; offered as a property it would overwrite
+    // the gradient glow's own type that its arguments gave.
+    auto properties = e.copy();
+    properties.removeAttribute("type");
+    utils::ObjectUtils::copyPorpertiesByXML(built, properties);
     if (auto format = std::dynamic_pointer_cast<ambrel::TextFormat>(built)) format->letterSpacing = 0;
     const std::string name = attr(e, "stylename");
     sets_[name] = built;
@@ -91,6 +95,12 @@ ambrel::ObjectRef ComponentModel::getSet(const std::string& name) const {
 }
 XmlElement ComponentModel::getComonentStyle(const std::string& name) const { return find(components_, name); }
 XmlElement ComponentModel::getCustomObjectStyle(const std::string& name) const { return find(customs_, name); }
+ambrel::ArrayRef ComponentModel::allTipStylesList() const {
+    auto list = std::make_shared<ambrel::Array>();
+    for (auto& n : tipStyles_) list->push(Value(n));
+    return list;
+}
+
 XmlElement ComponentModel::getBitmapSet(const std::string& name) const { return find(bitmaps_, name); }
 
 namespace {
@@ -122,13 +132,7 @@ ambrel::ClassRef ComponentModel::declareClass(ambrel::ApplicationDomain& domain)
         .methodRaw(
             "getBitmapSet",
             [](M& m, const ambrel::Args& a) { return elementText(m.getBitmapSet(ambrel::argAt(a, 0).toString())); })
-        .methodRaw(
-            "allTipStyles",
-            [](M& m, const ambrel::Args&) {
-        auto list = std::make_shared<ambrel::Array>();
-        for (auto& n : m.allTipStyles()) list->push(Value(n));
-        return Value(list);
-            })
+        .property("allTipStyles", &M::allTipStylesList)
         .methodRaw("getComponentConfig", [](M&, const ambrel::Args&) { return Value(); })
         .methodRaw("deleteComponentConfig", [](M&, const ambrel::Args&) { return Value(); })
         .registerIn(domain);

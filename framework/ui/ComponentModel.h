@@ -5,6 +5,7 @@
 // into them), sets as the objects built from them.
 #include "platform/core/ClassDef.h"
 #include "platform/core/Object.h"
+#include "platform/core/Record.h"
 #include "platform/util/Xml.h"
 
 #include <map>
@@ -38,6 +39,7 @@ public:
     ambrel::util::XmlElement getCustomObjectStyle(const std::string& name) const;
     ambrel::util::XmlElement getBitmapSet(const std::string& name) const;
     const std::vector<std::string>& allTipStyles() const { return tipStyles_; }
+    ambrel::ArrayRef allTipStylesList() const;
     const std::map<std::string, SheetRecord>& loadedComponentSet() const { return loaded_; }
     // Kept for callers of the interface: nothing is reported or removed.
     ambrel::Value getComponentConfig(const std::string&) const { return {}; }

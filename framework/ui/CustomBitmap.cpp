@@ -1,6 +1,7 @@
 #include "framework/ui/CustomBitmap.h"
 
 #include "framework/loader/ClassUtils.h"
+#include "framework/ui/StyleKinds.h"
 #include "platform/core/Errors.h"
 #include "platform/display/DisplayObjectContainer.h"
 
@@ -21,6 +22,7 @@ void CustomBitmap::setResourceLink(const std::string& link) {
     freePicture();
     resourceLink_ = link;
     if (link.empty()) return;
+    requireStyleKind(link);
     auto def = utils::ClassUtils::getDefinition(link);
     if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
         throw ambrel::ArgumentError("The picture of a bitmap must be a pixel-data class, and " + link + " is not.");

@@ -22,6 +22,7 @@ const char* kSheet = R"(<style name="t.every" source="ui/zh_cn/swf/t.every.swf">
          args="1,0,0,0,0,0,1,0,0,0,0,0,1,0,0,0,0,0,1,0"/>
     <set type="flash.filters.ColorMatrixFilter" stylename="core.LightFilter"
          args="1,0,0,0,25, 0,1,0,0,25, 0,0,1,0,25, 0,0,0,1,0"/>
+    <set type="flash.filters.GradientGlowFilter" stylename="t.gradient" args="4,45,,,,4,4,1,1,outer"/>
     <set type="flash.text.TextFormat" stylename="t.Input_t" args="Arial,18,0xfddf50,,,,,,center" letterSpacing="3"/>
   </sets>
   <bitmaps>
@@ -55,6 +56,10 @@ TEST_F(StyleTest, aSheetOfEveryKindIsReadAndEachEntryIsBuiltByName) {
     ASSERT_EQ(light->matrix.size(), 20u);
     EXPECT_EQ(light->matrix[4], 25);
     EXPECT_EQ(light->matrix[18], 1);
+    // `type` names the class: it is not offered to the filter's own type.
+    auto gradient = std::dynamic_pointer_cast<GradientGlowFilter>(model.getSet("t.gradient"));
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->type, "outer");
     auto format = std::dynamic_pointer_cast<TextFormat>(model.getSet("t.Input_t"));
     ASSERT_TRUE(format);
     EXPECT_EQ(format->font, "Arial");
@@ -188,6 +193,17 @@ TEST_F(StyleTest, badSheetsRaiseAClearErrorNamingWhatIsWrong) {
             EXPECT_NE(std::string(e.what()).find(c.errorText), std::string::npos) << c.sheet << ": " << e.what();
             EXPECT_FALSE(factory().model().getSet("x")) << c.sheet;
         }
+    }
+    // A picture of the host is no UI picture either.
+    ClassBuilder<Object>("FotoDoHospedeiro")
+        .base(BitmapData::kClassName)
+        .factory([](const Args&) -> ObjectRef { return std::make_shared<IconPicture>(); }, 2)
+        .registerIn(*ApplicationDomain::current());
+    try {
+        factory().creat("FotoDoHospedeiro");
+        ADD_FAILURE() << "built a picture of the host";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("FotoDoHospedeiro"), std::string::npos) << e.what();
     }
     // The malformed sheet was never read, so a good one of its name still is.
     factory().setup(
