@@ -135,34 +135,63 @@ public:
     // Builds the screen once the object is owned (children need the parent's
     // shared pointer); the framework set-up waits for the stage.
     void monta() {
-        auto g = graphics();
-        g->beginFill(0x0E0805);
-        g->drawRect(0, 0, 1000, 600);
-        g->endFill();
         fundo_ = std::make_shared<Sprite>();
+        desenhaFundo(0, 0, 1000, 600);
         addChild(fundo_);
+        conteudo_ = std::make_shared<Sprite>();
+        addChild(conteudo_);
         std::string user = parametros() ? parametros()->get("user").toString() : "";
         auto titulo = texto("Loading_android: " + user, 28, 0xE8C277u, 1000);
         titulo->setY(60);
-        addChild(titulo);
+        conteudo_->addChild(titulo);
         for (int i = 0; i < kTotalPecas; ++i) {
             auto peca = std::make_shared<Sprite>();
             peca->setX(35 + i * (kLadoPeca + kEspaco));
             peca->setY(kTopoPecas);
             auto pg = peca->graphics();
-            pg->beginFill(0x000000, 0.55);
+            pg->beginFill(0x0E0805, 0.85);
             pg->drawRect(0, 0, kLadoPeca, kLadoPeca + 40);
             pg->endFill();
             auto legenda = texto(kPecas[i].legenda, 14, 0xFFE186u, kLadoPeca);
             legenda->setY(kLadoPeca + 8);
             peca->addChild(legenda);
-            addChild(peca);
+            conteudo_->addChild(peca);
             pecas_[i] = peca;
         }
         situacao_ = texto("Carregando recursos...", 18, 0xFFFFFFu, 1000);
         situacao_->setY(470);
-        addChild(situacao_);
+        conteudo_->addChild(situacao_);
         addEventListener(Event::ADDED_TO_STAGE, listener<Event>([this](Event&) { init(); }));
+    }
+
+    void desenhaFundo(double x, double y, double w, double h) {
+        auto g = fundo_->graphics();
+        g->clear();
+        g->beginFill(0x0E0805);
+        g->drawRect(x, y, w, h);
+        g->endFill();
+    }
+
+    // The background covers the whole stage; the design area of 1000 x 600
+    // stays whole in its middle.
+    void ajusta() {
+        auto st = stage();
+        if (!st) return;
+        const Point a = globalToLocal(Point{0, 0});
+        const Point b = globalToLocal(Point{double(st->stageWidth()), double(st->stageHeight())});
+        const double w = b.x - a.x, h = b.y - a.y;
+        if (w <= 0 || h <= 0) return;
+        desenhaFundo(a.x, a.y, w, h);
+        if (imagemFundo_) {
+            const auto& d = imagemFundo_->bitmapData();
+            const double escala = std::max(w / d->width(), h / d->height());
+            imagemFundo_->setScaleX(escala);
+            imagemFundo_->setScaleY(escala);
+            imagemFundo_->setX(a.x + (w - d->width() * escala) / 2);
+            imagemFundo_->setY(a.y + (h - d->height() * escala) / 2);
+        }
+        conteudo_->setX(a.x + (w - 1000) / 2);
+        conteudo_->setY(a.y + std::max(0.0, (h - 600) / 2));
     }
 
     static std::string parametrosRecebidos() {
@@ -191,6 +220,8 @@ private:
         if (iniciado_ || !stage()) return;
         iniciado_ = true;
         com::quillsen::toplevel::StageReferance::setup(stage());
+        stage()->addEventListener(Event::RESIZE, Function::bind(self<Loading>(), &Loading::ajusta));
+        ajusta();
         auto contexto = std::make_shared<LoaderContext>(false, dominio());
         contexto->allowCodeImport = true;
         DisplayLoader::setContext(contexto);
@@ -283,12 +314,13 @@ private:
     void mostraRecursos() {
         const std::string base = ComponentSetting::RESOURCE_PATH;
         carrega(base + "loadingnovo/fundo1.jpg", LoaderInfo::DISPLAY_LOADER, 5, [this](const Value& v) {
+            // The pixel data of the picture; a bitmap is taken for its data.
             auto dados = v.as<BitmapData>();
+            if (auto b = v.as<Bitmap>(); !dados && b) dados = b->bitmapData();
             if (!dados) return chegou(0, nullptr);
-            auto fundo = std::make_shared<Bitmap>(dados);
-            fundo->setScaleX(1000.0 / dados->width());
-            fundo->setScaleY(600.0 / dados->height());
-            fundo_->addChild(fundo);
+            imagemFundo_ = std::make_shared<Bitmap>(dados);
+            fundo_->addChild(imagemFundo_);
+            ajusta();
             auto miniatura = std::make_shared<Bitmap>(dados);
             chegou(0, miniatura);
         });
@@ -380,6 +412,8 @@ private:
 
     bool iniciado_ = false;
     SpriteRef fundo_;
+    SpriteRef conteudo_;
+    std::shared_ptr<Bitmap> imagemFundo_;
     std::array<SpriteRef, kTotalPecas> pecas_;
     std::array<bool, kTotalPecas> respondidos_{};
     TextFieldRef situacao_;
