@@ -183,7 +183,7 @@ struct Road {
             auto domain = app->jogo() ? app->jogo()->contentLoaderInfo()->applicationDomain() : nullptr;
             if (domain && domain->hasDefinition("Loading")) loading = domain->getDefinition("Loading");
         });
-        if (!loading) return fail("shell resources", "the shell's class Loading is not in its code domain");
+        if (!loading) return fail("shell-resources", "the shell's class Loading is not in its code domain");
         auto pronto = [&] {
             bool p = false;
             launcher::tentaPasso("asking the shell", [&] { p = loading->callStatic("recursosProntos").toBoolean(); });
@@ -195,9 +195,9 @@ struct Road {
         host.step(2);
         const auto mostrados = loading->callStatic("recursosMostrados").toString();
         const auto faltando = loading->callStatic("recursosFaltando").toString();
-        if (!pronto()) return fail("shell resources", "the shell did not report its resources in time");
+        if (!pronto()) return fail("shell-resources", "the shell did not report its resources in time");
         picture("shell-recursos");
-        if (!faltando.empty()) return fail("shell resources", "missing: " + faltando + " (shown: " + mostrados + ")");
+        if (!faltando.empty()) return fail("shell-resources", "missing: " + faltando + " (shown: " + mostrados + ")");
         say("the shell shows its resources: " + mostrados);
         return 0;
     }
