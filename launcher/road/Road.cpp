@@ -1,12 +1,19 @@
 #include "launcher/road/Road.h"
 
 #include "launcher/LauncherAndroid.h"
+#include "launcher/ListaContas.h"
+#include "launcher/PassoGuardado.h"
+#include "launcher/TavBaixa.h"
 #include "launcher/TelaLogin.h"
 #include "launcher/TextoExterno.h"
 
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ClassDef.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/host/Host.h"
+#include "platform/loader/Loader.h"
+#include "platform/loader/LoaderInfo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +22,35 @@ using namespace ambrel;
 
 namespace {
 
+// The disk cache's counters, read by name: the cache is part of the
+// launcher only when it was built in.
+struct Contadores {
+    bool presente = false;
+    int acertos = 0, revalidados = 0, baixados = 0, semRede404 = 0;
+
+    static Contadores le() {
+        Contadores c;
+        ClassRef cache;
+        launcher::tentaPasso("reading the disk cache's counters", [&] {
+            cache = ApplicationDomain::current()->findDefinition("TavCacheDisco");
+            if (!cache) return;
+            c.acertos = cache->getStatic("acertos").toInt32();
+            c.revalidados = cache->getStatic("revalidados").toInt32();
+            c.baixados = cache->getStatic("baixados").toInt32();
+            c.semRede404 = cache->getStatic("semRede404").toInt32();
+            c.presente = true;
+        });
+        return c;
+    }
+};
+
 struct Road {
     Host& host;
-    launcher::LauncherAndroid& app;
+    launcher::LauncherAndroid* app;
     const RoadOptions& opt;
+    std::string shots;
     int shot = 0;
+    std::shared_ptr<launcher::LauncherAndroid> proprio; // the launcher of a later start
 
     void say(const std::string& s) {
         std::printf("road: %s\n", s.c_str());
@@ -34,10 +65,10 @@ struct Road {
 
     void picture(const std::string& name) {
         std::error_code ec;
-        std::filesystem::create_directories(opt.shots, ec);
+        std::filesystem::create_directories(shots, ec);
         char file[64];
         std::snprintf(file, sizeof file, "%02d-", ++shot);
-        auto path = (std::filesystem::path(opt.shots) / (file + name + ".png")).string();
+        auto path = (std::filesystem::path(shots) / (file + name + ".png")).string();
         try {
             host.renderNow();
             host.renderPng(path);
@@ -53,55 +84,121 @@ struct Road {
         host.step(1);
     }
 
+    // A cold start on the fresh storage, then a warm one on what it left.
     int run() {
+        for (int inicio = 1; inicio <= 2; ++inicio) {
+            shots = inicio == 1 ? opt.shots : (std::filesystem::path(opt.shots) / std::to_string(inicio)).string();
+            shot = 0;
+            if (inicio > 1) {
+                // As a person closing the game and starting the application again.
+                app->descarregaJogo();
+                if (auto p = app->parent()) p->removeChild(app->self<launcher::LauncherAndroid>());
+                proprio = launcher::LauncherAndroid::cria(host.stage());
+                app = proprio.get();
+            }
+            const auto antes = Contadores::le();
+            say(std::string("start ") + std::to_string(inicio) + (inicio == 1 ? " (cold)" : " (warm)"));
+            if (int code = start(inicio); code != 0) return code;
+            const auto depois = Contadores::le();
+            if (depois.presente) {
+                say("disk cache start " + std::to_string(inicio) +
+                    ": acertos=" + std::to_string(depois.acertos - antes.acertos) +
+                    " revalidados=" + std::to_string(depois.revalidados - antes.revalidados) +
+                    " baixados=" + std::to_string(depois.baixados - antes.baixados) +
+                    " semRede404=" + std::to_string(depois.semRede404 - antes.semRede404));
+            } else {
+                say("disk cache start " + std::to_string(inicio) +
+                    ": acertos=0 revalidados=0 baixados=0 semRede404=0 (disk cache off: no TavCacheDisco)");
+            }
+        }
+        say("done: two starts, each with the shell's resources on screen");
+        return 0;
+    }
+
+    int start(int inicio) {
         host.step(2);
-        auto tela = app.tela();
+        auto tela = app->tela();
         if (!tela) return fail("login screen", "no login screen after start-up");
         // Let the pictures of the screen load.
         host.runUntil([] { return false; }, 300, 2000);
         say("login screen shown in \"" + tela->modo() + "\" mode");
         picture("login");
 
-        if (tela->modo() != "novo") {
-            // Saved accounts are listed: go to the sign-in form.
-            return fail("login screen", "expected the sign-in form on a fresh storage, got " + tela->modo());
+        std::string antes;
+        if (inicio == 1) {
+            if (tela->modo() != "novo")
+                return fail("login screen", "expected the sign-in form on a fresh storage, got " + tela->modo());
+            auto campoLogin = tela->campoLogin();
+            auto campoSenha = tela->campoSenha();
+            auto enviar = tela->botaoEnviar();
+            if (!campoLogin || !campoSenha || !enviar) return fail("login screen", "fields or button missing");
+
+            tapOn(*campoLogin);
+            host.type(opt.login);
+            tapOn(*campoSenha);
+            host.type(opt.senha);
+            host.step(1);
+            if (tela->login() != opt.login) return fail("typing", "the login field holds \"" + tela->login() + "\"");
+            say("typed the account \"" + opt.login + "\" and its password");
+            picture("typed");
+
+            // The tap itself runs a frame, and a quick portal may already have
+            // answered in it: the outcome is judged below, not the busy state.
+            antes = tela->textoMensagem();
+            tapOn(*enviar);
+            say("tapped ENTRAR");
+        } else {
+            // The first start saved the account: the list shows it.
+            auto lista = tela->listaContas();
+            if (tela->modo() != "lista" || !lista || lista->cartoes().empty())
+                return fail("login screen", "expected the saved account, got the \"" + tela->modo() + "\" screen");
+            antes = tela->textoMensagem();
+            tapOn(*lista->cartoes().front());
+            say("tapped the saved account");
         }
-        auto campoLogin = tela->campoLogin();
-        auto campoSenha = tela->campoSenha();
-        auto enviar = tela->botaoEnviar();
-        if (!campoLogin || !campoSenha || !enviar) return fail("login screen", "fields or button missing");
-
-        tapOn(*campoLogin);
-        host.type(opt.login);
-        tapOn(*campoSenha);
-        host.type(opt.senha);
-        host.step(1);
-        if (tela->login() != opt.login) return fail("typing", "the login field holds \"" + tela->login() + "\"");
-        say("typed the account \"" + opt.login + "\" and its password");
-        picture("typed");
-
-        // The tap itself runs a frame, and a quick portal may already have
-        // answered in it: the outcome is judged below, not the busy state.
-        auto antes = tela->textoMensagem();
-        tapOn(*enviar);
-        say("tapped ENTRAR");
-        if (!app.jogoIniciado() && app.tela() == tela && !tela->ocupado() && tela->textoMensagem() == antes)
+        if (!app->jogoIniciado() && app->tela() == tela && !tela->ocupado() && tela->textoMensagem() == antes)
             return fail("ENTRAR", "the screen did not start signing in");
 
-        bool ok =
-            host.runUntil([&] { return app.jogoIniciado() || (app.tela() && !app.tela()->ocupado()); }, 120000, 60000);
-        if (!app.jogoIniciado()) {
-            auto msg = app.tela() ? app.tela()->textoMensagem() : std::string("(no screen)");
-            if (!app.ultimoErroJogo().empty()) msg += " (shell: " + launcher::cortaTexto(app.ultimoErroJogo()) + ")";
+        bool ok = host.runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 120000,
+                                60000);
+        if (!app->jogoIniciado()) {
+            auto msg = app->tela() ? app->tela()->textoMensagem() : std::string("(no screen)");
+            if (!app->ultimoErroJogo().empty()) msg += " (shell: " + launcher::cortaTexto(app->ultimoErroJogo()) + ")";
             return fail("sign-in",
                         ok ? "the launcher shows: " + msg : "no outcome in time; the launcher shows: " + msg);
         }
         say("signed in; the shell movie initialised in its own code domain");
         host.step(2);
-        if (app.tela()) return fail("game start", "the login screen is still there");
-        if (!app.botao()) return fail("game start", "no connection button");
+        if (app->tela()) return fail("game start", "the login screen is still there");
+        if (!app->botao()) return fail("game start", "no connection button");
         picture("shell");
-        say("done: the shell runs, the login screen is gone and the connection button is on the stage");
+        return recursos();
+    }
+
+    // The stand-in shell loads its resources through the framework and says
+    // by name when every one has answered.
+    int recursos() {
+        ClassRef loading;
+        launcher::tentaPasso("finding the shell's class", [&] {
+            auto domain = app->jogo() ? app->jogo()->contentLoaderInfo()->applicationDomain() : nullptr;
+            if (domain && domain->hasDefinition("Loading")) loading = domain->getDefinition("Loading");
+        });
+        if (!loading) return fail("shell-resources", "the shell's class Loading is not in its code domain");
+        auto pronto = [&] {
+            bool p = false;
+            launcher::tentaPasso("asking the shell", [&] { p = loading->callStatic("recursosProntos").toBoolean(); });
+            return p;
+        };
+        host.runUntil(pronto, 120000, 60000);
+        // Background revalidations and stores finish before the next start.
+        host.runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000);
+        host.step(2);
+        const auto mostrados = loading->callStatic("recursosMostrados").toString();
+        const auto faltando = loading->callStatic("recursosFaltando").toString();
+        if (!pronto()) return fail("shell-resources", "the shell did not report its resources in time");
+        picture("shell-recursos");
+        if (!faltando.empty()) return fail("shell-resources", "missing: " + faltando + " (shown: " + mostrados + ")");
+        say("the shell shows its resources: " + mostrados);
         return 0;
     }
 };
@@ -110,7 +207,7 @@ struct Road {
 
 int runRoad(Host& host, launcher::LauncherAndroid& app, const RoadOptions& options) {
     try {
-        return Road{host, app, options}.run();
+        return Road{host, &app, options, options.shots}.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "road: FAILED: %s\n", launcher::cortaTexto(e.what()).c_str());
         return 1;

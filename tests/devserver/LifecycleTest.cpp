@@ -52,7 +52,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "ambrel-life-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        ambrel::devserver::buildWorld(DevServer::demoDescription(), dir / "world");
+        ambrel::devserver::buildWorld(DevServer::demoDescription(), dir / "world", DevServer::demoInputs());
     }
     void TearDown() override { fs::remove_all(dir); }
 

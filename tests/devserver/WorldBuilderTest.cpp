@@ -108,7 +108,9 @@ TEST_F(WorldBuilder, CommandLineBuildsTheDemoWorld) {
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ASSERT_EQ(run(tool + " build " + demo + " " + (dir / "demo").string()), 0);
+    ASSERT_EQ(run(tool + " build --inputs " + std::string(AMBREL_OUT_DIR) + "/demo" + " " + demo + " " +
+                  (dir / "demo").string()),
+              0);
     const auto accounts = ambrel::devserver::Accounts::load(dir / "demo/accounts.json");
     for (const char* login : {"demo", "teste", "bloqueado"}) ASSERT_NE(accounts.find(login), nullptr) << login;
     EXPECT_EQ(accounts.find("demo")->senha, "ambrel123");

@@ -46,7 +46,7 @@ public:
         const auto description = nlohmann::json::parse(descriptionJson);
         makeTempDir();
         try {
-            devserver::buildWorld(description, worldDir());
+            devserver::buildWorld(description, worldDir(), demoInputs());
             start(extraArgs);
         } catch (...) {
             cleanUp();
@@ -63,6 +63,8 @@ public:
     static std::filesystem::path demoFile() {
         return std::filesystem::path(AMBREL_SOURCE_DIR) / "devserver" / "worlds" / "demo.json";
     }
+    // The built files the demo world's "from" entries name (devserver/demo/).
+    static std::filesystem::path demoInputs() { return std::filesystem::path(AMBREL_OUT_DIR) / "demo"; }
     static std::filesystem::path serverBinary() {
         return std::filesystem::path(AMBREL_OUT_DIR) / "bin" / "ambrel-devserver";
     }

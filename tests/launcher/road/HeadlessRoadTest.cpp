@@ -33,17 +33,25 @@ int runApp(const std::vector<std::string>& args) {
 
 } // namespace
 
-TEST(HeadlessRoad, TheApplicationSignsInAndEndsOnceTheShellRuns) {
+TEST(HeadlessRoad, TheApplicationStartsTwiceOnOneStorageEachTimeEndingWithTheShellsResources) {
     ambrel::testing::DevServer server;
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     int code = runApp({"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
                        (dir / "shots").string()});
     EXPECT_EQ(code, 0);
-    std::vector<std::string> shots;
-    for (auto& e : std::filesystem::directory_iterator(dir / "shots")) shots.push_back(e.path().filename().string());
-    std::sort(shots.begin(), shots.end());
-    EXPECT_EQ(shots, (std::vector<std::string>{"01-login.png", "02-typed.png", "03-shell.png"}));
+    auto pictures = [](const std::filesystem::path& folder) {
+        std::vector<std::string> shots;
+        for (auto& e : std::filesystem::directory_iterator(folder))
+            if (e.is_regular_file()) shots.push_back(e.path().filename().string());
+        std::sort(shots.begin(), shots.end());
+        return shots;
+    };
+    EXPECT_EQ(pictures(dir / "shots"),
+              (std::vector<std::string>{"01-login.png", "02-typed.png", "03-shell.png", "04-shell-recursos.png"}));
+    // The warm start signs in with the account the cold one saved.
+    EXPECT_EQ(pictures(dir / "shots" / "2"),
+              (std::vector<std::string>{"01-login.png", "02-shell.png", "03-shell-recursos.png"}));
     std::filesystem::remove_all(dir);
 }
 

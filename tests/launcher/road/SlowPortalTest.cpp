@@ -39,6 +39,7 @@ TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwoSeconds) {
     int signIns = 0;
     for (auto& r : server.log())
         if (r.value("path", "") == "/api/launcher") ++signIns;
-    EXPECT_EQ(signIns, 1);
+    // The road starts twice (cold, then warm): one sign-in each, none sent again while the portal is slow.
+    EXPECT_EQ(signIns, 2);
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,65 @@
+// The demo world as the shell's resource server: every resource it names is
+// served, the check list lists what it should, and config.xml points below
+// res/ on this server.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <zlib.h>
+
+#include <regex>
+
+#include "support/DevServer.h"
+
+namespace {
+
+using ambrel::testing::DevServer;
+
+std::string inflate(const std::string& z) {
+    std::string out(1 << 16, '\0');
+    uLongf n = out.size();
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(z.data()), z.size()) !=
+        Z_OK)
+        return {};
+    out.resize(n);
+    return out;
+}
+
+TEST(DemoWorld, ServesTheShellsResourcesBelowTheResourcePathOfItsConfiguration) {
+    DevServer server;
+    httplib::Client client("127.0.0.1", server.port());
+
+    auto config = client.Get("/config.xml");
+    ASSERT_TRUE(config && config->status == 200);
+    EXPECT_NE(config->body.find("<ResourcePath value=\"" + server.baseUrl() + "/res/\"/>"), std::string::npos)
+        << config->body;
+
+    struct Case {
+        const char* path;
+        const char* startsWith; // empty: any
+    };
+    const Case cases[] = {{"/res/7.png", "wave9"},
+                          {"/res/8.png", "CWS"},
+                          {"/res/avatar/hero01.bswf", ""},
+                          {"/res/loadingnovo/fundo1.jpg", "\xff\xd8"},
+                          {"/res/imagens/selo.png", "\x89PNG"},
+                          {"/res/demo/ola.txt", "Olá"}};
+    for (const auto& c : cases) {
+        auto res = client.Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 200) << c.path;
+        EXPECT_EQ(res->body.rfind(c.startsWith, 0), 0u) << c.path;
+    }
+
+    auto list = client.Get("/res/resouececheck.sq");
+    ASSERT_TRUE(list && list->status == 200);
+    const std::string xml = inflate(list->body);
+    const auto versionPart = xml.substr(0, xml.find("<check>"));
+    const auto checkPart = xml.substr(xml.find("<check>"));
+    for (const char* listed : {"\"7.png\"", "\"avatar/hero01.bswf\"", "\"demo/ola.txt\"", "\"imagens/selo.png\"",
+                               "\"loadingnovo/fundo1.jpg\""})
+        EXPECT_NE(versionPart.find(listed), std::string::npos) << listed << "\n" << xml;
+    EXPECT_EQ(xml.find("8.png"), std::string::npos) << "8.png is left out of the list";
+    EXPECT_NE(checkPart.find("\"7.png\""), std::string::npos) << xml;
+}
+
+} // namespace
