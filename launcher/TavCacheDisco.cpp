@@ -687,6 +687,11 @@ ClassRef TavCacheDisco::declareClass(ApplicationDomain& domain) {
         return local ? Value(*local) : Value::null();
             })
         .staticMethod("urlInexistente", &TavCacheDisco::urlInexistente)
+        // What this run's starts did, for the headless road's report.
+        .staticProperty("acertos", +[]() -> int { return contadores().acertos; })
+        .staticProperty("revalidados", +[]() -> int { return contadores().revalidados; })
+        .staticProperty("baixados", +[]() -> int { return contadores().baixados; })
+        .staticProperty("semRede404", +[]() -> int { return contadores().semRede404; })
         .registerIn(domain);
 }
 
