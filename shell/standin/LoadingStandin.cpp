@@ -356,11 +356,17 @@ private:
     // Pictures of the loading screens go through the launcher's download hook
     // when the launcher offers it; else the loader fetches them itself.
     void carregaPeloGancho(const std::string& url) {
+        // The screen keeps its loader; the loader's own listeners hold it
+        // only weakly, or loader and listener would keep each other alive.
         auto loader = std::make_shared<Loader>();
+        gancho_ = loader;
         std::weak_ptr<Loading> eu = self<Loading>();
-        loader->contentLoaderInfo()->addEventListener(Event::COMPLETE, listener<Event>([eu, loader](Event&) {
-                                                          if (auto l = eu.lock())
-                                                              l->chegou(3, loader->content() ? loader : nullptr);
+        std::weak_ptr<Loader> fraco = loader;
+        loader->contentLoaderInfo()->addEventListener(Event::COMPLETE, listener<Event>([eu, fraco](Event&) {
+                                                          auto l = eu.lock();
+                                                          auto carregado = fraco.lock();
+                                                          if (l && carregado)
+                                                              l->chegou(3, carregado->content() ? carregado : nullptr);
                                                       }));
         loader->contentLoaderInfo()->addEventListener("ioError", listener<Event>([eu](Event&) {
                                                           if (auto l = eu.lock()) l->chegou(3, nullptr);
