@@ -207,7 +207,7 @@ struct Road {
 
 int runRoad(Host& host, launcher::LauncherAndroid& app, const RoadOptions& options) {
     try {
-        return Road{host, &app, options, options.shots}.run();
+        return Road{host, &app, options, options.shots, 0, nullptr}.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "road: FAILED: %s\n", launcher::cortaTexto(e.what()).c_str());
         return 1;
