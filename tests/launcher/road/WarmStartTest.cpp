@@ -8,7 +8,15 @@
 
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
+#include "platform/core/Event.h"
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Function.h"
+#include "platform/core/Record.h"
+#include "platform/display/Stage.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileIO.h"
 #include "platform/loader/Loader.h"
+#include "platform/loader/LoaderContext.h"
 #include "platform/loader/LoaderInfo.h"
 
 #include "LauncherOnStage.h"
@@ -127,6 +135,124 @@ TEST_F(WarmStart, TheSecondStartAsksNothingForPinnedFilesRevalidatesTheRestAndDo
     EXPECT_GE(revalidated, 3);
     EXPECT_GE(counter("revalidados"), 3);
     EXPECT_EQ(counter("baixados"), baixadosAntes) << "the warm start downloads nothing";
+}
+
+// Asks the framework of the shell in this domain for a text by name, as the
+// game client does; true once its callback has come (with `data`).
+struct QueueRequest {
+    bool answered = false;
+    Value data;
+};
+std::shared_ptr<QueueRequest> askQueue(const std::shared_ptr<ApplicationDomain>& domain, const std::string& url) {
+    auto req = std::make_shared<QueueRequest>();
+    auto queue = domain->getDefinition("com.quillsen.loader.LoaderManagerII");
+    auto instance = queue->getStatic("instance").as<Object>();
+    auto cb = Function::make([req](const Args& a) -> Value {
+        req->answered = true;
+        req->data = argAt(a, 1);
+        return Value();
+    });
+    queue->call(*instance, "load", {Value(url), Value(8), Value(1), Value(cb)});
+    return req;
+}
+
+TEST_F(WarmStart, ASecondShellStartsAFreshFrameworkWhileTheLaunchersCacheRemembersItsValidationsAnd404s) {
+    signIn("demo", "ambrel123");
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app->jogoIniciado()) << app->ultimoErroJogo();
+    const auto shownFirst = shellDone();
+    for (const char* name : kShown) ASSERT_NE(shownFirst.find(name), std::string::npos) << name << " in " << shownFirst;
+
+    // A file the world does not have: the first shell learns it is missing.
+    const std::string missing = server.baseUrl() + "/res/demo/nao_ha.txt";
+    auto firstDomain = app->jogo()->contentLoaderInfo()->applicationDomain();
+    auto first = askQueue(firstDomain, missing);
+    ASSERT_TRUE(host->runUntil([&] { return first->answered; }, 60000, 30000));
+    EXPECT_TRUE(first->data.isNullish());
+    int asked = 0;
+    for (auto& r : server.log()) asked += r["path"] == "/res/demo/nao_ha.txt";
+    ASSERT_EQ(asked, 1);
+    {
+        auto queue = firstDomain->getDefinition("com.quillsen.loader.LoaderManagerII");
+        auto rec = queue->get(*queue->getStatic("instance").as<Object>(), "notExist").as<Record>();
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->keys().size(), 1u);
+    }
+    firstDomain.reset();
+
+    // The shell unloaded and loaded again in this process, below the same
+    // launcher, as the launcher loads it.
+    app->descarregaJogo();
+    server.clearLog();
+    const int acertos = counter("acertos"), revalidados = counter("revalidados"), baixados = counter("baixados"),
+              semRede404 = counter("semRede404");
+    auto bytes = readFile(*File::fromUrl(launcher::LauncherAndroid::LOADING));
+    ASSERT_TRUE(bytes);
+    auto ctx = std::make_shared<LoaderContext>();
+    ctx->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
+    ctx->allowCodeImport = true;
+    ctx->parameters = makeRecord({
+        {"user", Value("demo")},
+        {"key", Value("")},
+        {"site", Value("local")},
+        {"config", Value(server.baseUrl() + "/config.xml")},
+        {"playfb", Value("0")},
+        {"http", Value("http")},
+    });
+    auto loader = std::make_shared<Loader>();
+    bool inited = false;
+    std::size_t notExistAtStart = 99;
+    bool moduleAtStart = true;
+    loader->contentLoaderInfo()->addEventListener(
+        Event::INIT, listener<Event>([&](Event&) {
+            inited = true;
+            auto domain = loader->contentLoaderInfo()->applicationDomain();
+            auto queue = domain->getDefinition("com.quillsen.loader.LoaderManagerII");
+            auto rec = queue->get(*queue->getStatic("instance").as<Object>(), "notExist").as<Record>();
+            notExistAtStart = rec ? rec->keys().size() : 99;
+            moduleAtStart = domain->getDefinition("com.quillsen.loader.ModuleLoader")
+                                ->callStatic("hasDefinition", {Value("demo::Selo")})
+                                .toBoolean();
+        }));
+    host->stage()->addChild(loader);
+    loader->loadBytes(std::make_shared<ByteArray>(std::vector<std::uint8_t>(bytes->begin(), bytes->end())), ctx);
+    ASSERT_TRUE(host->runUntil([&] { return inited; }, 60000, 30000));
+    EXPECT_EQ(notExistAtStart, 0u) << "the new framework knows no missing path";
+    EXPECT_FALSE(moduleAtStart) << "the new framework has loaded no module";
+
+    auto domain = loader->contentLoaderInfo()->applicationDomain();
+    auto shell = domain->getDefinition("Loading");
+    ASSERT_TRUE(host->runUntil([&] { return shell->callStatic("recursosProntos").toBoolean(); }, 120000, 60000));
+    const auto shownSecond = shell->callStatic("recursosMostrados").toString();
+    for (const char* name : kShown)
+        EXPECT_NE(shownSecond.find(name), std::string::npos) << name << " in " << shownSecond;
+
+    // The launcher's validated set carried on: "selo.png", asked with no
+    // version, comes from disk as a file already stored in this run, where a
+    // new process would revalidate it; the md5-pinned files come from disk;
+    // only the files asked with a random version are revalidated (304).
+    EXPECT_EQ(counter("baixados"), baixados);
+    EXPECT_EQ(counter("revalidados"), revalidados + 3);
+    EXPECT_GE(counter("acertos"), acertos + 3);
+    std::set<std::string> asked2;
+    for (auto& r : server.log()) {
+        const std::string path = r["path"];
+        if (path != "/config.xml" && path.rfind("/res/", 0) != 0) continue;
+        asked2.insert(path);
+        EXPECT_FALSE(r["headers"].value("if-none-match", "").empty()) << path;
+    }
+    EXPECT_EQ(asked2, (std::set<std::string>{"/config.xml", "/res/resouececheck.sq", "/res/demo/ola.txt"}));
+
+    // The remembered 404: answered with none on the next frame, no request.
+    auto second = askQueue(domain, missing);
+    host->step(1);
+    EXPECT_TRUE(second->answered);
+    EXPECT_TRUE(second->data.isNullish());
+    for (auto& r : server.log()) EXPECT_NE(r["path"], "/res/demo/nao_ha.txt");
+    EXPECT_EQ(counter("semRede404"), semRede404 + 1);
+
+    loader->unloadAndStop(true);
+    host->stage()->removeChild(loader);
 }
 
 } // namespace
