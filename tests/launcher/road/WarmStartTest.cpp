@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -62,6 +63,34 @@ struct WarmStart : testsupport::LauncherOnStage {
             return "(not done) " + shell->callStatic("recursosMostrados").toString();
         EXPECT_EQ(shell->callStatic("recursosFaltando").toString(), "");
         return shell->callStatic("recursosMostrados").toString();
+    }
+
+    // Loads the shell movie of the package as the launcher does, into a new
+    // domain below `parent`; the loader is on the stage.
+    std::shared_ptr<Loader> loadShell(const std::shared_ptr<ApplicationDomain>& parent,
+                                      std::function<void(Loader&)> onInit = nullptr) {
+        auto bytes = readFile(*File::fromUrl(launcher::LauncherAndroid::LOADING));
+        if (!bytes) return nullptr;
+        auto ctx = std::make_shared<LoaderContext>();
+        ctx->applicationDomain = std::make_shared<ApplicationDomain>(parent);
+        ctx->allowCodeImport = true;
+        ctx->parameters = makeRecord({
+            {"user", Value("demo")},
+            {"key", Value("")},
+            {"site", Value("local")},
+            {"config", Value(server.baseUrl() + "/config.xml")},
+            {"playfb", Value("0")},
+            {"http", Value("http")},
+        });
+        auto loader = std::make_shared<Loader>();
+        std::weak_ptr<Loader> weak = loader;
+        if (onInit)
+            loader->contentLoaderInfo()->addEventListener(Event::INIT, listener<Event>([weak, onInit](Event&) {
+                                                              if (auto l = weak.lock()) onInit(*l);
+                                                          }));
+        host->stage()->addChild(loader);
+        loader->loadBytes(std::make_shared<ByteArray>(std::vector<std::uint8_t>(bytes->begin(), bytes->end())), ctx);
+        return loader;
     }
 
     // The current ETag of a served path, asked outside the launcher.
@@ -186,36 +215,20 @@ TEST_F(WarmStart, ASecondShellStartsAFreshFrameworkWhileTheLaunchersCacheRemembe
     server.clearLog();
     const int acertos = counter("acertos"), revalidados = counter("revalidados"), baixados = counter("baixados"),
               semRede404 = counter("semRede404");
-    auto bytes = readFile(*File::fromUrl(launcher::LauncherAndroid::LOADING));
-    ASSERT_TRUE(bytes);
-    auto ctx = std::make_shared<LoaderContext>();
-    ctx->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
-    ctx->allowCodeImport = true;
-    ctx->parameters = makeRecord({
-        {"user", Value("demo")},
-        {"key", Value("")},
-        {"site", Value("local")},
-        {"config", Value(server.baseUrl() + "/config.xml")},
-        {"playfb", Value("0")},
-        {"http", Value("http")},
-    });
-    auto loader = std::make_shared<Loader>();
     bool inited = false;
     std::size_t notExistAtStart = 99;
     bool moduleAtStart = true;
-    loader->contentLoaderInfo()->addEventListener(
-        Event::INIT, listener<Event>([&](Event&) {
-            inited = true;
-            auto domain = loader->contentLoaderInfo()->applicationDomain();
-            auto queue = domain->getDefinition("com.quillsen.loader.LoaderManagerII");
-            auto rec = queue->get(*queue->getStatic("instance").as<Object>(), "notExist").as<Record>();
-            notExistAtStart = rec ? rec->keys().size() : 99;
-            moduleAtStart = domain->getDefinition("com.quillsen.loader.ModuleLoader")
-                                ->callStatic("hasDefinition", {Value("demo::Selo")})
-                                .toBoolean();
-        }));
-    host->stage()->addChild(loader);
-    loader->loadBytes(std::make_shared<ByteArray>(std::vector<std::uint8_t>(bytes->begin(), bytes->end())), ctx);
+    auto loader = loadShell(ApplicationDomain::current(), [&](Loader& l) {
+        inited = true;
+        auto domain = l.contentLoaderInfo()->applicationDomain();
+        auto queue = domain->getDefinition("com.quillsen.loader.LoaderManagerII");
+        auto rec = queue->get(*queue->getStatic("instance").as<Object>(), "notExist").as<Record>();
+        notExistAtStart = rec ? rec->keys().size() : 99;
+        moduleAtStart = domain->getDefinition("com.quillsen.loader.ModuleLoader")
+                            ->callStatic("hasDefinition", {Value("demo::Selo")})
+                            .toBoolean();
+    });
+    ASSERT_TRUE(loader);
     ASSERT_TRUE(host->runUntil([&] { return inited; }, 60000, 30000));
     EXPECT_EQ(notExistAtStart, 0u) << "the new framework knows no missing path";
     EXPECT_FALSE(moduleAtStart) << "the new framework has loaded no module";
@@ -250,6 +263,54 @@ TEST_F(WarmStart, ASecondShellStartsAFreshFrameworkWhileTheLaunchersCacheRemembe
     EXPECT_TRUE(second->data.isNullish());
     for (auto& r : server.log()) EXPECT_NE(r["path"], "/res/demo/nao_ha.txt");
     EXPECT_EQ(counter("semRede404"), semRede404 + 1);
+
+    loader->unloadAndStop(true);
+    host->stage()->removeChild(loader);
+}
+
+TEST_F(WarmStart, AShellInADomainWithoutTheLaunchersCacheMakesPlainRequests) {
+    // A stored copy of everything first, so a conditional header would have
+    // something to name.
+    signIn("demo", "ambrel123");
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app->jogoIniciado()) << app->ultimoErroJogo();
+    shellDone();
+    app->descarregaJogo();
+    server.clearLog();
+    const int baixados = counter("baixados"), acertos = counter("acertos");
+
+    // Below a domain of its own: no "TavCacheDisco", "TavBaixa" or
+    // "ModuloMapaAndroid" to find.
+    auto alone = std::make_shared<ApplicationDomain>();
+    auto loader = loadShell(alone);
+    ASSERT_TRUE(loader);
+    ASSERT_TRUE(host->runUntil(
+        [&] {
+        return loader->contentLoaderInfo()->applicationDomain() != nullptr &&
+               loader->contentLoaderInfo()->applicationDomain()->hasDefinition("Loading");
+        },
+        60000, 30000));
+    auto domain = loader->contentLoaderInfo()->applicationDomain();
+    EXPECT_FALSE(domain->hasDefinition("TavCacheDisco"));
+    auto shell = domain->getDefinition("Loading");
+    ASSERT_TRUE(host->runUntil([&] { return shell->callStatic("recursosProntos").toBoolean(); }, 120000, 60000));
+
+    std::set<std::string> asked;
+    for (auto& r : server.log()) {
+        const std::string path = r["path"];
+        asked.insert(path);
+        EXPECT_FALSE(r["headers"].contains("if-none-match")) << path;
+        EXPECT_FALSE(r["headers"].contains("if-modified-since")) << path;
+    }
+    // What the launcher's cache served before goes to the network, md5-pinned
+    // or not. (The asset package may come from the framework's own file
+    // cache, which needs no launcher.)
+    for (const char* path : {"/config.xml", "/res/resouececheck.sq", "/res/loadingnovo/fundo1.jpg", "/res/7.png",
+                             "/res/imagens/selo.png", "/res/demo/ola.txt"})
+        EXPECT_TRUE(asked.count(path)) << path;
+    EXPECT_EQ(shell->callStatic("recursosFaltando").toString(), "");
+    EXPECT_EQ(counter("baixados"), baixados);
+    EXPECT_EQ(counter("acertos"), acertos);
 
     loader->unloadAndStop(true);
     host->stage()->removeChild(loader);
