@@ -1,7 +1,9 @@
-// The launcher's second start on the storage the first one left: the files
-// pinned by their md5 come from disk without a request, the others are
-// revalidated with the server (304), and the stand-in shell shows the same
-// resources without downloading anything again.
+// The stand-in shell started more than once on one storage. A second start
+// of the launcher serves the files pinned by their md5 from disk without a
+// request and revalidates the others (304), downloading nothing; a second
+// load of the shell in one process gets a fresh framework while the
+// launcher's cache keeps what it validated and the paths that answered 404;
+// and a shell with no launcher above it makes plain requests.
 #include "launcher/Configuracao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
