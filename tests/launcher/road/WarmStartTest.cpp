@@ -7,6 +7,7 @@
 #include "launcher/Configuracao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
+#include "launcher/TavBaixa.h"
 
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
@@ -140,6 +141,8 @@ TEST_F(WarmStart, TheSecondStartAsksNothingForPinnedFilesRevalidatesTheRestAndDo
     ASSERT_TRUE(settle());
     ASSERT_TRUE(app->jogoIniciado()) << app->ultimoErroJogo();
     const auto shownWarm = shellDone();
+    // The download hook checks its disk copies in the background.
+    ASSERT_TRUE(host->runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000));
     for (const char* name : kShown) EXPECT_NE(shownWarm.find(name), std::string::npos) << name << " in " << shownWarm;
 
     std::map<std::string, std::string> ifNoneMatch;
@@ -161,10 +164,12 @@ TEST_F(WarmStart, TheSecondStartAsksNothingForPinnedFilesRevalidatesTheRestAndDo
         EXPECT_EQ(ifNoneMatch[path], etag) << path;
         ++revalidated;
     }
-    for (const char* path : {"/config.xml", "/res/resouececheck.sq", "/res/demo/ola.txt"})
+    // "selo.png", asked with no version, is revalidated too: a new process
+    // has validated nothing yet.
+    for (const char* path : {"/config.xml", "/res/resouececheck.sq", "/res/demo/ola.txt", "/res/imagens/selo.png"})
         EXPECT_EQ(gets[path], 1) << path << " is revalidated";
-    EXPECT_GE(revalidated, 3);
-    EXPECT_GE(counter("revalidados"), 3);
+    EXPECT_GE(revalidated, 4);
+    EXPECT_GE(counter("revalidados"), 4);
     EXPECT_EQ(counter("baixados"), baixadosAntes) << "the warm start downloads nothing";
 }
 
@@ -239,6 +244,7 @@ TEST_F(WarmStart, ASecondShellStartsAFreshFrameworkWhileTheLaunchersCacheRemembe
     auto shell = domain->getDefinition("Loading");
     ASSERT_TRUE(host->runUntil([&] { return shell->callStatic("recursosProntos").toBoolean(); }, 120000, 60000));
     const auto shownSecond = shell->callStatic("recursosMostrados").toString();
+    ASSERT_TRUE(host->runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000));
     for (const char* name : kShown)
         EXPECT_NE(shownSecond.find(name), std::string::npos) << name << " in " << shownSecond;
 
