@@ -19,33 +19,8 @@ entries=${AMBREL_BENCH_ENTRIES:-5000}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMBREL_BENCH=ON >/dev/null
 cmake --build "$build" -j8 --target bench_resource ambrel-devserver ambrel-world >/dev/null
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ambrel-bench-resource.XXXXXX")
-server=""
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-{
-  printf '{"files": {'
-  for ((i = 0; i < count; i++)); do
-    [ "$i" -gt 0 ] && printf ','
-    printf '"bench/f%04d.png": %d' "$i" "$size"
-  done
-  printf '}}\n'
-} >"$work/world.json"
-"$build/out/bin/ambrel-world" build "$work/world.json" "$work/world"
-
-"$build/out/bin/ambrel-devserver" --world "$work/world" --port-file "$work/port" >/dev/null &
-server=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/port" ] && break
-  kill -0 "$server" 2>/dev/null || { echo "run-resource.sh: the development server did not start" >&2; exit 1; }
-  sleep 0.05
-done
-[ -s "$work/port" ] || { echo "run-resource.sh: the development server wrote no port" >&2; exit 1; }
-port=$(cat "$work/port")
+. "$root/bench/bench-server.sh"
+bench_server resource "$build" "$count" "$size" png
 
 # The framework traces every request it starts; keep those lines out of the
 # table but show them when the run fails.

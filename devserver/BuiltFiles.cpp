@@ -43,10 +43,10 @@ std::string readInput(const std::string& path, const nlohmann::json& from, const
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool flag(const std::string& path, const nlohmann::json& spec, const char* key, bool fallback) {
-    if (!spec.contains(key)) return fallback;
-    if (!spec[key].is_boolean()) throw WorldError("files: \"" + path + "\": \"" + key + "\" must be true or false");
-    return spec[key].get<bool>();
+bool flag(const std::string& path, const nlohmann::json& entry, const char* key, bool fallback) {
+    if (!entry.contains(key)) return fallback;
+    if (!entry[key].is_boolean()) throw WorldError("files: \"" + path + "\": \"" + key + "\" must be true or false");
+    return entry[key].get<bool>();
 }
 
 void put32(std::string& out, std::int32_t v) {
@@ -136,28 +136,28 @@ BuiltFile plainFile(std::string content) {
     return f;
 }
 
-BuiltFile buildFile(const std::string& path, const nlohmann::json& spec, const fs::path& inputsDir) {
-    const bool package = spec.contains("bswf");
-    for (const auto& [k, v] : spec.items()) {
+BuiltFile buildFile(const std::string& path, const nlohmann::json& entry, const fs::path& inputsDir) {
+    const bool package = entry.contains("bswf");
+    for (const auto& [k, v] : entry.items()) {
         const bool allowed =
             k == "from" || k == "listed" || (package ? k == "bswf" : (k == "check" || k == "scramble"));
         if (!allowed) throw WorldError("files: \"" + path + "\": unknown key " + k);
     }
-    if (!spec.contains("from")) throw WorldError("files: \"" + path + "\": \"from\" is missing");
-    std::string input = readInput(path, spec["from"], inputsDir);
+    if (!entry.contains("from")) throw WorldError("files: \"" + path + "\": \"from\" is missing");
+    std::string input = readInput(path, entry["from"], inputsDir);
 
     BuiltFile f;
-    f.listed = flag(path, spec, "listed", true);
+    f.listed = flag(path, entry, "listed", true);
     if (package) {
-        f.content = assetPackage(path, spec["bswf"], input);
+        f.content = assetPackage(path, entry["bswf"], input);
         f.md5 = md5Hex(f.content);
         return f;
     }
-    const bool explicitScramble = spec.contains("scramble") && flag(path, spec, "scramble", false);
+    const bool explicitScramble = entry.contains("scramble") && flag(path, entry, "scramble", false);
     if (explicitScramble && !isCompressedMovie(input))
         throw WorldError("files: \"" + path + "\": only a compressed movie can be scrambled");
-    if (flag(path, spec, "scramble", true) && isCompressedMovie(input)) input = scrambleModule(input);
-    f.check = flag(path, spec, "check", false);
+    if (flag(path, entry, "scramble", true) && isCompressedMovie(input)) input = scrambleModule(input);
+    f.check = flag(path, entry, "check", false);
     f.md5 = md5Hex(input);
     f.content = f.check ? "wave9" + f.md5 + input : std::move(input);
     return f;

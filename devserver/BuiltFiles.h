@@ -36,7 +36,7 @@ struct BuiltFile {
 };
 
 // Throws WorldError for a bad entry or an input that cannot be read.
-BuiltFile buildFile(const std::string& path, const nlohmann::json& spec, const std::filesystem::path& inputsDir);
+BuiltFile buildFile(const std::string& path, const nlohmann::json& entry, const std::filesystem::path& inputsDir);
 
 // A file given as text or generated: served as it is, listed.
 BuiltFile plainFile(std::string content);

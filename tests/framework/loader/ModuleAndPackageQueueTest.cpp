@@ -46,11 +46,11 @@ protected:
     }
 
     // Builds a served file as the world builder does and puts it in place.
-    ambrel::devserver::BuiltFile serve(const std::string& path, const util::Bytes& input, nlohmann::json spec) {
+    ambrel::devserver::BuiltFile serve(const std::string& path, const util::Bytes& input, nlohmann::json entry) {
         std::ofstream(inputs / "input", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
-        spec["from"] = "input";
-        auto built = ambrel::devserver::buildFile(path, spec, inputs);
+        entry["from"] = "input";
+        auto built = ambrel::devserver::buildFile(path, entry, inputs);
         auto target = server().worldDir() / "www" / path;
         fs::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary | std::ios::trunc) << built.content;
