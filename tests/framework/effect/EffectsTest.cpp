@@ -296,15 +296,23 @@ TEST_F(EffectTest, overlayMoviesSitAtTheTargetWithTheirOffsetsAndOnlyBuiltOnesAr
     EXPECT_TRUE(effect->movie().empty());
 }
 
-TEST_F(EffectTest, aStyleThatCannotBeBuiltDisposesWhatTheSameCallBuilt) {
-    factory().setup(std::string_view(
-        R"(<style name="fx"><component classname="com.quillsen.ui.core.Component" stylename="fx.spark"/></style>)"));
+TEST_F(EffectTest, aStyleThatBuildsNoMovieDisposesWhatTheSameCallBuilt) {
+    factory().setup(std::string_view(R"(<style name="fx">
+        <component classname="com.quillsen.ui.core.Component" stylename="fx.spark"/>
+    </style>)"));
     auto target = box(10, 10);
     EXPECT_NE(
         raisedBy([&] {
             manager().creatEffect(EffectTypes::ADD_MOVIE_EFFECT, target, {Value("fx.spark"), Value("fx.missing")});
         }),
         "(nothing raised)");
+    EXPECT_EQ(factory().registeredCount(), 0u);
+    EXPECT_NE(
+        raisedBy(
+            [&] {
+        manager().creatEffect(EffectTypes::ADD_MOVIE_EFFECT, target, {Value("fx.spark"), Value("flash.geom.Point")});
+        }).find("\"flash.geom.Point\" gives no display object"),
+        std::string::npos);
     EXPECT_EQ(factory().registeredCount(), 0u);
     EXPECT_EQ(manager().registeredCount(), 0u);
 }

@@ -354,6 +354,29 @@ TEST_F(FrameTest, modalFramesKeepTheGroundUnderTheLatestAndFadeIn) {
     EXPECT_FALSE(Frame::hasOpenFrame());
 }
 
+// A window class of the game's that declares no class of its own.
+class PlainWindow : public Frame {};
+
+TEST_F(FrameTest, aModalFrameMovedToTheTopLayerKeepsItsEntryAndGroundAndStaysOneWindow) {
+    auto f = Frame::create<PlainWindow>();
+    f->setWidth(300);
+    f->setHeight(200);
+    f->setBackgound(backBox(300, 200));
+    manager().addToLayer(f, LayerManager::GAME_DYNAMIC_LAYER, true, true, LayerManager::BLCAK_BLOCKGOUND);
+    EXPECT_DOUBLE_EQ(f->alpha(), 0); // a frame fades in whatever its class declares
+    ASSERT_TRUE(layer(3)->blackGround());
+    manager().addToLayer(f, LayerManager::GAME_TOP_LAYER, true, true, LayerManager::BLCAK_BLOCKGOUND);
+    EXPECT_EQ(f->parent(), layer(2));
+    EXPECT_TRUE(manager().keepsCentred(*f));
+    EXPECT_FALSE(layer(3)->blackGround());
+    ASSERT_TRUE(layer(2)->blackGround());
+    EXPECT_EQ(layer(2)->getChildIndex(layer(2)->blackGround()) + 1, layer(2)->getChildIndex(f));
+    EXPECT_EQ(Frame::openFrameCount(), 1);
+    f->dispose();
+    EXPECT_FALSE(layer(2)->blackGround());
+    EXPECT_FALSE(Frame::hasOpenFrame());
+}
+
 TEST_F(FrameTest, aPressedFrameUnderAnotherComesOnTopAndTakesTheFocus) {
     auto a = window(300, 200), b = window(300, 200);
     manager().addToLayer(a, LayerManager::GAME_DYNAMIC_LAYER);
