@@ -30,6 +30,9 @@ public:
     static constexpr const char* kClassName = "tips.DemoTip";
 
     DemoTip() {
+        // A tip never takes the pointer from the target under it.
+        setMouseEnabled(false);
+        setMouseChildren(false);
         label_ = std::make_shared<ambrel::TextField>();
         label_->setDefaultTextFormat(ambrel::TextFormat(std::string("_sans"), 13.0, 0xFFF4D8u));
         label_->setAutoSize("left");
