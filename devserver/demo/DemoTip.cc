@@ -12,6 +12,7 @@
 #include "platform/display/TextFormat.h"
 #include "platform/movie/ModuleHost.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -66,7 +67,8 @@ private:
         if (back_) removeChild(back_);
         back_.reset();
         if (label_->parent()) removeChild(label_);
-        const double boxW = label_->width() + 2 * kPadding, boxH = label_->height() + kPadding;
+        // Whole pixels, so the tip lands on whole pixels wherever it is placed.
+        const double boxW = std::ceil(label_->width()) + 2 * kPadding, boxH = std::ceil(label_->height()) + kPadding;
         const double w = boxW + 2 * kArrow, h = boxH + 2 * kArrow;
         auto g = graphics();
         g->clear();

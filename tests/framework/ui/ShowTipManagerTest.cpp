@@ -172,9 +172,11 @@ TEST_F(ShowTipManagerTest, twoTargetsShareTheTipOfTheirStyleAndAHideOfAnotherSty
 
     // Another style with a tip of its own: hiding it leaves the current one.
     ComponentFactory::Instance()->setup(
-        std::string_view(R"(<component><style name="tip.other" classname="test.BoxTip"/></component>)"));
+        std::string_view(R"(<style name="tipsheet"><custom stylename="tip.other" classname="test.BoxTip"/></style>)"));
     auto other = onStage(target(500, 100, 40, 40, "tip.other"));
     tips().showTip(other);
+    ASSERT_TRUE(shown("tip.other"));
+    EXPECT_NE(tips().tipFor("tip.other"), tips().tipFor(BoxTip::kClassName)) << "one tip per style";
     tips().hideTip(other);
     tips().showTip(a);
     tips().hideTip(other);
@@ -274,8 +276,8 @@ TEST_F(ShowTipManagerTest, aTargetOfAnotherModuleIsRecognisedByItsMembersAndItsM
 }
 
 TEST_F(ShowTipManagerTest, aStyleThatBuildsNoTipDisplayShowsNothingAndRaisesNothing) {
-    ComponentFactory::Instance()->setup(
-        std::string_view(R"(<component><style name="tip.plain" classname="flash.display.Sprite"/></component>)"));
+    ComponentFactory::Instance()->setup(std::string_view(
+        R"(<style name="plain"><custom stylename="tip.plain" classname="flash.display.Sprite"/></style>)"));
     auto t = onStage(target(100, 100, 40, 40, "tip.plain"));
     EXPECT_NO_THROW(tips().showTip(t));
     EXPECT_EQ(tipLayer()->numChildren(), 0);

@@ -141,6 +141,10 @@ protected:
         com::quillsen::ui::ComponentSetting::resetForTests();
         com::quillsen::loader::DisplayLoader::resetForTests();
         com::quillsen::loader::LoaderManagerII::resetForTests();
+        // The lookup holds its domain: the previous test's shell must go
+        // before this one registers, or its classes would stay the ones
+        // found for their C++ types.
+        com::quillsen::utils::ClassUtils::setUiSourceDomain(nullptr);
     }
 
     static ShowTipManager& tips() { return *ShowTipManager::Instance(); }
