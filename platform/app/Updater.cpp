@@ -278,9 +278,15 @@ void Updater::installArchive(const fs::path& archive, const fs::path& packageDir
     const fs::path parent = package.parent_path();
     const fs::path staging = parent / (package.filename().string() + ".novo");
     const fs::path old = parent / (package.filename().string() + ".antigo");
-    // The swap needs to write the package and the folder that holds it.
-    if (::access(package.c_str(), W_OK) != 0 || ::access(parent.c_str(), W_OK) != 0)
-        throw Failure("A pasta do aplicativo não pode ser alterada.");
+    // The swap needs to write the package and the folder that holds it. A
+    // folder without write permission counts as read-only also for a user
+    // whom the system would let through.
+    auto writable = [](const fs::path& p) {
+        std::error_code e;
+        auto perms = fs::status(p, e).permissions();
+        return !e && (perms & fs::perms::owner_write) != fs::perms::none && ::access(p.c_str(), W_OK) == 0;
+    };
+    if (!writable(package) || !writable(parent)) throw Failure("A pasta do aplicativo não pode ser alterada.");
 
     auto bytes = readFile(archive);
     if (!bytes) throw Failure("O pacote baixado não pôde ser lido.");
