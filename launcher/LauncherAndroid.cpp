@@ -145,6 +145,8 @@ void LauncherAndroid::mostraAjuda() {
 
 void LauncherAndroid::verificaAgora() { verificaAtualizacao(true); }
 
+bool LauncherAndroid::verificandoAtualizacao() const { return _pedidoVersao && !_pedidoVersao->acabou(); }
+
 void LauncherAndroid::limparCache() {
     // Clearing the cache comes with the disk cache; until then there is
     // nothing to clear.

@@ -48,6 +48,8 @@ public:
     std::shared_ptr<TelaLogin> tela() const { return _tela; }
     std::shared_ptr<BotaoConexao> botao() const { return _botao; }
     std::shared_ptr<AtualizadorApp> atualizador() const { return _atualizador; }
+    // An update check is on its way.
+    bool verificandoAtualizacao() const;
     std::shared_ptr<ambrel::Loader> jogo() const { return _jogo; }
     bool jogoIniciado() const { return _jogoIniciado; }
     bool reconectando() const { return _reconectando; }
