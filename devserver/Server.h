@@ -14,6 +14,7 @@
 #include "devserver/LauncherService.h"
 #include "devserver/RequestLog.h"
 #include "devserver/StaticFiles.h"
+#include "devserver/TelemetryInbox.h"
 
 namespace httplib {
 struct Request;
@@ -55,6 +56,7 @@ private:
     LauncherService launcher_;
     FaultTable faults_;
     RequestLog log_;
+    TelemetryInbox telemetry_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};
