@@ -6,6 +6,7 @@
 #include "launcher/Idiomas.h"
 #include "launcher/MotorAndroid.h"
 #include "launcher/TavCacheDisco.h"
+#include "launcher/TelemetriaApp.h"
 
 #include "support/PlatformTest.h"
 
@@ -15,6 +16,7 @@ inline void resetLauncherState() {
     launcher::Idiomas::redefine();
     launcher::Configuracao::atual() = launcher::Configuracao{};
     launcher::TavCacheDisco::redefine();
+    launcher::TelemetriaApp::reinicia();
     launcher::MotorAndroid::reinicia();
     launcher::Aparelho::reinicia();
 }
