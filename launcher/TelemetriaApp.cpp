@@ -44,6 +44,7 @@ namespace {
 struct Lote {
     json corpo;
     std::uint64_t serie = 0;
+    std::size_t bytes = 0; // its JSON's length; 0 = to be measured
 };
 
 struct Estado {
@@ -261,7 +262,7 @@ void carregaFila() {
     });
 }
 
-void empacota() {
+void empacotaFila() {
     auto& e = st();
     std::size_t ir = 0, ie = 0;
     while (ir < e.registrosProntos.size() || ie < e.errosProntos.size()) {
@@ -279,6 +280,7 @@ void empacota() {
             e.fila.push_back({std::move(b), e.proximaSerie++});
             alvo = &e.fila.back();
         }
+        alvo->bytes = 0;
         auto& m = alvo->corpo["m"];
         auto& er = alvo->corpo["e"];
         while (ir < e.registrosProntos.size() && m.size() < TelemetriaApp::LOTE_MINUTOS)
@@ -291,10 +293,16 @@ void empacota() {
     while (e.fila.size() > 1 && registrosNaFila() > TelemetriaApp::MINUTOS_FILA_MAX) e.fila.pop_front();
     // Batches of errors alone escape the record cap: the bytes cap holds
     // them, so that a saved queue can always be read back.
-    while (e.fila.size() > 1) {
-        json todos = json::array();
-        for (auto& l : e.fila) todos.push_back(l.corpo);
-        if (util::Json::dump(todos).size() <= TelemetriaApp::FILA_BYTES_MAX) break;
+    std::deque<std::size_t> tamanhos;
+    std::size_t total = 2; // "[" and "]", then one comma between batches
+    for (auto& l : e.fila) {
+        if (l.bytes == 0) l.bytes = util::Json::dump(l.corpo).size();
+        tamanhos.push_back(l.bytes);
+        total += tamanhos.back() + (tamanhos.size() > 1 ? 1 : 0);
+    }
+    while (e.fila.size() > 1 && total > TelemetriaApp::FILA_BYTES_MAX) {
+        total -= tamanhos.front() + 1;
+        tamanhos.pop_front();
         e.fila.pop_front();
     }
     gravaFila();
@@ -538,6 +546,20 @@ int TelemetriaApp::faixa(double d) {
     return static_cast<int>(FAIXAS.size());
 }
 
+TelemetriaApp::Resultado TelemetriaApp::resultadoEnvio(const Desfecho& d) {
+    if (d.tipo == Desfecho::Tipo::Resposta && (d.status == 200 || d.status == 0)) return Resultado::Entregue;
+    if (d.tipo == Desfecho::Tipo::Erro && d.status >= 400 && d.status <= 499 && d.status != 429)
+        return Resultado::Recusado;
+    return Resultado::Mantido;
+}
+
+void TelemetriaApp::empacota(std::vector<json> registros, std::vector<json> erros) {
+    auto& e = st();
+    for (auto& r : registros) e.registrosProntos.push_back(std::move(r));
+    for (auto& r : erros) e.errosProntos.push_back(std::move(r));
+    empacotaFila();
+}
+
 long long TelemetriaApp::arredonda(double x) { return static_cast<long long>(std::floor(x + 0.5)); }
 
 json TelemetriaApp::registroMinuto(const Acumulador& a, int n, double t, std::uint64_t memBytes, int kb) {
@@ -640,7 +662,7 @@ void TelemetriaApp::fechaMinuto() {
         e.baseRede = rede;
         e.minuto += 1;
         e.inicioMinuto = agora();
-        empacota();
+        empacotaFila();
     });
 }
 
@@ -670,14 +692,14 @@ void TelemetriaApp::envia() {
         e.envio = PedidoLimitado::envia(req, LIMITE_ENVIO_MS, [serie, s, comFatos](const Desfecho& d) {
             auto& e = st();
             e.serieEnviada = 0;
-            bool sucesso = d.tipo == Desfecho::Tipo::Resposta && (d.status == 200 || d.status == 0);
-            bool recusado = d.tipo == Desfecho::Tipo::Erro && d.status >= 400 && d.status <= 499 && d.status != 429;
-            if (!sucesso && !recusado) return;
+            auto r = resultadoEnvio(d);
+            bool sucesso = r == Resultado::Entregue;
+            if (r == Resultado::Mantido) return;
             if (!e.fila.empty() && e.fila.front().serie == serie) e.fila.pop_front();
             if (sucesso && comFatos && s == e.id && !e.confirmados) {
                 e.confirmados = true;
                 for (auto& l : e.fila)
-                    if (l.corpo["s"] == e.id) l.corpo.erase("ini");
+                    if (l.corpo["s"] == e.id && l.corpo.erase("ini")) l.bytes = 0;
             }
             gravaFila();
             if (sucesso) envia();

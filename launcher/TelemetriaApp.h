@@ -25,6 +25,8 @@ class Stage;
 
 namespace launcher {
 
+struct Desfecho;
+
 // One scene and window within the current minute.
 struct Acumulador {
     std::string c, j;
@@ -78,6 +80,11 @@ public:
     static nlohmann::json registroMinuto(const Acumulador& a, int n, double t, std::uint64_t memBytes, int kb);
     // Whole number nearest to x, halves up.
     static long long arredonda(double x);
+    // What a post's outcome does to its batch: delivered (200, or a
+    // completion with no status), refused for good (a 4xx other than 429:
+    // dropped) or kept for the next send (anything else).
+    enum class Resultado { Entregue, Recusado, Mantido };
+    static Resultado resultadoEnvio(const Desfecho& d);
 
     // --- the sampling's entry points (the frame callback, the tick, an
     //     uncaught error) ---
@@ -98,6 +105,9 @@ public:
     static bool enviando();
     // Closes the minute now (as the tick does after MINUTO_MS).
     static void fechaMinuto();
+    // Packs ready minute records and errors into the queue and saves it (the
+    // last step of closing a minute).
+    static void empacota(std::vector<nlohmann::json> registros, std::vector<nlohmann::json> erros);
     // Sends now (as the tick does after ENVIO_MS).
     static void envia();
     // Back to the state of a new process (listeners removed, queue forgotten).
