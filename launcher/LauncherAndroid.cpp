@@ -8,6 +8,7 @@
 #include "launcher/GanchosJogo.h"
 #include "launcher/Idiomas.h"
 #include "launcher/ModuloMapaAndroid.h"
+#include "launcher/MotorAndroid.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
 #include "launcher/RegistroCache.h"
@@ -15,6 +16,7 @@
 #include "launcher/TavBaixa.h"
 #include "launcher/TavCacheDisco.h"
 #include "launcher/TelaLogin.h"
+#include "launcher/TelemetriaApp.h"
 
 #include "platform/app/ApplicationDescriptor.h"
 #include "platform/app/NativeApplication.h"
@@ -319,7 +321,16 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     auto jogo = std::make_shared<Loader>();
     _jogo = jogo;
     _jogoIniciado = false;
-    // 3. Telemetry: later.
+    // 3. Telemetry for this game start.
+    auto base = makeRecord({
+        {"login", Value(_login)},
+        {"ficha", Value(_ficha)},
+        {"app", Value(versaoInstalada())},
+        {"idioma", Value(idiomaDoJogo())},
+        // No performance switch in this application: always the normal mode.
+        {"modo", Value("normal")},
+    });
+    TelemetriaApp::inicia(stage(), jogo, PORTAL(), base);
     // 4. Errors thrown by the shell's or the game's code are not the
     //    launcher's to show.
     jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
@@ -334,9 +345,17 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     // 7. Above the login screen, which stays until the shell has initialised.
     addChild(jogo);
     // 8-11. Filter proxies and touch adapters: later.
-    // 12. The hardware-3D decision answers "off" at once with the software
-    //     renderer, so the bytes are loaded now.
-    jogo->loadBytes(bytes, contexto);
+    // 12. The hardware-3D decision; only its answer (at once, or after a
+    //     probe of at most 5000 ms) loads the shell. A game start replaced
+    //     meanwhile loads nothing.
+    std::weak_ptr<Loader> cedo = jogo;
+    auto eu2 = weakSelf<LauncherAndroid>();
+    MotorAndroid::decide(stage(), [eu2, cedo, bytes, contexto] {
+        auto s = eu2.lock();
+        auto j = cedo.lock();
+        if (!s || !j || s->_jogo != j) return;
+        j->loadBytes(bytes, contexto);
+    });
 }
 
 bool LauncherAndroid::doJogoAtual(const Event& e) const {
@@ -366,7 +385,8 @@ void LauncherAndroid::falhaJogo(const std::string& motivo) {
 
 void LauncherAndroid::aoIniciarJogo() {
     _jogoIniciado = true;
-    // 1. Hardware-3D decision into the shell's settings: later.
+    // 1. The hardware-3D decision into the shell's settings.
+    if (_jogo) MotorAndroid::aplica(_jogo->contentLoaderInfo()->applicationDomain());
     // 2. The login screen goes.
     descartaTela();
     // 3. The reconnect is over.

@@ -88,6 +88,8 @@ public:
     nlohmann::json log() { return nlohmann::json::parse(control("GET", "/_control/log")); }
     void clearLog() { control("DELETE", "/_control/log"); }
     nlohmann::json tokens() { return nlohmann::json::parse(control("GET", "/_control/tokens")); }
+    // The telemetry batches the portal accepted, oldest first.
+    nlohmann::json telemetry() { return nlohmann::json::parse(control("GET", "/_control/telemetria")); }
 
 private:
     void makeTempDir() {
