@@ -405,9 +405,8 @@ void ShowTipManager::onWatch() {
             auto stage = target->stage();
             bool away = !stage;
             if (!away && pointerOwned_) {
-                auto s = StageReferance::stage();
-                const ambrel::Rectangle box = target->getBounds(*s);
-                away = !box.contains(s->mouseX(), s->mouseY());
+                const ambrel::Rectangle box = target->getBounds(*stage);
+                away = !box.contains(stage->mouseX(), stage->mouseY());
             }
             if (away) {
                 hideTip(current);
