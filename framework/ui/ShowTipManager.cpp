@@ -258,12 +258,26 @@ void ShowTipManager::showTip(const ObjectRef& target) {
     }
     if (core::ITransformableTipedDisplay::isTransformableTipedDisplay(target) &&
         tip::ITransformableTip::isTransformableTip(tip)) {
-        ambrel::setMember(tip, "tipWidth", ambrel::getMember(target, "tipWidth"));
-        ambrel::setMember(tip, "tipHeight", ambrel::getMember(target, "tipHeight"));
+        int w, h;
+        if (auto* t = dynamic_cast<core::ITransformableTipedDisplay*>(target.get())) {
+            w = t->tipWidth();
+            h = t->tipHeight();
+        } else {
+            w = ambrel::getMember(target, "tipWidth").toInt32();
+            h = ambrel::getMember(target, "tipHeight").toInt32();
+        }
+        if (auto* t = dynamic_cast<tip::ITransformableTip*>(tip.get())) {
+            t->setTipWidth(w);
+            t->setTipHeight(h);
+        } else {
+            ambrel::setMember(tip, "tipWidth", Value(w));
+            ambrel::setMember(tip, "tipHeight", Value(h));
+        }
     }
     auto tipDisplay = display(tip);
     tipDisplay->setVisible(true);
-    ambrel::setMember(tip, "tipData", dataOf(target));
+    if (auto* t = dynamic_cast<tip::ITip*>(tip.get())) t->setTipData(dataOf(target));
+    else ambrel::setMember(tip, "tipData", dataOf(target));
     if (followsOf(target)) {
         currentFollowTip_ = tip;
         startFollowing();
@@ -287,7 +301,8 @@ void ShowTipManager::placeBySide(const ObjectRef& tip, const ObjectRef& target) 
     auto chosen = choose(parseDirections(directionsOf(target)), s, tw, th, tipW, tipH, gapH, gapV,
                          StageReferance::stageWidth(), StageReferance::stageHeight());
     const Point p = baseOffset(chosen->direction, tw, th, tipW, tipH, gapH, gapV);
-    ambrel::setMember(tip, "direction", Value(chosen->direction));
+    if (auto* t = dynamic_cast<tip::ITip*>(tip.get())) t->setDirection(chosen->direction);
+    else ambrel::setMember(tip, "direction", Value(chosen->direction));
     const double x = p.x + s.x + (chosen->offsetX != kCannotFit ? chosen->offsetX : 0);
     const double y = p.y + s.y + (chosen->offsetY != kCannotFit ? chosen->offsetY : 0);
     place(tip, x, y);
@@ -390,9 +405,8 @@ void ShowTipManager::onWatch() {
             auto stage = target->stage();
             bool away = !stage;
             if (!away && pointerOwned_) {
-                auto s = StageReferance::stage();
-                const ambrel::Rectangle box = target->getBounds(*s);
-                away = !box.contains(s->mouseX(), s->mouseY());
+                const ambrel::Rectangle box = target->getBounds(*stage);
+                away = !box.contains(stage->mouseX(), stage->mouseY());
             }
             if (away) {
                 hideTip(current);

@@ -10,6 +10,7 @@
 
 using namespace tiptest;
 using ambrel::Point;
+using ambrel::Value;
 using com::quillsen::ui::vo::DirectionPos;
 
 namespace {
@@ -225,6 +226,64 @@ TEST_F(ShowTipManagerTest, targetsWithoutDataShowNothingAndDisposalUnregisters) 
     EXPECT_FALSE(shown(BoxTip::kClassName));
     EXPECT_EQ(tips().registeredCount(), 0u);
     EXPECT_EQ(tips().currentTarget(), nullptr);
+}
+
+TEST_F(ShowTipManagerTest, aTipPropertyChangeOfTheCurrentTargetShowsItsTipAgain) {
+    auto t = onStage(target(100, 100, 40, 40, BoxTip::kClassName, "3"));
+    host->moveTo(110, 110);
+    ASSERT_TRUE(shown(BoxTip::kClassName));
+    t->setTipData(Value("changed"));
+    EXPECT_EQ(boxTip()->data.toString(), "changed");
+    t->setTipDirctions("2");
+    EXPECT_EQ(boxTip()->dir, 2);
+    EXPECT_EQ(boxTip()->x(), 140);
+    EXPECT_EQ(tips().registeredCount(), 1u) << "registered again, not twice";
+}
+
+TEST_F(ShowTipManagerTest, aTargetThatImposesItsTipSizeGivesItToATipThatTakesOne) {
+    // A component that imposes its tip's size, recognised by the members
+    // its class declares.
+    class Sized : public Component {
+    public:
+        int tipWidth() const { return 150; }
+        int tipHeight() const { return 44; }
+        void setTipWidth(int) {}
+        void setTipHeight(int) {}
+    };
+    ambrel::ClassBuilder<Sized>("test.SizedTarget")
+        .base(Component::kClassName)
+        .property("tipWidth", &Sized::tipWidth, &Sized::setTipWidth)
+        .property("tipHeight", &Sized::tipHeight, &Sized::setTipHeight)
+        .registerIn(*shell);
+    // A tip of another module that takes a size: known by its members only.
+    struct SizedTip : ambrel::Sprite {
+        Value data;
+        bool follow = false, single = false;
+        int direction = -1, w = 0, h = 0;
+    };
+    ambrel::ClassBuilder<SizedTip>("other.SizedTip")
+        .base(ambrel::Sprite::kClassName)
+        .constructor<>()
+        .variable("tipData", &SizedTip::data)
+        .variable("isFollowMouse", &SizedTip::follow)
+        .variable("isSingleToneTip", &SizedTip::single)
+        .variable("direction", &SizedTip::direction)
+        .variable("tipWidth", &SizedTip::w)
+        .variable("tipHeight", &SizedTip::h)
+        .registerIn(*shell);
+    auto t = Component::create<Sized>();
+    t->setTipStyle("other.SizedTip");
+    t->setTipData(Value("sized"));
+    t->setTipDirctions("3");
+    t->setIsFollowMouse(false);
+    onStage(t);
+    tips().showTip(t);
+    auto tip = std::dynamic_pointer_cast<SizedTip>(tips().tipFor("other.SizedTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->w, 150);
+    EXPECT_EQ(tip->h, 44);
+    EXPECT_EQ(tip->data.toString(), "sized");
+    EXPECT_EQ(tip->direction, 3);
 }
 
 TEST_F(ShowTipManagerTest, beforeSetupNothingIsShownAndRemoveAllTipTakesEveryTipOut) {
