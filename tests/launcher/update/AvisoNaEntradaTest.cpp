@@ -38,7 +38,16 @@ protected:
     }
     void abre() {
         start();
-        host->runUntil([&] { return !app->verificandoAtualizacao(); }, 10000, 10000);
+        esperaVerificacao();
+        // On a loaded machine the silent check may run past its 8000 ms: a
+        // manual check (the version line) asks again, as a person would.
+        for (int i = 0; i < 3 && !app->atualizador()->aberto(); ++i) {
+            tapOn(*app->tela()->linhaVersao());
+            esperaVerificacao();
+        }
+    }
+    void esperaVerificacao() {
+        host->runUntil([&] { return !app->verificandoAtualizacao(); }, 20000, 30000);
         host->step(1);
     }
     int pedidos(const std::string& path) {

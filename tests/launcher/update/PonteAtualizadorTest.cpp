@@ -122,6 +122,7 @@ TEST_F(PonteAtualizadorTest, EveryFaultEndsInErroWithTheInstalledPackageUntouche
         {"hash not of 64 hex digits", bom, {}, hashBom.substr(0, 63) + "g"},
         {"size not a whole number", bom, 10.5, ""},
         {"size zero", bom, 0.0, ""},
+        {"size above 1 GiB", bom, double(Updater::kMaxPackageBytes + 1), ""},
         {"an entry climbing out", zipCom({{"application.xml", descritor("1.0.1")}, {"../fora.txt", "x"}}), {}, ""},
         {"an absolute entry", zipCom({{"application.xml", descritor("1.0.1")}, {"/tmp/fora.txt", "x"}}), {}, ""},
         {"no application.xml", zipCom({{"assets/novo.txt", "novo"}}), {}, ""},
@@ -142,6 +143,7 @@ TEST_F(PonteAtualizadorTest, EveryFaultEndsInErroWithTheInstalledPackageUntouche
         {"hash not of 64 hex digits", "A assinatura informada da atualização é inválida."},
         {"size not a whole number", "O tamanho informado da atualização é inválido."},
         {"size zero", "O tamanho informado da atualização é inválido."},
+        {"size above 1 GiB", "O tamanho informado da atualização é inválido."},
         {"an entry climbing out", "O pacote contém um nome de arquivo inválido."},
         {"an absolute entry", "O pacote contém um nome de arquivo inválido."},
         {"no application.xml", "O pacote não contém application.xml."},
@@ -213,6 +215,17 @@ TEST_F(PonteAtualizadorTest, RestartIsRefusedHeadlessAndDeviceFactsAreOneObject)
     for (auto chave : {"fabricante", "modelo", "sistema"}) EXPECT_TRUE(j[chave].is_string()) << chave;
     EXPECT_GE(j["nucleos"].get<int>(), 1);
     EXPECT_GT(j["memoriaMiB"].get<double>(), 0);
+}
+
+TEST_F(PonteAtualizadorTest, InAWindowRunRestartEndsTheLoopAndMarksTheProgramToRunAgain) {
+    Updater::setRestartHandler(ProcessRestart::request);
+    auto ponte = PonteAtualizador::cria();
+    EXPECT_FALSE(ProcessRestart::requested());
+    EXPECT_TRUE(ponte->reiniciar());
+    EXPECT_TRUE(ProcessRestart::requested());
+    EXPECT_TRUE(Runtime::instance().exitRequested());
+    Updater::setRestartHandler(nullptr);
+    ProcessRestart::resetForTests();
 }
 
 TEST(PonteAtualizadorSemExtensao, CreatingTheBridgeFailsWithItsTextAndThereAreNoDeviceFacts) {
