@@ -1,0 +1,53 @@
+#include "GalleryStyle.h"
+
+namespace gallery {
+
+namespace {
+
+// Picture classes are the movie's image symbols (tools/gallery/movie.json.in).
+constexpr const char* kSheet = R"xml(<style name="gallery" source="ui/zh_cn/swf/gallery.swf">
+  <sets>
+    <set type="flash.filters.GlowFilter" stylename="core.normal_f" args="0x000000,1,5,5,3"/>
+    <set type="flash.filters.ColorMatrixFilter" stylename="core.DefaultFilter"
+         args="1,0,0,0,0,0,1,0,0,0,0,0,1,0,0,0,0,0,1,0"/>
+    <set type="flash.filters.ColorMatrixFilter" stylename="core.LightFilter"
+         args="1,0,0,0,25,0,1,0,0,25,0,0,1,0,25,0,0,0,1,0"/>
+    <set type="flash.filters.ColorMatrixFilter" stylename="core.GrayFilter"
+         args="0.3,0.59,0.11,0,0,0.3,0.59,0.11,0,0,0.3,0.59,0.11,0,0,0,0,0,1,0"/>
+    <set type="flash.filters.BlurFilter" stylename="gallery.Blur" args="4,4,2"/>
+    <set type="flash.filters.DropShadowFilter" stylename="gallery.Shadow" args="4,45,0x000000,0.6,6,6"/>
+    <set type="flash.text.TextFormat" stylename="gallery.Title_t" args="_sans,20,0xffe186,true,,,,,center"/>
+    <set type="flash.text.TextFormat" stylename="gallery.Caption_t" args="_sans,14,0xffffff"/>
+    <set type="flash.geom.Point" stylename="gallery.Origin" args="20,30"/>
+    <set type="flash.geom.Rectangle" stylename="gallery.Area" args="0,0,300,200"/>
+    <set type="com.quillsen.geom.InnerRectangle" stylename="gallery.Inset" args="10,10,10,10,0"/>
+    <set type="com.quillsen.geom.OuterRectPos" stylename="gallery.TitlePos" args="0,12,1"/>
+  </sets>
+  <bitmaps>
+    <bitmapData resourceLink="asset.gallery.ButtonBack" stylename="asset.gallery.ButtonBack"/>
+    <bitmapData resourceLink="asset.gallery.InputBack" stylename="asset.gallery.InputBack" x="0" y="0"/>
+    <bitmapData resourceLink="asset.gallery.WindowBack" stylename="asset.gallery.WindowBack"/>
+    <bitmapData resourceLink="asset.gallery.IconStar" stylename="asset.gallery.IconStar"/>
+    <bitmapData resourceLink="asset.gallery.IconClose" stylename="asset.gallery.IconClose"/>
+    <bitmapData resourceLink="asset.gallery.IconGem" stylename="asset.gallery.IconGem"/>
+  </bitmaps>
+  <customDisplay>
+    <custom classname="flash.display.Sprite" stylename="gallery.Board" x="20" y="70"/>
+  </customDisplay>
+  <components>
+    <component classname="gallery.Window" stylename="gallery.ModalWindow" title="Modal window (black ground)"
+               width="460" height="300"/>
+    <component classname="gallery.Window" stylename="gallery.BigWindow" title="1000 x 600 window"
+               width="1000" height="600"/>
+    <component classname="gallery.Window" stylename="gallery.SmallWindow" title="Window"
+               width="300" height="200"/>
+    <component classname="gallery.Menu" stylename="gallery.Menu" entries="Inventory|Skills|Map|Settings"
+               width="200" height="136"/>
+  </components>
+</style>)xml";
+
+} // namespace
+
+ambrel::util::Xml GalleryStyle::getXML() { return ambrel::util::Xml::parse(kSheet); }
+
+} // namespace gallery
