@@ -25,6 +25,9 @@
 #include "platform/loader/LoaderInfo.h"
 #include "platform/loader/UncaughtErrorEvents.h"
 #include "platform/movie/CodeTrust.h"
+#include "platform/net/URLLoader.h"
+#include "platform/net/URLRequest.h"
+#include "platform/util/Json.h"
 
 #include <unistd.h>
 
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,26 @@ struct Options {
     fs::path codeKeys = programFolder() / ".." / "app" / "code-keys.txt";
     std::vector<std::string> scenes;
 };
+
+// One request to the development server's control endpoints, waited for
+// on the frame loop; the answer's text, or nothing when it failed.
+std::optional<std::string> control(Host& host, const std::string& url, const std::string& body = {}) {
+    auto request = std::make_shared<URLRequest>(url);
+    if (!body.empty()) {
+        request->method = URLRequestMethod::POST;
+        request->contentType = "application/json";
+        request->data = Value(body);
+    }
+    auto loader = std::make_shared<URLLoader>();
+    bool done = false, ok = false;
+    loader->addEventListener(Event::COMPLETE, listener<Event>([&](Event&) { done = ok = true; }));
+    loader->addEventListener(IOErrorEvent::IO_ERROR, listener<Event>([&](Event&) { done = true; }));
+    loader->addEventListener("securityError", listener<Event>([&](Event&) { done = true; }));
+    loader->load(request);
+    host.runUntil([&] { return done; }, 10000, 10000);
+    if (!ok) return std::nullopt;
+    return loader->data.toString();
+}
 
 // The driver the movie's scenes call by name: frames, time, input, the
 // screen size, pictures and the log.
@@ -117,6 +141,30 @@ RecordRef driverFor(Host& host, const Options& opt) {
                host.renderPng(path);
                say("picture " + path);
                return Value();
+           })));
+    // The resource requests the server received since the last call, as
+    // "path" texts (the query left out), oldest first.
+    auto seen = std::make_shared<std::size_t>(0);
+    d->set("serverRequests", Value(Function::make([&host, &opt, seen](const Args&) -> Value {
+               auto list = std::make_shared<Array>();
+               auto text = control(host, opt.server + "/_control/log");
+               auto log = text ? util::Json::parse(*text) : std::nullopt;
+               if (!log || !log->is_array()) {
+                   say("  (the server's request log cannot be read)");
+                   return Value(list);
+               }
+               for (std::size_t i = *seen; i < log->size(); ++i) {
+                   const auto& entry = (*log)[i];
+                   if (entry.is_object() && entry.contains("path") && entry["path"].is_string())
+                       list->push(Value(entry["path"].get<std::string>()));
+               }
+               *seen = log->size();
+               return Value(list);
+           })));
+    // Sets a fault of the server (a fault's JSON text, devserver/README.md);
+    // a fault of counted statuses ends by itself.
+    d->set("fault", Value(Function::make([&host, &opt](const Args& a) -> Value {
+               return Value(control(host, opt.server + "/_control/faults", argAt(a, 0).toString()).has_value());
            })));
     d->set("say", Value(Function::make([](const Args& a) -> Value {
                say("  " + argAt(a, 0).toString());
@@ -278,6 +326,20 @@ int main(int argc, char** argv) {
             say("scene " + name + ": FAILED: " + failure);
             failed.push_back(name);
         }
+    }
+
+    // What the resource server answered in the whole run, from its log.
+    if (auto text = control(*host, opt.server + "/_control/log")) {
+        std::string paths;
+        int count = 0;
+        if (auto log = util::Json::parse(*text); log && log->is_array())
+            for (const auto& entry : *log)
+                if (entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
+                    entry["path"].get<std::string>().rfind("/res/", 0) == 0) {
+                    paths += (paths.empty() ? "" : ", ") + entry["path"].get<std::string>();
+                    ++count;
+                }
+        say("resources asked of the server: " + std::to_string(count) + (paths.empty() ? "" : " (" + paths + ")"));
     }
 
     int code = 0;

@@ -11,6 +11,13 @@ ambrel::Value Driver::call(const std::string& name, const ambrel::Args& args) {
     return fn->call(args);
 }
 
+std::vector<std::string> Driver::serverRequests() {
+    std::vector<std::string> out;
+    if (auto list = call("serverRequests", {}).as<ambrel::Array>())
+        for (std::size_t i = 0; i < list->length(); ++i) out.push_back(list->at(i).toString());
+    return out;
+}
+
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v;

@@ -40,6 +40,11 @@ public:
     double now() { return call("now", {}).toNumber(); }
     void shot(const std::string& name) { call("shot", {ambrel::Value(name)}); }
     void say(const std::string& text) { call("say", {ambrel::Value(text)}); }
+    // The paths the development server was asked for since the last call.
+    std::vector<std::string> serverRequests();
+    // Sets a fault of the development server (its JSON text); false when
+    // the server refused it.
+    bool fault(const std::string& json) { return call("fault", {ambrel::Value(json)}).toBoolean(); }
 
 private:
     ambrel::Value call(const std::string& name, const ambrel::Args& args);
