@@ -243,7 +243,38 @@ void displayUtilities(SceneContext& s) {
                  " (a zero side changed nothing), both hit areas miss the gem's corners");
 }
 
+// The gallery's own sheet, read once at start: a set of every kind, built
+// by qualified name, and its other entries found by name.
+void styleSheet(SceneContext& s) {
+    auto& model = ComponentFactory::Instance()->model();
+    const std::pair<const char*, const char*> sets[] = {
+        {"core.normal_f", "flash.filters::GlowFilter"},
+        {"core.GrayFilter", "flash.filters::ColorMatrixFilter"},
+        {"gallery.Blur", "flash.filters::BlurFilter"},
+        {"gallery.Shadow", "flash.filters::DropShadowFilter"},
+        {"gallery.Title_t", "flash.text::TextFormat"},
+        {"gallery.Origin", "flash.geom::Point"},
+        {"gallery.Area", "flash.geom::Rectangle"},
+        {"gallery.Inset", "com.quillsen.geom::InnerRectangle"},
+        {"gallery.TitlePos", "com.quillsen.geom::OuterRectPos"},
+    };
+    for (auto& [name, kind] : sets) {
+        auto set = model.getSet(name);
+        check(set && set->qualifiedClassName() == kind,
+              std::string("the sheet's set ") + name + " is " + (set ? set->qualifiedClassName() : "missing"));
+    }
+    auto inset = std::dynamic_pointer_cast<InnerRectangle>(model.getSet("gallery.Inset"));
+    check(inset && inset->getInnerRect(100, 50) == Rectangle{10, 10, 80, 30},
+          "the sheet's rule gallery.Inset is wrong");
+    check(model.getBitmapSet("asset.gallery.InputBack") && model.getCustomObjectStyle("gallery.Board") &&
+              model.getComonentStyle("gallery.Menu"),
+          "the sheet's pictures, custom display or components are missing");
+    s.driver.say("style sheet: " + std::to_string(std::size(sets)) +
+                 " sets of every kind built by name, the pictures, a custom display and the components found");
+}
+
 void utils(SceneContext& s) {
+    styleSheet(s);
     layoutRules(s);
     displayUtilities(s);
     s.driver.shot("ui-utils");
