@@ -18,6 +18,7 @@
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/loader/StageReferance.h"
 #include "framework/ui/ComponentFactory.h"
+#include "framework/ui/ImageClasses.h"
 #include "framework/ui/LayerClasses.h"
 #include "framework/ui/LayerManager.h"
 #include "framework/ui/LayoutClasses.h"
@@ -192,6 +193,7 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     com::quillsen::geom::registerLayoutClasses(d);
     com::quillsen::ui::registerLayerClasses(d);
     com::quillsen::ui::registerStyleClasses(d);
+    com::quillsen::ui::registerImageClasses(d);
     gallery::registerGalleryParts(d);
     Gallery::declareClass(d);
 }

@@ -18,6 +18,10 @@ constexpr const char* kSheet = R"xml(<style name="gallery" source="ui/zh_cn/swf/
     <set type="flash.filters.DropShadowFilter" stylename="gallery.Shadow" args="4,45,0x000000,0.6,6,6"/>
     <set type="flash.text.TextFormat" stylename="gallery.Title_t" args="_sans,20,0xffe186,true,,,,,center"/>
     <set type="flash.text.TextFormat" stylename="gallery.Caption_t" args="_sans,14,0xffffff"/>
+    <set type="flash.text.TextFormat" stylename="gallery.Text_t" args="_sans,22,0xffe186"/>
+    <set type="flash.text.TextFormat" stylename="gallery.Normal_t" args="_sans,18,0xffffff"/>
+    <set type="flash.text.TextFormat" stylename="gallery.Over_t" args="_sans,18,0xffd24a,true"/>
+    <set type="flash.text.TextFormat" stylename="gallery.Input_t" args="_sans,18,0xfddf50,,,,,,center"/>
     <set type="flash.geom.Point" stylename="gallery.Origin" args="20,30"/>
     <set type="flash.geom.Rectangle" stylename="gallery.Area" args="0,0,300,200"/>
     <set type="com.quillsen.geom.InnerRectangle" stylename="gallery.Inset" args="10,10,10,10,0"/>
@@ -43,6 +47,22 @@ constexpr const char* kSheet = R"xml(<style name="gallery" source="ui/zh_cn/swf/
                width="300" height="200"/>
     <component classname="gallery.Menu" stylename="gallery.Menu" entries="Inventory|Skills|Map|Settings"
                width="200" height="136"/>
+    <component classname="com.quillsen.ui.image.Image" stylename="gallery.Star" resourceLink="asset.gallery.IconStar"
+               filterString="core.DefaultFilter,core.LightFilter,core.DefaultFilter,core.GrayFilter"/>
+    <component classname="com.quillsen.ui.image.ScaleBitmapImage" stylename="gallery.InputBack"
+               resourceLink="asset.gallery.InputBack" scaleGridString="10,10,63,18" width="248" height="53"/>
+    <component classname="com.quillsen.ui.image.ScaleBitmapImage" stylename="gallery.PanelBack"
+               resourceLink="asset.gallery.WindowBack" scaleGridString="32,32,64,64" width="300" height="140"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.Text" textFormatStyle="gallery.Text_t"
+               filterString="core.normal_f" autoSize="none" width="460" height="36"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.Short" textFormatStyle="gallery.Normal_t"
+               isAutoFitLength="true" autoSize="none" width="220" height="30"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.Grow" textFormatStyle="gallery.Normal_t"
+               autoSize="none" width="60" height="20"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.FrameText"
+               textFormatStyle="gallery.Normal_t,gallery.Over_t" autoSize="none" width="220" height="30"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.NameInput" textFormatStyle="gallery.Input_t"
+               autoSize="none" type="input" selectable="true" filterString="core.normal_f" width="227" height="32"/>
   </components>
 </style>)xml";
 

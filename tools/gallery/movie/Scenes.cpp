@@ -22,6 +22,7 @@ const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v;
         addLayerScenes(v);
+        addImageScenes(v);
         addUtilsScenes(v);
         return v;
     }();
