@@ -71,7 +71,7 @@ struct GalleryProgram : ::testing::Test {
 TEST_F(GalleryProgram, everySceneRunsAgainstTheDevelopmentServerAndLeavesItsPicture) {
     auto r = runGallery({"--server", server.baseUrl(), "--shots", (dir / "shots").string()}, dir);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    for (const char* scene : {"ui-layers", "ui-fitted", "ui-images", "ui-text", "ui-utils"}) {
+    for (const char* scene : {"ui-layers", "ui-fitted", "ui-images", "ui-text", "ui-buttons", "ui-utils"}) {
         EXPECT_NE(r.out.find(std::string("scene ") + scene + ": ok"), std::string::npos) << scene << "\n" << r.out;
         auto png = dir / "shots" / (std::string(scene) + ".png");
         ASSERT_TRUE(fs::exists(png)) << png;

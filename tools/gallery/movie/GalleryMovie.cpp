@@ -17,6 +17,7 @@
 #include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/loader/StageReferance.h"
+#include "framework/ui/ButtonClasses.h"
 #include "framework/ui/ComponentFactory.h"
 #include "framework/ui/ImageClasses.h"
 #include "framework/ui/LayerClasses.h"
@@ -194,6 +195,7 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     com::quillsen::ui::registerLayerClasses(d);
     com::quillsen::ui::registerStyleClasses(d);
     com::quillsen::ui::registerImageClasses(d);
+    com::quillsen::ui::registerButtonClasses(d);
     gallery::registerGalleryParts(d);
     Gallery::declareClass(d);
 }

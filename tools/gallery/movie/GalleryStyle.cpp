@@ -63,6 +63,21 @@ constexpr const char* kSheet = R"xml(<style name="gallery" source="ui/zh_cn/swf/
                textFormatStyle="gallery.Normal_t,gallery.Over_t" autoSize="none" width="220" height="30"/>
     <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.NameInput" textFormatStyle="gallery.Input_t"
                autoSize="none" type="input" selectable="true" filterString="core.normal_f" width="227" height="32"/>
+    <component classname="com.quillsen.ui.image.ScaleBitmapImage" stylename="gallery.ButtonBack9"
+               resourceLink="asset.gallery.ButtonBack" scaleGridString="14,14,106,26"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.ButtonText"
+               textFormatStyle="gallery.Normal_t,gallery.Over_t,gallery.Normal_t,gallery.Normal_t" autoSize="left"/>
+    <component classname="com.quillsen.ui.controls.IconButton" stylename="gallery.StarButton"
+               backStyle="asset.gallery.ButtonBack" iconStyle="asset.gallery.IconStar" iconInnerRectString="28,28,6,0,9"
+               displacement="true" filterString="core.DefaultFilter,core.LightFilter,core.DefaultFilter,core.GrayFilter"
+               width="120" height="40" buttonMode="true" iconFrameChange="true"/>
+    <component classname="com.quillsen.ui.controls.IconButton" stylename="gallery.HoldButton"
+               backStyle="asset.gallery.ButtonBack" iconStyle="asset.gallery.IconGem" iconInnerRectString="32,32,4,0,9"
+               filterString="core.DefaultFilter,core.LightFilter,core.DefaultFilter,core.GrayFilter" pressEnable="true"
+               width="120" height="40"/>
+    <component classname="com.quillsen.ui.controls.AbstractTextButton" stylename="gallery.TextButton"
+               backStyle="gallery.ButtonBack9" textStyle="gallery.ButtonText" backgoundInnerRectString="24,-72,8,-24"
+               filterString="core.DefaultFilter,core.LightFilter,core.DefaultFilter,core.GrayFilter"/>
   </components>
 </style>)xml";
 

@@ -23,6 +23,7 @@ const std::vector<Scene>& scenes() {
         std::vector<Scene> v;
         addLayerScenes(v);
         addImageScenes(v);
+        addButtonScenes(v);
         addUtilsScenes(v);
         return v;
     }();

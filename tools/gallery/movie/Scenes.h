@@ -76,6 +76,7 @@ const std::vector<Scene>& scenes();
 // The scenes of each area (one file each).
 void addLayerScenes(std::vector<Scene>& out);
 void addImageScenes(std::vector<Scene>& out);
+void addButtonScenes(std::vector<Scene>& out);
 void addUtilsScenes(std::vector<Scene>& out);
 
 // Text for the checks' messages.
