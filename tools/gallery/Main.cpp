@@ -29,6 +29,8 @@
 #include "platform/net/URLRequest.h"
 #include "platform/util/Json.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +40,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 using namespace ambrel;
 namespace fs = std::filesystem;
@@ -58,6 +62,18 @@ fs::path programFolder() {
     std::error_code ec;
     auto self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : self.parent_path();
+}
+
+std::vector<std::string> splitNames(const std::string& names) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < names.size()) {
+        auto comma = names.find(',', start);
+        out.push_back(names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
 }
 
 struct Options {
@@ -298,15 +314,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> failed;
     if (!checkSeam(context->applicationDomain)) failed.push_back("seam");
 
+    // Without --scene: every scene, those that need a process of their own
+    // each in a new run of this program after the others.
+    std::vector<std::string> alone;
     if (opt.scenes.empty()) {
-        const auto names = gallery->callStatic("sceneNames").toString();
-        std::size_t start = 0;
-        while (start < names.size()) {
-            auto comma = names.find(',', start);
-            opt.scenes.push_back(names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
+        opt.scenes = splitNames(gallery->callStatic("sceneNames").toString());
+        alone = splitNames(gallery->callStatic("aloneSceneNames").toString());
     }
     auto driver = driverFor(*host, opt);
     for (auto& name : opt.scenes) {
@@ -328,6 +341,21 @@ int main(int argc, char** argv) {
         }
     }
 
+    for (auto& name : alone) {
+        std::vector<std::string> args = {"/proc/self/exe", "--headless",          "--server", opt.server,
+                                         "--shots",        opt.shots.string(),    "--movie",  opt.movie.string(),
+                                         "--code-key",     opt.codeKeys.string(), "--scene",  name};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        say("scene " + name + " in a run of its own");
+        std::fflush(stdout);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failed.push_back(name);
+    }
+
     // What the resource server answered in the whole run, from its log.
     if (auto text = control(*host, opt.server + "/_control/log")) {
         std::string paths;
@@ -344,7 +372,7 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (failed.empty()) {
-        say("done: " + std::to_string(opt.scenes.size()) + " scenes, every check held");
+        say("done: " + std::to_string(opt.scenes.size() + alone.size()) + " scenes, every check held");
     } else {
         std::string list;
         for (auto& f : failed) list += (list.empty() ? "" : ", ") + f;

@@ -1,7 +1,7 @@
 // The gallery program as `./ambrel gallery --headless` runs it against the
 // development server with the demo world: it must end with 0, print every
-// scene as passed and leave each scene's picture; an unknown scene makes it
-// fail naming the scene.
+// scene as passed (the one that needs a process of its own in a second run)
+// and leave each scene's picture; an unknown scene makes it fail naming it.
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +71,17 @@ struct GalleryProgram : ::testing::Test {
 TEST_F(GalleryProgram, everySceneRunsAgainstTheDevelopmentServerAndLeavesItsPicture) {
     auto r = runGallery({"--server", server.baseUrl(), "--shots", (dir / "shots").string()}, dir);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    for (const char* scene : {"ui-layers", "ui-fitted", "ui-images", "ui-text", "ui-buttons", "ui-utils"}) {
+    for (const char* scene : {"ui-layers", "ui-fitted", "ui-images", "ui-text", "ui-buttons", "ui-frame", "ui-effects",
+                              "ui-tips", "ui-utils", "ui-tips-missing"}) {
         EXPECT_NE(r.out.find(std::string("scene ") + scene + ": ok"), std::string::npos) << scene << "\n" << r.out;
         auto png = dir / "shots" / (std::string(scene) + ".png");
         ASSERT_TRUE(fs::exists(png)) << png;
         EXPECT_GT(fs::file_size(png), 1000u) << png;
     }
+    // The tip resources: asked for once each by the first roll-over, and
+    // once more by the run of its own with the 404 for "tips".
+    EXPECT_NE(r.out.find("the first roll-over asked for 16.png and tips once each"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("with a 404 for tips: no tip"), std::string::npos) << r.out;
     // The launcher's seam, from the program's side.
     EXPECT_NE(r.out.find("seam: com.quillsen.ui.LayerManager.Instance answers by name"), std::string::npos) << r.out;
 }

@@ -9,6 +9,7 @@
 #include "GalleryStyle.h"
 #include "Scenes.h"
 
+#include "framework/effect/EffectClasses.h"
 #include "framework/loader/ClassUtils.h"
 #include "framework/loader/ComponentSetting.h"
 #include "framework/loader/ContentLoaders.h"
@@ -19,11 +20,14 @@
 #include "framework/loader/StageReferance.h"
 #include "framework/ui/ButtonClasses.h"
 #include "framework/ui/ComponentFactory.h"
+#include "framework/ui/FrameClasses.h"
 #include "framework/ui/ImageClasses.h"
 #include "framework/ui/LayerClasses.h"
 #include "framework/ui/LayerManager.h"
 #include "framework/ui/LayoutClasses.h"
+#include "framework/ui/ShowTipManager.h"
 #include "framework/ui/StyleClasses.h"
+#include "framework/ui/TipClasses.h"
 #include "framework/ui/UiBaseClasses.h"
 #include "framework/utils/UtilsClasses.h"
 
@@ -70,6 +74,7 @@ public:
             })
             .staticMethod("ready", &Gallery::ready)
             .staticMethod("sceneNames", &Gallery::sceneNames)
+            .staticMethod("aloneSceneNames", &Gallery::aloneSceneNames)
             .staticMethodRaw("runScene",
                              [](const Args& a) -> Value {
                                  return Value(runScene(argAt(a, 0).toString(), argAt(a, 1).as<Record>()));
@@ -85,7 +90,16 @@ public:
 
     static std::string sceneNames() {
         std::string out;
-        for (auto& s : gallery::scenes()) out += (out.empty() ? "" : ",") + s.name;
+        for (auto& s : gallery::scenes())
+            if (!s.alone) out += (out.empty() ? "" : ",") + s.name;
+        return out;
+    }
+
+    // The scenes that need a process of their own.
+    static std::string aloneSceneNames() {
+        std::string out;
+        for (auto& s : gallery::scenes())
+            if (s.alone) out += (out.empty() ? "" : ",") + s.name;
         return out;
     }
 
@@ -140,6 +154,7 @@ private:
         auto& m = moduleState();
         com::quillsen::toplevel::StageReferance::setup(stage());
         LayerManager::Instance()->setup(stage());
+        com::quillsen::ui::ShowTipManager::Instance()->setup();
         auto context = std::make_shared<LoaderContext>(false, m.domain);
         context->allowCodeImport = true;
         com::quillsen::loader::DisplayLoader::setContext(context);
@@ -196,6 +211,9 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     com::quillsen::ui::registerStyleClasses(d);
     com::quillsen::ui::registerImageClasses(d);
     com::quillsen::ui::registerButtonClasses(d);
+    com::quillsen::ui::registerFrameClasses(d);
+    com::quillsen::ui::registerTipClasses(d);
+    com::quillsen::effect::registerEffectClasses(d);
     gallery::registerGalleryParts(d);
     Gallery::declareClass(d);
 }

@@ -78,6 +78,17 @@ constexpr const char* kSheet = R"xml(<style name="gallery" source="ui/zh_cn/swf/
     <component classname="com.quillsen.ui.controls.AbstractTextButton" stylename="gallery.TextButton"
                backStyle="gallery.ButtonBack9" textStyle="gallery.ButtonText" backgoundInnerRectString="24,-72,8,-24"
                filterString="core.DefaultFilter,core.LightFilter,core.DefaultFilter,core.GrayFilter"/>
+    <component classname="com.quillsen.ui.image.ScaleBitmapImage" stylename="gallery.FrameBack"
+               resourceLink="asset.gallery.WindowBack" scaleGridString="32,32,64,64"/>
+    <component classname="com.quillsen.ui.controls.BaseButton" stylename="gallery.CloseButton"
+               backStyle="asset.gallery.IconClose" filterString="core.DefaultFilter,core.LightFilter,core.DefaultFilter,core.GrayFilter"
+               width="24" height="24"/>
+    <component classname="com.quillsen.ui.text.FilterFrameText" stylename="gallery.FrameTitle"
+               textFormatStyle="gallery.Over_t" autoSize="left"/>
+    <component classname="com.quillsen.ui.controls.Frame" stylename="gallery.Frame" backStyle="gallery.FrameBack"
+               closestyle="gallery.CloseButton" closeInnerRectString="24,16,16,24,14" moveInnerRectString="0,0,0,48,1"
+               titleStyle="gallery.FrameTitle" titleText="Frame window" titleOuterRectPosString="0,14,1"
+               containerX="0" containerY="0" escEnable="true" enterEnable="true" moveEnable="true" width="420" height="260"/>
   </components>
 </style>)xml";
 

@@ -24,6 +24,8 @@ const std::vector<Scene>& scenes() {
         addLayerScenes(v);
         addImageScenes(v);
         addButtonScenes(v);
+        addFrameScenes(v);
+        addTipScenes(v);
         addUtilsScenes(v);
         return v;
     }();

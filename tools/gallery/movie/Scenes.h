@@ -68,6 +68,9 @@ struct Scene {
     std::string name;
     std::string title; // shown on the gallery's caption bar
     SceneFn run;
+    // Runs only when asked for by name: it needs a process of its own (what
+    // it leaves behind, such as a path remembered as missing, lasts the run).
+    bool alone = false;
 };
 
 // Every scene, in the order the gallery runs them.
@@ -77,6 +80,8 @@ const std::vector<Scene>& scenes();
 void addLayerScenes(std::vector<Scene>& out);
 void addImageScenes(std::vector<Scene>& out);
 void addButtonScenes(std::vector<Scene>& out);
+void addFrameScenes(std::vector<Scene>& out);
+void addTipScenes(std::vector<Scene>& out);
 void addUtilsScenes(std::vector<Scene>& out);
 
 // Text for the checks' messages.
