@@ -143,12 +143,13 @@ void effects(SceneContext& s) {
     check(added && added->movie().size() == 2, "the overlay effect built no movies");
     auto firstMovie = added->movie()[0];
 
-    label(s, "ShinerAnimation: a band of light sweeping a glowing copy (gold, then blue at scale 2)", 20, 180, 960, 14,
-          0xFFFFFFu);
+    label(s, "ShinerAnimation: a band of light sweeping a glowing copy (also over a picture at scale 2)", 20, 180, 960,
+          14, 0xFFFFFFu);
     auto shineTarget = build<IconButton>("gallery.StarButton");
     shineTarget->move(40, 220);
     s.board->addChild(shineTarget);
-    auto gold = ambrel::makeRecord({{"color", ambrel::Value("gold")}, {"speed", ambrel::Value(12)}});
+    auto gold = ambrel::makeRecord(
+        {{"color", ambrel::Value("gold")}, {"speed", ambrel::Value(12)}, {"width", ambrel::Value(60)}});
     auto shine = manager.creatEffect(EffectTypes::SHINER_ANIMATION, shineTarget, {ambrel::Value(gold)});
     shine->play();
 
@@ -162,7 +163,8 @@ void effects(SceneContext& s) {
     big->setX(240);
     big->setY(214);
     s.board->addChild(big);
-    auto blue = ambrel::makeRecord({{"color", ambrel::Value("blue")}, {"speed", ambrel::Value(6)}});
+    auto blue = ambrel::makeRecord(
+        {{"color", ambrel::Value("gold")}, {"speed", ambrel::Value(8)}, {"width", ambrel::Value(40)}});
     auto scaled = manager.creatEffect(EffectTypes::SHINER_ANIMATION, big, {ambrel::Value(blue)});
     scaled->play();
     auto scaledShine = std::dynamic_pointer_cast<com::quillsen::effect::ShinerAnimation>(scaled);
@@ -190,7 +192,8 @@ void effects(SceneContext& s) {
           "an empty target was not refused, or left an effect registered");
     check(withThree == before + 4, "the effects registered " + std::to_string(withThree - before) + ", not 4");
 
-    d.wait(400); // the sweep and the fade move on
+    // Fifteen frames on, both bands of light cross the middle of their targets.
+    d.step(15);
     d.shot("ui-effects");
 
     // Disposing the overlay disposes the movies it built from style names.
@@ -202,7 +205,7 @@ void effects(SceneContext& s) {
         e->dispose();
     }
     check(manager.registeredCount() == before, "effects stayed registered after their removal");
-    d.say("effects: two overlay movies, a gold sweep, a blue sweep over a target at scale 2 captured 32 x 32, an "
+    d.say("effects: two overlay movies, two gold sweeps, one over a target at scale 2 captured 32 x 32, an "
           "aqua fade; an empty target refused; all four removed");
 }
 
