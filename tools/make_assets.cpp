@@ -3,6 +3,13 @@
 //   logo.png    440 x 300  the emblem with the name "Ambrel Online"
 // Everything is drawn here from gradients and paths, so the package carries
 // no picture taken from elsewhere. Usage: ambrel-make-assets <assets folder>
+//
+// With --gallery it draws the UI gallery movie's pictures instead (PNG, with
+// transparency), sized for the 9-slice grids the gallery's style sheet gives:
+//   button-back.png  120 x 40  a button back with rounded, transparent corners
+//   input-back.png    73 x 28  an input field background with 10-pixel corners
+//   window-back.png   96 x 96  a window back with 32-pixel corners
+//   icon-star.png, icon-close.png, icon-gem.png   small icons
 #include <cstdio> // before jpeglib.h, which uses FILE
 
 #include <cairo.h>
@@ -232,11 +239,154 @@ bool gravaJpeg(cairo_surface_t* s, const std::string& caminho, int qualidade) {
     return std::fclose(f) == 0;
 }
 
+// A rounded rectangle path (radius r) inside x, y, w, h.
+void arredondado(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
+    cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
+    cairo_close_path(cr);
+}
+
+// Gallery pictures: the parts a 9-slice grid stretches (between the corners)
+// are flat along the stretch, so a stretched picture keeps its look.
+void desenhaBotao(cairo_t* cr, int W, int H) {
+    arredondado(cr, 1, 1, W - 2, H - 2, 11);
+    auto* g = cairo_pattern_create_linear(0, 0, 0, H);
+    parada(g, 0, 0xB07A2E);
+    parada(g, 0.5, 0x7A4A18);
+    parada(g, 1, 0x4E2C0C);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    rgb(cr, 0xF2CE7A);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    arredondado(cr, 4, 4, W - 8, H / 2.0 - 3, 8);
+    rgb(cr, 0xFFFFFF, 0.16);
+    cairo_fill(cr);
+}
+
+void desenhaCampo(cairo_t* cr, int W, int H) {
+    arredondado(cr, 1, 1, W - 2, H - 2, 8);
+    rgb(cr, 0x1A100A);
+    cairo_fill_preserve(cr);
+    rgb(cr, 0xC8A25A);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    arredondado(cr, 4, 4, W - 8, H - 8, 5);
+    rgb(cr, 0x000000, 0.35);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+void desenhaJanela(cairo_t* cr, int W, int H) {
+    arredondado(cr, 2, 2, W - 4, H - 4, 16);
+    rgb(cr, 0x24160E);
+    cairo_fill_preserve(cr);
+    rgb(cr, 0xE8C277);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    arredondado(cr, 8, 8, W - 16, H - 16, 10);
+    rgb(cr, 0x8A6430);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // A small diamond in each corner, inside the 32-pixel corners.
+    const double c[4][2] = {{16, 16}, {W - 16.0, 16}, {16, H - 16.0}, {W - 16.0, H - 16.0}};
+    for (auto& p : c) {
+        cairo_move_to(cr, p[0], p[1] - 5);
+        cairo_line_to(cr, p[0] + 5, p[1]);
+        cairo_line_to(cr, p[0], p[1] + 5);
+        cairo_line_to(cr, p[0] - 5, p[1]);
+        cairo_close_path(cr);
+    }
+    rgb(cr, 0xF2CE7A);
+    cairo_fill(cr);
+}
+
+void desenhaEstrela(cairo_t* cr, int W, int H) {
+    const double cx = W / 2.0, cy = H / 2.0 + 1, R = W / 2.0 - 1, r = R * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -PI / 2 + i * PI / 5, raio = i % 2 ? r : R;
+        if (i == 0) cairo_move_to(cr, cx + raio * std::cos(a), cy + raio * std::sin(a));
+        else cairo_line_to(cr, cx + raio * std::cos(a), cy + raio * std::sin(a));
+    }
+    cairo_close_path(cr);
+    rgb(cr, 0xFFD24A);
+    cairo_fill_preserve(cr);
+    rgb(cr, 0x8A5A10);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+}
+
+void desenhaFechar(cairo_t* cr, int W, int H) {
+    cairo_arc(cr, W / 2.0, H / 2.0, W / 2.0 - 1, 0, 2 * PI);
+    rgb(cr, 0xB0302A);
+    cairo_fill_preserve(cr);
+    rgb(cr, 0xF2CE7A);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    const double m = W * 0.32;
+    cairo_move_to(cr, m, m);
+    cairo_line_to(cr, W - m, H - m);
+    cairo_move_to(cr, W - m, m);
+    cairo_line_to(cr, m, H - m);
+    rgb(cr, 0xFFFFFF);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void desenhaGema(cairo_t* cr, int W, int H) {
+    cairo_move_to(cr, W / 2.0, 1);
+    cairo_line_to(cr, W - 2, H * 0.38);
+    cairo_line_to(cr, W / 2.0, H - 1);
+    cairo_line_to(cr, 2, H * 0.38);
+    cairo_close_path(cr);
+    auto* g = cairo_pattern_create_linear(0, 0, W, H);
+    parada(g, 0, 0x9FE0FF);
+    parada(g, 1, 0x1C5AB0);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    rgb(cr, 0xE8F6FF);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+bool gravaPng(const std::filesystem::path& dir, const char* nome, int W, int H, void (*desenho)(cairo_t*, int, int)) {
+    auto* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    auto* cr = cairo_create(s);
+    desenho(cr, W, H);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const bool ok = cairo_surface_write_to_png(s, (dir / nome).string().c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+bool desenhaGaleria(const std::filesystem::path& dir) {
+    bool ok = gravaPng(dir, "button-back.png", 120, 40, desenhaBotao);
+    ok = gravaPng(dir, "input-back.png", 73, 28, desenhaCampo) && ok;
+    ok = gravaPng(dir, "window-back.png", 96, 96, desenhaJanela) && ok;
+    ok = gravaPng(dir, "icon-star.png", 28, 28, desenhaEstrela) && ok;
+    ok = gravaPng(dir, "icon-close.png", 24, 24, desenhaFechar) && ok;
+    return gravaPng(dir, "icon-gem.png", 32, 32, desenhaGema) && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--gallery") {
+        std::error_code ec;
+        std::filesystem::create_directories(argv[2], ec);
+        if (desenhaGaleria(argv[2])) return 0;
+        std::fprintf(stderr, "ambrel-make-assets: cannot write into %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <assets folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <assets folder> | --gallery <folder>\n", argv[0]);
         return 2;
     }
     std::filesystem::path dir = argv[1];

@@ -88,6 +88,18 @@ void ScaleBitmap::drawContent(cairo_t* cr, const RenderState& rs) const {
         dy[1] = grid_->y, dy[2] = out.height - (bh - grid_->bottom());
     }
     cairo_filter_t filter = smoothing() && rs.smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
+    // Inner slice edges that fall between device pixels are moved onto
+    // whole pixels (when the drawing is not rotated or skewed): two slices
+    // that each cover part of a pixel would let what lies under show through
+    // as a seam. The pattern pads each slice, so the pixel it gains is filled.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy == 0 && ctm.yx == 0 && ctm.xx != 0 && ctm.yy != 0) {
+        for (int k = 1; k <= 2; ++k) {
+            dx[k] = (std::round(ctm.xx * dx[k] + ctm.x0) - ctm.x0) / ctm.xx;
+            dy[k] = (std::round(ctm.yy * dy[k] + ctm.y0) - ctm.y0) / ctm.yy;
+        }
+    }
     cairo_save(cr);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {

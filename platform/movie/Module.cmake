@@ -21,12 +21,14 @@ endfunction()
 # build signs with the operator's key instead (-DAMBREL_CODE_KEY=<pem>).
 set(AMBREL_CODE_KEY "${CMAKE_BINARY_DIR}/keys/code-signing.key" CACHE FILEPATH "Ed25519 key that signs packaged code")
 
-# ambrel_add_movie(<target> MANIFEST <json> OUTPUT <file> [MODULES <block>=<module target>...] [SCRAMBLE] [UNSIGNED])
-# Packs (and signs) a movie with ambrel-movie at build time.
+# ambrel_add_movie(<target> MANIFEST <json> OUTPUT <file> [MODULES <block>=<module target>...] [SCRAMBLE] [UNSIGNED]
+#                  [DEPENDS <files>...])
+# Packs (and signs) a movie with ambrel-movie at build time; DEPENDS names
+# further inputs (pictures the manifest names).
 function(ambrel_add_movie target)
-  cmake_parse_arguments(M "SCRAMBLE;UNSIGNED" "MANIFEST;OUTPUT" "MODULES" ${ARGN})
+  cmake_parse_arguments(M "SCRAMBLE;UNSIGNED" "MANIFEST;OUTPUT" "MODULES;DEPENDS" ${ARGN})
   set(args pack ${M_MANIFEST} -o ${M_OUTPUT})
-  set(deps ${M_MANIFEST} ambrel-movie)
+  set(deps ${M_MANIFEST} ambrel-movie ${M_DEPENDS})
   foreach(entry ${M_MODULES})
     string(REPLACE "=" ";" parts ${entry})
     list(GET parts 0 block)

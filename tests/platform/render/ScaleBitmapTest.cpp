@@ -98,3 +98,21 @@ TEST(ScaleBitmap, SettingTheGridDrawsAtTheShownSizeWithScaleOne) {
     EXPECT_EQ(bd->getPixel32(95, 5), kCell[2]);
     EXPECT_EQ(bd->getPixel32(89, 5), kCell[1]);
 }
+
+TEST(ScaleBitmap, AScaledDrawingLeavesNoSeamBetweenItsSlices) {
+    // An opaque picture drawn at 0.8 (and at other scales): the slice edges
+    // fall between pixels; what lies under must not show through there.
+    auto solid = BitmapData::create(30, 30, true, 0xFF336699);
+    for (double scale : {0.8, 0.75, 1.3, 0.55}) {
+        ScaleBitmap sb(solid);
+        sb.setScale9Grid(Rectangle{10, 10, 10, 10});
+        sb.setSize(100, 60);
+        sb.setScaleX(scale);
+        sb.setScaleY(scale);
+        const int w = static_cast<int>(100 * scale), h = static_cast<int>(60 * scale);
+        auto bd = render(sb, w + 2, h + 2);
+        for (int y = 0; y < h - 1; ++y)
+            for (int x = 0; x < w - 1; ++x)
+                ASSERT_EQ(bd->getPixel32(x, y), 0xFF336699u) << "scale " << scale << " at " << x << "," << y;
+    }
+}
