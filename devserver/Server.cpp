@@ -138,7 +138,8 @@ private:
 };
 
 Server::Server(const fs::path& worldDir)
-    : http_(std::make_unique<Http>(*this)), files_(worldDir / "www"), launcher_(openWorld(worldDir)) {
+    : http_(std::make_unique<Http>(*this)), files_(worldDir / "www"), launcher_(openWorld(worldDir)),
+      game_(worldDir, Accounts::load(worldDir / "accounts.json"), launcher_) {
 
     http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         // Also keeps the library's regex routing away from huge inputs.
@@ -246,6 +247,13 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
         answerJson(res, answer.status, answer.body);
         return;
     }
+    if (path.rfind("/game/", 0) == 0) {
+        if (auto answer = game_.handle(req.method, path, queryOf(req), req.body)) {
+            res.status = answer->status;
+            res.set_content(std::move(answer->body), answer->contentType);
+            return;
+        }
+    }
     if (req.method == "GET" || req.method == "HEAD") {
         serveStatic(req, path, res);
         return;
@@ -288,6 +296,7 @@ void Server::control(const httplib::Request& req, const std::string& path, httpl
         for (const auto& t : launcher_.tokens()) list.push_back({{"ficha", t.ficha}, {"login", t.login}});
         return answerJson(res, 200, list);
     }
+    if (path == "/_control/logins" && req.method == "GET") return answerJson(res, 200, game_.logins());
     answerJson(res, 404, {{"ok", false}, {"error", "no such control endpoint"}});
 }
 
