@@ -11,12 +11,21 @@
 
 #include "framework/loader/ClassUtils.h"
 #include "framework/loader/ComponentSetting.h"
+#include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
+#include "framework/loader/LoaderBasics.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/loader/StageReferance.h"
+#include "framework/ui/ImageClasses.h"
+#include "framework/ui/LayerClasses.h"
 #include "framework/ui/LayerManager.h"
+#include "framework/ui/LayoutClasses.h"
+#include "framework/ui/StyleClasses.h"
+#include "framework/ui/UiBaseClasses.h"
+#include "framework/utils/UtilsClasses.h"
 
 #include "platform/app/Browser.h"
 #include "platform/app/Security.h"
@@ -204,11 +213,11 @@ void Loading::loadConfig() {
     request_ = TextRequest::send(
         withRnd(address, util::Random::global().random()), "GET", nullptr, kMaxConfigBytes,
         [weak](const std::string& text) {
-            if (auto l = weak.lock()) l->onConfig(text);
+        if (auto l = weak.lock()) l->onConfig(text);
         },
         [weak](const std::string& why) {
-            if (auto l = weak.lock()) l->configFailed(why);
-        });
+        if (auto l = weak.lock()) l->configFailed(why);
+    });
 }
 
 void Loading::configFailed(const std::string& why) {
@@ -319,10 +328,8 @@ bool Loading::chooseLanguage() {
         auto store = SharedObject::getLocal("tavenmoor_prefs", "/");
         store->setProperty("idiomasDisponiveis", Value(joined(languages_)));
         Value stored = store->data()->get("idioma");
-        if (stored.isString() && inList(languages_, stored.toString()))
-            lang.setAttribute("value", stored.toString());
-        else if (languages_.size() > 1)
-            ask_ = true;
+        if (stored.isString() && inList(languages_, stored.toString())) lang.setAttribute("value", stored.toString());
+        else if (languages_.size() > 1) ask_ = true;
         if (parameters() && parameters()->has("escolheIdioma") && languages_.size() > 1) {
             ask_ = true;
             save_ = param("escolheIdioma") == "2";
@@ -394,16 +401,16 @@ void Loading::loadSelectList() {
     request_ = TextRequest::send(
         requestPath_ + "loginselectlist", "GET", vars, kMaxAnswerBytes,
         [weak](const std::string& text) {
-            if (auto l = weak.lock()) l->onSelectList(text);
+        if (auto l = weak.lock()) l->onSelectList(text);
         },
         [weak](const std::string& why) {
-            auto l = weak.lock();
-            if (!l) return;
-            util::trace("Loading: the role list did not arrive: " + why);
-            l->step_ = "failed";
-            l->showMessage(kSelectListFailed);
-            throw ScriptError(kErrorType, kSelectListFailed);
-        });
+        auto l = weak.lock();
+        if (!l) return;
+        util::trace("Loading: the role list did not arrive: " + why);
+        l->step_ = "failed";
+        l->showMessage(kSelectListFailed);
+        throw ScriptError(kErrorType, kSelectListFailed);
+    });
 }
 
 void Loading::onSelectList(const std::string& text) {
@@ -427,10 +434,9 @@ void Loading::onSelectList(const std::string& text) {
 
 void Loading::loadLogin() {
     step_ = "login";
-    const std::string packed =
-        queue::packLoginText(userInfo_->get("user").toString(), userInfo_->get("password").toString(),
-                             userInfo_->get("tempPassword").toString(),
-                             static_cast<std::int64_t>(userInfo_->get("userId").toNumber()));
+    const std::string packed = queue::packLoginText(
+        userInfo_->get("user").toString(), userInfo_->get("password").toString(),
+        userInfo_->get("tempPassword").toString(), static_cast<std::int64_t>(userInfo_->get("userId").toNumber()));
     // The packed text, the token and p stay out of the trace channel.
     const std::string p = CrytoUtils::rsaEncry4(*rsaKey_, util::asBytes(packed));
     const std::string site = userInfo_->get("site").toString();
@@ -508,11 +514,11 @@ void Loading::onLoginComplete(const util::XmlElement& answer) {
     MD5Installer::setup(
         cfg_,
         [weak] {
-            if (auto l = weak.lock()) l->checkLunch();
+        if (auto l = weak.lock()) l->checkLunch();
         },
         [](const com::quillsen::loader::data::LoaderInfoRef& info) {
-            if (info && info->bytesTotal > 0) toSmall(info->bytesLoaded / info->bytesTotal * 50);
-        });
+        if (info && info->bytesTotal > 0) toSmall(info->bytesLoaded / info->bytesTotal * 50);
+    });
 }
 
 void Loading::checkLunch() {
@@ -557,15 +563,15 @@ void Loading::loadBackground() {
         l->step_ = "small-exit";
         SmallLoading::Instance()->exit(
             [weak](const Value& r) {
-                if (auto me = weak.lock()) me->lunchNormal(r);
+            if (auto me = weak.lock()) me->lunchNormal(r);
             },
             Value(record));
         return Value();
     });
     auto vars = std::make_shared<URLVariables>();
     vars->set("rnd", numberToString(ComponentSetting::LOGIN_RND));
-    LoaderManagerII::instance()->load(ComponentSetting::RESOURCE_PATH + "background.jpg", LoaderInfo::DISPLAY_LOADER,
-                                      8, done, progress, nullptr, Value(), vars);
+    LoaderManagerII::instance()->load(ComponentSetting::RESOURCE_PATH + "background.jpg", LoaderInfo::DISPLAY_LOADER, 8,
+                                      done, progress, nullptr, Value(), vars);
 }
 
 void Loading::lunchNormal(const Value& record) {
@@ -577,14 +583,14 @@ void Loading::lunchNormal(const Value& record) {
     NormalLuncher::lunch(
         cfg_, userInfo_, stage(), screen,
         [weak] {
-            if (auto l = weak.lock()) l->step_ = "client";
+        if (auto l = weak.lock()) l->step_ = "client";
         },
         [weak](const std::string& text) {
-            if (auto l = weak.lock()) {
-                l->step_ = "failed";
-                l->showMessage(text);
-            }
-        });
+        if (auto l = weak.lock()) {
+            l->step_ = "failed";
+            l->showMessage(text);
+        }
+    });
 }
 
 // ---- registration
@@ -597,22 +603,35 @@ ClassRef Loading::declareClass(ApplicationDomain& domain) {
             l->build();
             return l;
         })
-        .staticMethodRaw("etapa",
-                         [](const Args&) {
-                             auto l = Loading::current();
-                             return Value(l ? l->step() : std::string());
-                         })
-        .staticMethodRaw("mensagem",
-                         [](const Args&) {
-                             auto l = Loading::current();
-                             return Value(l ? l->message() : std::string());
-                         })
+        .staticMethodRaw(
+            "etapa",
+            [](const Args&) {
+        auto l = Loading::current();
+        return Value(l ? l->step() : std::string());
+            })
+        .staticMethodRaw(
+            "mensagem",
+            [](const Args&) {
+        auto l = Loading::current();
+        return Value(l ? l->message() : std::string());
+            })
         .registerIn(domain);
 }
 
 void registerShellClasses(const DomainRef& moduleDomain) {
     movieDomain() = moduleDomain;
     ApplicationDomain& domain = *moduleDomain;
+    // The frameworks this movie carries, bases first; the game client finds
+    // them here by name.
+    com::quillsen::loader::registerLoaderBasics(domain);
+    com::quillsen::loader::registerLoaderQueueClasses(domain);
+    com::quillsen::loader::registerContentLoaderClasses(domain);
+    com::quillsen::utils::registerUtilsClasses(domain);
+    com::quillsen::ui::registerUiBaseClasses(domain);
+    com::quillsen::ui::registerLayerClasses(domain);
+    com::quillsen::geom::registerLayoutClasses(domain);
+    com::quillsen::ui::registerStyleClasses(domain);
+    com::quillsen::ui::registerImageClasses(domain);
     manager::LanguageMgr::declareClass(domain);
     manager::ExternalInterfaceManager::declareClass(domain);
     manager::DesktopManager::declareClass(domain);

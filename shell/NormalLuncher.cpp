@@ -89,6 +89,9 @@ void NormalLuncher::loadCore() {
     // A retry asks with a fresh version so the disk cache revalidates its copy.
     URLVariablesRef vars;
     if (starts_ > 1) {
+        // Again here: the failure may have been seen inside the queue's
+        // answer for the core, which marks the core answered after it.
+        LoaderManagerII::instance()->esquece(coreUrl());
         vars = std::make_shared<URLVariables>();
         vars->set("rnd", numberToString(util::Random::global().random()));
     }
@@ -119,7 +122,8 @@ int NormalLuncher::setupStyleArchive(const util::Bytes& data, const std::string&
     if (data.empty()) throw ArchiveError("no archive");
     if (data.size() > kMaxArchiveBytes) throw ArchiveError("the archive is larger than allowed");
     const bool header = archiveHasHeader(util::ByteView(data), listedMd5);
-    if (data.size() < 5 + 32 && std::string(data.begin(), data.begin() + std::min<std::size_t>(5, data.size())) == "wave9")
+    if (data.size() < 5 + 32 &&
+        std::string(data.begin(), data.begin() + std::min<std::size_t>(5, data.size())) == "wave9")
         throw ArchiveError("the archive is shorter than its header");
     util::Bytes zipBytes(data.begin() + (header ? 37 : 0), data.end());
     util::Zip::Limits limits;
@@ -156,7 +160,8 @@ void NormalLuncher::onArchive(const Value& content) {
 
 void NormalLuncher::startClient() {
     try {
-        auto domain = DisplayLoader::Context() ? DisplayLoader::Context()->applicationDomain : DisplayLoader::codeDomain();
+        auto domain =
+            DisplayLoader::Context() ? DisplayLoader::Context()->applicationDomain : DisplayLoader::codeDomain();
         if (!domain || !domain->hasDefinition(BREVAN_CLASS_PATH) || !domain->hasDefinition(STARTUP_LOADER_CLASS))
             throw std::runtime_error("the client's classes are not defined");
         auto brevan = domain->getDefinition(BREVAN_CLASS_PATH);

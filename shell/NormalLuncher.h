@@ -38,7 +38,8 @@ public:
     // Shows a text in the shell's centre message (after the last failure).
     using Message = std::function<void(const std::string&)>;
 
-    static std::shared_ptr<NormalLuncher> lunch(const ambrel::util::XmlElement& config, const ambrel::RecordRef& userInfo,
+    static std::shared_ptr<NormalLuncher> lunch(const ambrel::util::XmlElement& config,
+                                                const ambrel::RecordRef& userInfo,
                                                 const std::shared_ptr<ambrel::Stage>& stage,
                                                 const ambrel::ObjectRef& view, std::function<void()> complete = nullptr,
                                                 Message message = nullptr);

@@ -106,8 +106,7 @@ ClassRef lookup(const std::string& name) {
 
 } // namespace
 
-TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width,
-                        double glowStrength) {
+TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width, double glowStrength) {
     auto f = std::make_shared<TextField>();
     TextFormat fmt;
     fmt.font = "Tahoma";
@@ -287,10 +286,8 @@ void MaxLoading::build() {
         b->addChild(label);
         auto hg = b->graphics();
         hg->beginFill(0x000000, 0);
-        if (help)
-            hg->drawRect(0, 0, 50 + label->textWidth(), 38);
-        else
-            hg->drawRect(0, 0, 40, 56);
+        if (help) hg->drawRect(0, 0, 50 + label->textWidth(), 38);
+        else hg->drawRect(0, 0, 40, 56);
         hg->endFill();
         b->setButtonMode(true);
         b->setUseHandCursor(true);
@@ -463,8 +460,8 @@ void MaxLoading::openFrame(bool notice) {
                 me->openFrame(notice);
             return Value();
         });
-        LoaderManagerII::instance()->load(ComponentSetting::getProjectSourcePath("18.png"),
-                                          LoaderInfo::MODULE_LOADER, 8, done);
+        LoaderManagerII::instance()->load(ComponentSetting::getProjectSourcePath("18.png"), LoaderInfo::MODULE_LOADER,
+                                          8, done);
         return;
     }
     try {
@@ -493,9 +490,11 @@ void MaxLoading::hide() {
     enterFrame_.reset();
     closeFrame(true);
     closeFrame(false);
-    if (helpBtn_) helpBtn_->removeEventListener(MouseEvent::CLICK, Function::bind(self<MaxLoading>(), &MaxLoading::clickHelp));
+    if (helpBtn_)
+        helpBtn_->removeEventListener(MouseEvent::CLICK, Function::bind(self<MaxLoading>(), &MaxLoading::clickHelp));
     if (noticeBtn_)
-        noticeBtn_->removeEventListener(MouseEvent::CLICK, Function::bind(self<MaxLoading>(), &MaxLoading::clickNotices));
+        noticeBtn_->removeEventListener(MouseEvent::CLICK,
+                                        Function::bind(self<MaxLoading>(), &MaxLoading::clickNotices));
     for (auto& s : slides_) disposeArt(s);
     if (ui_) ui_->removeChildren();
     removeChildren();

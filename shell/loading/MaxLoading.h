@@ -4,11 +4,11 @@
 // buttons that open frames of the game's help module. It also carries what
 // the other screens use before any translation table exists: the shell's own
 // four-language text table `t` and the picture factory `art`.
-#include "platform/loader/Loader.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/loader/Loader.h"
 
 #include <array>
 #include <memory>

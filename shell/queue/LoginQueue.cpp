@@ -1,7 +1,7 @@
 #include "shell/queue/LoginQueue.h"
 
-#include "platform/core/Runtime.h"
 #include "platform/core/Function.h"
+#include "platform/core/Runtime.h"
 #include "platform/util/Random.h"
 #include "platform/util/Trace.h"
 
@@ -41,11 +41,11 @@ void LoginQueue::load() {
     request_ = shell::TextRequest::send(
         address_, "POST", vars_, kMaxAnswerBytes,
         [weak](const std::string& text) {
-            if (auto q = weak.lock()) q->onAnswer(text);
+        if (auto q = weak.lock()) q->onAnswer(text);
         },
         [weak](const std::string& reason) {
-            if (auto q = weak.lock()) q->onFailure(reason);
-        });
+        if (auto q = weak.lock()) q->onFailure(reason);
+    });
 }
 
 void LoginQueue::onFailure(const std::string& reason) {

@@ -46,7 +46,7 @@ private:
     std::string site_, p_;
     shell::TextRequestRef request_;
     std::shared_ptr<ambrel::Timer> timer_;
-    int delayMs_ = 0;     // the current queue delay; 0 before any queue answer
+    int delayMs_ = 0; // the current queue delay; 0 before any queue answer
     int failedInARow_ = 0;
     int tries_ = 0;
     bool ended_ = false;
