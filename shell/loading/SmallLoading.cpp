@@ -307,9 +307,12 @@ void LangPicker::layout() {
     title_->setX((w - 900) / 2);
     title_->setY(h * 0.27 + 150);
     const int n = static_cast<int>(btns_.size());
+    // On a stage as short as the design the row moves up so that the labels
+    // under the flags stay whole.
+    const double row = std::min(h * 0.27 + 300, h - 114 - 28 - 6);
     for (int k = 0; k < n; ++k) {
         btns_[k]->setX(SmallLoading::buttonX(k, n, w));
-        btns_[k]->setY(h * 0.27 + 300);
+        btns_[k]->setY(row);
     }
 }
 
