@@ -1,6 +1,7 @@
 #include "shell/NormalLuncher.h"
 
 #include "shell/ErrorLog.h"
+#include "shell/loading/MaxLoading.h"
 #include "shell/manager/ExternalInterfaceManager.h"
 
 #include "framework/loader/ComponentSetting.h"
@@ -37,6 +38,19 @@ std::shared_ptr<NormalLuncher>& current() {
     static std::shared_ptr<NormalLuncher> one;
     return one;
 }
+// The view by its members: the shell's own screen directly, any other view
+// (a panel of another module) by name.
+void viewCall(const ObjectRef& view, const std::string& name, const std::vector<Value>& args = {}) {
+    if (!view) return;
+    if (auto m = std::dynamic_pointer_cast<loading::MaxLoading>(view)) {
+        if (name == "setProgress") return m->setProgress(argAt(args, 0).toInt32());
+        if (name == "setItemLoaderInfo")
+            return m->setItemLoaderInfo(argAt(args, 0).toNumber(), argAt(args, 1).toString());
+        if (name == "hide") return m->hide();
+    }
+    callMember(view, name, args);
+}
+
 std::string coreUrl() { return ComponentSetting::getProjectSourcePath(NormalLuncher::CORE_CODE); }
 
 class ArchiveError : public std::runtime_error {
@@ -65,7 +79,7 @@ void NormalLuncher::toView(double value) {
     const int v = clampProgress(value);
     if (watchdog_ && watchdog_->feed(v, Runtime::instance().nowMs()))
         manager::ExternalInterfaceManager::instance()->refreshWebSite();
-    if (view_) callMember(view_, "setProgress", {Value(v)});
+    if (view_) viewCall(view_, "setProgress", {Value(v)});
 }
 
 void NormalLuncher::loadCore() {
@@ -78,7 +92,7 @@ void NormalLuncher::loadCore() {
         // A total of 0 tells nothing; it is never divided by.
         if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal)) {
             me->toView(*r * 37.5);
-            if (me->view_) callMember(me->view_, "setItemLoaderInfo", {Value(*r), Value("正在加载... 2.png")});
+            if (me->view_) viewCall(me->view_, "setItemLoaderInfo", {Value(*r), Value("正在加载... 2.png")});
         }
         return Value();
     });
@@ -106,7 +120,7 @@ void NormalLuncher::loadArchive() {
         if (!me || !info) return Value();
         if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal)) {
             me->toView(37.5 + *r * 6.25);
-            if (me->view_) callMember(me->view_, "setItemLoaderInfo", {Value(*r), Value("正在加载... xml.png")});
+            if (me->view_) viewCall(me->view_, "setItemLoaderInfo", {Value(*r), Value("正在加载... xml.png")});
         }
         return Value();
     });
@@ -202,7 +216,7 @@ void NormalLuncher::failed(const std::string& report) {
         gaveUp_ = true;
         if (view_) {
             try {
-                callMember(view_, "hide");
+                viewCall(view_, "hide");
             } catch (const std::exception& e) {
                 util::trace(std::string("NormalLuncher: the view did not hide: ") + e.what());
             }
@@ -230,7 +244,7 @@ void NormalLuncher::relay() {
             manager::ExternalInterfaceManager::instance()->refreshWebSite();
         if (t != lastTotal_) {
             lastTotal_ = t;
-            if (auto v = clientStageProgress(t); v && view_) callMember(view_, "setProgress", {Value(*v)});
+            if (auto v = clientStageProgress(t); v && view_) viewCall(view_, "setProgress", {Value(*v)});
         }
     }
     const double sub = getMember(obj, "subPro").toNumber();
@@ -238,7 +252,7 @@ void NormalLuncher::relay() {
     if ((sub != lastSub_ && !(std::isnan(sub) && std::isnan(lastSub_))) || subName != lastSubName_) {
         lastSub_ = sub;
         lastSubName_ = subName;
-        if (view_) callMember(view_, "setItemLoaderInfo", {Value(sub), Value(subName)});
+        if (view_) viewCall(view_, "setItemLoaderInfo", {Value(sub), Value(subName)});
     }
 }
 
@@ -248,7 +262,7 @@ void NormalLuncher::onSetupComplete() {
     if (stage_ && relay_) stage_->removeEventListener(Event::ENTER_FRAME, relay_);
     auto view = view_;
     view_.reset();
-    if (view) callMember(view, "hide");
+    if (view) viewCall(view, "hide");
     stage_.reset();
     userInfo_.reset();
     config_ = util::XmlElement();

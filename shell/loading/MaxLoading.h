@@ -81,6 +81,9 @@ public:
     MaxLoading() = default;
     void build();
 
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
 private:
     void drawBar();
     void stepSlides();
