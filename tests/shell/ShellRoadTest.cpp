@@ -143,6 +143,9 @@ const std::string kRedirect = "，Redirecting to login screen in 3 seconds...";
 TEST_F(ShellRoad, DemoLogsInThroughTheQueueAndTheFailedClientStartEndsWithAMessage) {
     const std::string ficha = token("demo", "ambrel123");
     server->clearLog();
+    httplib::Client control("127.0.0.1", server->port());
+    // The server keeps the decoded logins of the whole suite.
+    const std::size_t loginsBefore = nlohmann::json::parse(control.Get("/_control/logins")->body).size();
     start("demo", ficha);
     pickEnglish();
     // Two queue answers, then success; then the launch, whose client this
@@ -167,9 +170,8 @@ TEST_F(ShellRoad, DemoLogsInThroughTheQueueAndTheFailedClientStartEndsWithAMessa
     EXPECT_EQ(paths[4], "/game/login");
     EXPECT_EQ(loading->loginTries(), 3);
 
-    httplib::Client control("127.0.0.1", server->port());
     auto logins = nlohmann::json::parse(control.Get("/_control/logins")->body);
-    ASSERT_EQ(logins.size(), 3u);
+    ASSERT_EQ(logins.size(), loginsBefore + 3);
     EXPECT_TRUE(logins.back()["tokenValid"].get<bool>());
     EXPECT_EQ(logins.back()["userId"].get<int>(), 1001);
     EXPECT_EQ(logins.back()["message"], "Login Succeed");
