@@ -2,6 +2,7 @@
 
 #include "shell/TextRequest.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/net/URLVariables.h"
 #include "platform/util/Random.h"
 
@@ -21,7 +22,12 @@ void ErrorLog::sendLog(std::int64_t userId, const std::string& message, const ut
     static std::set<std::shared_ptr<TextRequestRef>> inFlight;
     auto holder = std::make_shared<TextRequestRef>();
     inFlight.insert(holder);
-    auto end = [holder](const std::string&) { inFlight.erase(holder); };
+    // The callbacks hold the report weakly (it holds them), and let it go in
+    // a later task, outside its own loader's dispatch.
+    std::weak_ptr<TextRequestRef> weak = holder;
+    auto end = [weak](const std::string&) {
+        if (auto h = weak.lock()) Runtime::instance().post([h] { inFlight.erase(h); });
+    };
     *holder = TextRequest::send(base + "logReuest", "GET", vars, 64 * 1024, end, end);
 }
 
