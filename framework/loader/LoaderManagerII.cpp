@@ -332,6 +332,15 @@ void LoaderManagerII::completeCall(const LoaderInfoRef& info, const Value& conte
     info->args = Value();
 }
 
+void LoaderManagerII::esquece(const std::string& url) {
+    const std::string lowered = ambrel::util::toLower(url);
+    for (const auto& key : {lowered, peers::storedUrl(lowered)}) {
+        _moduleList.erase(key);
+        notExist.erase(key);
+        _loadedInfo.erase(key);
+    }
+}
+
 bool LoaderManagerII::isLoaded(const std::string& path) const { return _loadedInfo.count(path) > 0; }
 
 bool LoaderManagerII::hasPrority(int p) const {

@@ -44,6 +44,9 @@ public:
               const std::string& method = "GET", bool removeLoaded = false);
 
     bool isLoaded(const std::string& path) const;
+    // Forgets that the file was answered or failed in this run, so the next
+    // request for it fetches it again (a retried client start).
+    void esquece(const std::string& url);
     bool hasPrority(int p) const;
 
     // Clears every waiting request but those of level 1.

@@ -15,6 +15,7 @@
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
 #include "platform/geom/GeomObjects.h"
+#include "platform/util/XmlObject.h"
 
 namespace ambrel {
 
@@ -44,6 +45,8 @@ void registerPlatformClasses(ApplicationDomain& d) {
     ColorMatrixFilter::declareClass(d);
     PointObject::declareClass(d);
     RectangleObject::declareClass(d);
+    // Configuration documents and style sheets handed across movies.
+    XmlObject::declareClass(d);
 }
 
 void registerPlatformClasses() { registerPlatformClasses(*ApplicationDomain::current()); }

@@ -1,0 +1,31 @@
+#include "platform/app/Security.h"
+
+namespace ambrel {
+
+namespace {
+std::vector<std::string>& domains() {
+    static std::vector<std::string> d;
+    return d;
+}
+std::vector<std::string>& policies() {
+    static std::vector<std::string> p;
+    return p;
+}
+// A shell asks once per game start; the record stays small even over a long run.
+constexpr std::size_t kKept = 64;
+void keep(std::vector<std::string>& list, const std::string& s) {
+    if (list.size() >= kKept) list.erase(list.begin());
+    list.push_back(s);
+}
+} // namespace
+
+void Security::allowDomain(const std::string& domain) { keep(domains(), domain); }
+void Security::loadPolicyFile(const std::string& url) { keep(policies(), url); }
+const std::vector<std::string>& Security::allowedDomains() { return domains(); }
+const std::vector<std::string>& Security::policyFiles() { return policies(); }
+void Security::reset() {
+    domains().clear();
+    policies().clear();
+}
+
+} // namespace ambrel

@@ -1,0 +1,120 @@
+#pragma once
+// The document class of the shell movie "Loading_android": reads the start
+// parameters into the login record, fetches the configuration document,
+// settles the language, the site and its RSA key, fetches the role list,
+// logs in (showing the queue panel while queued) and then takes the normal
+// start path to the client launch. Every failure ends with a text in the
+// centre message field.
+#include "shell/CrytoUtils.h"
+#include "shell/TextRequest.h"
+#include "shell/queue/LoginQueue.h"
+#include "shell/queue/LoginQueueView.h"
+
+#include "platform/core/Record.h"
+#include "platform/core/Timer.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/util/Xml.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel {
+class ApplicationDomain;
+}
+
+namespace shell {
+
+class NormalLuncher;
+
+class Loading : public ambrel::Sprite {
+public:
+    static constexpr const char* kClassName = "Loading";
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
+
+    static constexpr std::uint64_t kMaxConfigBytes = 1u << 20;
+    static constexpr std::uint64_t kMaxAnswerBytes = 64u * 1024;
+    static constexpr double kLeaveMs = 3000;
+    static constexpr const char* kConfigFailed = "Load config file fail! Please try again later!";
+    static constexpr const char* kSelectListFailed = "Load selectList fail! Please try again later!";
+    static constexpr const char* kLoginFailed = "Load selectList fail! please try again later!";
+    static constexpr const char* kRedirect = "，Redirecting to login screen in 3 seconds...";
+    static constexpr const char* kNoCharacter =
+        "This account has no character yet; character creation is not available in this version.";
+    static constexpr const char* kErrorType = "SELECTLIST_LOAD_ERROR";
+
+    // The start parameters the movie was loaded with (set when its module registers).
+    static void setParameters(const ambrel::RecordRef& parameters);
+    // The shell of this run (tests and the headless road read it by name).
+    static std::shared_ptr<Loading> current();
+
+    Loading() = default;
+    void build();
+
+    const ambrel::RecordRef& userInfo() const { return userInfo_; }
+    const ambrel::util::XmlElement& config() const { return cfg_; }
+    std::string message() const { return centre_ ? centre_->text() : std::string(); }
+    bool messageShown() const { return centre_ && centre_->parent() != nullptr; }
+    const std::string& step() const { return step_; }
+    const std::string& siteAddress() const { return siteAddress_; }
+    bool queueShown() const { return queueView_ != nullptr; }
+    int loginTries() const { return queue_ ? queue_->tries() : loginTries_; }
+
+    // The pure steps, public for their table tests.
+    static void configConvertToHTTPS(const ambrel::util::XmlElement& root);
+    static std::vector<std::string> offeredLanguages(const ambrel::util::XmlElement& config);
+    static std::string drawTempPassword();
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
+private:
+    void init();
+    void placeMessage();
+    void showMessage(const std::string& text);
+    void leaveLater();
+    void returnHome();
+
+    void loadConfig();
+    void onConfig(const std::string& text);
+    void configFailed(const std::string& why);
+    bool chooseLanguage();
+    void onLanguageChosen(const std::string& code);
+    bool setRSAKey();
+    void loadSelectList();
+    void onSelectList(const std::string& text);
+    void loadLogin();
+    void showError(const std::string& text, int kind, std::int64_t time, int position, int total);
+    void onLoginNetworkFailure(const std::string& why);
+    void disposeQueueView();
+    void onLoginComplete(const ambrel::util::XmlElement& answer);
+    void checkLunch();
+    void loadBackground();
+    void lunchNormal(const ambrel::Value& record);
+
+    std::string param(const std::string& name) const;
+
+    bool started_ = false;
+    std::string step_ = "created";
+    ambrel::RecordRef userInfo_;
+    std::optional<ambrel::util::Xml> doc_;
+    ambrel::util::XmlElement cfg_;
+    std::string requestPath_, siteAddress_;
+    std::vector<std::string> languages_;
+    bool ask_ = false, save_ = true;
+    std::optional<RsaKey> rsaKey_;
+    ambrel::TextFieldRef centre_;
+    TextRequestRef request_;
+    queue::LoginQueueRef queue_;
+    std::shared_ptr<queue::LoginQueueView> queueView_;
+    std::shared_ptr<ambrel::Timer> leave_;
+    ambrel::FunctionRef resize_;
+    int loginTries_ = 0;
+};
+
+// The shell's classes reached by name, in the domain its module is loaded into,
+// which becomes the code domain of every module the shell loads.
+void registerShellClasses(const std::shared_ptr<ambrel::ApplicationDomain>& domain);
+
+} // namespace shell

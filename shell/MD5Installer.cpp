@@ -1,0 +1,136 @@
+#include "shell/MD5Installer.h"
+
+#include "framework/loader/ComponentSetting.h"
+#include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/LoaderSavingManager.h"
+#include "platform/core/Function.h"
+#include "platform/net/URLVariables.h"
+#include "platform/util/Trace.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace shell {
+
+using namespace ambrel;
+using com::quillsen::loader::LoaderManagerII;
+using com::quillsen::loader::LoaderSavingManager;
+using com::quillsen::loader::data::LoaderInfo;
+using com::quillsen::ui::ComponentSetting;
+
+namespace {
+struct State {
+    bool started = false;
+    bool completed = false;
+    util::XmlElement config;
+    MD5Installer::Done complete;
+    MD5Installer::Progress progress;
+};
+State& state() {
+    static State s;
+    return s;
+}
+} // namespace
+
+bool MD5Installer::completed() { return state().completed; }
+void MD5Installer::reset() { state() = State{}; }
+
+void MD5Installer::setup(const util::XmlElement& config, Done complete, Progress progress) {
+    auto& s = state();
+    if (s.completed) {
+        if (complete) complete();
+        return;
+    }
+    s.config = config;
+    s.complete = std::move(complete);
+    s.progress = std::move(progress);
+    if (s.started) return;
+    s.started = true;
+    auto vars = std::make_shared<URLVariables>();
+    vars->set("rnd", numberToString(ComponentSetting::LOGIN_RND));
+    auto done = Function::make([](const Args& a) -> Value {
+        onList(argAt(a, 1));
+        return Value();
+    });
+    auto onProgress = Function::make([](const Args& a) -> Value {
+        auto& st = state();
+        if (st.progress)
+            if (auto info = argAt(a, 0).as<LoaderInfo>()) st.progress(info);
+        return Value();
+    });
+    LoaderManagerII::instance()->load(ComponentSetting::RESOURCE_PATH + ComponentSetting::MD5_FILE_NAME,
+                                      LoaderInfo::COMPRESS_TEXT_LOADER, 8, done, onProgress, nullptr, Value(), vars);
+}
+
+void MD5Installer::onList(const Value& content) {
+    auto& s = state();
+    // A second delivery (the queue answers each record once, but a caller's
+    // mistake must not run the completion twice).
+    if (s.completed) return;
+    bool changed = false;
+    if (s.config) {
+        for (auto& update : s.config.descendants("update"))
+            changed = LoaderSavingManager::parseUpdate(update) || changed;
+    }
+    if (content.isString()) {
+        const std::string& text = content.stringRef();
+        if (text.size() > kMaxListBytes) {
+            util::trace("MD5Installer: the check list is larger than allowed and is not read");
+        } else {
+            try {
+                fillTables(text, ComponentSetting::RESOURCE_PATH);
+                if (changed) LoaderSavingManager::updateVersionToMD5(ComponentSetting::md5Dic);
+            } catch (const std::exception& e) {
+                util::trace(std::string("MD5Installer: the check list stops reading: ") + e.what());
+            }
+        }
+    }
+    s.completed = true;
+    // Taken and cleared before the call: a setup made inside it is answered at once.
+    Done complete = std::move(s.complete);
+    s.complete = nullptr;
+    s.progress = nullptr;
+    s.config = util::XmlElement();
+    if (complete) complete();
+}
+
+std::string MD5Installer::tableKey(const std::string& resourcePath, const std::string& name) {
+    std::string k = resourcePath + name;
+    std::replace(k.begin(), k.end(), '\\', '/');
+    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return k;
+}
+
+bool MD5Installer::isMd5Text(const std::string& md5) {
+    return md5.size() == 32 &&
+           std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+void MD5Installer::fillTables(const std::string& listText, const std::string& resourcePath) {
+    if (listText.empty()) return;
+    auto doc = util::Xml::parse(listText);
+    auto read = [&](const util::XmlElement& item, std::string& key, std::string& md5) {
+        const std::string name = item.attribute("name").value_or("");
+        md5 = item.attribute("md5").value_or("");
+        if (name.empty() || !isMd5Text(md5)) {
+            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + name);
+            return false;
+        }
+        key = tableKey(resourcePath, name);
+        return true;
+    };
+    std::string key, md5;
+    for (auto& part : doc.root().descendants("version"))
+        for (auto& item : part.descendants("Item"))
+            if (read(item, key, md5)) ComponentSetting::md5Dic[key] = md5;
+    for (auto& part : doc.root().descendants("check")) {
+        for (auto& item : part.descendants("Item")) {
+            if (!read(item, key, md5)) continue;
+            ComponentSetting::md5Dic[key] = md5;
+            ComponentSetting::checkMD5[key] = md5;
+            ComponentSetting::MD5_OBJECT.push_back(md5);
+        }
+    }
+}
+
+} // namespace shell

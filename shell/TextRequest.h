@@ -1,0 +1,34 @@
+#pragma once
+// One text request of the shell's start (configuration, role list, login
+// try, error report): a URLLoader with a cap on the answer, reporting once,
+// either the text or that it failed. Kept alive by its owner; dropping it
+// ends the request.
+#include "platform/net/URLLoader.h"
+#include "platform/net/URLVariables.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace shell {
+
+class TextRequest {
+public:
+    using Done = std::function<void(const std::string& text)>;
+    using Failed = std::function<void(const std::string& reason)>;
+
+    static std::shared_ptr<TextRequest> send(const std::string& url, const std::string& method,
+                                             const ambrel::URLVariablesRef& vars, std::uint64_t maxBytes, Done done,
+                                             Failed failed);
+    ~TextRequest();
+
+private:
+    ambrel::URLLoaderRef loader_;
+};
+
+using TextRequestRef = std::shared_ptr<TextRequest>;
+
+// An address with "rnd" added after "?" or, when it has a query, "&".
+std::string withRnd(const std::string& url, double rnd);
+
+} // namespace shell

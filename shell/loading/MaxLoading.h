@@ -1,0 +1,107 @@
+#pragma once
+// The main loading screen of the normal start path: slides, a bar with a
+// moving shine and its percentage, rotating tips and the help and notices
+// buttons that open frames of the game's help module. It also carries what
+// the other screens use before any translation table exists: the shell's own
+// four-language text table `t` and the picture factory `art`.
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/loader/Loader.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace ambrel {
+class ApplicationDomain;
+}
+
+namespace loading {
+
+// A picture of the resource folder "loadingnovo/", placed by its anchor
+// ("tl", "cc", "bl", "bc" ...) once it has loaded; fetched through the
+// launcher's download hook when the launcher offers it.
+class ArtImage : public ambrel::Sprite {
+public:
+    static constexpr const char* FOLDER = "loadingnovo/";
+    ArtImage(std::string file, std::string anchor = "tl");
+    void start(); // begins loading; needs the object to be owned
+    bool ready() const { return ready_; }
+    void dispose();
+    const std::string& file() const { return file_; }
+
+private:
+    void onLoaded();
+    std::string file_, anchor_;
+    std::shared_ptr<ambrel::Loader> loader_;
+    bool ready_ = false;
+};
+
+// A text label in the screens' style: Tahoma bold, a glow of 0x2A0A00.
+ambrel::TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width,
+                                double glowStrength = 5);
+
+class MaxLoading : public ambrel::Sprite {
+public:
+    static constexpr const char* kClassName = "loading.MaxLoading";
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
+
+    static constexpr double BAR_X = 150, BAR_Y = 500, HOLE_X = 61, HOLE_Y = 14, HOLE_W = 577, HOLE_H = 18;
+
+    static std::string lang;
+    static bool loadingSusliks;
+
+    static const std::shared_ptr<MaxLoading>& Instance();
+    static bool exists();
+    static std::string t(const std::string& key);
+    // The text of `key` in the table of `code`, without changing `lang`.
+    static std::string textIn(const std::string& code, const std::string& key);
+    static std::shared_ptr<ambrel::Sprite> art(const std::string& file, const std::string& anchor = "tl");
+    static void disposeArt(const ambrel::ObjectRef& object);
+
+    void addBgToMc(const ambrel::Value& obj);
+    void show(const std::shared_ptr<ambrel::Stage>& stage);
+    void setProgress(int percent);
+    void setItemLoaderInfo(double, const std::string&) {}
+    void hide();
+
+    // For tests and the screenshots.
+    double target() const { return target_; }
+    double shown() const { return shown_; }
+    int tick() const { return tick_; }
+    int slideIndex() const { return slideIdx_; }
+    std::string percentText() const { return percent_ ? percent_->text() : std::string(); }
+    std::string tipText() const { return tip_ ? tip_->text() : std::string(); }
+    void frame(); // one per-frame step
+    void clickNotices();
+    void clickHelp();
+
+    MaxLoading() = default;
+    void build();
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
+private:
+    void drawBar();
+    void stepSlides();
+    void openFrame(bool notice);
+    void closeFrame(bool notice);
+
+    double target_ = 1, shown_ = 1;
+    int tick_ = 0;
+    std::array<std::string, 4> tips_;
+    std::array<ambrel::DisplayObjectRef, 5> slides_{};
+    int slideIdx_ = 0, slideNext_ = 0, slideTick_ = 0, slideFade_ = -1;
+    ambrel::SpriteRef backdrop_, content_, ui_, slideHolder_, gameLayer_, helpBtn_, noticeBtn_;
+    std::shared_ptr<ambrel::Shape> fill_, shine_;
+    ambrel::TextFieldRef percent_, tip_;
+    ambrel::ObjectRef helpFrame_, noticeFrame_;
+    std::shared_ptr<ambrel::Stage> stage_;
+    ambrel::FunctionRef enterFrame_;
+    bool requested18_ = false;
+};
+
+} // namespace loading

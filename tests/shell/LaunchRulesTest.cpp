@@ -1,0 +1,63 @@
+#include "shell/LaunchRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace shell;
+
+TEST(LaunchRules, ProgressIsCutAndKeptBetween1And99) {
+    struct Case {
+        double in;
+        int out;
+    } cases[] = {{-5, 1},     {0, 1},   {0.9, 1},  {1, 1},    {43.75, 43},
+                 {98.99, 98}, {99, 99}, {100, 99}, {142, 99}, {std::numeric_limits<double>::infinity(), 99}};
+    for (auto c : cases) EXPECT_EQ(clampProgress(c.in), c.out) << c.in;
+}
+
+TEST(LaunchRules, TheClientStageAdds4375AndIgnoresANonNumber) {
+    EXPECT_EQ(clientStageProgress(0), 43);
+    EXPECT_EQ(clientStageProgress(56), 99);
+    EXPECT_EQ(clientStageProgress(200), 99);
+    EXPECT_EQ(clientStageProgress(-100), 1);
+    EXPECT_EQ(clientStageProgress(std::nan("")), std::nullopt);
+}
+
+TEST(LaunchRules, ADownloadWithoutATotalGivesNoRatio) {
+    EXPECT_EQ(downloadRatio(5, 0), std::nullopt);
+    EXPECT_EQ(downloadRatio(5, std::nan("")), std::nullopt);
+    EXPECT_DOUBLE_EQ(*downloadRatio(5, 10), 0.5);
+}
+
+TEST(LaunchRules, ArchiveHeaderRule) {
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    auto bytes = [](const std::string& s) { return ambrel::util::toBytes(s); };
+    const std::string zip = "PK\x03\x04rest";
+    struct Case {
+        const char* what;
+        std::string data, listed;
+        bool header;
+    } cases[] = {
+        {"listed md5 in bytes 5..36", "xxxxx" + md5 + zip, md5, true},
+        {"wave9 without a listed md5", "wave9" + md5 + zip, "", true},
+        {"wave9 whose md5 does not match", "wave9" + std::string(32, 'f') + zip, md5, true},
+        {"plain ZIP", zip + std::string(40, 'z'), md5, false},
+        {"wave9 of exactly 37 bytes", "wave9" + md5, "", false},
+        {"shorter than the header", "wave9", md5, false},
+    };
+    for (const auto& c : cases) {
+        auto b = bytes(c.data);
+        EXPECT_EQ(archiveHasHeader(ambrel::util::ByteView(b), c.listed), c.header) << c.what;
+    }
+}
+
+TEST(LaunchRules, TheStallWatchdogFiresOnceAfter300000msWithoutAChange) {
+    StallWatchdog w(1000000); // the shell ran long before the launch
+    EXPECT_FALSE(w.feed(0, 1000001));
+    EXPECT_FALSE(w.feed(5, 1000002));
+    EXPECT_FALSE(w.feed(5, 1300002));
+    EXPECT_TRUE(w.feed(5, 1300003));
+    EXPECT_FALSE(w.feed(5, 2000000));
+    EXPECT_TRUE(w.fired());
+}
