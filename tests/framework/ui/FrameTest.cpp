@@ -468,7 +468,7 @@ namespace {
 
 std::shared_ptr<TextField> titleField(const std::string& text) {
     auto t = std::make_shared<TextField>();
-    t->setDefaultTextFormat(TextFormat("_sans", 18, 0xF0F0F0, true));
+    t->setDefaultTextFormat(TextFormat("_sans", 18, 0xF0F0F0, true, {}, {}, {}, {}, std::string("center")));
     t->setWidth(160);
     t->setHeight(26);
     t->setText(text);
