@@ -2,8 +2,10 @@
 
 #include "framework/loader/ClassUtils.h"
 #include "framework/loader/StageReferance.h"
+#include "framework/ui/BaseButton.h"
 #include "framework/ui/ComponentEvent.h"
 #include "framework/ui/ComponentFactory.h"
+#include "framework/ui/FilterFrameText.h"
 #include "framework/ui/FrameEvent.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/InterfaceProbe.h"
@@ -67,7 +69,10 @@ DisplayObjectRef buildPart(const std::string& style, const char* part, bool (*fi
 }
 
 bool isDisplay(const ambrel::ObjectRef& o) { return std::dynamic_pointer_cast<ambrel::DisplayObject>(o) != nullptr; }
-bool isButton(const ambrel::ObjectRef& o) { return isDisplay(o) && isKind(o, kBaseButtonName); }
+// This module's buttons by cast, another module's by their class.
+bool isButton(const ambrel::ObjectRef& o) {
+    return std::dynamic_pointer_cast<BaseButton>(o) || (isDisplay(o) && isKind(o, BaseButton::kClassName));
+}
 bool isTitle(const ambrel::ObjectRef& o) { return isDisplay(o) && isTextField(o); }
 
 } // namespace
@@ -363,7 +368,9 @@ void Frame::onAddedToStage(Event& e) {
     auto st = stage();
     if (!st) return;
     auto focus = st->focus();
-    if (focus && isKind(focus, kFilterFrameTextName) && isInputText(focus)) return;
+    const bool framedText =
+        std::dynamic_pointer_cast<text::FilterFrameText>(focus) || isKind(focus, text::FilterFrameText::kClassName);
+    if (focus && framedText && isInputText(focus)) return;
     st->setFocus(self<ambrel::DisplayObject>());
 }
 

@@ -19,10 +19,6 @@
 
 namespace com::quillsen::ui::controls {
 
-// The classes a frame's parts are checked against, by qualified name.
-inline constexpr const char* kBaseButtonName = "com.quillsen.ui.controls.BaseButton";
-inline constexpr const char* kFilterFrameTextName = "com.quillsen.ui.text.FilterFrameText";
-
 class Frame : public core::Component {
 public:
     static constexpr const char* kClassName = "com.quillsen.ui.controls.Frame";

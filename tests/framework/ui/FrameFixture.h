@@ -5,11 +5,14 @@
 
 #include "framework/loader/ClassUtils.h"
 #include "framework/loader/LoaderBasics.h"
+#include "framework/ui/BaseButton.h"
+#include "framework/ui/ButtonClasses.h"
 #include "framework/ui/ComponentFactory.h"
 #include "framework/ui/ComponentGroupManager.h"
 #include "framework/ui/Frame.h"
 #include "framework/ui/FrameClasses.h"
 #include "framework/ui/FrameEvent.h"
+#include "framework/ui/ImageClasses.h"
 #include "framework/ui/LayoutClasses.h"
 #include "framework/ui/StyleClasses.h"
 #include "framework/utils/UtilsClasses.h"
@@ -24,38 +27,35 @@ namespace frametest {
 using namespace ambrel;
 using com::quillsen::events::FrameEvent;
 using com::quillsen::ui::ComponentFactory;
+using com::quillsen::ui::controls::BaseButton;
 using com::quillsen::ui::controls::Frame;
 using com::quillsen::ui::controls::FrameRef;
 using layertest::LayerManager;
 
-// A close button for frames, drawn as a box, with the button's `enable`.
-// Declared under the button's qualified name only where the real button
-// class is not registered.
-class StandInButton : public com::quillsen::ui::core::Component {
+// A 26 x 26 close button back: a red square with a white cross.
+class CloseBackPicture : public BitmapData {
 public:
-    bool enable = true;
-    void paint(double w, double h) {
-        graphics()->clear();
-        graphics()->beginFill(0xCC3333);
-        graphics()->drawRect(0, 0, w, h);
-        graphics()->endFill();
-    }
-
-protected:
-    void onProppertiesUpdate() override {
-        Component::onProppertiesUpdate();
-        if (width() > 0 && height() > 0) paint(width(), height());
+    CloseBackPicture() : BitmapData(26, 26, true, 0xFFC62828) {
+        for (int i = 6; i < 20; ++i)
+            for (int d = 0; d < 2; ++d) {
+                setPixel32(i + d, i, 0xFFFFFFFF);
+                setPixel32(25 - i - d, i, 0xFFFFFFFF);
+            }
     }
 };
 
-inline void declareStandInButton(ApplicationDomain& d) {
-    if (d.hasDefinition(com::quillsen::ui::controls::kBaseButtonName)) return;
-    ClassBuilder<StandInButton>(com::quillsen::ui::controls::kBaseButtonName)
-        .base(com::quillsen::ui::core::Component::kClassName)
-        .factory([](const Args&) { return com::quillsen::ui::core::Component::create<StandInButton>(); })
-        .variable("enable", &StandInButton::enable)
+inline void declareFramePictures(ApplicationDomain& d) {
+    ClassBuilder<Object>("asset.test.CloseBack")
+        .base(BitmapData::kClassName)
+        .factory([](const Args&) -> ObjectRef { return std::make_shared<CloseBackPicture>(); }, 2)
         .registerIn(d);
 }
+
+// The close button as the sheets build it.
+inline const char* kCloseSheet = R"(<style name="close">
+  <bitmapData resourceLink="asset.test.CloseBack" width="26" height="26"/>
+  <component classname="com.quillsen.ui.controls.BaseButton" stylename="c.close" backStyle="asset.test.CloseBack"/>
+</style>)";
 
 // A frame's background: a box drawn at the frame's size, so it is shown at
 // scale 1 once sized.
@@ -77,8 +77,11 @@ protected:
         com::quillsen::geom::registerLayoutClasses(d);
         com::quillsen::ui::registerStyleClasses(d);
         com::quillsen::ui::registerFrameClasses(d);
-        declareStandInButton(d);
+        com::quillsen::ui::registerImageClasses(d);
+        com::quillsen::ui::registerButtonClasses(d);
+        declareFramePictures(d);
         ComponentFactory::resetForTests();
+        factory().setup(std::string_view(kCloseSheet));
         com::quillsen::instance::ComponentGroupManager::resetForTests();
         Frame::resetForTests();
     }
@@ -89,6 +92,9 @@ protected:
     }
 
     ComponentFactory& factory() { return *ComponentFactory::Instance(); }
+    std::shared_ptr<BaseButton> closeButton() {
+        return std::dynamic_pointer_cast<BaseButton>(factory().creat("c.close"));
+    }
 
     // A 400 x 300 frame with a drag strip along its top and the close
     // button in its top right corner.

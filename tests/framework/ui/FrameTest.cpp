@@ -4,6 +4,7 @@
 #include "FrameFixture.h"
 
 #include "framework/ui/ComponentEvent.h"
+#include "framework/ui/FilterFrameText.h"
 #include "platform/core/Errors.h"
 #include "platform/display/TextFormat.h"
 
@@ -99,7 +100,7 @@ TEST_F(FrameTest, disposingAllOpenWindowsDisposesEachShownOneOnceEvenWhenOneDisp
 TEST_F(FrameTest, partsStandInTheirOrderAndTheBackgroundTakesTheDeclaredSize) {
     auto f = window(400, 300);
     auto title = std::make_shared<TextField>();
-    auto close = com::quillsen::ui::core::Component::create<StandInButton>();
+    auto close = closeButton();
     f->setTitle(title);
     f->setCloseButton(close);
     ASSERT_EQ(f->numChildren(), 5);
@@ -227,39 +228,82 @@ TEST_F(FrameTest, enterInAnInputFieldInsidePlaysTheSubmitSoundAndSendsNoResponse
     EXPECT_EQ(submits, 1);
 }
 
+TEST_F(FrameTest, anArrivingFrameLeavesTheFocusInAFramedInputFieldAndDisposesAFramedTitleItReplaces) {
+    factory().setup(std::string_view(R"(<style name="ft">
+        <set type="flash.text.TextFormat" stylename="ft.f" args="_sans,16,0xFFFFFF"/>
+        <component classname="com.quillsen.ui.text.FilterFrameText" stylename="ft.one" width="120" height="22"
+                   textFormatStyle="ft.f"/>
+        <component classname="com.quillsen.ui.text.FilterFrameText" stylename="ft.two" width="120" height="22"
+                   textFormatStyle="ft.f"/>
+    </style>)"));
+    auto field = std::make_shared<com::quillsen::ui::text::FilterFrameText>();
+    field->setType("input");
+    stage->addChild(field);
+    stage->setFocus(field);
+    auto a = window();
+    manager().addToLayer(a, LayerManager::GAME_DYNAMIC_LAYER);
+    EXPECT_EQ(stage->focus(), field);
+    field->setType("dynamic");
+    auto b = window();
+    manager().addToLayer(b, LayerManager::GAME_DYNAMIC_LAYER);
+    EXPECT_EQ(stage->focus(), b);
+
+    b->setTitleStyle("ft.one");
+    auto first = std::dynamic_pointer_cast<com::quillsen::ui::text::FilterFrameText>(b->title());
+    ASSERT_TRUE(first);
+    const int firstId = first->id();
+    EXPECT_EQ(factory().getComponentByID(firstId), first);
+    b->setTitleStyle("ft.two");
+    EXPECT_FALSE(factory().getComponentByID(firstId));
+    EXPECT_FALSE(first->parent());
+    auto second = b->title();
+    b->dispose();
+    EXPECT_FALSE(second->parent());
+}
+
 TEST_F(FrameTest, theCloseButtonAnswersZeroOncePerClickAndOnlyTheCurrentOneAnswers) {
     factory().setup(std::string_view(R"(<style name="c">
-        <component classname="com.quillsen.ui.controls.BaseButton" stylename="c.close"/>
         <custom classname="flash.display.Sprite" stylename="c.sprite"/>
     </style>)"));
     auto f = window();
-    f->setCloseInnerRectString("30,8,8,30,14");
+    f->setCloseInnerRectString("26,8,8,26,14");
     f->setClosestyle("c.close");
-    auto first = std::dynamic_pointer_cast<StandInButton>(f->closeButton());
+    auto first = std::dynamic_pointer_cast<BaseButton>(f->closeButton());
     ASSERT_TRUE(first);
-    EXPECT_DOUBLE_EQ(first->x(), 362);
+    EXPECT_DOUBLE_EQ(first->x(), 366);
     EXPECT_DOUBLE_EQ(first->y(), 8);
-    EXPECT_DOUBLE_EQ(first->width(), 30);
+    EXPECT_DOUBLE_EQ(first->width(), 26);
     f->setCloseButtonEnable(false);
-    EXPECT_FALSE(first->enable);
+    EXPECT_FALSE(first->enable());
+    EXPECT_EQ(first->currentFrame(), 4);
     f->setCloseButtonEnable(true);
-    EXPECT_TRUE(first->enable);
+    EXPECT_TRUE(first->enable());
     manager().addToLayer(f, LayerManager::GAME_DYNAMIC_LAYER);
     f->move(100, 100);
     auto codes = responsesOf(f);
-    host->tap(100 + 375, 100 + 20);
+    int closeSounds = 0;
+    Frame::closeSoundFunc() = Function::make([&] { ++closeSounds; });
+    host->tap(100 + 379, 100 + 20);
     EXPECT_EQ(*codes, (std::vector<int>{0}));
-    auto second = com::quillsen::ui::core::Component::create<StandInButton>();
+    EXPECT_EQ(closeSounds, 1);
+    auto second = closeButton();
     f->setCloseButton(second);
     EXPECT_TRUE(first->isDie);
+    EXPECT_FALSE(factory().getComponentByID(first->id()));
     first->dispatchEvent(std::make_shared<MouseEvent>(MouseEvent::CLICK));
     EXPECT_EQ(*codes, (std::vector<int>{0}));
-    host->tap(100 + 375, 100 + 20);
+    host->tap(100 + 379, 100 + 20);
     EXPECT_EQ(*codes, (std::vector<int>{0, 0}));
     // A style of another kind is refused by name; the button stays.
     EXPECT_NE(raisedBy([&] { f->setClosestyle("c.sprite"); }).find("\"c.sprite\" gives no BaseButton"),
               std::string::npos);
     EXPECT_EQ(f->closeButton(), second);
+    // A disabled close button takes no click.
+    f->setCloseButtonEnable(false);
+    host->tap(100 + 379, 100 + 20);
+    EXPECT_EQ(codes->size(), 2u);
+    f->dispose();
+    EXPECT_TRUE(second->isDie);
 }
 
 TEST_F(FrameTest, aDragFollowsThePointerAndEndsOnReleaseOrWhenThePointerLeavesTheLogicalStage) {
@@ -396,10 +440,9 @@ TEST_F(FrameTest, aFrameStyleBuildsItsPartsFromTheSheet) {
     factory().setup(std::string_view(R"(<style name="s">
         <custom classname="flash.display.Sprite" stylename="s.back"/>
         <custom classname="flash.text.TextField" stylename="s.title" width="100" height="20"/>
-        <component classname="com.quillsen.ui.controls.BaseButton" stylename="s.close"/>
         <component classname="com.quillsen.ui.controls.Frame" stylename="s.frame" backStyle="s.back"
-            titleStyle="s.title" titleText="Bag" titleOuterRectPosString="0,6,1" closestyle="s.close"
-            closeInnerRectString="30,8,8,30,14" moveInnerRectString="0,40,0,40,1" moveEnable="true"
+            titleStyle="s.title" titleText="Bag" titleOuterRectPosString="0,6,1" closestyle="c.close"
+            closeInnerRectString="26,8,8,26,14" moveInnerRectString="0,40,0,40,1" moveEnable="true"
             escEnable="true" width="300" height="200"/>
     </style>)"));
     auto f = std::dynamic_pointer_cast<Frame>(factory().creat("s.frame"));
@@ -409,7 +452,8 @@ TEST_F(FrameTest, aFrameStyleBuildsItsPartsFromTheSheet) {
     EXPECT_EQ(std::dynamic_pointer_cast<TextField>(f->title())->text(), "Bag");
     EXPECT_DOUBLE_EQ(f->title()->x(), 100);
     ASSERT_TRUE(f->closeButton());
-    EXPECT_DOUBLE_EQ(f->closeButton()->x(), 262);
+    EXPECT_DOUBLE_EQ(f->closeButton()->x(), 266);
+    EXPECT_TRUE(std::dynamic_pointer_cast<BaseButton>(f->closeButton()));
     EXPECT_TRUE(f->moveEnable());
     EXPECT_EQ(f->qualifiedClassName().find("Frame") != std::string::npos, true);
     f->dispose();
@@ -424,7 +468,7 @@ namespace {
 
 std::shared_ptr<TextField> titleField(const std::string& text) {
     auto t = std::make_shared<TextField>();
-    t->setDefaultTextFormat(TextFormat("_sans", 18, 0xF0F0F0, true));
+    t->setDefaultTextFormat(TextFormat("_sans", 18, 0xF0F0F0, true, {}, {}, {}, {}, std::string("center")));
     t->setWidth(160);
     t->setHeight(26);
     t->setText(text);
@@ -444,7 +488,7 @@ TEST_F(FrameTest, theFramePicture) {
         f->setTitle(titleField(title));
         f->setTitleText(title);
         f->setCloseInnerRectString("26,8,8,26,14");
-        f->setCloseButton(com::quillsen::ui::core::Component::create<StandInButton>());
+        f->setClosestyle("c.close");
         f->setContainerX(20);
         f->setContainerY(48);
         f->commitChanges();
