@@ -6,6 +6,48 @@
 #include "devserver/WorldError.h"
 
 namespace ambrel::devserver {
+namespace {
+
+constexpr long long kMaxUserId = 2147483647;
+
+GameRole gameRoleFromJson(const nlohmann::json& j, const std::string& where) {
+    if (!j.is_object()) throw WorldError(where + ": expected an object");
+    GameRole role;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "userId" && value.is_number_integer() && value.get<long long>() > 0 &&
+            value.get<long long>() <= kMaxUserId) {
+            role.userId = value.get<long long>();
+        } else if (key == "active" && value.is_boolean()) {
+            role.active = value.get<bool>();
+        } else if (key == "nickName" && value.is_string()) {
+            role.nickName = value.get<std::string>();
+        } else if (key == "answer" && value.is_string()) {
+            role.answer = value.get<std::string>();
+        } else if (key == "queue" && value.is_array()) {
+            for (const auto& entry : value) {
+                if (!entry.is_array() || entry.size() != 3 || !entry[0].is_number_integer() ||
+                    !entry[1].is_number_integer() || !entry[2].is_number_integer())
+                    throw WorldError(where + ".queue: each answer is [position, wait, total] in whole numbers");
+                role.queue.push_back({entry[0].get<long long>(), entry[1].get<long long>(), entry[2].get<long long>()});
+            }
+        } else {
+            throw WorldError(where + ": unknown key or wrong type: " + key);
+        }
+    }
+    if (role.userId == 0) throw WorldError(where + ": userId missing (a whole number from 1 to 2147483647)");
+    return role;
+}
+
+nlohmann::json gameRoleToJson(const GameRole& role) {
+    nlohmann::json queue = nlohmann::json::array();
+    for (const auto& q : role.queue) queue.push_back({q[0], q[1], q[2]});
+    nlohmann::json out{{"userId", role.userId}, {"active", role.active}, {"queue", queue}};
+    if (!role.nickName.empty()) out["nickName"] = role.nickName;
+    if (!role.answer.empty()) out["answer"] = role.answer;
+    return out;
+}
+
+} // namespace
 
 Accounts::Accounts(std::vector<Account> list) : list_(std::move(list)) {}
 
@@ -26,6 +68,8 @@ Accounts Accounts::fromJson(const nlohmann::json& array) {
                 a.blocked = value.get<bool>();
             } else if (key == "erro" && value.is_string()) {
                 a.erro = value.get<std::string>();
+            } else if (key == "game") {
+                a.game = gameRoleFromJson(value, where + ".game");
             } else {
                 throw WorldError(where + ": unknown key or wrong type: " + key);
             }
@@ -53,6 +97,7 @@ nlohmann::json Accounts::toJson() const {
     for (const auto& a : list_) {
         nlohmann::json item{{"login", a.login}, {"senha", a.senha}, {"blocked", a.blocked}};
         if (!a.erro.empty()) item["erro"] = a.erro;
+        if (a.game) item["game"] = gameRoleToJson(*a.game);
         out.push_back(std::move(item));
     }
     return out;

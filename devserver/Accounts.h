@@ -2,6 +2,7 @@
 // The portal accounts of a world (accounts.json): what the launcher service
 // checks a sign-in against.
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,11 +12,24 @@
 
 namespace ambrel::devserver {
 
+// The account's role on the game's login service: what the role list and
+// the login answer say of it.
+struct GameRole {
+    long long userId = 0;
+    bool active = false;  // false: no character yet
+    std::string nickName; // empty: the login
+    // Queue answers played first, one per login try: [position, wait ms, total].
+    std::vector<std::array<long long, 3>> queue;
+    // After the queue: empty for a success, else this answer code (a refusal).
+    std::string answer;
+};
+
 struct Account {
     std::string login; // as stored; sign-in matches it ignoring ASCII case
     std::string senha;
     bool blocked = false;
-    std::string erro; // when set, the account is refused with this text
+    std::string erro;             // when set, the account is refused with this text
+    std::optional<GameRole> game; // none: the login service knows no role of it
 };
 
 class Accounts {

@@ -139,7 +139,8 @@ private:
 };
 
 Server::Server(const fs::path& worldDir)
-    : http_(std::make_unique<Http>(*this)), files_(worldDir / "www"), launcher_(openWorld(worldDir)) {
+    : http_(std::make_unique<Http>(*this)), files_(worldDir / "www"), launcher_(openWorld(worldDir)),
+      game_(worldDir, Accounts::load(worldDir / "accounts.json"), launcher_) {
 
     http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         // Also keeps the library's regex routing away from huge inputs.
@@ -257,6 +258,13 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
         answerJson(res, answer.status, answer.body);
         return;
     }
+    if (path.rfind("/game/", 0) == 0) {
+        if (auto answer = game_.handle(req.method, path, queryOf(req), req.body)) {
+            res.status = answer->status;
+            res.set_content(std::move(answer->body), answer->contentType);
+            return;
+        }
+    }
     if (req.method == "GET" || req.method == "HEAD") {
         serveStatic(req, path, res);
         return;
@@ -304,6 +312,7 @@ void Server::control(const httplib::Request& req, const std::string& path, httpl
         telemetry_.clear();
         return answerJson(res, 200, ok);
     }
+    if (path == "/_control/logins" && req.method == "GET") return answerJson(res, 200, game_.logins());
     answerJson(res, 404, {{"ok", false}, {"error", "no such control endpoint"}});
 }
 

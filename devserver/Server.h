@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devserver/FaultTable.h"
+#include "devserver/GameService.h"
 #include "devserver/LauncherService.h"
 #include "devserver/RequestLog.h"
 #include "devserver/StaticFiles.h"
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<Http> http_;
     StaticFiles files_;
     LauncherService launcher_;
+    GameService game_;
     FaultTable faults_;
     RequestLog log_;
     TelemetryInbox telemetry_;

@@ -124,9 +124,12 @@ StaticFiles::Answer StaticFiles::get(const std::string& urlPath, const std::stri
     }
 
     if (!base_.empty() && asciiLower(file->filename().string()) == "config.xml") {
-        const std::string mark = kBasePlaceholder;
-        for (auto at = content.find(mark); at != std::string::npos; at = content.find(mark, at + base_.size()))
-            content.replace(at, mark.size(), base_);
+        // "{{BASE}}" first: it holds the shorter "{BASE}".
+        for (const std::string_view mark :
+             {std::string_view(kBasePlaceholder), std::string_view(kShortBasePlaceholder)}) {
+            for (auto at = content.find(mark); at != std::string::npos; at = content.find(mark, at + base_.size()))
+                content.replace(at, mark.size(), base_);
+        }
     }
     answer.etag = "\"" + sha256Hex(content) + "\"";
     answer.lastModified = formatHttpDate(info.st_mtim.tv_sec);

@@ -31,11 +31,12 @@ public:
 
     static std::string contentTypeFor(const std::filesystem::path& file);
 
-    // The server's own address ("http://127.0.0.1:PORT"): every "{{BASE}}" in
+    // The server's own address ("http://127.0.0.1:PORT"): every "{{BASE}}" (or "{BASE}") in
     // a served config.xml is replaced by it, so a world can name its resource
     // server before it knows its port.
     void setBaseAddress(std::string base) { base_ = std::move(base); }
     static constexpr const char* kBasePlaceholder = "{{BASE}}";
+    static constexpr const char* kShortBasePlaceholder = "{BASE}";
 
 private:
     std::filesystem::path root_;

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "devserver/Accounts.h"
 #include "devserver/BuiltFiles.h"
+#include "devserver/GameWorld.h"
 #include "devserver/Text.h"
 #include "devserver/WorldError.h"
 
@@ -106,6 +109,25 @@ std::string resourceCheckList(const std::map<std::string, BuiltFile>& listing) {
     return out;
 }
 
+// A built game file as the resource server sends it: code and UI modules
+// scrambled behind the md5-tagged header, style archives behind the header.
+BuiltFile gameFile(const std::string& name, std::string bytes) {
+    const bool movie = bytes.size() >= 3 && (bytes.compare(0, 3, "CWS") == 0 || bytes.compare(0, 3, "FWS") == 0);
+    const std::string base = name.substr(name.rfind('/') + 1);
+    BuiltFile f;
+    if (movie && bytes.compare(0, 3, "CWS") == 0 && bytes.size() >= 3 + kScrambleTail) bytes = scrambleModule(bytes);
+    f.check = movie || base == "xml.png";
+    f.md5 = md5Hex(bytes);
+    f.content = f.check ? "wave9" + f.md5 + bytes : std::move(bytes);
+    return f;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw WorldError("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 } // namespace
 
 std::string generatedContent(const std::string& path, size_t size) {
@@ -129,10 +151,12 @@ nlohmann::json readJsonFile(const fs::path& file) {
     return j;
 }
 
-void buildWorld(const nlohmann::json& description, const fs::path& outDir, const fs::path& inputsDir) {
+void buildWorld(const nlohmann::json& description, const fs::path& outDir, const fs::path& inputsDir,
+                const fs::path& gameDir) {
     if (!description.is_object()) throw WorldError("a world description must be a JSON object");
     for (const auto& [key, value] : description.items()) {
-        if (key != "accounts" && key != "manifest" && key != "files") throw WorldError("unknown key: " + key);
+        if (key != "accounts" && key != "manifest" && key != "files" && key != "game")
+            throw WorldError("unknown key: " + key);
     }
 
     // Everything is checked before anything is written.
@@ -169,6 +193,30 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir, const
             }
         }
     }
+    std::optional<GameSettings> game;
+    std::optional<RsaKeyPair> key;
+    if (description.contains("game")) {
+        game = GameSettings::fromJson(description["game"]);
+        key = makeRsaKeyPair();
+        if (!given.count("config.xml")) files["config.xml"] = gameConfigTemplate(*game, *key);
+        if (!given.count("site.html")) files["site.html"] = gameSitePage(*game);
+    }
+    if (!gameDir.empty()) {
+        std::error_code walkError;
+        if (!fs::is_directory(gameDir, walkError)) throw WorldError("the game folder is missing: " + gameDir.string());
+        for (fs::recursive_directory_iterator it(gameDir, walkError), end; !walkError && it != end;
+             it.increment(walkError)) {
+            if (!it->is_regular_file()) continue;
+            const std::string relative = fs::relative(it->path(), gameDir).generic_string();
+            const std::string path = normalisedPath(std::string(kResourceFolder) + relative);
+            if (given.count(path)) continue;
+            BuiltFile file = gameFile(path, readAll(it->path()));
+            files[path] = std::move(file.content);
+            file.content.clear();
+            listing[path] = std::move(file);
+        }
+        if (walkError) throw WorldError("cannot read the game folder: " + walkError.message());
+    }
     if (!files.count(kCheckListPath)) {
         if (auto list = resourceCheckList(listing); !list.empty()) files[kCheckListPath] = std::move(list);
     }
@@ -187,6 +235,13 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir, const
     fs::remove_all(outDir / "www", ec);
     if (ec) throw WorldError("cannot clear " + (outDir / "www").string() + ": " + ec.message());
     writeFile(outDir / "accounts.json", accounts.toJson().dump(2) + "\n");
+    fs::remove(GameSettings::fileIn(outDir), ec);
+    fs::remove(privateKeyFileIn(outDir), ec);
+    if (game) {
+        writeFile(GameSettings::fileIn(outDir), game->toJson().dump(2) + "\n");
+        writeFile(privateKeyFileIn(outDir), key->privatePem);
+        fs::permissions(privateKeyFileIn(outDir), fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
     for (const auto& [path, content] : files) writeFile(outDir / "www" / path, content);
 }
 

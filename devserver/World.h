@@ -7,7 +7,13 @@
 //   "manifest": <any JSON>         -> www/android/versao.json (omitted: no manifest)
 //   "files": {"path": "text" | size in bytes | {"from": built file, ...}, ...}
 //            extra files below www/ (built files: devserver/BuiltFiles.h)
+//   "game": {...}                  the game login service and its
+//                                  configuration (devserver/GameWorld.h)
 // }
+// With a game folder (the built game files), every file in it is served
+// below res/: movies scrambled (when compressed) behind the md5-tagged
+// header, "xml.png" style archives behind the header too, the rest as they
+// are; a file the description gives wins.
 // Output: OUTDIR/accounts.json and OUTDIR/www/... with every path in lower
 // case; www/config.xml and www/criar-conta.html get placeholders unless
 // "files" gives them.
@@ -23,7 +29,7 @@ namespace ambrel::devserver {
 // for a bad description (nothing is written then) or a failed write. Built
 // files ("from") are read from inputsDir.
 void buildWorld(const nlohmann::json& description, const std::filesystem::path& outDir,
-                const std::filesystem::path& inputsDir = {});
+                const std::filesystem::path& inputsDir = {}, const std::filesystem::path& gameDir = {});
 
 // Reads a JSON file (a description, a faults file); throws WorldError when it
 // is missing or not JSON.

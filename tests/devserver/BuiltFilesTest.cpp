@@ -169,3 +169,48 @@ TEST(ServedConfig, TheServerWritesItsOwnAddressIntoConfigXml) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuiltFiles, GameFolderGoesBelowResWithModulesAndStyleArchivesChecked) {
+    fs::create_directories(dir / "game/ui/en/swf");
+    fs::create_directories(dir / "game/ui/en/xml");
+    fs::create_directories(dir / "game/LoadingNovo");
+    std::ofstream(dir / "game/2.png", std::ios::binary) << movie('c');
+    std::string stored = movie('d');
+    stored[0] = 'F'; // a movie without code, stored: checked, not scrambled
+    std::ofstream(dir / "game/ui/en/swf/mainloading.swf", std::ios::binary) << stored;
+    std::ofstream(dir / "game/ui/en/xml/xml.png", std::ios::binary) << "PK\x03\x04 an archive";
+    std::ofstream(dir / "game/LoadingNovo/Barra.png", std::ios::binary) << "a picture";
+    std::ofstream(dir / "game/background.jpg", std::ios::binary) << "built background";
+    buildWorld(json::parse(R"({"files": {"res/background.jpg": "given background"}})"), dir / "out", {}, dir / "game");
+
+    const auto core = served("res/2.png");
+    ASSERT_GT(core.size(), 37u);
+    EXPECT_EQ(core.substr(0, 5), "wave9");
+    EXPECT_EQ(core.substr(5, 32), md5Hex(core.substr(37)));
+    EXPECT_EQ(unscrambled(core.substr(37)), movie('c'));
+    EXPECT_EQ(served("res/ui/en/swf/mainloading.swf"), "wave9" + md5Hex(stored) + stored);
+    EXPECT_EQ(served("res/ui/en/xml/xml.png"), "wave9" + md5Hex("PK\x03\x04 an archive") + "PK\x03\x04 an archive");
+    EXPECT_EQ(served("res/loadingnovo/barra.png"), "a picture") << "lower-cased, as it is";
+    EXPECT_EQ(served("res/background.jpg"), "given background") << "the description wins";
+
+    const auto list = inflated(served("res/resouececheck.sq"));
+    const auto part = [&](const std::string& name) {
+        const auto from = list.find("<" + name + ">"), to = list.find("</" + name + ">");
+        return from == std::string::npos || to == std::string::npos ? std::string() : list.substr(from, to - from);
+    };
+    const std::string version = part("version"), check = part("check");
+    for (const char* name : {"2.png", "ui/en/swf/mainloading.swf", "ui/en/xml/xml.png"}) {
+        EXPECT_NE(check.find(std::string("name=\"") + name + "\""), std::string::npos) << name << "\n" << list;
+    }
+    EXPECT_NE(version.find("<Item name=\"loadingnovo/barra.png\" md5=\"" + md5Hex("a picture") + "\"/>"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(check.find("barra.png"), std::string::npos);
+    EXPECT_EQ(check.find("background.jpg"), std::string::npos);
+
+    EXPECT_THROW(buildWorld(json::parse("{}"), dir / "out2", {}, dir / "no-such-folder"), WorldError);
+}
+
+} // namespace
