@@ -248,6 +248,13 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
         answerJson(res, answer.status, answer.body);
         return;
     }
+    if (path.rfind("/game/", 0) == 0) {
+        if (auto answer = game_.handle(req.method, path, queryOf(req), req.body)) {
+            res.status = answer->status;
+            res.set_content(std::move(answer->body), answer->contentType);
+            return;
+        }
+    }
     if (path == "/android/telemetria") {
         if (req.method != "POST") {
             res.status = 405;
@@ -257,13 +264,6 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
         const auto answer = telemetry_.post(req.body);
         answerJson(res, answer.status, answer.body);
         return;
-    }
-    if (path.rfind("/game/", 0) == 0) {
-        if (auto answer = game_.handle(req.method, path, queryOf(req), req.body)) {
-            res.status = answer->status;
-            res.set_content(std::move(answer->body), answer->contentType);
-            return;
-        }
     }
     if (req.method == "GET" || req.method == "HEAD") {
         serveStatic(req, path, res);
@@ -307,12 +307,12 @@ void Server::control(const httplib::Request& req, const std::string& path, httpl
         for (const auto& t : launcher_.tokens()) list.push_back({{"ficha", t.ficha}, {"login", t.login}});
         return answerJson(res, 200, list);
     }
+    if (path == "/_control/logins" && req.method == "GET") return answerJson(res, 200, game_.logins());
     if (path == "/_control/telemetria" && req.method == "GET") return answerJson(res, 200, telemetry_.accepted());
     if (path == "/_control/telemetria" && req.method == "DELETE") {
         telemetry_.clear();
         return answerJson(res, 200, ok);
     }
-    if (path == "/_control/logins" && req.method == "GET") return answerJson(res, 200, game_.logins());
     answerJson(res, 404, {{"ok", false}, {"error", "no such control endpoint"}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "launcher/AjudaSegundoPlano.h"
 #include "launcher/Armazem.h"
+#include "launcher/AtualizadorApp.h"
 #include "launcher/BotaoConexao.h"
 #include "launcher/Configuracao.h"
 #include "launcher/GanchosJogo.h"
@@ -44,7 +45,7 @@ std::weak_ptr<LauncherAndroid>& unica() {
 }
 } // namespace
 
-LauncherAndroid::LauncherAndroid() = default;
+LauncherAndroid::LauncherAndroid() : _atualizador(std::make_shared<AtualizadorApp>()) {}
 LauncherAndroid::~LauncherAndroid() = default;
 
 std::shared_ptr<LauncherAndroid> LauncherAndroid::instancia() { return unica().lock(); }
@@ -132,6 +133,9 @@ void LauncherAndroid::montaLogin() {
     tela->addEventListener("idioma", Function::bind(eu, &LauncherAndroid::montaLogin));
     addChildAt(tela, 0);
     tela->versao(versaoInstalada());
+    // An update notice still open (displaced, or on the screen this one
+    // replaces) comes back, with its block when mandatory.
+    _atualizador->telaNova(tela);
 }
 
 void LauncherAndroid::mostraAjuda() {
@@ -142,6 +146,8 @@ void LauncherAndroid::mostraAjuda() {
 }
 
 void LauncherAndroid::verificaAgora() { verificaAtualizacao(true); }
+
+bool LauncherAndroid::verificandoAtualizacao() const { return _pedidoVersao && !_pedidoVersao->acabou(); }
 
 void LauncherAndroid::limparCache() {
     // Clearing the cache comes with the disk cache; until then there is
@@ -166,7 +172,7 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
         if (doc && doc->is_object()) {
             auto v = doc->find("versao");
             auto a = doc->find("arquivo");
-            if (v != doc->end() && v->is_string() && a != doc->end() && !a->is_null())
+            if (v != doc->end() && v->is_string() && a != doc->end() && a->is_string())
                 novo = compara(v->get<std::string>(), instalada) > 0;
         }
         if (novo) s->mostraAviso(util::Json::dump(*doc), instalada);
@@ -174,9 +180,9 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
     });
 }
 
-void LauncherAndroid::mostraAviso(const std::string& /*manifesto*/, const std::string& /*versao*/) {
-    // The update flow that shows the notice comes with the application
-    // update; until then a newer package is simply not announced.
+void LauncherAndroid::mostraAviso(const std::string& manifesto, const std::string& versao) {
+    auto m = util::Json::parse(manifesto);
+    if (m && _tela) _atualizador->mostrar(_tela, PORTAL(), *m, versao);
 }
 
 void LauncherAndroid::entrar() {

@@ -35,7 +35,7 @@ public:
     // the parts and runs the first addChildren) needs the finished object.
     template <class T = Component, class... A> static std::shared_ptr<T> create(A&&... args) {
         auto c = std::make_shared<T>(std::forward<A>(args)...);
-        c->init();
+        static_cast<Component*>(c.get())->init();
         return c;
     }
 
