@@ -54,7 +54,7 @@ protected:
     JogoTelemetria() {
         Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-teste");
         launcher::Configuracao::atual().portal = server.baseUrl();
-        ExtensionRegistry::add(launcher::Aparelho::EXTENSAO,
+        ExtensionRegistry::add(launcher::Configuracao::atual().atualizador,
                                [](const std::string& tipo) -> std::shared_ptr<NativeExtension> {
                                    if (tipo != "aparelho") return nullptr;
                                    return std::make_shared<AparelhoDuplo>();
