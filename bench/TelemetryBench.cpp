@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,12 @@ struct Palco {
         if (!::mkdtemp(tmpl.data())) std::abort();
         dir = tmpl;
         Paths::setStorageDirectory(dir);
+        // A package whose descriptor names the software renderer.
+        std::filesystem::create_directories(dir / "app");
+        std::ofstream(dir / "app" / "application.xml")
+            << R"(<application xmlns="http://ns.ambrel.online/application/1.0"><initialWindow>)"
+               R"(<renderMode>cpu</renderMode></initialWindow></application>)";
+        Paths::setApplicationDirectory(dir / "app");
         Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
         HostOptions o;
         o.headless = true;
@@ -60,6 +67,7 @@ struct Palco {
         host.reset();
         Runtime::instance().resetForTests(std::make_shared<VirtualClock>());
         Paths::setStorageDirectory({});
+        Paths::setApplicationDirectory({});
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

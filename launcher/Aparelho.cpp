@@ -1,9 +1,9 @@
 #include "launcher/Aparelho.h"
 
 #include "launcher/PassoGuardado.h"
+#include "launcher/PonteAtualizador.h"
 
 #include "platform/app/Capabilities.h"
-#include "platform/app/ExtensionContext.h"
 #include "platform/util/Json.h"
 
 namespace launcher {
@@ -32,24 +32,11 @@ RecordRef Aparelho::monta(const std::string& so, const std::optional<std::string
     return r;
 }
 
-std::optional<std::string> Aparelho::leExtensao() {
-    std::optional<std::string> texto;
-    std::shared_ptr<ExtensionContext> ctx;
-    tentaPasso("asking the updater extension for the device facts", [&] {
-        ctx = ExtensionContext::createExtensionContext(EXTENSAO, "aparelho");
-        if (!ctx) return;
-        auto v = ctx->call("aparelho");
-        if (v.isString()) texto = v.toString();
-    });
-    if (ctx) tentaPasso("closing the device facts context", [&] { ctx->dispose(); });
-    return texto;
-}
-
 RecordRef Aparelho::dados() {
     if (!guardado()) {
         std::string so;
         tentaPasso("reading the operating system", [&] { so = Capabilities::os(); });
-        guardado() = monta(so, leExtensao());
+        guardado() = monta(so, PonteAtualizador::aparelho());
     }
     return guardado();
 }

@@ -12,8 +12,6 @@ namespace launcher {
 
 class Aparelho {
 public:
-    // The extension's identifier, the updater's.
-    static constexpr const char* EXTENSAO = "online.ambrel.atualizador";
     // A longer device text is not read.
     static constexpr std::size_t LIMITE_TEXTO = 16 * 1024;
 
@@ -26,9 +24,6 @@ public:
 
     // For tests: a new process's state.
     static void reinicia();
-
-private:
-    static std::optional<std::string> leExtensao();
 };
 
 } // namespace launcher

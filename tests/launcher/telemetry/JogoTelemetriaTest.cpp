@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
     JogoTelemetria() {
         Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-teste");
         launcher::Configuracao::atual().portal = server.baseUrl();
-        ExtensionRegistry::add(launcher::Aparelho::EXTENSAO,
+        ExtensionRegistry::add(launcher::Configuracao::atual().atualizador,
                                [](const std::string& tipo) -> std::shared_ptr<NativeExtension> {
                                    if (tipo != "aparelho") return nullptr;
                                    return std::make_shared<AparelhoDuplo>();
@@ -213,6 +214,22 @@ TEST_F(JogoTelemetria, SwitchedOffTelemetryWritesAndSendsNothingWhileTheGameRuns
     EXPECT_TRUE(server.telemetry().empty());
     EXPECT_FALSE(std::filesystem::exists(storage.dir() / "telemetria-fila.json"));
     EXPECT_FALSE(std::filesystem::exists(storage.dir() / "telemetria-estado.txt"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JogoTelemetria, CostModeWritesOneLineThirtySecondsAfterTheFirstGameStart) {
+    escreve("telemetria-modo.txt", "custo\n");
+    entraNoJogo();
+    const auto arquivo = storage.dir() / "telemetria-custo.txt";
+    ASSERT_TRUE(host->runUntil([&] { return std::filesystem::exists(arquivo); }, 40000, 60000));
+    auto linha = testsupport::TempStorage::read(arquivo);
+    EXPECT_EQ(linha.rfind("200000 quadros em ", 0), 0u) << linha;
+    EXPECT_NE(linha.find(" microssegundos por quadro"), std::string::npos) << linha;
+    RecordProperty("telemetria-custo", linha);
+    std::cout << "telemetria-custo.txt: " << linha << "\n";
 }
 
 } // namespace

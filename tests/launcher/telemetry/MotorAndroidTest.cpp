@@ -3,6 +3,7 @@
 // time-out, late contexts and the hand-over to the shell's settings.
 #include "launcher/MotorAndroid.h"
 #include "launcher/Aparelho.h"
+#include "launcher/Configuracao.h"
 
 #include "platform/app/ExtensionRegistry.h"
 #include "platform/core/ApplicationDomain.h"
@@ -236,10 +237,11 @@ private:
 
 TEST_F(MotorTest, DeviceFactsComeFromTheExtensionOnceAndStayTheSameRecord) {
     int chamadas = 0;
-    ExtensionRegistry::add(Aparelho::EXTENSAO, [&](const std::string& tipo) -> std::shared_ptr<NativeExtension> {
-        if (tipo != "aparelho") return nullptr;
-        return std::make_shared<ExtensaoAparelho>(&chamadas);
-    });
+    ExtensionRegistry::add(launcher::Configuracao::atual().atualizador,
+                           [&](const std::string& tipo) -> std::shared_ptr<NativeExtension> {
+                               if (tipo != "aparelho") return nullptr;
+                               return std::make_shared<ExtensaoAparelho>(&chamadas);
+                           });
     auto a = Aparelho::dados();
     EXPECT_EQ(a->get("so").toString(), "Android 13");
     EXPECT_EQ(a->get("modelo").toString(), "Duplo");
