@@ -54,6 +54,13 @@ class GameFrame : public ambrel::Sprite {
 public:
     static constexpr double W = 520, H = 360;
 
+    // What the component factory calls on a component it builds.
+    void beginChanges() {}
+    void commitChanges() {}
+    void dispose() {
+        if (auto p = parent()) p->removeChild(self<ambrel::DisplayObject>());
+    }
+
     void build(const std::string& title) {
         auto g = graphics();
         g->beginFill(0x000000, 0.35);
@@ -113,7 +120,8 @@ class DoctorFrame : public GameFrame {
 public:
     static constexpr const char* kClassName = "doctor.DoctorFrameView";
     int id = 0; // the component factory's registration
-    DoctorFrame() {
+    // After construction: the buttons hold the frame weakly.
+    void init() {
         build("Help");
         addLine("Tap the monsters while the world loads: each one is a point.", 0);
         addLine("Your progress is saved on the server; you can close the game at any time.", 56);
@@ -122,8 +130,30 @@ public:
     static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
         return ambrel::ClassBuilder<DoctorFrame>(kClassName)
             .base(ambrel::Sprite::kClassName)
-            .constructor<>()
+            .factory([](const Args&) {
+                auto frame = std::make_shared<DoctorFrame>();
+                frame->init();
+                return frame;
+            })
             .variable("id", &DoctorFrame::id)
+            .methodRaw(
+                "beginChanges",
+                [](DoctorFrame& f, const Args&) {
+            f.beginChanges();
+            return Value();
+                })
+            .methodRaw(
+                "commitChanges",
+                [](DoctorFrame& f, const Args&) {
+            f.commitChanges();
+            return Value();
+                })
+            .methodRaw(
+                "dispose",
+                [](DoctorFrame& f, const Args&) {
+            f.dispose();
+            return Value();
+                })
             .registerIn(domain);
     }
 
@@ -135,7 +165,7 @@ class NoticeFrame : public GameFrame {
 public:
     static constexpr const char* kClassName = "notice.NoticeFrameView";
     int id = 0;
-    NoticeFrame() { build("Notices"); }
+    void init() { build("Notices"); }
     void load() {
         if (loaded_) return;
         loaded_ = true;
@@ -146,8 +176,30 @@ public:
     static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
         return ambrel::ClassBuilder<NoticeFrame>(kClassName)
             .base(ambrel::Sprite::kClassName)
-            .constructor<>()
+            .factory([](const Args&) {
+                auto frame = std::make_shared<NoticeFrame>();
+                frame->init();
+                return frame;
+            })
             .variable("id", &NoticeFrame::id)
+            .methodRaw(
+                "beginChanges",
+                [](NoticeFrame& f, const Args&) {
+            f.beginChanges();
+            return Value();
+                })
+            .methodRaw(
+                "commitChanges",
+                [](NoticeFrame& f, const Args&) {
+            f.commitChanges();
+            return Value();
+                })
+            .methodRaw(
+                "dispose",
+                [](NoticeFrame& f, const Args&) {
+            f.dispose();
+            return Value();
+                })
             .method("load", &NoticeFrame::load)
             .registerIn(domain);
     }
