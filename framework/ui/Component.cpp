@@ -41,7 +41,14 @@ void Component::onPropertiesChanged(const std::string& key) {
 }
 
 void Component::draw() {
-    onProppertiesUpdate();
+    try {
+        onProppertiesUpdate();
+    } catch (...) {
+        // A failed update is not retried by the next change of the same key:
+        // the marks go with it, so later changes draw again.
+        if (changed_) changed_ = std::make_shared<ambrel::Record>();
+        throw;
+    }
     addChildren();
     // The map at the time of sending: a nested draw may already have sent
     // (and replaced) the one this draw started with.
@@ -96,6 +103,15 @@ void Component::setHeight(double h) {
     if (h == height_) return;
     height_ = h;
     onPropertiesChanged(P_height);
+}
+
+void Component::setDeclaredSize(double w, double h, bool mark) {
+    width_ = w;
+    height_ = h;
+    if (mark && changed_) {
+        changed_->set(P_width, true);
+        changed_->set(P_height, true);
+    }
 }
 
 void Component::setX(double v) {

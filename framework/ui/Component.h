@@ -35,7 +35,7 @@ public:
     // the parts and runs the first addChildren) needs the finished object.
     template <class T = Component, class... A> static std::shared_ptr<T> create(A&&... args) {
         auto c = std::make_shared<T>(std::forward<A>(args)...);
-        c->init();
+        static_cast<Component*>(c.get())->init();
         return c;
     }
 
@@ -109,6 +109,9 @@ protected:
     virtual void onProppertiesUpdate();
     virtual void onPosChanged() {}
     bool isMarked(const std::string& key) const { return changed_ && changed_->has(key); }
+    // The declared size changed by the element's own update step: no draw of
+    // its own; with `mark` the keys join the change set being applied.
+    void setDeclaredSize(double w, double h, bool mark = false);
 
     double initialX_ = std::numeric_limits<double>::quiet_NaN();
     double initialY_ = std::numeric_limits<double>::quiet_NaN();

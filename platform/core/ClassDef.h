@@ -192,6 +192,17 @@ public:
         return *this;
     }
 
+    // A property that can be written and not read back.
+    template <class S> ClassBuilder& writeOnlyProperty(std::string name, void (T::*setter)(S)) {
+        PropertyDef p;
+        p.name = std::move(name);
+        p.typeName = typeNameOf<Bare<S>>();
+        p.writable = true;
+        p.set = [setter](Object& o, const Value& v) { (static_cast<T&>(o).*setter)(fromValue<S>(v)); };
+        def_->properties_.push_back(std::move(p));
+        return *this;
+    }
+
     // A plain public variable.
     template <class V> ClassBuilder& variable(std::string name, V T::*field) {
         PropertyDef p;
