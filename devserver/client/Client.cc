@@ -332,6 +332,8 @@ public:
                 break;
             }
         }
+        // The running client keeps itself, whatever its caller keeps.
+        running() = self<Brevan>();
         std::weak_ptr<Brevan> me = self<Brevan>();
         StartupResourcesLoader::instance()->start(files, pauseMs, [me] {
             if (auto self = me.lock()) self->started();
@@ -354,6 +356,11 @@ protected:
     std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
 
 private:
+    static std::shared_ptr<Brevan>& running() {
+        static std::shared_ptr<Brevan> one;
+        return one;
+    }
+
     // Whichever of the shell and the client sets the table up first fills it.
     void fillLanguageTable(const Texts& texts) {
         auto mgr = lookup("manager.LanguageMgr");

@@ -228,8 +228,8 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     auto userInfo = std::make_shared<Record>();
     userInfo->set("user", Value("demo"));
     userInfo->set("userId", Value(1001));
-    auto client = entry->construct();
-    callMember(client, "lunch", {Value(configuration()), Value(userInfo)});
+    // The shell may drop the entry object once lunch returns.
+    callMember(entry->construct(), "lunch", {Value(configuration()), Value(userInfo)});
 
     std::vector<int> seen;
     const bool done = Runtime::instance().runUntil(
