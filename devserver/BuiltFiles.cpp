@@ -29,14 +29,14 @@ std::string digestHex(std::string_view bytes, const EVP_MD* md, std::size_t take
 
 bool isCompressedMovie(std::string_view b) { return b.size() >= 3 && b.substr(0, 3) == "CWS"; }
 
-std::string readInput(const std::string& path, const nlohmann::json& from, const fs::path& inputsDir) {
+std::string readInput(const std::string& path, const char* key, const nlohmann::json& from, const fs::path& inputsDir) {
     if (!from.is_string() || from.get<std::string>().empty())
-        throw WorldError("files: \"" + path + "\": \"from\" must name a built file");
+        throw WorldError("files: \"" + path + "\": \"" + key + "\" must name a built file");
     if (inputsDir.empty()) throw WorldError("files: \"" + path + "\" is made from a built file: give --inputs DIR");
     const fs::path name = from.get<std::string>();
     for (const auto& part : name) {
         if (part == ".." || name.is_absolute())
-            throw WorldError("files: \"" + path + "\": \"from\" must stay inside the inputs folder");
+            throw WorldError("files: \"" + path + "\": \"" + key + "\" must stay inside the inputs folder");
     }
     std::ifstream in(inputsDir / name, std::ios::binary);
     if (!in) throw WorldError("files: \"" + path + "\": cannot read " + (inputsDir / name).string());
@@ -140,11 +140,15 @@ BuiltFile buildFile(const std::string& path, const nlohmann::json& entry, const 
     const bool package = entry.contains("bswf");
     for (const auto& [k, v] : entry.items()) {
         const bool allowed =
-            k == "from" || k == "listed" || (package ? k == "bswf" : (k == "check" || k == "scramble"));
+            k == "from" || k == "build" || k == "listed" || (package ? k == "bswf" : (k == "check" || k == "scramble"));
         if (!allowed) throw WorldError("files: \"" + path + "\": unknown key " + k);
     }
-    if (!entry.contains("from")) throw WorldError("files: \"" + path + "\": \"from\" is missing");
-    std::string input = readInput(path, entry["from"], inputsDir);
+    // "build" names a build output of the inputs folder, as "from" does.
+    if (entry.contains("from") && entry.contains("build"))
+        throw WorldError("files: \"" + path + "\": give \"from\" or \"build\", not both");
+    const char* source = entry.contains("build") ? "build" : "from";
+    if (!entry.contains(source)) throw WorldError("files: \"" + path + "\": \"from\" is missing");
+    std::string input = readInput(path, source, entry[source], inputsDir);
 
     BuiltFile f;
     f.listed = flag(path, entry, "listed", true);

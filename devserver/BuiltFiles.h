@@ -2,7 +2,8 @@
 // Files of a world made from built inputs (`ambrel-world build --inputs DIR`)
 // rather than written in the description:
 //
-//   {"from": "name"}                 the input file as it is; a compressed
+//   {"from": "name"}                 the input file as it is ({"build":
+//                                    "name"} says the same); a compressed
 //                                    movie ("CWS", a code module) is sent
 //                                    scrambled unless "scramble": false
 //   ... "check": true                behind the md5-tagged header: "wave9",

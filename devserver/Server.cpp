@@ -61,8 +61,9 @@ nlohmann::json logEntry(const httplib::Request& req, const std::string& path) {
         for (const auto& value : conn->removedAcceptEncoding) addHeader("Accept-Encoding", value);
     }
     nlohmann::json entry{{"method", req.method}, {"path", req.path}, {"query", queryOf(req)}, {"headers", headers}};
-    // Sign-in bodies carry passwords: never kept.
-    if (!req.body.empty() && path != "/api/launcher") entry["body"] = req.body;
+    // Sign-in bodies carry passwords and telemetry batches the portal token:
+    // never kept (accepted batches are read at /_control/telemetria).
+    if (!req.body.empty() && path != "/api/launcher" && path != "/android/telemetria") entry["body"] = req.body;
     return entry;
 }
 
@@ -254,6 +255,16 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
             return;
         }
     }
+    if (path == "/android/telemetria") {
+        if (req.method != "POST") {
+            res.status = 405;
+            res.set_header("Allow", "POST");
+            return;
+        }
+        const auto answer = telemetry_.post(req.body);
+        answerJson(res, answer.status, answer.body);
+        return;
+    }
     if (req.method == "GET" || req.method == "HEAD") {
         serveStatic(req, path, res);
         return;
@@ -297,6 +308,11 @@ void Server::control(const httplib::Request& req, const std::string& path, httpl
         return answerJson(res, 200, list);
     }
     if (path == "/_control/logins" && req.method == "GET") return answerJson(res, 200, game_.logins());
+    if (path == "/_control/telemetria" && req.method == "GET") return answerJson(res, 200, telemetry_.accepted());
+    if (path == "/_control/telemetria" && req.method == "DELETE") {
+        telemetry_.clear();
+        return answerJson(res, 200, ok);
+    }
     answerJson(res, 404, {{"ok", false}, {"error", "no such control endpoint"}});
 }
 

@@ -15,6 +15,7 @@
 #include "devserver/LauncherService.h"
 #include "devserver/RequestLog.h"
 #include "devserver/StaticFiles.h"
+#include "devserver/TelemetryInbox.h"
 
 namespace httplib {
 struct Request;
@@ -57,6 +58,7 @@ private:
     GameService game_;
     FaultTable faults_;
     RequestLog log_;
+    TelemetryInbox telemetry_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};

@@ -13,6 +13,7 @@
 #include "devserver/Text.h"
 #include "devserver/WorldError.h"
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -128,6 +129,37 @@ std::string readAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The update manifest as served: when its package is a file of this world
+// below "android/", the size and SHA-256 are those of that file, so the two
+// never disagree.
+std::string manifestFile(nlohmann::json manifest, const std::map<std::string, std::string>& files) {
+    if (manifest.is_object() && manifest.contains("arquivo") && manifest["arquivo"].is_string()) {
+        // A name that is no path of the world (as a test of bad manifests
+        // gives) names no file: the manifest stays as written.
+        std::string path;
+        try {
+            path = normalisedPath("android/" + manifest["arquivo"].get<std::string>());
+        } catch (const WorldError&) {
+            path.clear();
+        }
+        auto package = files.find(path);
+        if (!path.empty() && package != files.end()) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            EVP_Digest(package->second.data(), package->second.size(), digest, &length, EVP_sha256(), nullptr);
+            static constexpr char kHex[] = "0123456789abcdef";
+            std::string hex;
+            for (unsigned int i = 0; i < length; ++i) {
+                hex += kHex[digest[i] >> 4];
+                hex += kHex[digest[i] & 15];
+            }
+            manifest["tamanho"] = package->second.size();
+            manifest["sha256"] = hex;
+        }
+    }
+    return manifest.dump(2) + "\n";
+}
+
 } // namespace
 
 std::string generatedContent(const std::string& path, size_t size) {
@@ -217,6 +249,7 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir, const
         }
         if (walkError) throw WorldError("cannot read the game folder: " + walkError.message());
     }
+    if (description.contains("manifest")) files["android/versao.json"] = manifestFile(description["manifest"], files);
     if (!files.count(kCheckListPath)) {
         if (auto list = resourceCheckList(listing); !list.empty()) files[kCheckListPath] = std::move(list);
     }

@@ -4,7 +4,9 @@
 //
 // Description: {
 //   "accounts": [{"login", "senha", "blocked"?, "erro"?}, ...],
-//   "manifest": <any JSON>         -> www/android/versao.json (omitted: no manifest)
+//   "manifest": <any JSON>         -> www/android/versao.json (omitted: no manifest);
+//                                     an "arquivo" that is a file of "files" below
+//                                     "android/" gets its "tamanho" and "sha256"
 //   "files": {"path": "text" | size in bytes | {"from": built file, ...}, ...}
 //            extra files below www/ (built files: devserver/BuiltFiles.h)
 //   "game": {...}                  the game login service and its

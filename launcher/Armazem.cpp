@@ -5,6 +5,9 @@
 #include "platform/fs/FileIO.h"
 #include "platform/fs/SharedObject.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace launcher {
 
 using namespace ambrel;
@@ -15,6 +18,29 @@ std::optional<std::string> Armazem::lePacote(const std::string& caminho) {
 
 std::optional<std::string> Armazem::leArmazenamento(const std::string& caminho) {
     return readText(*File::applicationStorageDirectory()->resolvePath(caminho));
+}
+
+std::optional<std::string> Armazem::leInicioArmazenamento(const std::string& caminho, std::size_t maxBytes) {
+    auto f = File::applicationStorageDirectory()->resolvePath(caminho);
+    std::ifstream in(f->path(), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string texto(maxBytes, '\0');
+    in.read(texto.data(), static_cast<std::streamsize>(maxBytes));
+    if (in.bad()) return std::nullopt;
+    texto.resize(static_cast<std::size_t>(in.gcount()));
+    return texto;
+}
+
+std::optional<std::uintmax_t> Armazem::tamanhoArmazenamento(const std::string& caminho) {
+    auto f = File::applicationStorageDirectory()->resolvePath(caminho);
+    std::error_code ec;
+    auto n = std::filesystem::file_size(f->path(), ec);
+    if (ec) return std::nullopt;
+    return n;
+}
+
+void Armazem::gravaArmazenamento(const std::string& caminho, const std::string& texto) {
+    writeFileAtomic(*File::applicationStorageDirectory()->resolvePath(caminho), texto);
 }
 
 std::optional<std::string> Armazem::leTexto(const std::string& store, const std::string& chave) {

@@ -2,6 +2,8 @@
 // The launcher's small door to the platform's files and stores: the package
 // ("app:/"), the named key-value stores and the encrypted item store. Every
 // call may throw; callers decide what a failure means for their feature.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +14,12 @@ struct Armazem {
     static std::optional<std::string> lePacote(const std::string& caminho);
     // A file of the application storage as text, or none.
     static std::optional<std::string> leArmazenamento(const std::string& caminho);
+    // At most the first maxBytes of a storage file (switch files), or none.
+    static std::optional<std::string> leInicioArmazenamento(const std::string& caminho, std::size_t maxBytes);
+    // The size of a storage file; none when it is missing.
+    static std::optional<std::uintmax_t> tamanhoArmazenamento(const std::string& caminho);
+    // Replaces a storage file atomically (the old content or the new, never a mix).
+    static void gravaArmazenamento(const std::string& caminho, const std::string& texto);
 
     // A text member of a key-value store (default path); none when absent.
     static std::optional<std::string> leTexto(const std::string& store, const std::string& chave);

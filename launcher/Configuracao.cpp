@@ -30,6 +30,8 @@ void Configuracao::carrega(const std::vector<std::string>& args) {
                 if (auto k = doc->find("chavesCodigo"); k != doc->end() && k->is_array())
                     for (auto& e : *k)
                         if (e.is_string()) chavesCodigo.push_back(e.get<std::string>());
+                if (auto a = doc->find("atualizador"); a != doc->end() && a->is_string() && !a->empty())
+                    atualizador = a->get<std::string>();
             }
         }
     });

@@ -14,6 +14,9 @@ struct Configuracao {
     std::string portal = "https://portal.ambrel.online";
     // Ed25519 public keys (PEM files) trusted for code.
     std::vector<std::string> chavesCodigo;
+    // Identifier of the updater extension (install, restart, device facts)
+    // in the extension registry.
+    std::string atualizador = "online.ambrel.atualizador";
 
     static Configuracao& atual();
     // Reads "configuracao.json" from the storage folder and applies

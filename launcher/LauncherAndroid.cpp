@@ -2,11 +2,13 @@
 
 #include "launcher/AjudaSegundoPlano.h"
 #include "launcher/Armazem.h"
+#include "launcher/AtualizadorApp.h"
 #include "launcher/BotaoConexao.h"
 #include "launcher/Configuracao.h"
 #include "launcher/GanchosJogo.h"
 #include "launcher/Idiomas.h"
 #include "launcher/ModuloMapaAndroid.h"
+#include "launcher/MotorAndroid.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
 #include "launcher/RegistroCache.h"
@@ -14,6 +16,7 @@
 #include "launcher/TavBaixa.h"
 #include "launcher/TavCacheDisco.h"
 #include "launcher/TelaLogin.h"
+#include "launcher/TelemetriaApp.h"
 
 #include "platform/app/ApplicationDescriptor.h"
 #include "platform/app/NativeApplication.h"
@@ -42,7 +45,7 @@ std::weak_ptr<LauncherAndroid>& unica() {
 }
 } // namespace
 
-LauncherAndroid::LauncherAndroid() = default;
+LauncherAndroid::LauncherAndroid() : _atualizador(std::make_shared<AtualizadorApp>()) {}
 LauncherAndroid::~LauncherAndroid() = default;
 
 std::shared_ptr<LauncherAndroid> LauncherAndroid::instancia() { return unica().lock(); }
@@ -130,6 +133,9 @@ void LauncherAndroid::montaLogin() {
     tela->addEventListener("idioma", Function::bind(eu, &LauncherAndroid::montaLogin));
     addChildAt(tela, 0);
     tela->versao(versaoInstalada());
+    // An update notice still open (displaced, or on the screen this one
+    // replaces) comes back, with its block when mandatory.
+    _atualizador->telaNova(tela);
 }
 
 void LauncherAndroid::mostraAjuda() {
@@ -140,6 +146,8 @@ void LauncherAndroid::mostraAjuda() {
 }
 
 void LauncherAndroid::verificaAgora() { verificaAtualizacao(true); }
+
+bool LauncherAndroid::verificandoAtualizacao() const { return _pedidoVersao && !_pedidoVersao->acabou(); }
 
 void LauncherAndroid::limparCache() {
     // Clearing the cache comes with the disk cache; until then there is
@@ -164,7 +172,7 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
         if (doc && doc->is_object()) {
             auto v = doc->find("versao");
             auto a = doc->find("arquivo");
-            if (v != doc->end() && v->is_string() && a != doc->end() && !a->is_null())
+            if (v != doc->end() && v->is_string() && a != doc->end() && a->is_string())
                 novo = compara(v->get<std::string>(), instalada) > 0;
         }
         if (novo) s->mostraAviso(util::Json::dump(*doc), instalada);
@@ -172,9 +180,9 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
     });
 }
 
-void LauncherAndroid::mostraAviso(const std::string& /*manifesto*/, const std::string& /*versao*/) {
-    // The update flow that shows the notice comes with the application
-    // update; until then a newer package is simply not announced.
+void LauncherAndroid::mostraAviso(const std::string& manifesto, const std::string& versao) {
+    auto m = util::Json::parse(manifesto);
+    if (m && _tela) _atualizador->mostrar(_tela, PORTAL(), *m, versao);
 }
 
 void LauncherAndroid::entrar() {
@@ -313,7 +321,16 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     auto jogo = std::make_shared<Loader>();
     _jogo = jogo;
     _jogoIniciado = false;
-    // 3. Telemetry: later.
+    // 3. Telemetry for this game start.
+    auto base = makeRecord({
+        {"login", Value(_login)},
+        {"ficha", Value(_ficha)},
+        {"app", Value(versaoInstalada())},
+        {"idioma", Value(idiomaDoJogo())},
+        // No performance switch in this application: always the normal mode.
+        {"modo", Value("normal")},
+    });
+    TelemetriaApp::inicia(stage(), jogo, PORTAL(), base);
     // 4. Errors thrown by the shell's or the game's code are not the
     //    launcher's to show.
     jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
@@ -328,9 +345,17 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     // 7. Above the login screen, which stays until the shell has initialised.
     addChild(jogo);
     // 8-11. Filter proxies and touch adapters: later.
-    // 12. The hardware-3D decision answers "off" at once with the software
-    //     renderer, so the bytes are loaded now.
-    jogo->loadBytes(bytes, contexto);
+    // 12. The hardware-3D decision; only its answer (at once, or after a
+    //     probe of at most 5000 ms) loads the shell. A game start replaced
+    //     meanwhile loads nothing.
+    std::weak_ptr<Loader> cedo = jogo;
+    auto eu2 = weakSelf<LauncherAndroid>();
+    MotorAndroid::decide(stage(), [eu2, cedo, bytes, contexto] {
+        auto s = eu2.lock();
+        auto j = cedo.lock();
+        if (!s || !j || s->_jogo != j) return;
+        j->loadBytes(bytes, contexto);
+    });
 }
 
 bool LauncherAndroid::doJogoAtual(const Event& e) const {
@@ -360,7 +385,8 @@ void LauncherAndroid::falhaJogo(const std::string& motivo) {
 
 void LauncherAndroid::aoIniciarJogo() {
     _jogoIniciado = true;
-    // 1. Hardware-3D decision into the shell's settings: later.
+    // 1. The hardware-3D decision into the shell's settings.
+    if (_jogo) MotorAndroid::aplica(_jogo->contentLoaderInfo()->applicationDomain());
     // 2. The login screen goes.
     descartaTela();
     // 3. The reconnect is over.

@@ -23,6 +23,7 @@ class ByteArray;
 namespace launcher {
 
 class TelaLogin;
+class AtualizadorApp;
 class BotaoConexao;
 class PedidoLimitado;
 
@@ -46,6 +47,9 @@ public:
     // --- what the run looks like from outside (the headless road, tests) ---
     std::shared_ptr<TelaLogin> tela() const { return _tela; }
     std::shared_ptr<BotaoConexao> botao() const { return _botao; }
+    std::shared_ptr<AtualizadorApp> atualizador() const { return _atualizador; }
+    // An update check is on its way.
+    bool verificandoAtualizacao() const;
     std::shared_ptr<ambrel::Loader> jogo() const { return _jogo; }
     bool jogoIniciado() const { return _jogoIniciado; }
     bool reconectando() const { return _reconectando; }
@@ -99,6 +103,7 @@ private:
     bool _jogoIniciado = false;
     std::string _erroJogo;
     std::shared_ptr<BotaoConexao> _botao;
+    std::shared_ptr<AtualizadorApp> _atualizador;
 
     // What the sign-in in flight sent: the answer is handled with these, not
     // with what the fields hold by then.

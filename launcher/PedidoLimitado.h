@@ -40,6 +40,9 @@ public:
 
     ~PedidoLimitado();
 
+    // The outcome has been handed over.
+    bool acabou() const { return acabou_; }
+
 private:
     PedidoLimitado() = default;
     void termina(const Desfecho& d);

@@ -7,7 +7,9 @@
 #include "launcher/LauncherAndroid.h"
 #include "launcher/road/Road.h"
 
+#include "platform/app/ExtensionRegistry.h"
 #include "platform/app/NativeApplication.h"
+#include "platform/app/Updater.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/Paths.h"
@@ -87,6 +89,9 @@ int main(int argc, char** argv) {
     }
 
     auto host = Host::create(options);
+    // The updater extension; only a window run can start itself again.
+    ExtensionRegistry::add(launcher::Configuracao::atual().atualizador, Updater::factory());
+    if (host->isWindow()) Updater::setRestartHandler(ProcessRestart::request);
     NativeApplication::nativeApplication()->addEventListener(Event::EXITING,
                                                              Function::make([] { SharedObject::flushAll(); }));
     auto app = launcher::LauncherAndroid::cria(host->stage());
@@ -95,5 +100,8 @@ int main(int argc, char** argv) {
     // The exiting notice: its handlers may still finish synchronous writes.
     NativeApplication::nativeApplication()->notifyExiting();
     SharedObject::flushAll();
+    // After an update or a recovery that asked for it: the same program
+    // again, with the same arguments.
+    ProcessRestart::restartIfRequested(argv);
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/loader/StageReferance.h"
 #include "framework/ui/Component.h"
+#include "framework/ui/Frame.h"
 #include "framework/ui/IManualSize.h"
 #include "framework/ui/LayerPlacement.h"
 #include "framework/ui/SpriteLayer.h"
@@ -77,6 +78,9 @@ bool isFullScreen(const DisplayObjectRef& object) {
 }
 
 bool isFrame(const DisplayObjectRef& object) {
+    // This module's frames by cast (a subclass may declare no class of its
+    // own), another module's by their class.
+    if (dynamic_cast<const controls::Frame*>(object.get())) return true;
     auto def = utils::registeredClassOf(object);
     return def && def->isSubclassOf(kFrameClassName);
 }

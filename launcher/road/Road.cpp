@@ -1,5 +1,7 @@
 #include "launcher/road/Road.h"
 
+#include "launcher/AtualizadorApp.h"
+#include "launcher/AvisoAtualizacao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
 #include "launcher/PassoGuardado.h"
@@ -123,6 +125,17 @@ struct Road {
         host.runUntil([] { return false; }, 300, 2000);
         say("login screen shown in \"" + tela->modo() + "\" mode");
         picture("login");
+        // A newer package offered: the notice covers the screen; a person
+        // looks at it and puts the update off.
+        host.runUntil([&] { return !app->verificandoAtualizacao(); }, 10000, 10000);
+        if (auto aviso = app->atualizador()->aviso()) {
+            host.step(1);
+            picture("update-notice");
+            if (aviso->obrigatoria()) return fail("update notice", "a mandatory update blocks the sign-in");
+            tapOn(*aviso->segundo());
+            if (app->atualizador()->aberto()) return fail("update notice", "\"Agora não\" did not close it");
+            say("update notice shown; tapped \"Agora não\"");
+        }
 
         std::string antes;
         if (inicio == 1) {

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/InteractiveObject.h"
+#include "platform/display/Stage3D.h"
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,14 @@ Stage::Stage(double width, double height)
 }
 
 Stage::~Stage() = default;
+
+const std::vector<std::shared_ptr<Stage3D>>& Stage::stage3Ds() {
+    if (!stage3Ds_) {
+        stage3Ds_.emplace();
+        for (int i = 0; i < stage3DCount_; ++i) stage3Ds_->push_back(std::make_shared<Stage3D>());
+    }
+    return *stage3Ds_;
+}
 
 void Stage::setDesignSize(double width, double height) {
     if (!(width > 0) || !(height > 0)) throw ArgumentError("Error #2004: The stage size must be positive.", 2004);

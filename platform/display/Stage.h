@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ambrel {
 
 class InteractiveObject;
 class Sprite;
+class Stage3D;
 
 struct KeyModifiers {
     bool ctrl = false, shift = false, alt = false;
@@ -96,6 +98,12 @@ public:
     void beginDrag(const std::shared_ptr<Sprite>& s, bool lockCenter, const std::optional<Rectangle>& bounds);
     void endDrag(const Sprite* s);
 
+    // --- 3D layers (made on first use) ---
+    const std::vector<std::shared_ptr<Stage3D>>& stage3Ds();
+    // How many 3D layers the device offers (1 unless a host or test says
+    // otherwise; 0 = none). Takes effect before the first stage3Ds().
+    void setStage3DCount(int n) { stage3DCount_ = n < 0 ? 0 : n; }
+
     // --- rendering ---
     bool needsRender() const { return dirty_; }
     void markRendered() { dirty_ = false; }
@@ -137,6 +145,8 @@ private:
     };
     std::optional<Drag> drag_;
     bool dirty_ = true;
+    int stage3DCount_ = 1;
+    std::optional<std::vector<std::shared_ptr<Stage3D>>> stage3Ds_;
 };
 
 using StageRef = std::shared_ptr<Stage>;

@@ -108,6 +108,17 @@ TEST_F(BuiltFiles, AnAssetPackageIsItsTaggedValuesThenItsMovie) {
     EXPECT_EQ(served("res/avatar/hero01.bswf"), expected);
 }
 
+TEST_F(BuiltFiles, ABuildOutputNamedByBuildIsServedAsOneNamedByFrom) {
+    buildWorld(json::parse(R"({"files": {
+        "res/a.png": {"build": "mods/seven.movie"},
+        "res/b.png": {"from": "mods/seven.movie"},
+        "res/c.png": {"build": "mods/eight.movie", "scramble": false, "check": true}}})"),
+               dir / "out", dir / "in");
+    EXPECT_EQ(served("res/a.png"), served("res/b.png"));
+    EXPECT_EQ(unscrambled(served("res/a.png")), movie('a'));
+    EXPECT_EQ(served("res/c.png"), "wave9" + md5Hex(movie('k')) + movie('k'));
+}
+
 TEST_F(BuiltFiles, BadBuiltEntriesAreRefusedAndNothingIsWritten) {
     const char* bad[] = {
         R"({"files": {"a.png": {"from": "missing.movie"}}})",
@@ -123,6 +134,9 @@ TEST_F(BuiltFiles, BadBuiltEntriesAreRefusedAndNothingIsWritten) {
         R"({"files": {"a.bswf": {"bswf": {"other": 1}, "from": "hero.movie"}}})",
         R"({"files": {"a.bswf": {"bswf": [], "from": "hero.movie"}}})",
         R"({"files": {"a.bswf": {"bswf": {}, "from": "hero.movie", "check": true}}})",
+        R"({"files": {"a.png": {"build": "mods/seven.movie", "from": "mods/seven.movie"}}})",
+        R"({"files": {"a.png": {"build": "../in/mods/seven.movie"}}})",
+        R"({"files": {"a.png": {"build": ""}}})",
     };
     for (const char* description : bad) {
         EXPECT_THROW(buildWorld(json::parse(description), dir / "out", dir / "in"), WorldError) << description;

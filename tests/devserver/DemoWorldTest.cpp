@@ -44,12 +44,21 @@ TEST(DemoWorld, ServesTheShellsResourcesBelowTheResourcePathOfItsConfiguration) 
                           {"/res/avatar/hero01.bswf", ""},
                           {"/res/loadingnovo/fundo1.jpg", "\xff\xd8"},
                           {"/res/imagens/selo.png", "\x89PNG"},
-                          {"/res/demo/ola.txt", "Olá"}};
+                          {"/res/demo/ola.txt", "Olá"},
+                          // The tip resources, scrambled code modules.
+                          {"/res/16.png", ""},
+                          {"/res/ui/zh_cn/swf/tips.swf", ""}};
     for (const auto& c : cases) {
         auto res = client.Get(c.path);
         ASSERT_TRUE(res) << c.path;
         EXPECT_EQ(res->status, 200) << c.path;
         EXPECT_EQ(res->body.rfind(c.startsWith, 0), 0u) << c.path;
+    }
+    for (const char* module : {"/res/16.png", "/res/ui/zh_cn/swf/tips.swf"}) {
+        auto res = client.Get(module);
+        ASSERT_TRUE(res && res->status == 200) << module;
+        EXPECT_GT(res->body.size(), 16u + 64u) << module;
+        EXPECT_NE(res->body.substr(0, 3), "CWS") << module << " is sent scrambled";
     }
 
     auto list = client.Get("/res/resouececheck.sq");

@@ -1,6 +1,7 @@
 // The world builder: what a description turns into, and what it refuses.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -22,6 +23,19 @@ using nlohmann::json;
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string sha256OfText(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
 }
 
 class WorldBuilder : public ::testing::Test {
@@ -154,7 +168,15 @@ TEST_F(WorldBuilder, CommandLineBuildsTheDemoWorld) {
     EXPECT_EQ(accounts.find("demo")->senha, "ambrel123");
     EXPECT_EQ(accounts.find("teste")->senha, "senha2");
     EXPECT_TRUE(accounts.find("bloqueado")->blocked);
-    EXPECT_EQ(field(json::parse(readAll(dir / "demo/www/android/versao.json"), nullptr, false), "versao"), "1.0.0");
+    // The demo offers an optional 1.0.1 whose package is a file of the world.
+    const auto manifest = json::parse(readAll(dir / "demo/www/android/versao.json"), nullptr, false);
+    EXPECT_EQ(field(manifest, "versao"), "1.0.1");
+    EXPECT_EQ(field(manifest, "obrigatoria"), false);
+    EXPECT_EQ(field(manifest, "tamanho"),
+              fs::file_size(dir / "demo/www/android" / field(manifest, "arquivo").get<std::string>()));
+    EXPECT_EQ(field(manifest, "sha256").get<std::string>().size(), 64u);
+    for (const char* idioma : {"pt", "es", "en", "tr", "ar"})
+        EXPECT_TRUE(field(manifest, "notasIdiomas")[idioma].is_string()) << idioma;
 
     std::ofstream(dir / "bad.json") << "{not json";
     EXPECT_EQ(run(tool + " build " + (dir / "bad.json").string() + " " + (dir / "bad").string() + " 2>/dev/null"), 1);
@@ -162,3 +184,27 @@ TEST_F(WorldBuilder, CommandLineBuildsTheDemoWorld) {
 }
 
 } // namespace
+
+TEST_F(WorldBuilder, AManifestWhosePackageIsAWorldFileGetsItsSizeAndSha256) {
+    struct Caso {
+        const char* arquivo;
+        bool filled;
+    } casos[] = {{"Pacote-1.0.1.zip", true}, {"outro.zip", false}, {"../pacote-1.0.1.zip", false}, {"", false}};
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        json description = {{"manifest", {{"versao", "1.0.1"}, {"arquivo", c.arquivo}, {"tamanho", 1}}},
+                            {"files", {{"android/pacote-1.0.1.zip", 5000u}}}};
+        buildWorld(description, dir);
+        const auto manifest = json::parse(readAll(dir / "www/android/versao.json"));
+        const std::string package = readAll(dir / "www/android/pacote-1.0.1.zip");
+        ASSERT_EQ(package.size(), 5000u);
+        if (c.filled) {
+            EXPECT_EQ(manifest["tamanho"], 5000);
+            EXPECT_EQ(manifest["sha256"], sha256OfText(package));
+        } else {
+            EXPECT_EQ(manifest["tamanho"], 1);
+            EXPECT_FALSE(manifest.contains("sha256"));
+        }
+        EXPECT_EQ(manifest["versao"], "1.0.1");
+    }
+}

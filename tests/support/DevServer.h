@@ -5,7 +5,7 @@
 // and by itself if the thread that created the object or the test process
 // ends first.
 //
-//   ambrel::testing::DevServer server;                 // the demo world
+//   ambrel::testing::DevServer server;                 // the demo world (no update offered)
 //   ambrel::testing::DevServer custom(R"({"files": {"a.txt": "hi"}})");
 //   server.setFault({{"path", "/a.txt"}, {"statuses", {500, 200}}});
 //   auto log = server.log();  // [{method, path, query, headers{lower-case: value}, body?}]
@@ -38,7 +38,7 @@ namespace ambrel::testing {
 class DevServer {
 public:
     // The demo world of devserver/worlds/demo.json.
-    DevServer() : DevServer(demoDescription().dump()) {}
+    DevServer() : DevServer(demoWithoutUpdate().dump()) {}
 
     // descriptionJson: a world description (see devserver/README.md); extraArgs
     // go to ambrel-devserver as they are (e.g. {"--faults", file}).
@@ -62,6 +62,14 @@ public:
     DevServer& operator=(const DevServer&) = delete;
 
     static nlohmann::json demoDescription() { return devserver::readJsonFile(demoFile()); }
+    // The demo world with a manifest that offers the installed version, so
+    // that no update notice covers the login screen; tests of the update
+    // take demoDescription() itself.
+    static nlohmann::json demoWithoutUpdate() {
+        auto d = demoDescription();
+        d["manifest"]["versao"] = "1.0.0";
+        return d;
+    }
     static std::filesystem::path demoFile() {
         return std::filesystem::path(AMBREL_SOURCE_DIR) / "devserver" / "worlds" / "demo.json";
     }
@@ -85,6 +93,8 @@ public:
     nlohmann::json log() { return nlohmann::json::parse(control("GET", "/_control/log")); }
     void clearLog() { control("DELETE", "/_control/log"); }
     nlohmann::json tokens() { return nlohmann::json::parse(control("GET", "/_control/tokens")); }
+    // The telemetry batches the portal accepted, oldest first.
+    nlohmann::json telemetry() { return nlohmann::json::parse(control("GET", "/_control/telemetria")); }
 
 private:
     void makeTempDir() {

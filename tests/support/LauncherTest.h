@@ -1,9 +1,12 @@
 #pragma once
 // The launcher's process-wide state (the chosen language and its table, the
 // settings) on top of the platform's: a fresh process for each launcher test.
+#include "launcher/Aparelho.h"
 #include "launcher/Configuracao.h"
 #include "launcher/Idiomas.h"
+#include "launcher/MotorAndroid.h"
 #include "launcher/TavCacheDisco.h"
+#include "launcher/TelemetriaApp.h"
 
 #include "support/PlatformTest.h"
 
@@ -13,6 +16,9 @@ inline void resetLauncherState() {
     launcher::Idiomas::redefine();
     launcher::Configuracao::atual() = launcher::Configuracao{};
     launcher::TavCacheDisco::redefine();
+    launcher::TelemetriaApp::reinicia();
+    launcher::MotorAndroid::reinicia();
+    launcher::Aparelho::reinicia();
 }
 
 // As FreshPlatform, with the launcher's state.

@@ -16,6 +16,7 @@
 #include "platform/core/ExecutionContext.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Mouse.h"
+#include "platform/display/Stage3D.h"
 #include "platform/fs/Paths.h"
 #include "platform/fs/SharedObject.h"
 #include "platform/movie/CodeTrust.h"
@@ -46,6 +47,7 @@ inline void resetPlatformState(std::shared_ptr<Clock> clock) {
     Browser::setHandler(nullptr);
     NativeApplication::nativeApplication()->resetForTests();
     Mouse::reset();
+    Stage3D::clearScript();
 }
 
 class FreshPlatform {

@@ -3,6 +3,8 @@
 // sign-in talks to, what is saved, the start language, and the shell's
 // uncaught errors.
 #include "launcher/Armazem.h"
+#include "launcher/AtualizadorApp.h"
+#include "launcher/AvisoAtualizacao.h"
 #include "launcher/BotaoConexao.h"
 #include "launcher/Configuracao.h"
 #include "launcher/ContasSalvas.h"
@@ -93,6 +95,9 @@ TEST_F(LauncherCasos, AManualUpdateCheckSaysWhatItFound) {
         // (libcurl sends a request again once when a connection drops unanswered.)
         EXPECT_GE(pedidos("/android/versao.json"), 1);
         EXPECT_EQ(tela->textoMensagem(), c.mensagem);
+        // Only a newer package opens the update notice, put off for the next case.
+        EXPECT_EQ(app->atualizador()->aberto(), std::string(c.nome) == "newer");
+        if (auto aviso = app->atualizador()->aviso()) tapOn(*aviso->segundo());
     }
 }
 

@@ -1,0 +1,46 @@
+#include "framework/effect/BaseEffect.h"
+
+#include "platform/core/ClassDef.h"
+#include "platform/core/Record.h"
+
+namespace com::quillsen::effect {
+
+void BaseEffect::init(const ambrel::DisplayObjectRef& target, const std::vector<ambrel::Value>&) { target_ = target; }
+
+ambrel::ClassRef IEffect::declareClass(ambrel::ApplicationDomain& domain) {
+    // An interface is the list of members an object must declare; calling
+    // one through the interface reaches the object's member of that name.
+    ambrel::ClassBuilder<ambrel::Object> b(kClassName);
+    b.base(ui::core::Disposeable::kClassName);
+    for (auto& m : members()) {
+        b.methodRaw(m, [m](ambrel::Object& o, const ambrel::Args& args) {
+            auto self = o.shared_from_this();
+            return args.empty() ? ambrel::getMember(self, m) : ambrel::callMember(self, m, args);
+        });
+    }
+    return b.registerIn(domain);
+}
+
+ambrel::ClassRef BaseEffect::declareClass(ambrel::ApplicationDomain& domain) {
+    using E = BaseEffect;
+    return ambrel::ClassBuilder<BaseEffect>(kClassName)
+        .factory([](const ambrel::Args& a) { return std::make_shared<BaseEffect>(ambrel::argAt(a, 0).toInt32()); }, 1)
+        .methodRaw(
+            "init",
+            [](E& e, const ambrel::Args& a) {
+        std::vector<ambrel::Value> data(a.size() > 1 ? a.begin() + 1 : a.end(), a.end());
+        // A list handed as the data argument is the data list itself.
+        if (data.size() == 1)
+            if (auto list = data[0].as<ambrel::Array>()) data = list->items();
+        e.init(ambrel::argAt(a, 0).as<ambrel::DisplayObject>(), data);
+        return ambrel::Value();
+            })
+        .method("stop", &E::stop)
+        .method("play", &E::play)
+        .method("dispose", &E::dispose)
+        .property("target", &E::target)
+        .property("id", &E::id, &E::setId)
+        .registerIn(domain);
+}
+
+} // namespace com::quillsen::effect

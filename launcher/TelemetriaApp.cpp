@@ -1,0 +1,801 @@
+#include "launcher/TelemetriaApp.h"
+
+#include "launcher/Aparelho.h"
+#include "launcher/Armazem.h"
+#include "launcher/Configuracao.h"
+#include "launcher/MotorAndroid.h"
+#include "launcher/PassoGuardado.h"
+#include "launcher/PedidoLimitado.h"
+#include "launcher/TavCacheDisco.h"
+
+#include "platform/app/Capabilities.h"
+#include "platform/app/NativeApplication.h"
+#include "platform/app/ProcessMemory.h"
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ClassDef.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Events.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Timer.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Stage.h"
+#include "platform/loader/Loader.h"
+#include "platform/loader/LoaderInfo.h"
+#include "platform/net/URLRequest.h"
+#include "platform/util/Json.h"
+#include "platform/util/Random.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+
+namespace launcher {
+
+using namespace ambrel;
+using nlohmann::json;
+
+namespace {
+
+// A batch of the queue; `serie` tells a batch from a later one with the
+// same content (it is not saved).
+struct Lote {
+    json corpo;
+    std::uint64_t serie = 0;
+    std::size_t bytes = 0; // its JSON's length; 0 = to be measured
+};
+
+struct Estado {
+    // --- for the process ---
+    bool instalada = false; // listeners and timer in place
+    bool filaLida = false;
+    int abrupta = 0;
+    std::weak_ptr<Stage> palco;
+    FunctionRef ouvinteQuadro, ouvinteDesativa, ouvinteAtiva, ouvinteSaida, ouvinteErro;
+    std::shared_ptr<Timer> relogio;
+    std::shared_ptr<Timer> custo;
+    bool custoAgendado = false;
+    std::deque<Lote> fila;
+    std::uint64_t proximaSerie = 1;
+    std::shared_ptr<PedidoLimitado> envio;
+    std::uint64_t serieEnviada = 0; // 0: none in flight
+    std::string fichasGravadas;
+
+    // --- for the game start ---
+    bool iniciada = false;
+    std::weak_ptr<Loader> jogo;
+    std::string portal;
+    RecordRef base;
+    std::string id;
+    bool confirmados = false;
+    double inicioJogo = 0;
+    int minuto = 0;
+    double inicioMinuto = 0;
+    double ultimoEnvio = 0;
+    std::int64_t baseRede = 0;
+    std::string render;
+
+    // --- sampling ---
+    bool ativo = true;
+    double anterior = 0;
+    Acumulador* atual = nullptr;
+    std::map<std::string, Acumulador> acumuladores;
+    std::string cena = "CARREGANDO";
+    std::string janela;
+    double entrada = -1;
+    ClassRef classeCena, classeBatalha, classeAjustes, classeEspaco;
+    struct Erro {
+        int n;
+        std::string c, m;
+        int q;
+    };
+    std::vector<Erro> erros;
+    std::map<std::string, std::size_t> indiceErros;
+
+    // Ready for packing.
+    std::vector<json> registrosProntos, errosProntos;
+};
+
+Estado& st() {
+    static Estado e;
+    return e;
+}
+
+double agora() { return Runtime::instance().nowMs(); }
+double agoraEpoca() { return Runtime::instance().wallMs(); }
+
+std::string semEspacos(const std::string& s) {
+    std::string t;
+    for (unsigned char c : s)
+        if (!std::isspace(c)) t += static_cast<char>(c);
+    return t;
+}
+
+std::string leModo() {
+    std::optional<std::string> t;
+    if (!tentaPasso("reading the telemetry switch", [&] {
+            t = Armazem::leInicioArmazenamento(TelemetriaApp::ARQUIVO_MODO, TelemetriaApp::LIMITE_CHAVE);
+        }))
+        return "";
+    return t ? semEspacos(*t) : "";
+}
+
+void gravaEstado(const std::string& estado) {
+    tentaPasso("writing the telemetry state",
+               [&] { Armazem::gravaArmazenamento(TelemetriaApp::ARQUIVO_ESTADO, estado); });
+}
+
+std::string novoId() {
+    static constexpr char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string id;
+    for (std::size_t i = 0; i < TelemetriaApp::TAMANHO_ID; ++i) {
+        auto k = static_cast<std::size_t>(util::Random::global().random() * 62);
+        id += kLetras[std::min<std::size_t>(k, 61)];
+    }
+    return id;
+}
+
+std::int64_t bytesRede() {
+    std::int64_t b = 0;
+    tentaPasso("reading the cache's network counter", [&] { b = TavCacheDisco::contadores().bytesRede; });
+    return b;
+}
+
+json escalar(const Value& v) {
+    if (v.isBoolean()) return v.toBoolean();
+    if (v.isNumeric()) {
+        double d = v.toNumber();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<long long>(d);
+        return std::isfinite(d) ? json(d) : json(nullptr);
+    }
+    if (v.isString()) return v.toString();
+    if (v.isNullish()) return nullptr;
+    return v.toString();
+}
+
+void junta(json& alvo, const RecordRef& r) {
+    if (!r) return;
+    for (auto& k : r->keys()) alvo[k] = escalar(r->get(k));
+}
+
+std::string minusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The start facts of the current game start, in their order.
+json fatosIniciais() {
+    auto& e = st();
+    json ini = json::object();
+    junta(ini, e.base);
+    tentaPasso("gathering the start facts", [&] {
+        ini["abi"] = Capabilities::cpuArchitecture();
+        ini["tela"] =
+            std::to_string(Capabilities::screenResolutionX()) + "x" + std::to_string(Capabilities::screenResolutionY());
+        ini["dpi"] = escalar(Value(Capabilities::screenDPI()));
+        ini["air"] = Capabilities::version();
+        if (auto p = e.palco.lock()) ini["qual"] = minusculas(p->quality()) + "@" + numberToString(p->frameRate());
+    });
+    ini["abrupta"] = e.abrupta;
+    ini["render"] = e.render;
+    // The filter proxies are not part of this application: always off.
+    ini["compat"] = "desligado";
+    ini["motor"] = MotorAndroid::ligado() ? 1 : 0;
+    if (e.entrada >= 0) ini["entrada"] = TelemetriaApp::arredonda(e.entrada);
+    tentaPasso("reading the device facts", [&] { junta(ini, Aparelho::dados()); });
+    return ini;
+}
+
+std::size_t registrosNaFila() {
+    std::size_t n = 0;
+    for (auto& l : st().fila) n += l.corpo["m"].size();
+    return n;
+}
+
+// A queue element read back from disk is a batch only with these members.
+bool eLote(const json& b) {
+    if (!b.is_object()) return false;
+    auto s = b.find("s");
+    auto m = b.find("m");
+    auto er = b.find("e");
+    if (s == b.end() || !s->is_string() || m == b.end() || !m->is_array() || er == b.end() || !er->is_array())
+        return false;
+    auto ini = b.find("ini");
+    return ini == b.end() || ini->is_object();
+}
+
+void gravaFila() {
+    auto& e = st();
+    json arquivo = json::array();
+    json fichas = json::object();
+    for (auto& l : e.fila) {
+        json b = l.corpo;
+        if (auto ini = b.find("ini"); ini != b.end() && ini->is_object()) {
+            if (auto f = ini->find("ficha"); f != ini->end()) {
+                if (f->is_string()) fichas[b["s"].get<std::string>()] = *f;
+                ini->erase(f);
+            }
+        }
+        arquivo.push_back(std::move(b));
+    }
+    tentaPasso("saving the telemetry queue",
+               [&] { Armazem::gravaArmazenamento(TelemetriaApp::ARQUIVO_FILA, util::Json::dump(arquivo)); });
+    auto texto = util::Json::dump(fichas);
+    if (texto == e.fichasGravadas) return;
+    tentaPasso("saving the telemetry tokens", [&] {
+        if (!Armazem::seguroSuportado()) return;
+        Armazem::gravaItem(TelemetriaApp::ITEM_FICHAS, texto);
+        e.fichasGravadas = texto;
+    });
+}
+
+void carregaFila() {
+    auto& e = st();
+    tentaPasso("reading the telemetry queue", [&] {
+        auto tamanho = Armazem::tamanhoArmazenamento(TelemetriaApp::ARQUIVO_FILA);
+        if (!tamanho || *tamanho >= TelemetriaApp::LEITURA_FILA_MAX) return;
+        auto texto = Armazem::leArmazenamento(TelemetriaApp::ARQUIVO_FILA);
+        if (!texto) return;
+        auto doc = util::Json::parse(*texto);
+        if (!doc || !doc->is_array()) return;
+        json fichas = json::object();
+        tentaPasso("reading the telemetry tokens", [&] {
+            if (!Armazem::seguroSuportado()) return;
+            auto t = Armazem::leItem(TelemetriaApp::ITEM_FICHAS);
+            if (!t) return;
+            auto f = util::Json::parse(*t);
+            if (f && f->is_object()) {
+                fichas = *f;
+                e.fichasGravadas = *t;
+            }
+        });
+        for (auto& b : *doc) {
+            if (!eLote(b)) continue;
+            if (auto ini = b.find("ini"); ini != b.end()) {
+                auto f = fichas.find(b["s"].get<std::string>());
+                if (f != fichas.end() && f->is_string()) (*ini)["ficha"] = *f;
+            }
+            e.fila.push_back({b, e.proximaSerie++});
+        }
+    });
+}
+
+void empacotaFila() {
+    auto& e = st();
+    std::size_t ir = 0, ie = 0;
+    while (ir < e.registrosProntos.size() || ie < e.errosProntos.size()) {
+        Lote* alvo = nullptr;
+        if (!e.fila.empty()) {
+            auto& ultimo = e.fila.back();
+            bool emEnvio = e.serieEnviada != 0 && ultimo.serie == e.serieEnviada;
+            if (!emEnvio && ultimo.corpo["s"] == e.id && ultimo.corpo["m"].size() < TelemetriaApp::LOTE_MINUTOS &&
+                ultimo.corpo["e"].size() < TelemetriaApp::LOTE_ERROS)
+                alvo = &ultimo;
+        }
+        if (!alvo) {
+            json b{{"s", e.id}, {"m", json::array()}, {"e", json::array()}};
+            if (!e.confirmados) b["ini"] = fatosIniciais();
+            e.fila.push_back({std::move(b), e.proximaSerie++});
+            alvo = &e.fila.back();
+        }
+        alvo->bytes = 0;
+        auto& m = alvo->corpo["m"];
+        auto& er = alvo->corpo["e"];
+        while (ir < e.registrosProntos.size() && m.size() < TelemetriaApp::LOTE_MINUTOS)
+            m.push_back(std::move(e.registrosProntos[ir++]));
+        while (ie < e.errosProntos.size() && er.size() < TelemetriaApp::LOTE_ERROS)
+            er.push_back(std::move(e.errosProntos[ie++]));
+    }
+    e.registrosProntos.clear();
+    e.errosProntos.clear();
+    while (e.fila.size() > 1 && registrosNaFila() > TelemetriaApp::MINUTOS_FILA_MAX) e.fila.pop_front();
+    // Batches of errors alone escape the record cap: the bytes cap holds
+    // them, so that a saved queue can always be read back.
+    std::deque<std::size_t> tamanhos;
+    std::size_t total = 2; // "[" and "]", then one comma between batches
+    for (auto& l : e.fila) {
+        if (l.bytes == 0) l.bytes = util::Json::dump(l.corpo).size();
+        tamanhos.push_back(l.bytes);
+        total += tamanhos.back() + (tamanhos.size() > 1 ? 1 : 0);
+    }
+    while (e.fila.size() > 1 && total > TelemetriaApp::FILA_BYTES_MAX) {
+        total -= tamanhos.front() + 1;
+        tamanhos.pop_front();
+        e.fila.pop_front();
+    }
+    gravaFila();
+}
+
+ObjectRef instancia(const ClassRef& c, const char* membro) {
+    if (!c) return nullptr;
+    return c->getStatic(membro).toObject();
+}
+
+DomainRef dominioDoJogo() {
+    auto j = st().jogo.lock();
+    if (!j) return nullptr;
+    return j->contentLoaderInfo()->applicationDomain();
+}
+
+ClassRef procura(ClassRef& guardada, const DomainRef& d, const char* nome) {
+    if (!guardada && d) guardada = d->findDefinition(nome);
+    return guardada;
+}
+
+void tomaCenaJanela(const std::string& cena, const std::string& janela) {
+    auto& e = st();
+    if (cena == e.cena && janela == e.janela) return;
+    e.cena = cena;
+    e.janela = janela;
+    e.atual = nullptr;
+}
+
+std::string janelaDe(const DomainRef& d) {
+    auto lm = d->findDefinition("com.quillsen.ui.LayerManager");
+    if (!lm) return "";
+    auto inst = lm->getStatic("Instance").toObject();
+    if (!inst) return "";
+    auto camada = callMember(inst, "getLayerByType", {Value(3)}).as<DisplayObjectContainer>();
+    if (!camada) return "";
+    for (int i = camada->numChildren() - 1; i >= 0; --i) {
+        auto filho = camada->getChildAt(i);
+        if (!filho || !filho->visible()) continue;
+        if (filho->qualifiedClassName().find("Frame") == std::string::npos) continue;
+        std::string nome;
+        for (unsigned char ch : filho->name()) {
+            if (std::isalnum(ch) || ch == '_' || ch == '.' || ch == ':' || ch == '$') nome += static_cast<char>(ch);
+            if (nome.size() == 80) break;
+        }
+        return nome;
+    }
+    return "";
+}
+
+void atualizaCena() {
+    auto& e = st();
+    std::string cena = e.cena, janela;
+    auto d = dominioDoJogo();
+    if (d) {
+        tentaPasso("reading the game's scene", [&] {
+            auto inst = instancia(procura(e.classeCena, d, "brevan.scene.SceneManager"), "instance");
+            if (!inst) return;
+            auto tipo = getMember(inst, "currentType");
+            if (tipo.isNullish()) return;
+            auto t = tipo.toString();
+            if (t.empty() || t == "EMPTY_SCENE") return;
+            cena = t;
+            if (e.entrada < 0) e.entrada = agora() - e.inicioJogo;
+        });
+        if (cena == "BATTLE_SCENE") {
+            tentaPasso("reading the battle type", [&] {
+                auto b = procura(e.classeBatalha, d, "battle.BattleManager");
+                if (!b) return;
+                auto inst = b->callStatic("getInstance").toObject();
+                if (!inst) return;
+                auto modelo = getMember(inst, "battleModel").toObject();
+                if (!modelo) return;
+                cena += "_" + std::to_string(getMember(modelo, "battleType").toInt32());
+            });
+        }
+        tentaPasso("reading the open window", [&] { janela = janelaDe(d); });
+    }
+    tomaCenaJanela(cena, janela);
+}
+
+Acumulador& acumuladorAtual() {
+    auto& e = st();
+    if (!e.atual) {
+        auto chave = e.cena + "|" + e.janela;
+        auto [it, novo] = e.acumuladores.try_emplace(chave);
+        if (novo) {
+            it->second.c = e.cena;
+            it->second.j = e.janela;
+        }
+        e.atual = &it->second;
+    }
+    return *e.atual;
+}
+
+void amostra() {
+    auto& e = st();
+    acumuladorAtual();
+    if (e.cena != "SPACE_SCENE") return;
+    auto d = dominioDoJogo();
+    if (!d) return;
+    tentaPasso("sampling the space map", [&] {
+        auto ajustes = instancia(procura(e.classeAjustes, d, "brevan.manager.SharedManager"), "instance");
+        auto espaco = instancia(procura(e.classeEspaco, d, "map.space.SpaceManager"), "instance");
+        if (!ajustes || !espaco) return;
+        auto vista = getMember(espaco, "mapView").toObject();
+        auto camada = vista ? getMember(vista, "walkLayer").toObject() : nullptr;
+        auto figuras = camada ? getMember(camada, "armys").toObject() : nullptr;
+        if (!figuras) return;
+        int n = 0;
+        if (auto a = std::dynamic_pointer_cast<Array>(figuras)) n = static_cast<int>(a->length());
+        else if (auto r = std::dynamic_pointer_cast<Record>(figuras)) n = static_cast<int>(r->keys().size());
+        else return;
+        bool escondidos = getMember(ajustes, "hideOthers").toBoolean();
+        auto& a = acumuladorAtual();
+        a.ns = a.ns.value_or(0) + 1;
+        a.so = a.so.value_or(0) + (escondidos ? 0 : 1);
+        a.sp = a.sp.value_or(0) + n;
+    });
+}
+
+std::string mensagemDe(const UncaughtErrorEvent& ev) {
+    if (ev.error) {
+        try {
+            std::rethrow_exception(ev.error);
+        } catch (const ScriptError& x) {
+            return x.name() + ": " + x.what();
+        } catch (const std::exception& x) {
+            return std::string("Error: ") + x.what();
+        } catch (...) {
+        }
+    }
+    return ev.text;
+}
+
+void aoErroNaoTratado(UncaughtErrorEvent& ev) { TelemetriaApp::erro(mensagemDe(ev)); }
+
+void aoDesativar() {
+    auto& e = st();
+    tentaPasso("telemetry: going to the background", [&] {
+        gravaEstado("pausado");
+        e.ativo = false;
+        TelemetriaApp::fechaMinuto();
+        e.ultimoEnvio = agora();
+        TelemetriaApp::envia();
+    });
+}
+
+void aoAtivar() {
+    auto& e = st();
+    tentaPasso("telemetry: back from the background", [&] {
+        gravaEstado("rodando");
+        e.ativo = true;
+        e.anterior = 0;
+        e.inicioMinuto = agora();
+    });
+}
+
+void aoSair() {
+    tentaPasso("telemetry: exiting", [&] {
+        gravaEstado("fechado");
+        TelemetriaApp::fechaMinuto();
+    });
+}
+
+void medeCusto() {
+    auto& e = st();
+    e.custo.reset();
+    tentaPasso("measuring the frame callback", [&] {
+        auto atual = e.atual;
+        auto anterior = e.anterior;
+        auto ativo = e.ativo;
+        Acumulador rascunho;
+        e.atual = &rascunho;
+        e.ativo = true;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < TelemetriaApp::CUSTO_QUADROS; ++i) {
+            e.anterior = 1;
+            TelemetriaApp::quadro();
+        }
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        e.atual = atual;
+        e.anterior = anterior;
+        e.ativo = ativo;
+        char por[64];
+        std::snprintf(por, sizeof por, "%.3f", ms * 1000 / TelemetriaApp::CUSTO_QUADROS);
+        auto linha = std::to_string(TelemetriaApp::CUSTO_QUADROS) + " quadros em " +
+                     std::to_string(TelemetriaApp::arredonda(ms)) + " ms = " + por + " microssegundos por quadro";
+        Armazem::gravaArmazenamento(TelemetriaApp::ARQUIVO_CUSTO, linha);
+    });
+}
+
+void instala(const std::shared_ptr<Stage>& stage) {
+    auto& e = st();
+    e.palco = stage;
+    e.ouvinteQuadro = Function::make([] { TelemetriaApp::quadro(); });
+    e.ouvinteDesativa = Function::make([] { aoDesativar(); });
+    e.ouvinteAtiva = Function::make([] { aoAtivar(); });
+    e.ouvinteSaida = Function::make([] { aoSair(); });
+    if (stage) stage->addEventListener(Event::ENTER_FRAME, e.ouvinteQuadro, false, TelemetriaApp::PRIORIDADE_QUADRO);
+    auto app = NativeApplication::nativeApplication();
+    app->addEventListener(Event::DEACTIVATE, e.ouvinteDesativa);
+    app->addEventListener(Event::ACTIVATE, e.ouvinteAtiva);
+    app->addEventListener(Event::EXITING, e.ouvinteSaida);
+    e.relogio = std::make_shared<Timer>(TelemetriaApp::TIQUE_MS);
+    e.relogio->addEventListener(TimerEvent::TIMER, Function::make([] { TelemetriaApp::tique(); }));
+    e.relogio->start();
+    e.ativo = app->active();
+    e.instalada = true;
+}
+
+void tiraOuvinteDeErros() {
+    auto& e = st();
+    if (auto j = e.jogo.lock(); j && e.ouvinteErro)
+        j->contentLoaderInfo()->uncaughtErrorEvents()->removeEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
+                                                                           e.ouvinteErro);
+    e.ouvinteErro = nullptr;
+}
+
+void desinstala() {
+    auto& e = st();
+    if (auto p = e.palco.lock(); p && e.ouvinteQuadro) p->removeEventListener(Event::ENTER_FRAME, e.ouvinteQuadro);
+    auto app = NativeApplication::nativeApplication();
+    if (e.ouvinteDesativa) app->removeEventListener(Event::DEACTIVATE, e.ouvinteDesativa);
+    if (e.ouvinteAtiva) app->removeEventListener(Event::ACTIVATE, e.ouvinteAtiva);
+    if (e.ouvinteSaida) app->removeEventListener(Event::EXITING, e.ouvinteSaida);
+    e.ouvinteQuadro = e.ouvinteDesativa = e.ouvinteAtiva = e.ouvinteSaida = nullptr;
+    if (e.relogio) e.relogio->stop();
+    e.relogio.reset();
+    if (e.custo) e.custo->stop();
+    e.custo.reset();
+    tiraOuvinteDeErros();
+    e.instalada = false;
+}
+
+} // namespace
+
+int TelemetriaApp::faixa(double d) {
+    for (std::size_t i = 0; i < FAIXAS.size(); ++i)
+        if (d <= FAIXAS[i]) return static_cast<int>(i);
+    return static_cast<int>(FAIXAS.size());
+}
+
+TelemetriaApp::Resultado TelemetriaApp::resultadoEnvio(const Desfecho& d) {
+    if (d.tipo == Desfecho::Tipo::Resposta && (d.status == 200 || d.status == 0)) return Resultado::Entregue;
+    if (d.tipo == Desfecho::Tipo::Erro && d.status >= 400 && d.status <= 499 && d.status != 429)
+        return Resultado::Recusado;
+    return Resultado::Mantido;
+}
+
+void TelemetriaApp::empacota(std::vector<json> registros, std::vector<json> erros) {
+    auto& e = st();
+    for (auto& r : registros) e.registrosProntos.push_back(std::move(r));
+    for (auto& r : erros) e.errosProntos.push_back(std::move(r));
+    empacotaFila();
+}
+
+long long TelemetriaApp::arredonda(double x) { return static_cast<long long>(std::floor(x + 0.5)); }
+
+json TelemetriaApp::registroMinuto(const Acumulador& a, int n, double t, std::uint64_t memBytes, int kb) {
+    json r{{"n", n},
+           {"t", arredonda(t)},
+           {"c", a.c},
+           {"j", a.j},
+           {"q", a.q},
+           {"ms", a.ms},
+           {"f", a.f},
+           {"mx", arredonda(a.mx)},
+           {"mem", arredonda(static_cast<double>(memBytes) / 1048576.0)},
+           {"kb", kb}};
+    if (a.cq.value_or(0) > 0) {
+        r["cms"] = arredonda(100.0 * a.cm.value_or(0) / *a.cq);
+        r["cit"] = a.ci.value_or(0);
+    }
+    if (a.ns.value_or(0) > 0) {
+        r["olho"] = a.so.value_or(0) * 2 >= *a.ns ? 1 : 0;
+        r["pers"] = arredonda(static_cast<double>(a.sp.value_or(0)) / *a.ns);
+    }
+    return r;
+}
+
+void TelemetriaApp::quadro() {
+    auto& e = st();
+    double now = agora();
+    if (!e.ativo || e.anterior == 0) {
+        e.anterior = now;
+        return;
+    }
+    double d = now - e.anterior;
+    e.anterior = now;
+    auto& a = acumuladorAtual();
+    a.q += 1;
+    a.ms += d;
+    if (d > a.mx) a.mx = d;
+    a.f[static_cast<std::size_t>(faixa(d))] += 1;
+}
+
+void TelemetriaApp::tique() {
+    auto& e = st();
+    tentaPasso("telemetry: the tick", [&] {
+        if (e.ativo) {
+            atualizaCena();
+            amostra();
+        }
+        double now = agora();
+        if (now - e.inicioMinuto >= MINUTO_MS) fechaMinuto();
+        if (now - e.ultimoEnvio >= ENVIO_MS) {
+            e.ultimoEnvio = now;
+            envia();
+        }
+    });
+}
+
+void TelemetriaApp::erro(const std::string& mensagem) {
+    auto& e = st();
+    // Cut by code points: a message is never split inside a character.
+    std::string m;
+    std::size_t pontos = 0;
+    for (std::size_t i = 0; i < mensagem.size() && pontos <= 300; ++i) {
+        auto c = static_cast<unsigned char>(mensagem[i]);
+        if ((c & 0xC0) != 0x80) {
+            if (pontos == 300) break;
+            ++pontos;
+        }
+        m += mensagem[i];
+    }
+    auto chave = "e:" + m;
+    if (auto it = e.indiceErros.find(chave); it != e.indiceErros.end()) {
+        e.erros[it->second].q += 1;
+        return;
+    }
+    if (e.erros.size() >= ERROS_MINUTO) return;
+    e.indiceErros[chave] = e.erros.size();
+    e.erros.push_back({e.minuto, e.cena, m, 1});
+}
+
+void TelemetriaApp::fechaMinuto() {
+    auto& e = st();
+    tentaPasso("telemetry: closing the minute", [&] {
+        double t = agoraEpoca();
+        std::uint64_t mem = 0;
+        tentaPasso("reading the process memory", [&] { mem = ProcessMemory::residentBytes(); });
+        auto rede = bytesRede();
+        bool primeiro = true;
+        for (auto& [chave, a] : e.acumuladores) {
+            if (a.q <= 0) continue;
+            int kb = 0;
+            if (primeiro) kb = static_cast<int>(std::max<long long>(0, arredonda((rede - e.baseRede) / 1024.0)));
+            primeiro = false;
+            e.registrosProntos.push_back(registroMinuto(a, e.minuto, t, mem, kb));
+        }
+        for (auto& er : e.erros) e.errosProntos.push_back({{"n", er.n}, {"c", er.c}, {"m", er.m}, {"q", er.q}});
+        e.acumuladores.clear();
+        e.atual = nullptr;
+        e.erros.clear();
+        e.indiceErros.clear();
+        e.baseRede = rede;
+        e.minuto += 1;
+        e.inicioMinuto = agora();
+        empacotaFila();
+    });
+}
+
+void TelemetriaApp::envia() {
+    auto& e = st();
+    if (!e.instalada || e.serieEnviada != 0 || e.fila.empty() || e.portal.empty()) return;
+    auto url = e.portal + CAMINHO;
+    // The batch carries the portal token: only to an address that may have it.
+    if (!enderecoPermitido(url)) return;
+    auto& lote = e.fila.front();
+    json corpo{{"v", 1},
+               {"s", lote.corpo["s"]},
+               {"agora", arredonda(agoraEpoca())},
+               {"m", lote.corpo["m"]},
+               {"e", lote.corpo["e"]}};
+    bool comFatos = lote.corpo.contains("ini");
+    if (comFatos) corpo["ini"] = lote.corpo["ini"];
+    auto serie = lote.serie;
+    auto s = lote.corpo["s"].get<std::string>();
+    auto req = std::make_shared<URLRequest>(url);
+    req->method = URLRequestMethod::POST;
+    req->contentType = "application/json";
+    req->requestHeaders.push_back({"Accept", "application/json"});
+    req->data = Value(util::Json::dump(corpo));
+    e.serieEnviada = serie;
+    tentaPasso("telemetry: posting a batch", [&] {
+        e.envio = PedidoLimitado::envia(req, LIMITE_ENVIO_MS, [serie, s, comFatos](const Desfecho& d) {
+            auto& e = st();
+            e.serieEnviada = 0;
+            auto r = resultadoEnvio(d);
+            bool sucesso = r == Resultado::Entregue;
+            if (r == Resultado::Mantido) return;
+            if (!e.fila.empty() && e.fila.front().serie == serie) e.fila.pop_front();
+            if (sucesso && comFatos && s == e.id && !e.confirmados) {
+                e.confirmados = true;
+                for (auto& l : e.fila)
+                    if (l.corpo["s"] == e.id && l.corpo.erase("ini")) l.bytes = 0;
+            }
+            gravaFila();
+            if (sucesso) envia();
+        });
+    });
+    if (!e.envio) e.serieEnviada = 0;
+}
+
+void TelemetriaApp::inicia(const std::shared_ptr<Stage>& stage, const std::shared_ptr<Loader>& jogo,
+                           const std::string& portal, const RecordRef& base) {
+    auto& e = st();
+    tentaPasso("starting telemetry", [&] {
+        auto modo = leModo();
+        if (modo == "desligada") {
+            if (e.instalada) {
+                // Off after an earlier start: what was measured is kept in
+                // the queue, and nothing more is measured or sent.
+                fechaMinuto();
+                desinstala();
+            }
+            e.iniciada = false;
+            return;
+        }
+        if (modo == "custo" && !e.custoAgendado) {
+            e.custoAgendado = true;
+            e.custo = Timer::once(CUSTO_ESPERA_MS, [] { medeCusto(); });
+        }
+        if (e.instalada) {
+            // The previous game start's last records go under its own id.
+            fechaMinuto();
+        } else {
+            if (!e.filaLida) {
+                carregaFila();
+                std::optional<std::string> estado;
+                tentaPasso("reading the telemetry state",
+                           [&] { estado = Armazem::leInicioArmazenamento(ARQUIVO_ESTADO, LIMITE_CHAVE); });
+                e.abrupta = estado && *estado == "rodando" ? 1 : 0;
+                e.filaLida = true;
+            }
+            instala(stage);
+        }
+        tiraOuvinteDeErros();
+        e.jogo = jogo;
+        e.portal = portal;
+        e.base = base;
+        e.id = novoId();
+        e.confirmados = false;
+        e.inicioJogo = agora();
+        e.anterior = 0;
+        e.atual = nullptr;
+        e.cena = "CARREGANDO";
+        e.janela = "";
+        e.entrada = -1;
+        e.classeCena = e.classeBatalha = e.classeAjustes = e.classeEspaco = nullptr;
+        e.minuto = 0;
+        e.inicioMinuto = agora();
+        e.ultimoEnvio = agora();
+        e.baseRede = bytesRede();
+        e.render = MotorAndroid::renderMode();
+        gravaEstado("rodando");
+        tentaPasso("reading the device facts", [] { Aparelho::dados(); });
+        if (jogo) {
+            e.ouvinteErro = listener<UncaughtErrorEvent>(aoErroNaoTratado);
+            jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
+                                                                               e.ouvinteErro);
+        }
+        e.iniciada = true;
+    });
+}
+
+void TelemetriaApp::encerra(const std::string& motivo) {
+    if (!st().iniciada) return;
+    tentaPasso("telemetry: closing", [&] {
+        gravaEstado(motivo);
+        fechaMinuto();
+    });
+}
+
+bool TelemetriaApp::iniciada() { return st().iniciada; }
+const std::string& TelemetriaApp::idJogo() { return st().id; }
+const std::string& TelemetriaApp::cena() { return st().cena; }
+const std::string& TelemetriaApp::janela() { return st().janela; }
+double TelemetriaApp::entrada() { return st().entrada; }
+const std::map<std::string, Acumulador>& TelemetriaApp::acumuladores() { return st().acumuladores; }
+std::size_t TelemetriaApp::errosNoMinuto() { return st().erros.size(); }
+bool TelemetriaApp::enviando() { return st().serieEnviada != 0; }
+
+json TelemetriaApp::fila() {
+    json a = json::array();
+    for (auto& l : st().fila) a.push_back(l.corpo);
+    return a;
+}
+
+void TelemetriaApp::reinicia() {
+    desinstala();
+    st() = Estado{};
+}
+
+} // namespace launcher

@@ -1,0 +1,97 @@
+// Writes the update notice as PNGs to out/shots/ for a person to look at
+// (notes, mandatory, the phases, in the languages whose texts run longest)
+// and checks what each shows: every control inside the panel, none covering
+// another, no text cut by its field.
+#include "ExtensaoRoteirizada.h"
+
+#include "launcher/AtualizadorApp.h"
+#include "launcher/AvisoAtualizacao.h"
+#include "launcher/screens/Cena.h"
+#include "launcher/screens/Geometria.h"
+
+#include "platform/display/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace launcher;
+using namespace launcher::teste;
+using namespace ambrel;
+
+namespace {
+
+nlohmann::json manifesto(bool obrigatoria) {
+    return {{"versao", "1.0.1"},
+            {"arquivo", "ambrel-1.0.1.zip"},
+            {"tamanho", 4096},
+            {"sha256", std::string(64, 'a')},
+            {"versionCode", 2},
+            {"obrigatoria", obrigatoria},
+            {"notasIdiomas",
+             {{"pt", "Novas masmorras no Vale de Brevan, o mercado mais rápido e correções no chat da guilda."},
+              {"es", "Nuevas mazmorras en el Valle de Brevan, un mercado más rápido y arreglos en el chat del gremio."},
+              {"en", "New dungeons in the Brevan Valley, a faster market and fixes to the guild chat."},
+              {"tr", "Brevan Vadisi'nde yeni zindanlar, daha hızlı pazar ve lonca sohbetinde düzeltmeler."},
+              {"ar", "زنزانات جديدة في وادي بريفان، وسوق أسرع، وإصلاحات في دردشة النقابة."}}}};
+}
+
+struct Caso {
+    const char* nome;
+    const char* idioma;
+    bool obrigatoria;
+    const char* fase; // "" for the notice as it opens
+    const char* mensagem;
+    int progresso;
+};
+
+class CapturasAtualizacao : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(CapturasAtualizacao, TheNoticeFitsItsPanel) {
+    const auto& caso = GetParam();
+    Cena c;
+    Idiomas::escolher(caso.idioma);
+    auto dupla = ExtensaoRoteirizada::registra();
+    auto tela = c.tela();
+    auto fluxo = std::make_shared<AtualizadorApp>();
+    fluxo->mostrar(tela, "http://127.0.0.1:9", manifesto(caso.obrigatoria), "1.0.0");
+    ASSERT_TRUE(fluxo->aviso());
+    if (*caso.fase) {
+        c.toca(fluxo->aviso()->principal());
+        dupla->envia(caso.fase, caso.mensagem, caso.progresso);
+    }
+    c.host->step(2);
+    auto caminho = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
+    std::filesystem::create_directories(caminho);
+    caminho /= std::string(caso.nome) + ".png";
+    c.host->renderPng(caminho.string());
+    EXPECT_GT(std::filesystem::file_size(caminho), 1000u);
+
+    auto aviso = fluxo->aviso();
+    confereControles(*aviso->painel(), {0, 0, AvisoAtualizacao::PAINEL_L, AvisoAtualizacao::PAINEL_A}, caso.nome);
+    EXPECT_LE(aviso->corpo()->textHeight(), AvisoAtualizacao::CORPO_A - 6) << caso.nome;
+    auto& palco = *c.palco();
+    auto caixa = aviso->painel()->getBounds(palco);
+    EXPECT_GE(caixa.x, 0);
+    EXPECT_GE(caixa.y, 0);
+    EXPECT_LE(caixa.right(), palco.stageWidth());
+    EXPECT_LE(caixa.bottom(), palco.stageHeight());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Avisos, CapturasAtualizacao,
+    ::testing::Values(Caso{"update-notes", "pt", false, "", "", 0}, Caso{"update-notes-es", "es", false, "", "", 0},
+                      Caso{"update-notes-ar", "ar", false, "", "", 0}, Caso{"update-mandatory", "pt", true, "", "", 0},
+                      Caso{"update-mandatory-tr", "tr", true, "", "", 0},
+                      Caso{"update-downloading-es", "es", false, "baixando", "Baixando a atualização…", 45},
+                      Caso{"update-checking-en", "en", true, "conferindo", "Conferindo o pacote…", 100},
+                      Caso{"update-installing-tr", "tr", false, "instalando", "Instalando a atualização…", 100},
+                      Caso{"update-error-ar", "ar", false, "erro", "O pacote baixado não confere. Tente de novo.", 0},
+                      Caso{"update-installed", "pt", true, "instalada",
+                           "Atualização instalada. Reinicie o aplicativo para usar a nova versão.", 100}),
+    [](const auto& info) {
+    std::string n = info.param.nome;
+    for (auto& ch : n)
+        if (ch == '-') ch = '_';
+    return n;
+    });
+
+} // namespace
