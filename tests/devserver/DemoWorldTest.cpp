@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "support/DevServer.h"
 
@@ -67,8 +69,27 @@ TEST(DemoWorld, ServesTheShellsResourcesBelowTheResourcePathOfItsConfiguration) 
     for (const char* listed : {"\"7.png\"", "\"avatar/hero01.bswf\"", "\"demo/ola.txt\"", "\"imagens/selo.png\"",
                                "\"loadingnovo/fundo1.jpg\""})
         EXPECT_NE(versionPart.find(listed), std::string::npos) << listed << "\n" << xml;
-    EXPECT_EQ(xml.find("8.png"), std::string::npos) << "8.png is left out of the list";
+    EXPECT_EQ(xml.find("\"8.png\""), std::string::npos) << "8.png is left out of the list";
     EXPECT_NE(checkPart.find("\"7.png\""), std::string::npos) << xml;
+
+    // The built game files: code, UI modules and style archives checked, pictures listed.
+    std::vector<std::string> checked{"2.png", "18.png"};
+    for (const char* lang : {"zh_cn", "es", "tr", "en"}) {
+        checked.push_back(std::string("ui/") + lang + "/swf/mainloading.swf");
+        checked.push_back(std::string("ui/") + lang + "/xml/xml.png");
+    }
+    for (const auto& name : checked) EXPECT_NE(checkPart.find("\"" + name + "\""), std::string::npos) << name;
+    for (const char* picture :
+         {"background.jpg", "loadingnovo/barra.png", "loadingnovo/fundo_2.jpg", "loadingnovo/fundo_5.jpg",
+          "loadingnovo/icone_ajuda.png", "loadingnovo/icone_avisos.png", "loadingnovo/logo.png",
+          "loadingnovo/bandeira_zh_cn.png", "loadingnovo/bandeira_en.png"}) {
+        EXPECT_NE(versionPart.find(std::string("\"") + picture + "\""), std::string::npos) << picture;
+        EXPECT_EQ(checkPart.find(std::string("\"") + picture + "\""), std::string::npos) << picture;
+    }
+    auto core = client.Get("/res/2.png");
+    ASSERT_TRUE(core && core->status == 200);
+    EXPECT_EQ(core->body.rfind("wave9", 0), 0u);
+    EXPECT_NE(checkPart.find("md5=\"" + core->body.substr(5, 32) + "\""), std::string::npos);
 }
 
 } // namespace

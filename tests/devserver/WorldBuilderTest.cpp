@@ -108,11 +108,49 @@ TEST_F(WorldBuilder, RefusesBadDescriptionsWithoutWritingAnything) {
         R"({"files": {"a.bin": 1.5}})",
         R"({"files": {"a.bin": true}})",
         R"({"manifest": {}, "files": {"Android/Versao.json": "{}"}})",
+        R"({"game": []})",
+        R"({"game": {"sitio": "local"}})",
+        R"({"game": {"site": ""}})",
+        R"({"game": {"socket": {"port": 70000}}})",
+        R"({"game": {"startup": {"files": [1]}}})",
+        R"({"game": {"startup": {"pauseMs": -1}}})",
+        R"({"accounts": [{"login": "a", "senha": "x", "game": {"active": true}}]})",
+        R"({"accounts": [{"login": "a", "senha": "x", "game": {"userId": 0}}]})",
+        R"({"accounts": [{"login": "a", "senha": "x", "game": {"userId": 1, "queue": [[1, 2]]}}]})",
+        R"({"accounts": [{"login": "a", "senha": "x", "game": {"userId": 1, "queue": [["1", 2, 3]]}}]})",
+        R"({"accounts": [{"login": "a", "senha": "x", "game": {"userId": 1, "fila": []}}]})",
     };
     for (const char* description : bad) {
         EXPECT_THROW(buildWorld(json::parse(description), dir / "out"), WorldError) << description;
         EXPECT_FALSE(fs::exists(dir / "out")) << description;
     }
+}
+
+TEST_F(WorldBuilder, GameBlockMakesAKeyPairOutsideWwwAndAConfigurationThatNamesItsPublicHalf) {
+    buildWorld(json::parse(R"({"game": {"site": "s1", "languages": "en,tr", "language": "en",
+        "startup": {"files": ["a.bin"], "pauseMs": 5}},
+        "accounts": [{"login": "a", "senha": "x", "game": {"userId": 7, "queue": [[1, -2, 3]]}}]})"),
+               dir / "out");
+    const std::string config = readAll(dir / "out/www/config.xml");
+    EXPECT_NE(config.find("<NODE site=\"s1\">"), std::string::npos) << config;
+    EXPECT_NE(config.find("<IDIOMAS value=\"en,tr\"/>"), std::string::npos);
+    EXPECT_NE(config.find("<STARTUP pauseMs=\"5\">"), std::string::npos);
+    EXPECT_NE(config.find("<FILE value=\"a.bin\"/>"), std::string::npos);
+    EXPECT_NE(config.find("publicExponent=\"AQAB\""), std::string::npos) << "65537";
+    const std::string pem = readAll(dir / "out/game-key.pem");
+    EXPECT_EQ(pem.rfind("-----BEGIN PRIVATE KEY-----", 0), 0u);
+    EXPECT_EQ((fs::status(dir / "out/game-key.pem").permissions() & fs::perms::others_read), fs::perms::none);
+    EXPECT_TRUE(fs::exists(dir / "out/www/site.html"));
+    const auto accounts = json::parse(readAll(dir / "out/accounts.json"));
+    EXPECT_EQ(accounts[0]["game"]["userId"], 7);
+    EXPECT_EQ(accounts[0]["game"]["queue"][0][1], -2);
+
+    // Each build draws a new pair; a world without a game keeps none.
+    buildWorld(json::parse(R"({"game": {}})"), dir / "out");
+    EXPECT_NE(readAll(dir / "out/game-key.pem"), pem);
+    buildWorld(json::parse("{}"), dir / "out");
+    EXPECT_FALSE(fs::exists(dir / "out/game-key.pem"));
+    EXPECT_FALSE(fs::exists(dir / "out/game.json"));
 }
 
 TEST_F(WorldBuilder, CommandLineBuildsTheDemoWorld) {

@@ -46,7 +46,9 @@ public:
         const auto description = nlohmann::json::parse(descriptionJson);
         makeTempDir();
         try {
-            devserver::buildWorld(description, worldDir(), demoInputs());
+            // A world with a game serves the built game files below res/.
+            devserver::buildWorld(description, worldDir(), demoInputs(),
+                                  description.contains("game") ? gameInputs() : std::filesystem::path());
             start(extraArgs);
         } catch (...) {
             cleanUp();
@@ -73,6 +75,9 @@ public:
     }
     // The built files the demo world's "from" entries name (devserver/demo/).
     static std::filesystem::path demoInputs() { return std::filesystem::path(AMBREL_OUT_DIR) / "demo"; }
+    // The built game files (devserver/client/): the stand-in game client,
+    // its modules, style archives and pictures.
+    static std::filesystem::path gameInputs() { return std::filesystem::path(AMBREL_OUT_DIR) / "game"; }
     static std::filesystem::path serverBinary() {
         return std::filesystem::path(AMBREL_OUT_DIR) / "bin" / "ambrel-devserver";
     }

@@ -1,0 +1,422 @@
+// The stand-in game client (served as "2.png"): just enough of the game for
+// the shell's road. Brevan.lunch reads the configuration, fills the shared
+// translation table when nobody has yet, fetches the start-up files the
+// configuration lists through the shell's request queue (reporting its
+// progress in StartupResourcesLoader.instance.proObj), and then shows its
+// "in game" scene in layer 5: a title styled by the style archive, the
+// welcome with the player's name and where the game socket is.
+//
+// It reaches the shell and its frameworks only by qualified names in the
+// code domain it was loaded into; it links the platform alone.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ClassDef.h"
+#include "platform/core/Event.h"
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/Function.h"
+#include "platform/core/Record.h"
+#include "platform/core/Timer.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/display/TextFormat.h"
+#include "platform/movie/ModuleHost.h"
+#include "platform/util/Trace.h"
+#include "platform/util/Xml.h"
+
+namespace brevan {
+namespace {
+
+using ambrel::Args;
+using ambrel::Value;
+
+// The code domain this module was loaded into (the game code domain).
+std::weak_ptr<ambrel::ApplicationDomain> gDomain;
+
+ambrel::ClassRef lookup(const std::string& name) {
+    auto domain = gDomain.lock();
+    if (!domain || !domain->hasDefinition(name)) return nullptr;
+    return domain->getDefinition(name);
+}
+
+// Every reach into the shell is guarded: a missing name or member disables
+// only what needed it.
+template <class F> bool guarded(const char* what, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        ambrel::util::trace(std::string("[brevan] ") + what + ": " + e.what());
+        return false;
+    }
+}
+
+std::string textOf(const Value& v) { return v.isNullish() ? std::string() : v.toString(); }
+
+// The configuration element arrives as the platform's XML value (or text).
+ambrel::util::XmlElement configElement(const Value& config, std::optional<ambrel::util::Xml>& keep) {
+    std::string text;
+    if (config.isString()) {
+        text = config.toString();
+    } else if (auto obj = config.toObject()) {
+        guarded("configuration", [&] { text = ambrel::callMember(obj, "toXMLString").toString(); });
+    }
+    if (text.empty()) return {};
+    keep = ambrel::util::Xml::parse(text);
+    auto root = keep->root();
+    if (root.name() == "config") return root;
+    auto list = root.descendants("config");
+    return list.empty() ? ambrel::util::XmlElement() : list.front();
+}
+
+std::string valueOf(const ambrel::util::XmlElement& config, const char* child, const char* attribute = "value") {
+    if (!config) return {};
+    auto list = config.descendants(child);
+    return list.empty() ? std::string() : list.front().attribute(attribute).value_or("");
+}
+
+// The client's own texts, by game language; "zh_cn" carries Portuguese.
+struct Texts {
+    const char* code;
+    const char* lost;
+    const char* welcome;
+    const char* server;
+};
+const Texts kTexts[] = {
+    {"zh_cn", "A ligação ao servidor foi perdida.", "Bem-vindo a Ambrel, {0}!", "Servidor do jogo: {0}"},
+    {"es", "Se perdió la conexión con el servidor.", "¡Bienvenido a Ambrel, {0}!", "Servidor del juego: {0}"},
+    {"tr", "Sunucu bağlantısı koptu.", "Ambrel'e hoş geldin, {0}!", "Oyun sunucusu: {0}"},
+    {"en", "The connection to the server was lost.", "Welcome to Ambrel, {0}!", "Game server: {0}"},
+};
+const Texts& textsFor(const std::string& code) {
+    for (const auto& t : kTexts) {
+        if (code == t.code) return t;
+    }
+    return kTexts[3];
+}
+
+std::string fillPlaceholder(std::string text, const std::string& arg) {
+    const auto at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, arg);
+    return text;
+}
+
+class SceneManager : public ambrel::Object {
+public:
+    static constexpr const char* kClassName = "brevan.scene.SceneManager";
+    static const std::shared_ptr<SceneManager>& instance() {
+        static auto one = std::make_shared<SceneManager>();
+        return one;
+    }
+    std::string currentType = "EMPTY_SCENE";
+
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
+        return ambrel::ClassBuilder<SceneManager>(kClassName)
+            .variable("currentType", &SceneManager::currentType)
+            .staticProperty(
+                "instance", +[]() -> std::shared_ptr<SceneManager> { return instance(); })
+            .registerIn(domain);
+    }
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+};
+
+// Fetches the start-up files one after the other through the shell's
+// queue; totalPro runs from 0 to 100 over them.
+class StartupResourcesLoader : public ambrel::EventDispatcher {
+public:
+    static constexpr const char* kClassName = "brevan.lunch.StartupResourcesLoader";
+    static constexpr const char* CORE_SETUP_LOAD_COMPLETE = "coreSetupLoadComplete";
+
+    static const std::shared_ptr<StartupResourcesLoader>& instance() {
+        static auto one = std::make_shared<StartupResourcesLoader>();
+        return one;
+    }
+
+    std::shared_ptr<ambrel::Record> proObj = std::make_shared<ambrel::Record>();
+
+    StartupResourcesLoader() {
+        proObj->set("totalPro", Value(0));
+        proObj->set("subPro", Value(0));
+        proObj->set("subProName", Value(std::string()));
+    }
+
+    void start(std::vector<std::string> urls, int pauseMs, std::function<void()> done) {
+        urls_ = std::move(urls);
+        pauseMs_ = pauseMs;
+        done_ = std::move(done);
+        next_ = 0;
+        fetchNext();
+    }
+
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
+        return ambrel::ClassBuilder<StartupResourcesLoader>(kClassName)
+            .base(ambrel::EventDispatcher::kClassName)
+            .variable("proObj", &StartupResourcesLoader::proObj)
+            .staticConstant("CORE_SETUP_LOAD_COMPLETE", Value(CORE_SETUP_LOAD_COMPLETE))
+            .staticProperty(
+                "instance", +[]() -> std::shared_ptr<StartupResourcesLoader> { return instance(); })
+            .registerIn(domain);
+    }
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
+private:
+    void setTotal(double ratioOfAll) {
+        const int pro = std::clamp(static_cast<int>(ratioOfAll * 100), 0, 100);
+        // Only rises, whatever the queue reports.
+        if (pro > proObj->get("totalPro").toInt32()) proObj->set("totalPro", Value(pro));
+    }
+
+    void fetchNext() {
+        if (next_ >= urls_.size()) {
+            proObj->set("totalPro", Value(100));
+            proObj->set("subPro", Value(1));
+            if (auto done = std::move(done_)) done();
+            return;
+        }
+        const std::string url = urls_[next_];
+        const std::string name = url.substr(url.rfind('/') + 1);
+        proObj->set("subPro", Value(0));
+        proObj->set("subProName", Value(name));
+        std::weak_ptr<StartupResourcesLoader> me = self<StartupResourcesLoader>();
+        const std::size_t index = next_;
+        auto complete = ambrel::Function::make([me, index](const Args&) -> Value {
+            if (auto self = me.lock()) self->fetched(index);
+            return Value();
+        });
+        auto progress = ambrel::Function::make([me, index](const Args& a) -> Value {
+            auto self = me.lock();
+            auto info = ambrel::argAt(a, 0).toObject();
+            if (!self || !info) return Value();
+            const double total = ambrel::getMember(info, "bytesTotal").toNumber();
+            const double loaded = ambrel::getMember(info, "bytesLoaded").toNumber();
+            if (!(total > 0)) return Value(); // no size known: nothing to show
+            const double r = std::clamp(loaded / total, 0.0, 1.0);
+            self->proObj->set("subPro", Value(r));
+            self->setTotal((static_cast<double>(index) + r) / static_cast<double>(self->urls_.size()));
+            return Value();
+        });
+        auto queue = lookup("com.quillsen.loader.LoaderManagerII");
+        const bool asked =
+            queue && guarded("start-up file", [&] {
+                auto manager = queue->getStatic("instance").toObject();
+                // Bytes, priority 8, the file's version from the md5 list.
+                ambrel::callMember(manager, "load", {Value(url), Value(1), Value(8), Value(complete), Value(progress)});
+            });
+        if (!asked) fetched(index);
+    }
+
+    void fetched(std::size_t index) {
+        if (index != next_) return;
+        ++next_;
+        setTotal(static_cast<double>(next_) / static_cast<double>(urls_.size()));
+        proObj->set("subPro", Value(1));
+        if (pauseMs_ <= 0 || next_ >= urls_.size()) return fetchNext();
+        timer_ = std::make_shared<ambrel::Timer>(pauseMs_, 1);
+        std::weak_ptr<StartupResourcesLoader> me = self<StartupResourcesLoader>();
+        timer_->addEventListener(ambrel::TimerEvent::TIMER_COMPLETE, ambrel::Function::make([me](const Args&) -> Value {
+                                     if (auto self = me.lock()) self->fetchNext();
+                                     return Value();
+                                 }));
+        timer_->start();
+    }
+
+    std::vector<std::string> urls_;
+    int pauseMs_ = 0;
+    std::size_t next_ = 0;
+    std::function<void()> done_;
+    std::shared_ptr<ambrel::Timer> timer_;
+};
+
+ambrel::TextFieldRef label(const std::string& s, const ambrel::TextFormat& format, double width, double height) {
+    auto field = std::make_shared<ambrel::TextField>();
+    field->setWidth(width);
+    field->setHeight(height);
+    field->setDefaultTextFormat(format);
+    field->setSelectable(false);
+    field->setMouseEnabled(false);
+    field->setText(s);
+    return field;
+}
+
+// A text format of the style archive, else the fallback.
+ambrel::TextFormat styledFormat(const std::string& stylename, ambrel::TextFormat fallback) {
+    auto factory = lookup("com.quillsen.ui.ComponentFactory");
+    if (!factory) return fallback;
+    guarded("style", [&] {
+        auto instance = factory->getStatic("Instance").toObject();
+        auto model = ambrel::getMember(instance, "model").toObject();
+        auto set = ambrel::callMember(model, "getSet", {Value(stylename)});
+        if (auto format = std::dynamic_pointer_cast<ambrel::TextFormat>(set.toObject())) fallback = *format;
+    });
+    return fallback;
+}
+
+// The "in game" scene: 1000 x 600, what the shell's road ends on.
+std::shared_ptr<ambrel::Sprite> makeScene(const std::string& welcome, const std::string& server) {
+    auto scene = std::make_shared<ambrel::Sprite>();
+    auto g = scene->graphics();
+    g->beginFill(0x0e1a24);
+    g->drawRect(0, 0, 1000, 600);
+    g->endFill();
+    g->beginFill(0x1c3444);
+    g->drawRect(0, 420, 1000, 180);
+    g->endFill();
+    g->beginFill(0x3a2a12);
+    g->drawRoundRect(200, 150, 600, 230, 24, 24);
+    g->endFill();
+    g->beginFill(0x1a120a);
+    g->drawRoundRect(206, 156, 588, 218, 20, 20);
+    g->endFill();
+
+    ambrel::TextFormat title;
+    title.font = "_serif";
+    title.size = 34;
+    title.bold = true;
+    title.color = 0xffe3a8;
+    title.align = std::string("center");
+    ambrel::TextFormat body = title;
+    body.font = "_sans";
+    body.size = 20;
+    body.bold = false;
+    body.color = 0xf0e6d0;
+    ambrel::TextFormat small = body;
+    small.size = 15;
+    small.color = 0x9ab0c0;
+
+    auto t = label("Ambrel Online", styledFormat("brevan.scene.TitleFormat", title), 560, 50);
+    t->setX(220);
+    t->setY(180);
+    auto w = label(welcome, styledFormat("brevan.scene.WelcomeFormat", body), 560, 34);
+    w->setX(220);
+    w->setY(255);
+    auto s = label(server, styledFormat("brevan.scene.ServerFormat", small), 560, 26);
+    s->setX(220);
+    s->setY(310);
+    scene->addChild(t);
+    scene->addChild(w);
+    scene->addChild(s);
+    return scene;
+}
+
+class Brevan : public ambrel::Object {
+public:
+    static constexpr const char* kClassName = "brevan.lunch.Brevan";
+    static constexpr int SCENE_LAYER = 5;
+
+    void lunch(const Value& config, const Value& userInfo) {
+        config_ = configElement(config, configDocument_);
+        userInfo_ = userInfo.toObject();
+        const std::string language = valueOf(config_, "LANGUAGE");
+        const Texts& texts = textsFor(language);
+        fillLanguageTable(texts);
+
+        const std::string resources = valueOf(config_, "ResourcePath");
+        std::vector<std::string> files;
+        int pauseMs = 0;
+        if (config_) {
+            for (auto& startup : config_.descendants("STARTUP")) {
+                pauseMs = std::clamp(std::atoi(startup.attribute("pauseMs").value_or("0").c_str()), 0, 60000);
+                for (auto& file : startup.descendants("FILE")) {
+                    const std::string path = file.attribute("value").value_or("");
+                    if (!path.empty()) files.push_back(resources + path);
+                }
+                break;
+            }
+        }
+        // The running client keeps itself, whatever its caller keeps.
+        running() = self<Brevan>();
+        std::weak_ptr<Brevan> me = self<Brevan>();
+        StartupResourcesLoader::instance()->start(files, pauseMs, [me] {
+            if (auto self = me.lock()) self->started();
+        });
+    }
+
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
+        return ambrel::ClassBuilder<Brevan>(kClassName)
+            .constructor<>()
+            .methodRaw(
+                "lunch",
+                [](Brevan& b, const Args& a) {
+            b.lunch(ambrel::argAt(a, 0), ambrel::argAt(a, 1));
+            return Value();
+                })
+            .registerIn(domain);
+    }
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
+private:
+    static std::shared_ptr<Brevan>& running() {
+        static std::shared_ptr<Brevan> one;
+        return one;
+    }
+
+    // Whichever of the shell and the client sets the table up first fills it.
+    void fillLanguageTable(const Texts& texts) {
+        auto mgr = lookup("manager.LanguageMgr");
+        if (!mgr) return;
+        guarded("translation table", [&] {
+            if (mgr->getStatic("hasSetup").toBoolean()) return;
+            auto table = std::make_shared<ambrel::Record>();
+            table->set("brevan.manager.BaseManager.content01", Value(std::string(texts.lost)));
+            table->set("brevan.lunch.Brevan.welcome", Value(std::string(texts.welcome)));
+            table->set("brevan.lunch.Brevan.server", Value(std::string(texts.server)));
+            auto analyzer = std::make_shared<ambrel::Record>();
+            analyzer->set("languages", Value(table));
+            mgr->callStatic("setup", {Value(analyzer)});
+        });
+    }
+
+    std::string translated(const char* id, const char* fallback, const std::string& arg) {
+        std::string text;
+        if (auto mgr = lookup("manager.LanguageMgr"))
+            guarded("translation", [&] { text = textOf(mgr->callStatic("GetTranslation", {Value(id), Value(arg)})); });
+        return text.empty() ? fillPlaceholder(fallback, arg) : text;
+    }
+
+    void started() {
+        auto loader = StartupResourcesLoader::instance();
+        loader->dispatchEvent(std::make_shared<ambrel::Event>(StartupResourcesLoader::CORE_SETUP_LOAD_COMPLETE));
+
+        const Texts& texts = textsFor(valueOf(config_, "LANGUAGE"));
+        std::string nick = userInfo_ ? textOf(ambrel::getMember(userInfo_, "user")) : std::string();
+        const std::string host = valueOf(config_, "SocktPath"), port = valueOf(config_, "SocktPath", "SocketPort");
+        const std::string where = host.empty() ? std::string("-") : host + ":" + port;
+        auto scene = makeScene(translated("brevan.lunch.Brevan.welcome", texts.welcome, nick),
+                               translated("brevan.lunch.Brevan.server", texts.server, where));
+        if (auto layers = lookup("com.quillsen.ui.LayerManager")) {
+            guarded("scene", [&] {
+                auto instance = layers->getStatic("Instance").toObject();
+                ambrel::callMember(instance, "addToLayer", {Value(scene), Value(SCENE_LAYER)});
+            });
+        }
+        scene_ = scene;
+        SceneManager::instance()->currentType = "SPACE_SCENE";
+        ambrel::util::trace("[brevan] SPACE_SCENE");
+    }
+
+    std::optional<ambrel::util::Xml> configDocument_;
+    ambrel::util::XmlElement config_;
+    ambrel::ObjectRef userInfo_;
+    std::shared_ptr<ambrel::Sprite> scene_;
+};
+
+} // namespace
+} // namespace brevan
+
+AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
+    brevan::gDomain = host.domain();
+    brevan::SceneManager::declareClass(*host.domain());
+    brevan::StartupResourcesLoader::declareClass(*host.domain());
+    brevan::Brevan::declareClass(*host.domain());
+}

@@ -1,0 +1,390 @@
+// Draws the game's pictures and packs the style archives of the development
+// world into the game folder (out/game/), which `ambrel-world build --game`
+// serves below res/:
+//   background.jpg                1000 x 600  the main loading screen's backdrop
+//   loadingnovo/barra.png          700 x 46   bar frame, transparent opening at (61, 14), 577 x 18
+//   loadingnovo/fundo_N.jpg        985 x 600  slides, N = 2 to 5
+//   loadingnovo/icone_ajuda.png     38 x 38   help button
+//   loadingnovo/icone_avisos.png    40 x 40   notices button
+//   loadingnovo/logo.png           420 x 190  the emblem with the name
+//   loadingnovo/bandeira_C.png     180 x 120  a flag per language code C
+//   ui/C/xml/xml.png                          ZIP of the style sheets (STYLES/*.xml), per language
+// Everything is drawn from shapes here. Usage: ambrel-game-files OUTDIR STYLES
+#include <cstdio> // before jpeglib.h, which uses FILE
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <pango/pangocairo.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+const char* const kLanguages[] = {"zh_cn", "es", "tr", "en"};
+
+struct Seed {
+    std::uint32_t s = 0x2468aceu;
+    double next() {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) / double(1u << 24);
+    }
+};
+
+void rgb(cairo_t* cr, std::uint32_t c, double a = 1.0) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
+}
+
+void stop(cairo_pattern_t* p, double o, std::uint32_t c, double a = 1.0) {
+    cairo_pattern_add_color_stop_rgba(p, o, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
+    cairo_arc(cr, x + r, y + r, r, PI, 1.5 * PI);
+    cairo_close_path(cr);
+}
+
+void text(cairo_t* cr, const std::string& s, const char* font, double cx, double cy, std::uint32_t colour) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* desc = pango_font_description_from_string(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, s.c_str(), -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
+    pango_cairo_layout_path(cr, layout);
+    rgb(cr, 0x1a0c04, 0.85);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke_preserve(cr);
+    rgb(cr, colour);
+    cairo_fill(cr);
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+}
+
+// A landscape: sky gradient, ridges and a glow; `hue` varies the slides.
+void landscape(cairo_t* cr, int W, int H, std::uint32_t top, std::uint32_t horizon, std::uint32_t hills,
+               unsigned seed) {
+    auto sky = cairo_pattern_create_linear(0, 0, 0, H * 0.75);
+    stop(sky, 0, top);
+    stop(sky, 1, horizon);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    Seed r;
+    r.s += seed;
+    for (int i = 0; i < 140; ++i) {
+        const double x = r.next() * W, y = r.next() * H * 0.4;
+        rgb(cr, 0xfff4d8, 0.2 + 0.5 * r.next());
+        cairo_arc(cr, x, y, 0.6 + r.next() * 1.2, 0, 2 * PI);
+        cairo_fill(cr);
+    }
+    auto glow = cairo_pattern_create_radial(W * 0.7, H * 0.62, 10, W * 0.7, H * 0.62, W * 0.45);
+    stop(glow, 0, 0xffd38a, 0.55);
+    stop(glow, 1, 0xffd38a, 0);
+    cairo_set_source(cr, glow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(glow);
+    for (int layer = 0; layer < 3; ++layer) {
+        const double base = H * (0.62 + 0.12 * layer), amp = 40 - 8 * layer, f = 0.006 + 0.003 * layer;
+        cairo_move_to(cr, 0, H);
+        for (int x = 0; x <= W; x += 8)
+            cairo_line_to(cr, x, base - amp * std::sin(x * f + seed + layer) - 0.4 * amp * std::sin(x * f * 2.3));
+        cairo_line_to(cr, W, H);
+        cairo_close_path(cr);
+        const double k = 1.0 - 0.3 * layer;
+        cairo_set_source_rgb(cr, ((hills >> 16) & 255) / 255.0 * k, ((hills >> 8) & 255) / 255.0 * k,
+                             (hills & 255) / 255.0 * k);
+        cairo_fill(cr);
+    }
+}
+
+bool writeJpeg(cairo_surface_t* s, const fs::path& file) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 88, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> line(static_cast<std::size_t>(w) * 3);
+    while (c.next_scanline < c.image_height) {
+        const auto* px = reinterpret_cast<const std::uint32_t*>(data + c.next_scanline * stride);
+        for (int x = 0; x < w; ++x) {
+            line[x * 3] = (px[x] >> 16) & 255;
+            line[x * 3 + 1] = (px[x] >> 8) & 255;
+            line[x * 3 + 2] = px[x] & 255;
+        }
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(f) == 0;
+}
+
+struct Canvas {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    Canvas(int w, int h, bool alpha)
+        : surface(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h)),
+          cr(cairo_create(surface)) {}
+    ~Canvas() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    bool png(const fs::path& f) { return cairo_surface_write_to_png(surface, f.c_str()) == CAIRO_STATUS_SUCCESS; }
+    bool jpeg(const fs::path& f) { return writeJpeg(surface, f); }
+};
+
+bool barFrame(const fs::path& f) {
+    Canvas c(700, 46, true);
+    auto* cr = c.cr;
+    auto body = cairo_pattern_create_linear(0, 0, 0, 46);
+    stop(body, 0, 0x8a6a3a);
+    stop(body, 0.5, 0x4a3216);
+    stop(body, 1, 0x2a1a0a);
+    roundedRect(cr, 40, 4, 620, 38, 14);
+    cairo_set_source(cr, body);
+    cairo_fill(cr);
+    cairo_pattern_destroy(body);
+    // End caps: small gems either side.
+    for (double x : {24.0, 676.0}) {
+        rgb(cr, 0xe8b85a);
+        cairo_move_to(cr, x, 23 - 18);
+        cairo_line_to(cr, x + 16, 23);
+        cairo_line_to(cr, x, 23 + 18);
+        cairo_line_to(cr, x - 16, 23);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    rgb(cr, 0xf2d49a);
+    cairo_set_line_width(cr, 2);
+    roundedRect(cr, 41, 5, 618, 36, 13);
+    cairo_stroke(cr);
+    // The opening the fill shows through: (61, 14), 577 x 18, fully clear.
+    rgb(cr, 0x1a0c04);
+    cairo_rectangle(cr, 59, 12, 581, 22);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, 61, 14, 577, 18);
+    cairo_fill(cr);
+    return c.png(f);
+}
+
+bool icon(const fs::path& f, int size, bool help) {
+    Canvas c(size, size, true);
+    auto* cr = c.cr;
+    const double m = size / 2.0;
+    auto disc = cairo_pattern_create_radial(m * 0.8, m * 0.7, 2, m, m, m);
+    stop(disc, 0, help ? 0x6aa0e0 : 0xf0c060);
+    stop(disc, 1, help ? 0x1a3a70 : 0x7a4a10);
+    cairo_arc(cr, m, m, m - 2, 0, 2 * PI);
+    cairo_set_source(cr, disc);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(disc);
+    rgb(cr, 0xf6e6c0);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    text(cr, help ? "?" : "!", help ? "Sans Bold 20" : "Sans Bold 22", m, m, 0xffffff);
+    return c.png(f);
+}
+
+bool logo(const fs::path& f) {
+    Canvas c(420, 190, true);
+    auto* cr = c.cr;
+    auto shield = cairo_pattern_create_linear(0, 0, 0, 190);
+    stop(shield, 0, 0xe8b85a);
+    stop(shield, 1, 0x7a4a1a);
+    cairo_move_to(cr, 210, 6);
+    cairo_line_to(cr, 262, 26);
+    cairo_line_to(cr, 256, 84);
+    cairo_line_to(cr, 210, 112);
+    cairo_line_to(cr, 164, 84);
+    cairo_line_to(cr, 158, 26);
+    cairo_close_path(cr);
+    cairo_set_source(cr, shield);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(shield);
+    rgb(cr, 0x3a2008);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    rgb(cr, 0x3a2008);
+    cairo_arc(cr, 210, 56, 18, 0, 2 * PI);
+    cairo_fill(cr);
+    text(cr, "Ambrel Online", "Serif Bold 40", 210, 150, 0xffe3a8);
+    return c.png(f);
+}
+
+void star(cairo_t* cr, double cx, double cy, double r, double turn) {
+    for (int i = 0; i < 10; ++i) {
+        const double a = turn - PI / 2 + i * PI / 5, rr = i % 2 ? r * 0.42 : r;
+        if (i == 0) {
+            cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        } else {
+            cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+bool flag(const fs::path& f, const std::string& code) {
+    const int W = 180, H = 120;
+    Canvas c(W, H, true);
+    auto* cr = c.cr;
+    roundedRect(cr, 0, 0, W, H, 8);
+    cairo_clip(cr);
+    if (code == "zh_cn") {
+        rgb(cr, 0xd52b1e);
+        cairo_paint(cr);
+        rgb(cr, 0xffde00);
+        star(cr, 36, 34, 20, 0);
+        for (int i = 0; i < 4; ++i) star(cr, 72 + 10 * (i % 2), 14 + 16 * i, 6, 0.3 * i);
+    } else if (code == "es") {
+        rgb(cr, 0xc60b1e);
+        cairo_paint(cr);
+        rgb(cr, 0xffc400);
+        cairo_rectangle(cr, 0, 30, W, 60);
+        cairo_fill(cr);
+        rgb(cr, 0xa0201a);
+        cairo_rectangle(cr, 40, 46, 24, 28);
+        cairo_fill(cr);
+    } else if (code == "tr") {
+        rgb(cr, 0xe30a17);
+        cairo_paint(cr);
+        rgb(cr, 0xffffff);
+        cairo_arc(cr, 70, 60, 30, 0, 2 * PI);
+        cairo_fill(cr);
+        rgb(cr, 0xe30a17);
+        cairo_arc(cr, 78, 60, 24, 0, 2 * PI);
+        cairo_fill(cr);
+        rgb(cr, 0xffffff);
+        star(cr, 112, 60, 14, -PI / 10);
+    } else {
+        rgb(cr, 0x012169);
+        cairo_paint(cr);
+        cairo_set_line_width(cr, 24);
+        rgb(cr, 0xffffff);
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, W, H);
+        cairo_move_to(cr, W, 0);
+        cairo_line_to(cr, 0, H);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 8);
+        rgb(cr, 0xc8102e);
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, W, H);
+        cairo_move_to(cr, W, 0);
+        cairo_line_to(cr, 0, H);
+        cairo_stroke(cr);
+        rgb(cr, 0xffffff);
+        cairo_rectangle(cr, W / 2.0 - 20, 0, 40, H);
+        cairo_rectangle(cr, 0, H / 2.0 - 20, W, 40);
+        cairo_fill(cr);
+        rgb(cr, 0xc8102e);
+        cairo_rectangle(cr, W / 2.0 - 12, 0, 24, H);
+        cairo_rectangle(cr, 0, H / 2.0 - 12, W, 24);
+        cairo_fill(cr);
+    }
+    cairo_reset_clip(cr);
+    rgb(cr, 0x2a1a0a, 0.8);
+    cairo_set_line_width(cr, 3);
+    roundedRect(cr, 1.5, 1.5, W - 3, H - 3, 7);
+    cairo_stroke(cr);
+    return c.png(f);
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The style archive: one entry per sheet, in name order (the order of set-up).
+bool styleArchive(const fs::path& file, const std::vector<fs::path>& sheets) {
+    fs::remove(file);
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) return false;
+    std::vector<std::string> contents;
+    contents.reserve(sheets.size());
+    for (const auto& sheet : sheets) {
+        contents.push_back(readAll(sheet));
+        zip_source_t* src = zip_source_buffer(z, contents.back().data(), contents.back().size(), 0);
+        if (!src || zip_file_add(z, sheet.filename().c_str(), src, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR STYLES\n", argv[0]);
+        return 2;
+    }
+    const fs::path out = argv[1], styles = argv[2];
+    const fs::path art = out / "loadingnovo";
+    fs::create_directories(art);
+    bool ok = true;
+    {
+        Canvas c(1000, 600, false);
+        landscape(c.cr, 1000, 600, 0x0b0a1a, 0xb07a3e, 0x2a1a12, 1);
+        ok = c.jpeg(out / "background.jpg") && ok;
+    }
+    const std::uint32_t tops[] = {0x101a30, 0x1a0f24, 0x0a1a14, 0x24100a};
+    const std::uint32_t horizons[] = {0x5a7aa0, 0xa05a6a, 0x5a9a6a, 0xd08a3a};
+    const std::uint32_t hills[] = {0x1a2a3a, 0x2a1a2a, 0x1a3a22, 0x3a220e};
+    for (int n = 2; n <= 5; ++n) {
+        Canvas c(985, 600, false);
+        landscape(c.cr, 985, 600, tops[n - 2], horizons[n - 2], hills[n - 2], static_cast<unsigned>(n * 7));
+        ok = c.jpeg(art / ("fundo_" + std::to_string(n) + ".jpg")) && ok;
+    }
+    ok = barFrame(art / "barra.png") && ok;
+    ok = icon(art / "icone_ajuda.png", 38, true) && ok;
+    ok = icon(art / "icone_avisos.png", 40, false) && ok;
+    ok = logo(art / "logo.png") && ok;
+    for (const char* code : kLanguages) ok = flag(art / ("bandeira_" + std::string(code) + ".png"), code) && ok;
+
+    std::vector<fs::path> sheets;
+    for (const auto& e : fs::directory_iterator(styles)) {
+        if (e.path().extension() == ".xml") sheets.push_back(e.path());
+    }
+    std::sort(sheets.begin(), sheets.end());
+    for (const char* code : kLanguages) {
+        const fs::path folder = out / "ui" / code / "xml";
+        fs::create_directories(folder);
+        ok = styleArchive(folder / "xml.png", sheets) && ok;
+    }
+    if (!ok) std::fprintf(stderr, "ambrel-game-files: cannot write into %s\n", out.c_str());
+    return ok ? 0 : 1;
+}
