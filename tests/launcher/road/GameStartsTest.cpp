@@ -55,7 +55,7 @@ std::size_t moduleCodeBytes() {
 TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
     ambrel::testing::DevServer server;
     Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
-    Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
+    Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-standin");
     HostOptions opts;
     opts.headless = true;
     auto host = std::make_unique<HeadlessHost>(opts);
@@ -66,7 +66,7 @@ TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
         // A first start each time: nothing saved from the one before.
         std::optional<ambrel::testsupport::TempStorage> storage;
         storage.emplace();
-        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
+        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-standin");
         launcher::Idiomas::redefine();
         launcher::Configuracao::atual().portal = server.baseUrl();
         auto app = LauncherAndroid::cria(host->stage());

@@ -37,8 +37,8 @@ TEST(HeadlessRoad, TheApplicationStartsTwiceOnOneStorageEachTimeEndingWithTheShe
     ambrel::testing::DevServer server;
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    int code = runApp({"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
-                       (dir / "shots").string()});
+    int code = runApp({"--app", std::string(AMBREL_OUT_DIR) + "/app-standin", "--portal", server.baseUrl(), "--storage",
+                       (dir / "storage").string(), "--road", "--shots", (dir / "shots").string()});
     EXPECT_EQ(code, 0);
     auto pictures = [](const std::filesystem::path& folder) {
         std::vector<std::string> shots;
@@ -59,8 +59,8 @@ TEST(HeadlessRoad, AWrongPasswordEndsTheRoadNamingTheStep) {
     ambrel::testing::DevServer server;
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-bad-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    int code = runApp({"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--senha",
-                       "errada", "--shots", (dir / "shots").string()});
+    int code = runApp({"--app", std::string(AMBREL_OUT_DIR) + "/app-standin", "--portal", server.baseUrl(), "--storage",
+                       (dir / "storage").string(), "--road", "--senha", "errada", "--shots", (dir / "shots").string()});
     EXPECT_NE(code, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "03-failed-sign-in.png"));
     std::filesystem::remove_all(dir);

@@ -23,7 +23,7 @@ class LauncherOnStage : public LauncherTest {
 protected:
     LauncherOnStage() : LauncherTest(std::make_shared<VirtualClock>(true)) {
         // The package the build lays out, on a fresh storage.
-        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app");
+        Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-standin");
         HostOptions opts;
         opts.headless = true;
         host = std::make_unique<HeadlessHost>(opts);

@@ -183,7 +183,7 @@ TEST_F(LauncherRoad, AShellThatFailsToLoadIsRemovedBeforeTheFailureShows) {
     // A package whose shell movie has one byte of its code changed: the
     // signature no longer holds, so the load fails.
     auto pkg = storage.dir() / "pkg";
-    std::filesystem::copy(std::string(AMBREL_OUT_DIR) + "/app", pkg, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(AMBREL_OUT_DIR) + "/app-standin", pkg, std::filesystem::copy_options::recursive);
     {
         std::fstream f(pkg / "Loading_android", std::ios::in | std::ios::out | std::ios::binary);
         f.seekg(0, std::ios::end);

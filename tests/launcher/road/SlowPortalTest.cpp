@@ -22,9 +22,16 @@ TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwoSeconds) {
     std::filesystem::remove_all(dir);
 
     std::string bin = std::string(AMBREL_OUT_DIR) + "/bin/ambrel-app";
-    std::vector<std::string> args{
-        bin,      "--portal", server.baseUrl(),        "--storage", (dir / "storage").string(),
-        "--road", "--shots",  (dir / "shots").string()};
+    std::vector<std::string> args{bin,
+                                  "--app",
+                                  std::string(AMBREL_OUT_DIR) + "/app-standin",
+                                  "--portal",
+                                  server.baseUrl(),
+                                  "--storage",
+                                  (dir / "storage").string(),
+                                  "--road",
+                                  "--shots",
+                                  (dir / "shots").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
