@@ -11,6 +11,9 @@
 
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
+#include "platform/core/Record.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/host/Host.h"
@@ -19,6 +22,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 using namespace ambrel;
 
@@ -113,7 +117,7 @@ struct Road {
                     ": acertos=0 revalidados=0 baixados=0 semRede404=0 (disk cache off: no TavCacheDisco)");
             }
         }
-        say("done: two starts, each with the shell's resources on screen");
+        say("done: two starts, each up to the game client's first scene");
         return 0;
     }
 
@@ -184,34 +188,119 @@ struct Road {
         host.step(2);
         if (app->tela()) return fail("game start", "the login screen is still there");
         if (!app->botao()) return fail("game start", "no connection button");
-        picture("shell");
-        return recursos();
+        return recursos(inicio);
     }
 
-    // The stand-in shell loads its resources through the framework and says
-    // by name when every one has answered.
-    int recursos() {
-        ClassRef loading;
+    // The shell's progress, read by name in its code domain.
+    ClassRef loading;
+    std::string etapa() {
+        std::string e;
+        launcher::tentaPasso("asking the shell its step", [&] { e = loading->callStatic("etapa").toString(); });
+        return e;
+    }
+    std::string mensagem() {
+        std::string m;
+        launcher::tentaPasso("asking the shell its message", [&] { m = loading->callStatic("mensagem").toString(); });
+        return m;
+    }
+    // Where a step stands in the shell's start order (-1: ended or unknown).
+    static int ordem(const std::string& etapa) {
+        static const char* const passos[] = {"created",    "start",  "config",    "picker",      "selectlist",
+                                             "login",      "queue",  "checklist", "mainloading", "background",
+                                             "small-exit", "launch", "client"};
+        for (int i = 0; i < static_cast<int>(std::size(passos)); ++i)
+            if (etapa == passos[i]) return i;
+        return -1;
+    }
+    bool terminou() {
+        const auto e = etapa();
+        return e == "failed" || e == "no-character";
+    }
+    int parou(const std::string& passo, const std::string& porque) {
+        return fail(passo, porque + "; the shell is at \"" + etapa() + "\" with the centre message \"" +
+                               launcher::cortaTexto(mensagem()) + "\"");
+    }
+    // Lets the frames run so that pictures and tweens settle.
+    void deixa(double ms) {
+        host.runUntil([] { return false; }, ms, 5000);
+    }
+
+    std::string cena() {
+        std::string tipo;
+        launcher::tentaPasso("reading the game's scene", [&] {
+            auto domain = app->jogo() ? app->jogo()->contentLoaderInfo()->applicationDomain() : nullptr;
+            auto manager = domain ? domain->findDefinition("brevan.scene.SceneManager") : nullptr;
+            auto inst = manager ? manager->getStatic("instance").toObject() : nullptr;
+            if (inst) tipo = getMember(inst, "currentType").toString();
+        });
+        return tipo;
+    }
+
+    // The language picker's button of a language: a sprite named by its code.
+    static DisplayObjectRef botao(const DisplayObjectRef& obj, const std::string& nome) {
+        if (!obj || !obj->visible()) return nullptr;
+        if (auto s = std::dynamic_pointer_cast<Sprite>(obj); s && s->buttonMode() && s->name() == nome) return obj;
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(obj))
+            for (int i = 0; i < c->numChildren(); ++i)
+                if (auto b = botao(c->getChildAt(i), nome)) return b;
+        return nullptr;
+    }
+
+    // The shell's own road: the language, the login queue, the small and the
+    // main loading screen, then the game client's first scene.
+    int recursos(int inicio) {
         launcher::tentaPasso("finding the shell's class", [&] {
             auto domain = app->jogo() ? app->jogo()->contentLoaderInfo()->applicationDomain() : nullptr;
             if (domain && domain->hasDefinition("Loading")) loading = domain->getDefinition("Loading");
         });
-        if (!loading) return fail("shell-resources", "the shell's class Loading is not in its code domain");
-        auto pronto = [&] {
-            bool p = false;
-            launcher::tentaPasso("asking the shell", [&] { p = loading->callStatic("recursosProntos").toBoolean(); });
-            return p;
-        };
-        host.runUntil(pronto, 120000, 60000);
+        if (!loading) return fail("shell", "the shell's class Loading is not in its code domain");
+
+        // A fresh storage asks for the language; a later start has it saved.
+        DisplayObjectRef ingles;
+        host.runUntil(
+            [&] {
+            ingles = botao(host.stage(), "en");
+            return ingles || terminou() || ordem(etapa()) > ordem("picker");
+            },
+            120000, 60000);
+        if (ingles) {
+            deixa(1500);
+            picture("language-picker");
+            tapOn(*ingles);
+            if (!host.runUntil([&] { return etapa() != "picker"; }, 10000, 10000))
+                return parou("language-picker", "tapping \"English\" did not close the picker");
+            say("tapped \"English\" in the language picker");
+        } else if (inicio == 1 || terminou() || ordem(etapa()) < 0) {
+            return parou("language-picker", "no language picker on a fresh storage");
+        }
+
+        host.runUntil([&] { return etapa() == "queue" || terminou() || ordem(etapa()) > ordem("queue"); }, 120000,
+                      60000);
+        if (etapa() == "queue") {
+            deixa(500);
+            picture("login-queue");
+            say("waiting in the login queue");
+        }
+        if (!host.runUntil([&] { return terminou() || ordem(etapa()) >= ordem("checklist"); }, 900000, 60000) ||
+            terminou())
+            return parou("login-queue", "the login did not go through");
+
+        deixa(300);
+        picture("small-loading");
+        if (!host.runUntil([&] { return terminou() || ordem(etapa()) >= ordem("launch"); }, 300000, 60000) ||
+            terminou())
+            return parou("small-loading", "the shell did not reach the main loading screen");
+
+        // The main screen shows while the game client loads its start-up files.
+        host.step(3);
+        picture("main-loading");
+        if (!host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 600000, 60000) || terminou())
+            return parou("main-loading", "the game client did not reach \"SPACE_SCENE\" (scene \"" + cena() + "\")");
         // Background revalidations and stores finish before the next start.
         host.runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000);
-        host.step(2);
-        const auto mostrados = loading->callStatic("recursosMostrados").toString();
-        const auto faltando = loading->callStatic("recursosFaltando").toString();
-        if (!pronto()) return fail("shell-resources", "the shell did not report its resources in time");
-        picture("shell-recursos");
-        if (!faltando.empty()) return fail("shell-resources", "missing: " + faltando + " (shown: " + mostrados + ")");
-        say("the shell shows its resources: " + mostrados);
+        deixa(1000);
+        picture("in-game");
+        say("game client running");
         return 0;
     }
 };

@@ -1,15 +1,19 @@
 // The application program itself on its headless road, as `./ambrel run
-// --headless` runs it: it must end with 0 and leave a picture of every screen.
+// --headless` runs it: through the sign-in and the shell to the game client's
+// first scene, with a picture of every screen; a stall names its step.
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,41 +21,79 @@ extern char** environ;
 
 namespace {
 
-int runApp(const std::vector<std::string>& args) {
+struct Run {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Run runApp(const std::filesystem::path& dir, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     std::string bin = std::string(AMBREL_OUT_DIR) + "/bin/ambrel-app";
     argv.push_back(bin.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::filesystem::create_directories(dir);
+    const auto out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Run r;
     pid_t pid = 0;
-    if (posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (spawned != 0) return r;
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readAll(out);
+    r.err = readAll(err);
+    return r;
+}
+
+std::vector<std::string> pictures(const std::filesystem::path& folder) {
+    std::vector<std::string> shots;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file()) shots.push_back(e.path().filename().string());
+    std::sort(shots.begin(), shots.end());
+    return shots;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
 }
 
 } // namespace
 
-TEST(HeadlessRoad, TheApplicationStartsTwiceOnOneStorageEachTimeEndingWithTheShellsResources) {
+TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstScene) {
     ambrel::testing::DevServer server;
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    int code = runApp({"--app", std::string(AMBREL_OUT_DIR) + "/app-standin", "--portal", server.baseUrl(), "--storage",
-                       (dir / "storage").string(), "--road", "--shots", (dir / "shots").string()});
-    EXPECT_EQ(code, 0);
-    auto pictures = [](const std::filesystem::path& folder) {
-        std::vector<std::string> shots;
-        for (auto& e : std::filesystem::directory_iterator(folder))
-            if (e.is_regular_file()) shots.push_back(e.path().filename().string());
-        std::sort(shots.begin(), shots.end());
-        return shots;
-    };
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
+                            (dir / "shots").string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_EQ(pictures(dir / "shots"),
-              (std::vector<std::string>{"01-login.png", "02-typed.png", "03-shell.png", "04-shell-recursos.png"}));
-    // The warm start signs in with the account the cold one saved.
+              (std::vector<std::string>{"01-login.png", "02-typed.png", "03-language-picker.png", "04-login-queue.png",
+                                        "05-small-loading.png", "06-main-loading.png", "07-in-game.png"}));
+    // The warm start signs in with the saved account and the saved language.
     EXPECT_EQ(pictures(dir / "shots" / "2"),
-              (std::vector<std::string>{"01-login.png", "02-shell.png", "03-shell-recursos.png"}));
+              (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png",
+                                        "04-main-loading.png", "05-in-game.png"}));
+    EXPECT_EQ(count(run.out, "\nroad: game client running\n"), 2u) << run.out;
+    EXPECT_EQ(count(run.out, "road: disk cache start "), 2u) << run.out;
+    // The warm start takes its files from the disk cache and downloads none.
+    EXPECT_NE(run.out.find("road: disk cache start 2: acertos="), std::string::npos);
+    EXPECT_NE(run.out.find(" baixados=0 "), std::string::npos) << run.out;
     std::filesystem::remove_all(dir);
 }
 
@@ -59,9 +101,26 @@ TEST(HeadlessRoad, AWrongPasswordEndsTheRoadNamingTheStep) {
     ambrel::testing::DevServer server;
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-bad-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    int code = runApp({"--app", std::string(AMBREL_OUT_DIR) + "/app-standin", "--portal", server.baseUrl(), "--storage",
-                       (dir / "storage").string(), "--road", "--senha", "errada", "--shots", (dir / "shots").string()});
-    EXPECT_NE(code, 0);
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--senha",
+                            "errada", "--shots", (dir / "shots").string()});
+    EXPECT_NE(run.code, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "03-failed-sign-in.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRoad, AShellThatStopsNamesTheStepAndTheCentreMessage) {
+    // The banned account signs in at the portal; the game's login refuses it
+    // after one queue answer.
+    ambrel::testing::DevServer server;
+    auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-banned-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--login",
+                            "banido", "--senha", "banido1", "--shots", (dir / "shots").string()});
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.err.find("road: FAILED at step \"login-queue\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the centre message \"This account is banned."), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("game client running"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "05-failed-login-queue.png"))
+        << ::testing::PrintToString(pictures(dir / "shots"));
     std::filesystem::remove_all(dir);
 }

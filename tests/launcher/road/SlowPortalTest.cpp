@@ -22,16 +22,9 @@ TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwoSeconds) {
     std::filesystem::remove_all(dir);
 
     std::string bin = std::string(AMBREL_OUT_DIR) + "/bin/ambrel-app";
-    std::vector<std::string> args{bin,
-                                  "--app",
-                                  std::string(AMBREL_OUT_DIR) + "/app-standin",
-                                  "--portal",
-                                  server.baseUrl(),
-                                  "--storage",
-                                  (dir / "storage").string(),
-                                  "--road",
-                                  "--shots",
-                                  (dir / "shots").string()};
+    std::vector<std::string> args{
+        bin,      "--portal", server.baseUrl(),        "--storage", (dir / "storage").string(),
+        "--road", "--shots",  (dir / "shots").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -41,7 +34,7 @@ TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwoSeconds) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "03-shell.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "07-in-game.png"));
 
     int signIns = 0;
     for (auto& r : server.log())

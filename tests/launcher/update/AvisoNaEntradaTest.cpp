@@ -151,8 +151,8 @@ TEST(AvisoNaEstrada, TheHeadlessRoadPicturesTheNoticeAndPutsItOffOnBothStarts) {
     ambrel::testing::DevServer server(ambrel::testing::DevServer::demoDescription().dump());
     auto dir = fs::temp_directory_path() / ("ambrel-road-update-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    int code = rodaApp({"--app", std::string(AMBREL_OUT_DIR) + "/app-standin", "--portal", server.baseUrl(),
-                        "--storage", (dir / "storage").string(), "--road", "--shots", (dir / "shots").string()});
+    int code = rodaApp({"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
+                        (dir / "shots").string()});
     EXPECT_EQ(code, 0);
     for (auto pasta : {dir / "shots", dir / "shots" / "2"}) {
         std::vector<std::string> fotos;
