@@ -292,7 +292,8 @@ struct Road {
             return parou("small-loading", "the shell did not reach the main loading screen");
 
         // The main screen shows while the game client loads its start-up files.
-        host.step(3);
+        // A few frames let its pictures arrive; the client may be quicker.
+        host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 300, 5000);
         picture("main-loading");
         if (!host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 600000, 60000) || terminou())
             return parou("main-loading", "the game client did not reach \"SPACE_SCENE\" (scene \"" + cena() + "\")");
