@@ -20,20 +20,6 @@ constexpr size_t kMaxLoginRecords = 1000;
 constexpr size_t kMaxSessions = 10000;
 constexpr size_t kMaxP = 16384;
 
-std::string xmlAttribute(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw WorldError("cannot read " + file.string());
@@ -78,9 +64,9 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 std::string answerXml(const std::string& message, long long userId, bool refused, const std::string& address = {},
                       int port = -1) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Result message=\"" + xmlAttribute(message) +
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Result message=\"" + xmlEscaped(message) +
                       "\" userId=\"" + std::to_string(userId) + "\" value=\"" + (refused ? "false" : "true") + "\"";
-    if (port >= 0) xml += " Address=\"" + xmlAttribute(address) + "\" Port=\"" + std::to_string(port) + "\"";
+    if (port >= 0) xml += " Address=\"" + xmlEscaped(address) + "\" Port=\"" + std::to_string(port) + "\"";
     return xml + "/>\n";
 }
 
@@ -159,7 +145,7 @@ GameService::Answer GameService::selectList(const std::map<std::string, std::str
     if (settings_ && get("site") == settings_->site && account && account->game) {
         const auto& role = *account->game;
         items = "  <Item ID=\"" + std::to_string(role.userId) + "\" Active=\"" + (role.active ? "true" : "false") +
-                "\" NickName=\"" + xmlAttribute(role.nickName.empty() ? account->login : role.nickName) + "\"/>\n";
+                "\" NickName=\"" + xmlEscaped(role.nickName.empty() ? account->login : role.nickName) + "\"/>\n";
     }
     return {200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Result>\n" + items + "</Result>\n"};
 }

@@ -1,5 +1,6 @@
 #include "devserver/GameWorld.h"
 
+#include "devserver/Text.h"
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -12,20 +13,6 @@
 
 namespace ambrel::devserver {
 namespace {
-
-std::string xmlText(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -122,29 +109,29 @@ RsaKeyPair makeRsaKeyPair(int bits) {
 
 std::string gameConfigTemplate(const GameSettings& s, const RsaKeyPair& key) {
     std::string startup;
-    for (const auto& f : s.startupFiles) startup += "      <FILE value=\"" + xmlText(f) + "\"/>\n";
+    for (const auto& f : s.startupFiles) startup += "      <FILE value=\"" + xmlEscaped(f) + "\"/>\n";
     // "{BASE}" is the server's own address, filled when the document is served.
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<root>\n"
            "  <config>\n"
            "    <LANGUAGE value=\"" +
-           xmlText(s.language) +
+           xmlEscaped(s.language) +
            "\"/>\n"
            "    <IDIOMAS value=\"" +
-           xmlText(s.languages) +
+           xmlEscaped(s.languages) +
            "\"/>\n"
            "    <VERSION value=\"" +
-           xmlText(s.version) +
+           xmlEscaped(s.version) +
            "\"/>\n"
            "    <REQUEST_PATH value=\"{BASE}/game/\"/>\n"
            "    <TEMPLATE_PATH value=\"{BASE}/template/\"/>\n"
            "    <ResourcePath value=\"{BASE}/res/\"/>\n"
            "    <Backup_ResourcePath value=\"{BASE}/res/\"/>\n"
            "    <NODE site=\"" +
-           xmlText(s.site) +
+           xmlEscaped(s.site) +
            "\">\n"
            "      <CLIENT_LOGIN_NAME value=\"" +
-           xmlText(s.title) +
+           xmlEscaped(s.title) +
            "\"/>\n"
            "      <SITE value=\"{BASE}/site\"/>\n"
            "      <RSAKey PublicKeyModulus=\"" +
@@ -165,8 +152,8 @@ std::string gameConfigTemplate(const GameSettings& s, const RsaKeyPair& key) {
 }
 
 std::string gameSitePage(const GameSettings& s) {
-    return "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" + xmlText(s.title) +
-           "</title></head>\n<body>\n<h1>" + xmlText(s.title) +
+    return "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>" + xmlEscaped(s.title) +
+           "</title></head>\n<body>\n<h1>" + xmlEscaped(s.title) +
            "</h1>\n<p>Sign in again from the application to play.</p>\n</body>\n</html>\n";
 }
 

@@ -17,8 +17,24 @@ void CustomBitmap::freePicture() {
     setBitmapData(nullptr);
 }
 
+namespace {
+// A sheet's bitmap entry names its own bitmap class as its link, and the
+// factory copies that link onto the bitmap the class built: that bitmap
+// already has its picture, so the link is only recorded.
+bool namesBitmapClass(const std::string& link) {
+    const auto& domain = utils::ClassUtils::uiSourceDomain();
+    if (!domain || !domain->hasDefinition(link)) return false;
+    auto def = utils::ClassUtils::getDefinition(link);
+    return def->qualifiedName() == CustomBitmap::kClassName || def->isSubclassOf(CustomBitmap::kClassName);
+}
+} // namespace
+
 void CustomBitmap::setResourceLink(const std::string& link) {
     if (link == resourceLink_) return;
+    if (!link.empty() && namesBitmapClass(link)) {
+        resourceLink_ = link;
+        return;
+    }
     freePicture();
     resourceLink_ = link;
     if (link.empty()) return;

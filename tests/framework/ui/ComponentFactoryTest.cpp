@@ -113,6 +113,25 @@ TEST_F(StyleTest, creatChoosesComponentThenBitmapThenCustomThenAPlainClass) {
     EXPECT_FALSE(factory().creatBitmapData("no.such.Picture"));
 }
 
+TEST_F(StyleTest, aBitmapEntryBuildsItsClassWithThePictureThatClassMade) {
+    // The entry's link is the bitmap's own class; copying it onto the bitmap
+    // must not throw the picture away for a class that is no picture.
+    factory().setup(std::string_view(R"(<style name="gems">
+        <bitmap resourceLink="test.GemBitmap" x="3" alpha="0.5"/>
+      </style>)"));
+    auto gem = std::dynamic_pointer_cast<CustomBitmap>(factory().creat("test.GemBitmap"));
+    ASSERT_TRUE(gem);
+    ASSERT_TRUE(gem->bitmapData());
+    EXPECT_EQ(gem->bitmapData()->width(), 10);
+    EXPECT_EQ(gem->resourceLink(), "test.GemBitmap");
+    EXPECT_EQ(gem->x(), 3);
+    EXPECT_DOUBLE_EQ(gem->alpha(), 0.5);
+    // A later link to a picture class still rebuilds the picture.
+    gem->setResourceLink("asset.test.Icon");
+    ASSERT_TRUE(gem->bitmapData());
+    EXPECT_EQ(gem->bitmapData()->height(), 8);
+}
+
 TEST_F(StyleTest, onlyUiKindsAreBuiltAndUnknownNamesRaise) {
     factory().setup(std::string_view(R"(<style name="kinds">
         <component classname="flash.utils.Timer" stylename="timer"/>

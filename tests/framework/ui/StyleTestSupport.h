@@ -5,6 +5,7 @@
 #include "framework/ui/Component.h"
 #include "framework/ui/ComponentFactory.h"
 #include "framework/ui/ComponentGroupManager.h"
+#include "framework/ui/CustomBitmap.h"
 #include "framework/ui/LayoutClasses.h"
 #include "framework/ui/StyleClasses.h"
 #include "framework/ui/UiBaseClasses.h"
@@ -57,6 +58,12 @@ public:
 
 // A component whose back is built by style name when the property is set,
 // as buttons and frames build their parts.
+// A bitmap class of a sheet's bitmap entry: it makes its own picture.
+class GemBitmap : public com::quillsen::ui::image::CustomBitmap {
+public:
+    GemBitmap() : CustomBitmap(std::make_shared<IconPicture>()) {}
+};
+
 class Backed : public Component {
 public:
     std::string back;
@@ -81,6 +88,10 @@ inline void declareModuleClasses(ApplicationDomain& d) {
         .base(Component::kClassName)
         .factory([](const Args&) { return Component::create<GroupedWindow>(); })
         .property("groupList", &GroupedWindow::groupListValue, &GroupedWindow::setGroupList)
+        .registerIn(d);
+    ClassBuilder<GemBitmap>("test.GemBitmap")
+        .base(com::quillsen::ui::image::CustomBitmap::kClassName)
+        .factory([](const Args&) { return std::make_shared<GemBitmap>(); })
         .registerIn(d);
     ClassBuilder<Backed>("test.Backed")
         .base(Component::kClassName)

@@ -112,9 +112,19 @@ ambrel::ClassRef Menu::declareClass(ambrel::ApplicationDomain& domain) {
         .registerIn(domain);
 }
 
+GemBitmap::GemBitmap() : CustomBitmap(ComponentFactory::Instance()->creatBitmapData("asset.gallery.IconGem")) {}
+
+ambrel::ClassRef GemBitmap::declareClass(ambrel::ApplicationDomain& domain) {
+    return ambrel::ClassBuilder<GemBitmap>(kClassName)
+        .base(CustomBitmap::kClassName)
+        .factory([](const ambrel::Args&) { return std::make_shared<GemBitmap>(); })
+        .registerIn(domain);
+}
+
 void registerGalleryParts(ambrel::ApplicationDomain& domain) {
     Window::declareClass(domain);
     Menu::declareClass(domain);
+    GemBitmap::declareClass(domain);
 }
 
 } // namespace gallery

@@ -3,6 +3,7 @@
 // the movie's pictures through the component factory, and text helpers for
 // the captions beside every exhibit.
 #include "framework/ui/Component.h"
+#include "framework/ui/CustomBitmap.h"
 
 #include "platform/display/ScaleBitmap.h"
 #include "platform/display/TextField.h"
@@ -60,6 +61,18 @@ protected:
 
 private:
     std::string entries_;
+};
+
+// The gem as a bitmap class of its own, which makes its picture from
+// "asset.gallery.IconGem": what a sheet's bitmap entry names.
+class GemBitmap : public com::quillsen::ui::image::CustomBitmap {
+public:
+    static constexpr const char* kClassName = "asset.gallery.GemBitmap";
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
+    GemBitmap();
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
 };
 
 void registerGalleryParts(ambrel::ApplicationDomain& domain);

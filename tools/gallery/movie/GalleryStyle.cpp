@@ -34,6 +34,7 @@ constexpr const char* kSheet = R"xml(<style name="gallery" source="ui/zh_cn/swf/
     <bitmapData resourceLink="asset.gallery.IconStar" stylename="asset.gallery.IconStar"/>
     <bitmapData resourceLink="asset.gallery.IconClose" stylename="asset.gallery.IconClose"/>
     <bitmapData resourceLink="asset.gallery.IconGem" stylename="asset.gallery.IconGem"/>
+    <bitmap resourceLink="asset.gallery.GemBitmap" stylename="asset.gallery.GemBitmap"/>
   </bitmaps>
   <customDisplay>
     <custom classname="flash.display.Sprite" stylename="gallery.Board" x="20" y="70"/>

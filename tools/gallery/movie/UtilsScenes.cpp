@@ -184,6 +184,15 @@ void displayUtilities(SceneContext& s) {
     // the traced outline, and the sampled squares (probed where they hit).
     auto hits = panel(s.board, 520, 250, 460, 190, "hit areas: traced outline (left), sampled squares (right)");
     auto gemPixels = factory.creatBitmapData("asset.gallery.IconGem");
+    // The sheet's bitmap entry: its own class, with the picture that class made.
+    {
+        auto entryGem =
+            std::dynamic_pointer_cast<com::quillsen::ui::image::CustomBitmap>(factory.creat("asset.gallery.GemBitmap"));
+        check(entryGem && entryGem->bitmapData() && entryGem->bitmapData()->width() == gemPixels->width(),
+              "the sheet's bitmap entry built no gem");
+        check(entryGem->resourceLink() == "asset.gallery.GemBitmap", "the bitmap entry's link was not recorded");
+        entryGem->dispose();
+    }
     for (int k = 0; k < 2; ++k) {
         auto holder = std::make_shared<ambrel::Sprite>();
         holder->setX(60 + k * 220);
