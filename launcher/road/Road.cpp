@@ -188,7 +188,7 @@ struct Road {
         host.step(2);
         if (app->tela()) return fail("game start", "the login screen is still there");
         if (!app->botao()) return fail("game start", "no connection button");
-        return recursos(inicio);
+        return pelaShell(inicio);
     }
 
     // The shell's progress, read by name in its code domain.
@@ -248,7 +248,7 @@ struct Road {
 
     // The shell's own road: the language, the login queue, the small and the
     // main loading screen, then the game client's first scene.
-    int recursos(int inicio) {
+    int pelaShell(int inicio) {
         launcher::tentaPasso("finding the shell's class", [&] {
             auto domain = app->jogo() ? app->jogo()->contentLoaderInfo()->applicationDomain() : nullptr;
             if (domain && domain->hasDefinition("Loading")) loading = domain->getDefinition("Loading");
