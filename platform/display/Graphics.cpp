@@ -150,13 +150,28 @@ bool pathBounds(const Path& path, double& l, double& t, double& r, double& b) {
 
 cairo_pattern_t* makeGradient(const FillStyle& f) {
     constexpr double kHalf = 819.2;
+    const Matrix& m = f.matrix;
+    const double det = m.a * m.d - m.b * m.c;
+    if (f.kind == FillStyle::Kind::Linear && det != 0 && std::isfinite(det)) {
+        // A linear gradient depends only on the gradient square's x, so its
+        // two ends are placed in user space directly. Handing cairo the
+        // inverse of a thin box turned by a quarter turn instead gives entries
+        // past pixman's fixed-point range, and the fill vanished.
+        const double gx = m.d / det, gy = -m.c / det; // how the square's x grows with the user point
+        const double g2 = gx * gx + gy * gy;
+        auto* p = cairo_pattern_create_linear(m.tx - kHalf * gx / g2, m.ty - kHalf * gy / g2, m.tx + kHalf * gx / g2,
+                                              m.ty + kHalf * gy / g2);
+        for (auto& s : f.stops) cairo_pattern_add_color_stop_rgba(p, s.offset, s.r, s.g, s.b, s.a);
+        cairo_pattern_set_extend(p, f.extend);
+        return p;
+    }
     cairo_pattern_t* p;
     if (f.kind == FillStyle::Kind::Linear) p = cairo_pattern_create_linear(-kHalf, 0, kHalf, 0);
     else p = cairo_pattern_create_radial(f.focal * kHalf, 0, 0, 0, 0, kHalf);
     for (auto& s : f.stops) cairo_pattern_add_color_stop_rgba(p, s.offset, s.r, s.g, s.b, s.a);
     cairo_pattern_set_extend(p, f.extend);
-    cairo_matrix_t m = toCairo(f.matrix.inverted());
-    cairo_pattern_set_matrix(p, &m);
+    cairo_matrix_t cm = toCairo(m.inverted());
+    cairo_pattern_set_matrix(p, &cm);
     return p;
 }
 

@@ -92,6 +92,21 @@ TEST(Graphics, LinearGradientRunsAcrossItsBox) {
     EXPECT_TRUE(near(bd->getPixel32(50, 5), 0xFF7F007Fu, 4)) << std::hex << bd->getPixel32(50, 5);
 }
 
+TEST(Graphics, AThinGradientBoxTurnedByAQuarterTurnFarFromTheOriginStillFills) {
+    // A loading bar: 360 x 8 at (320, 494), its gradient run downwards.
+    Graphics g;
+    g.beginGradientFill("linear", {0xFFE27A, 0xFF8A00, 0xB02A00}, {1, 1, 1}, {0, 120, 255},
+                        Matrix::gradientBox(360, 8, 3.14159265358979 / 2, 320, 494));
+    g.drawRoundRect(320, 494, 130, 8, 8, 8);
+    g.endFill();
+    auto bd = renderGraphics(g, 700, 510);
+    const std::uint32_t mid = bd->getPixel32(380, 498);
+    EXPECT_GT(alphaOf(mid), 248) << std::hex << mid;
+    EXPECT_GT(redOf(mid), 240) << std::hex << mid;
+    EXPECT_NEAR(greenOf(mid), 0x8A, 12) << std::hex << mid;
+    EXPECT_EQ(alphaOf(bd->getPixel32(500, 498)), 0); // past the bar's end
+}
+
 TEST(Graphics, LinearGradientPadsBeyondItsBoxAndHonoursRatios) {
     Graphics g;
     // Box covers x 20..80; ratio 128 puts the switch at the box's centre.
