@@ -261,11 +261,20 @@ bool flag(const fs::path& f, const std::string& code) {
     roundedRect(cr, 0, 0, W, H, 8);
     cairo_clip(cr);
     if (code == "zh_cn") {
-        rgb(cr, 0xd52b1e);
+        // The game's "zh_cn" table is its Portuguese one (the picker labels it
+        // "Português"), so its flag is Brazil's.
+        rgb(cr, 0x009c3b);
         cairo_paint(cr);
-        rgb(cr, 0xffde00);
-        star(cr, 36, 34, 20, 0);
-        for (int i = 0; i < 4; ++i) star(cr, 72 + 10 * (i % 2), 14 + 16 * i, 6, 0.3 * i);
+        rgb(cr, 0xffdf00);
+        cairo_move_to(cr, W / 2.0, 12);
+        cairo_line_to(cr, W - 14, H / 2.0);
+        cairo_line_to(cr, W / 2.0, H - 12);
+        cairo_line_to(cr, 14, H / 2.0);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        rgb(cr, 0x002776);
+        cairo_arc(cr, W / 2.0, H / 2.0, 27, 0, 2 * PI);
+        cairo_fill(cr);
     } else if (code == "es") {
         rgb(cr, 0xc60b1e);
         cairo_paint(cr);
