@@ -25,20 +25,6 @@ using com::quillsen::ui::controls::AbstractTextButton;
 using com::quillsen::ui::controls::BaseButton;
 using com::quillsen::ui::controls::IconButton;
 
-template <class T> std::shared_ptr<T> build(const std::string& stylename) {
-    auto made = std::dynamic_pointer_cast<T>(ComponentFactory::Instance()->creat(stylename));
-    check(made != nullptr, "the factory did not build " + stylename + " as its class");
-    return made;
-}
-
-void label(SceneContext& s, const std::string& text, double x, double y, double w, double size = 12,
-           std::uint32_t color = 0xFFE186u) {
-    auto c = caption(text, size, color, w);
-    c->setX(x);
-    c->setY(y);
-    s.board->addChild(c);
-}
-
 // The times (ms after the press) of each "change" while the pointer holds
 // the button for holdMs; disableAtMs >= 0 disables it on the way.
 std::vector<double> hold(SceneContext& s, const std::shared_ptr<BaseButton>& button, double holdMs,

@@ -40,20 +40,6 @@ using com::quillsen::ui::LayerManager;
 using com::quillsen::ui::controls::Frame;
 using com::quillsen::ui::controls::IconButton;
 
-template <class T> std::shared_ptr<T> build(const std::string& stylename) {
-    auto made = std::dynamic_pointer_cast<T>(ComponentFactory::Instance()->creat(stylename));
-    check(made != nullptr, "the factory did not build " + stylename + " as its class");
-    return made;
-}
-
-void label(SceneContext& s, const std::string& text, double x, double y, double w, double size = 12,
-           std::uint32_t color = 0xFFE186u) {
-    auto c = caption(text, size, color, w);
-    c->setX(x);
-    c->setY(y);
-    s.board->addChild(c);
-}
-
 std::string codes(const std::vector<int>& v) {
     std::string out;
     for (int c : v) out += (out.empty() ? "" : ", ") + std::to_string(c);

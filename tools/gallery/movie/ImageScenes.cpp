@@ -23,26 +23,18 @@ using com::quillsen::ui::image::Image;
 using com::quillsen::ui::image::ScaleBitmapImage;
 using com::quillsen::ui::text::FilterFrameText;
 
-template <class T> std::shared_ptr<T> build(const std::string& stylename) {
-    auto made = std::dynamic_pointer_cast<T>(ComponentFactory::Instance()->creat(stylename));
-    check(made != nullptr, "the factory did not build " + stylename + " as its class");
-    return made;
-}
-
-void label(SceneContext& s, const std::string& text, double x, double y, double w = 460, double size = 13,
-           std::uint32_t color = 0xFFE186u) {
-    auto c = caption(text, size, color, w);
-    c->setX(x);
-    c->setY(y);
-    s.board->addChild(c);
+// Captions of this scene are wider and larger by default.
+void imageLabel(SceneContext& s, const std::string& text, double x, double y, double w = 460, double size = 13,
+                std::uint32_t color = 0xFFE186u) {
+    label(s, text, x, y, w, size, color);
 }
 
 void images(SceneContext& s) {
     auto& factory = *ComponentFactory::Instance();
     const std::size_t registeredBefore = factory.registeredCount();
 
-    label(s, "Image: one picture, one filter set per frame (1 normal, 2 over, 3 pressed, 4 disabled)", 20, 56, 900, 14,
-          0xFFFFFFu);
+    imageLabel(s, "Image: one picture, one filter set per frame (1 normal, 2 over, 3 pressed, 4 disabled)", 20, 56, 900,
+               14, 0xFFFFFFu);
     for (int frame = 1; frame <= 4; ++frame) {
         auto star = build<Image>("gallery.Star");
         star->move(40 + (frame - 1) * 110, 90);
@@ -51,7 +43,7 @@ void images(SceneContext& s) {
         check(star->display() != nullptr, "the star image shows nothing");
         check(star->filters().size() == 1, "frame " + std::to_string(frame) + " of the star has " +
                                                std::to_string(star->filters().size()) + " filters, not 1");
-        label(s, "frame " + std::to_string(frame), 30 + (frame - 1) * 110, 124, 100, 12);
+        imageLabel(s, "frame " + std::to_string(frame), 30 + (frame - 1) * 110, 124, 100, 12);
     }
 
     // A new link disposes what the image showed: a component built from a
@@ -66,10 +58,10 @@ void images(SceneContext& s) {
           "the replaced display was not disposed (disposals " + std::to_string(menu->disposals) + ")");
     swap->move(500, 90);
     s.board->addChild(swap);
-    label(s, "a new link disposed the menu it showed", 470, 124, 300, 12);
+    imageLabel(s, "a new link disposed the menu it showed", 470, 124, 300, 12);
 
-    label(s, "ScaleBitmapImage: the 73 x 28 input background, grid \"10,10,63,18\" (10-pixel corners)", 20, 160, 900,
-          14, 0xFFFFFFu);
+    imageLabel(s, "ScaleBitmapImage: the 73 x 28 input background, grid \"10,10,63,18\" (10-pixel corners)", 20, 160,
+               900, 14, 0xFFFFFFu);
     const std::pair<int, int> inputSizes[] = {{73, 28}, {160, 40}, {248, 53}, {360, 28}};
     double x = 20;
     for (auto [w, h] : inputSizes) {
@@ -84,7 +76,7 @@ void images(SceneContext& s) {
         check(bitmap->drawWidth() == w && bitmap->drawHeight() == h,
               "the input background draws " + num(bitmap->drawWidth()) + " x " + num(bitmap->drawHeight()) + ", not " +
                   std::to_string(w) + " x " + std::to_string(h));
-        label(s, std::to_string(w) + " x " + std::to_string(h), x, 255, 120, 12);
+        imageLabel(s, std::to_string(w) + " x " + std::to_string(h), x, 255, 120, 12);
         x += w + 24;
     }
     // A grid of three numbers is refused; the grid before it stays.
@@ -101,8 +93,8 @@ void images(SceneContext& s) {
           "a grid of three numbers was taken");
     probe->dispose();
 
-    label(s, "ScaleBitmapImage: the 96 x 96 window back, grid \"32,32,64,64\" (32-pixel corners)", 20, 285, 900, 14,
-          0xFFFFFFu);
+    imageLabel(s, "ScaleBitmapImage: the 96 x 96 window back, grid \"32,32,64,64\" (32-pixel corners)", 20, 285, 900,
+               14, 0xFFFFFFu);
     const std::pair<int, int> panelSizes[] = {{96, 96}, {300, 140}, {460, 200}};
     x = 20;
     for (auto [w, h] : panelSizes) {
@@ -111,7 +103,7 @@ void images(SceneContext& s) {
         back->setHeight(h);
         back->move(x, 320);
         s.board->addChild(back);
-        label(s, std::to_string(w) + " x " + std::to_string(h), x, 320 + h + 4, 120, 12);
+        imageLabel(s, std::to_string(w) + " x " + std::to_string(h), x, 320 + h + 4, 120, 12);
         x += w + 30;
     }
     s.driver.say("images: four frames of filters, a replaced display disposed, 9-slice backgrounds at " +
@@ -121,7 +113,7 @@ void images(SceneContext& s) {
 }
 
 void text(SceneContext& s) {
-    label(s, "FilterFrameText: a text format and a glow from the sheet", 20, 56, 900, 14, 0xFFFFFFu);
+    imageLabel(s, "FilterFrameText: a text format and a glow from the sheet", 20, 56, 900, 14, 0xFFFFFFu);
     const std::pair<const char*, const char*> lines[] = {
         {"Latin", "The quick brown fox jumps over the lazy dog"},
         {"Arabic", "مرحبا بكم في عالم أمبريل"},
@@ -137,11 +129,12 @@ void text(SceneContext& s) {
         check(field->text() == words, std::string(script) + " text reads back as \"" + field->text() + "\"");
         check(field->textWidth() > 40 && field->filters().size() == 1,
               std::string(script) + " text is not laid out with its glow");
-        label(s, script, 20, y + 8, 100, 14);
+        imageLabel(s, script, 20, y + 8, 100, 14);
         y += 46;
     }
 
-    label(s, "shortened to 220 pixels (isAutoFitLength), never splitting a character", 20, 236, 900, 14, 0xFFFFFFu);
+    imageLabel(s, "shortened to 220 pixels (isAutoFitLength), never splitting a character", 20, 236, 900, 14,
+               0xFFFFFFu);
     const std::pair<const char*, const char*> longLines[] = {
         {"Latin", "A name far too long for its little field"},
         {"Arabic", "اسم طويل جدا لا يتسع في هذا الحقل الصغير"},
@@ -162,8 +155,8 @@ void text(SceneContext& s) {
         x += 320;
     }
 
-    label(s, "grows once to fit (60 x 20 given), and a format per frame (1 normal, 2 over)", 20, 316, 900, 14,
-          0xFFFFFFu);
+    imageLabel(s, "grows once to fit (60 x 20 given), and a format per frame (1 normal, 2 over)", 20, 316, 900, 14,
+               0xFFFFFFu);
     auto grow = build<FilterFrameText>("gallery.Grow");
     grow->setText("This text grows its field");
     grow->setX(20);
@@ -183,7 +176,7 @@ void text(SceneContext& s) {
               "frame " + std::to_string(frame) + " shows colour " + num(color));
     }
 
-    label(s, "an input field over its 9-slice background, typed into", 20, 396, 900, 14, 0xFFFFFFu);
+    imageLabel(s, "an input field over its 9-slice background, typed into", 20, 396, 900, 14, 0xFFFFFFu);
     auto back = build<com::quillsen::ui::image::ScaleBitmapImage>("gallery.InputBack");
     back->move(20, 426);
     s.board->addChild(back);

@@ -18,12 +18,6 @@ using com::quillsen::toplevel::StageReferance;
 using com::quillsen::ui::ComponentFactory;
 using com::quillsen::ui::LayerManager;
 
-template <class T> std::shared_ptr<T> build(const std::string& stylename) {
-    auto made = std::dynamic_pointer_cast<T>(ComponentFactory::Instance()->creat(stylename));
-    check(made != nullptr, "the factory did not build " + stylename);
-    return made;
-}
-
 // Index of a child in its layer, -1 when it is not there.
 int indexIn(const std::shared_ptr<ambrel::DisplayObjectContainer>& layer, const ambrel::DisplayObjectRef& child) {
     if (!layer || !child) return -1;

@@ -1,5 +1,7 @@
 #include "Scenes.h"
 
+#include "GalleryParts.h"
+
 #include "platform/core/Function.h"
 #include "platform/core/Value.h"
 
@@ -33,5 +35,12 @@ const std::vector<Scene>& scenes() {
 }
 
 std::string num(double v) { return ambrel::numberToString(v); }
+
+void label(SceneContext& s, const std::string& text, double x, double y, double w, double size, std::uint32_t color) {
+    auto c = caption(text, size, color, w);
+    c->setX(x);
+    c->setY(y);
+    s.board->addChild(c);
+}
 
 } // namespace gallery

@@ -4,9 +4,11 @@
 // the driver the gallery program hands over by name, checks what the
 // framework did, writes its picture and takes its exhibits down again. A
 // check that fails throws SceneFailure with what was seen.
+#include "framework/ui/ComponentFactory.h"
 #include "platform/core/Record.h"
 #include "platform/display/DisplayObjectContainer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +57,13 @@ inline void check(bool ok, const std::string& what) {
     if (!ok) throw SceneFailure(what);
 }
 
+// What the factory builds from a style name, checked to be of class T.
+template <class T> std::shared_ptr<T> build(const std::string& stylename) {
+    auto made = std::dynamic_pointer_cast<T>(com::quillsen::ui::ComponentFactory::Instance()->creat(stylename));
+    check(made != nullptr, "the factory did not build " + stylename + " as its class");
+    return made;
+}
+
 // Where a scene puts what is not on a layer: the gallery's board, a child
 // of the document under the layers, emptied after every scene.
 struct SceneContext {
@@ -83,6 +92,10 @@ void addButtonScenes(std::vector<Scene>& out);
 void addFrameScenes(std::vector<Scene>& out);
 void addTipScenes(std::vector<Scene>& out);
 void addUtilsScenes(std::vector<Scene>& out);
+
+// A caption on the scene's board.
+void label(SceneContext& s, const std::string& text, double x, double y, double w, double size = 12,
+           std::uint32_t color = 0xFFE186u);
 
 // Text for the checks' messages.
 std::string num(double v);
