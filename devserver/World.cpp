@@ -66,20 +66,6 @@ void writeFile(const fs::path& file, const std::string& content) {
     if (!out) throw WorldError("cannot write " + file.string());
 }
 
-std::string xmlAttribute(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 constexpr const char* kResourceFolder = "res/";
 constexpr const char* kCheckListPath = "res/resouececheck.sq";
 
@@ -93,7 +79,7 @@ std::string resourceCheckList(const std::map<std::string, BuiltFile>& listing) {
         if (path.rfind(kResourceFolder, 0) != 0) continue;
         any = true;
         if (!file.listed) continue;
-        const std::string item = "    <Item name=\"" + xmlAttribute(path.substr(std::strlen(kResourceFolder))) +
+        const std::string item = "    <Item name=\"" + xmlEscaped(path.substr(std::strlen(kResourceFolder))) +
                                  "\" md5=\"" + file.md5 + "\"/>\n";
         version += item;
         if (file.check) check += item;

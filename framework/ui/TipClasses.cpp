@@ -2,30 +2,10 @@
 
 #include "framework/ui/DirectionPos.h"
 #include "framework/ui/Directions.h"
+#include "framework/ui/InterfaceDeclaration.h"
 #include "framework/ui/ShowTipManager.h"
 #include "framework/ui/TipInterfaces.h"
 #include "platform/core/Record.h"
-
-namespace {
-
-// An interface is the list of members an object must declare; calling one
-// through the interface's definition reaches the object's member of that name.
-ambrel::ClassRef declareInterface(ambrel::ApplicationDomain& domain, const char* name, const char* base,
-                                  const std::vector<std::string>& members) {
-    ambrel::ClassBuilder<ambrel::Object> b(name);
-    if (base) b.base(base);
-    for (auto& m : members) {
-        b.methodRaw(m, [m](ambrel::Object& o, const ambrel::Args& args) {
-            auto self = o.shared_from_this();
-            if (args.empty()) return ambrel::getMember(self, m);
-            ambrel::setMember(self, m, args[0]);
-            return ambrel::Value();
-        });
-    }
-    return b.registerIn(domain);
-}
-
-} // namespace
 
 namespace com::quillsen::utils {
 
@@ -56,19 +36,19 @@ ambrel::ClassRef vo::DirectionPos::declareClass(ambrel::ApplicationDomain& domai
 }
 
 ambrel::ClassRef core::ITransformableTipedDisplay::declareClass(ambrel::ApplicationDomain& domain) {
-    return declareInterface(domain, kClassName, ITipedDisplay::kClassName, members());
+    return declareInterface(domain, kClassName, ITipedDisplay::kClassName, members(), InterfaceArguments::Set);
 }
 
 ambrel::ClassRef tip::IManualTipTargetSize::declareClass(ambrel::ApplicationDomain& domain) {
-    return declareInterface(domain, kClassName, nullptr, members());
+    return declareInterface(domain, kClassName, nullptr, members(), InterfaceArguments::Set);
 }
 
 ambrel::ClassRef tip::ITip::declareClass(ambrel::ApplicationDomain& domain) {
-    return declareInterface(domain, kClassName, core::IDisplayObject::kClassName, members());
+    return declareInterface(domain, kClassName, core::IDisplayObject::kClassName, members(), InterfaceArguments::Set);
 }
 
 ambrel::ClassRef tip::ITransformableTip::declareClass(ambrel::ApplicationDomain& domain) {
-    return declareInterface(domain, kClassName, ITip::kClassName, members());
+    return declareInterface(domain, kClassName, ITip::kClassName, members(), InterfaceArguments::Set);
 }
 
 ambrel::ClassRef ShowTipManager::declareClass(ambrel::ApplicationDomain& domain) {
