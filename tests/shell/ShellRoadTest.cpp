@@ -1,174 +1,144 @@
 // The shell's start against the development server's demo world, headless on
-// the accelerated clock: language picker, role list, login with its queue and
-// the failures that must each end with a message.
-#include "shell/Loading.h"
-#include "shell/MD5Installer.h"
-#include "shell/NormalLuncher.h"
-#include "shell/loading/MaxLoading.h"
-#include "shell/loading/SmallLoading.h"
-#include "shell/manager/LanguageMgr.h"
+// the accelerated clock: language picker, role list, login with its queue,
+// the client launch and the failures that must each end with a message.
+#include "ShellRoadFixture.h"
 
-#include "framework/loader/ComponentSetting.h"
-#include "framework/loader/DisplayLoader.h"
-#include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/StageReferance.h"
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/LayerManager.h"
+#include "framework/ui/SpriteLayer.h"
 
-#include "platform/app/Browser.h"
-#include "platform/app/PlatformClasses.h"
-#include "platform/core/ApplicationDomain.h"
-#include "platform/core/ExecutionContext.h"
-#include "platform/core/Runtime.h"
-#include "platform/fs/SharedObject.h"
-#include "platform/host/HeadlessHost.h"
+#include "platform/display/TextField.h"
 #include "platform/util/Digest.h"
-#include "support/DevServer.h"
-#include "support/PlatformTest.h"
-#include "support/TempStorage.h"
+#include "platform/util/Trace.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
+#include <algorithm>
 
 using namespace ambrel;
 using shell::Loading;
 
 namespace {
 
-ambrel::testing::DevServer* server = nullptr;
+ambrel::testing::DevServer* demoWorld = nullptr;
 
-class ShellRoad : public testsupport::PlatformTest {
+class ShellRoad : public shelltest::ShellRoadFixture {
 public:
-    static void SetUpTestSuite() { server = new ambrel::testing::DevServer(); }
+    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
     static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
+        delete demoWorld;
+        demoWorld = nullptr;
     }
 
 protected:
-    ShellRoad() : PlatformTest(std::make_shared<VirtualClock>(true)) {}
-
-    void SetUp() override {
-        server->clearFaults();
-        server->clearLog();
-        resetShell();
-        registerPlatformClasses();
-        shell::registerShellClasses(ApplicationDomain::current());
-        ExecutionContext::root()->setErrorSink(
-            [this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
-        Browser::setHandler([this](const std::string& url) { opened.push_back(url); });
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
-        stage = host->stage();
-    }
-    void TearDown() override {
-        if (loading && loading->parent()) loading->parent()->removeChild(loading);
-        loading.reset();
-        resetShell();
-    }
-    static void resetShell() {
-        com::quillsen::loader::LoaderManagerII::resetForTests();
-        com::quillsen::loader::DisplayLoader::resetForTests();
-        com::quillsen::toplevel::StageReferance::resetForTests();
-        com::quillsen::ui::LayerManager::resetForTests();
-        com::quillsen::ui::ComponentFactory::resetForTests();
-        shell::MD5Installer::reset();
-        manager::LanguageMgr::reset();
-        using com::quillsen::ui::ComponentSetting;
-        ComponentSetting::md5Dic.clear();
-        ComponentSetting::checkMD5.clear();
-        ComponentSetting::MD5_OBJECT.clear();
-        ComponentSetting::ISFROMHTTPS = false;
-        loading::MaxLoading::lang = "zh_cn";
-        if (loading::SmallLoading::exists()) loading::SmallLoading::Instance()->dispose();
-        if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();
-    }
-
-    std::string token(const std::string& login, const std::string& senha) {
-        httplib::Client c("127.0.0.1", server->port());
-        auto res =
-            c.Post("/api/launcher", nlohmann::json{{"login", login}, {"senha", senha}}.dump(), "application/json");
-        auto body = nlohmann::json::parse(res->body);
-        return body.value("ficha", std::string());
-    }
-
-    // Starts the shell as the launcher does, with these start parameters over the launcher's.
-    void start(const std::string& user, const std::string& key, RecordRef extra = nullptr) {
-        auto p = makeRecord({{"user", Value(user)},
-                             {"key", Value(key)},
-                             {"site", Value("local")},
-                             {"config", Value(server->baseUrl() + "/config.xml")},
-                             {"playfb", Value("0")},
-                             {"http", Value("http:")}});
-        if (extra)
-            for (auto& [k, v] : extra->entries()) p->set(k, v);
-        Loading::setParameters(p);
-        loading = std::make_shared<Loading>();
-        loading->build();
-        stage->addChild(loading);
-    }
-    bool runTo(const std::function<bool()>& done, double virtualMs = 600000) {
-        return Runtime::instance().runUntil(done, virtualMs, 60000);
-    }
-    bool failedWith(const std::string& text) {
-        return runTo([&] { return loading->message() == text; });
-    }
-    void pickEnglish() {
-        ASSERT_TRUE(runTo([] { return loading::currentPicker() != nullptr; })) << loading->step();
-        loading::currentPicker()->choose("en");
-    }
-    std::vector<nlohmann::json> requests(const std::string& path) {
-        std::vector<nlohmann::json> out;
-        for (auto& r : server->log())
-            if (r["path"] == path) out.push_back(r);
-        return out;
-    }
-
-    testsupport::TempStorage storage;
-    std::unique_ptr<HeadlessHost> host;
-    std::shared_ptr<Stage> stage;
-    std::shared_ptr<Loading> loading;
-    std::vector<std::string> uncaught;
-    std::vector<std::string> opened;
+    ambrel::testing::DevServer& world() override { return *demoWorld; }
 };
-
-const std::string kRedirect = "，Redirecting to login screen in 3 seconds...";
 
 } // namespace
 
-TEST_F(ShellRoad, DemoLogsInThroughTheQueueAndTheFailedClientStartEndsWithAMessage) {
+namespace {
+
+// The texts of every text field below the object, in display order.
+std::vector<std::string> textsBelow(const DisplayObjectRef& root) {
+    std::vector<std::string> out;
+    std::function<void(const DisplayObjectRef&)> walk = [&](const DisplayObjectRef& d) {
+        if (auto t = std::dynamic_pointer_cast<TextField>(d)) out.push_back(t->text());
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(d))
+            for (int i = 0; i < c->numChildren(); ++i) walk(c->getChildAt(i));
+    };
+    if (root) walk(root);
+    return out;
+}
+
+// The query value of `name` in a logged request, empty when absent.
+std::string queryValue(const nlohmann::json& request, const std::string& name) {
+    const std::string query = request["query"].get<std::string>();
+    for (std::size_t at = 0; at <= query.size();) {
+        const auto end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
+    using com::quillsen::ui::ComponentSetting;
     const std::string ficha = token("demo", "ambrel123");
     server->clearLog();
     httplib::Client control("127.0.0.1", server->port());
     // The server keeps the decoded logins of the whole suite.
     const std::size_t loginsBefore = nlohmann::json::parse(control.Get("/_control/logins")->body).size();
+    util::TraceCapture trace;
     start("demo", ficha);
     pickEnglish();
-    // Two queue answers, then success; then the launch, whose client this
-    // world does not carry: four starts, each reported.
     ASSERT_TRUE(runTo([&] { return loading->queueShown(); })) << loading->step() << loading->message();
-    ASSERT_TRUE(failedWith(shell::NormalLuncher::kGaveUp)) << loading->step() << " / " << loading->message();
-    EXPECT_FALSE(loading->queueShown());
 
+    // The main loading screen's percentages, sampled every frame while it shows.
+    std::vector<double> shown;
+    bool viewWasShown = false;
+    ASSERT_TRUE(runTo([&] {
+        if (loading::MaxLoading::exists()) {
+            viewWasShown = true;
+            auto m = loading::MaxLoading::Instance();
+            if (shown.empty() || shown.back() != m->target()) shown.push_back(m->target());
+        }
+        return clientScene() == "SPACE_SCENE";
+    })) << loading->step()
+        << " / " << loading->message();
+    EXPECT_EQ(loading->step(), "client");
+    EXPECT_FALSE(loading->queueShown());
+    EXPECT_TRUE(viewWasShown);
+    EXPECT_FALSE(loading::MaxLoading::exists()) << "the view hides when the client's core is set up";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LE(shown.back(), 99);
+    EXPECT_GT(shown.back(), 43) << "the client's own stage reached the view";
+    EXPECT_TRUE(uncaught.empty()) << uncaught.front();
+
+    // The requests of the road, in order.
     auto log = server->log();
-    std::vector<std::string> paths;
-    for (auto& r : log) paths.push_back(r["path"].get<std::string>());
-    ASSERT_GE(paths.size(), 5u);
-    EXPECT_EQ(paths[0], "/config.xml");
-    const std::string query = log[0]["query"].get<std::string>();
-    ASSERT_EQ(query.rfind("rnd=", 0), 0u) << query;
-    const double rnd = std::stod(query.substr(4));
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0]["path"], "/config.xml");
+    const double rnd = std::stod(queryValue(log[0], "rnd"));
     EXPECT_GE(rnd, 0);
     EXPECT_LT(rnd, 1);
-    EXPECT_EQ(paths[1], "/game/loginselectlist");
-    EXPECT_EQ(paths[2], "/game/login");
-    EXPECT_EQ(paths[3], "/game/login");
-    EXPECT_EQ(paths[4], "/game/login");
+    EXPECT_EQ(log[1]["path"], "/game/loginselectlist");
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(log[i]["path"], "/game/login") << i;
+    EXPECT_EQ(requests("/game/login").size(), 3u);
     EXPECT_EQ(loading->loginTries(), 3);
+    std::size_t at = 5;
+    auto next = [&](const std::string& path) -> nlohmann::json {
+        while (at < log.size() && log[at]["path"] != path) ++at;
+        if (at == log.size()) {
+            ADD_FAILURE() << path << " not requested in its place";
+            return nlohmann::json{{"query", ""}};
+        }
+        return log[at++];
+    };
+    const auto checkList = next("/res/resouececheck.sq");
+    next("/res/ui/en/swf/mainloading.swf");
+    const auto background = next("/res/background.jpg");
+    const auto core = next("/res/2.png");
+    next("/res/ui/en/xml/xml.png");
+    EXPECT_EQ(queryValue(checkList, "rnd"), numberToString(ComponentSetting::LOGIN_RND));
+    EXPECT_EQ(queryValue(background, "rnd"), queryValue(checkList, "rnd")) << "one LOGIN_RND";
+    EXPECT_GE(ComponentSetting::LOGIN_RND, 0);
+    EXPECT_LT(ComponentSetting::LOGIN_RND, 10000);
+    const auto coreMd5 = ComponentSetting::md5Dic.find(
+        shell::MD5Installer::tableKey(ComponentSetting::RESOURCE_PATH, shell::NormalLuncher::CORE_CODE));
+    ASSERT_NE(coreMd5, ComponentSetting::md5Dic.end());
+    EXPECT_EQ(queryValue(core, "rnd"), coreMd5->second) << "the core is asked for by its listed md5";
+    EXPECT_EQ(requests("/res/2.png").size(), 1u);
+    EXPECT_TRUE(requests("/game/logReuest").empty());
+
+    // The queue's re-polls, 5000 ms after each queue answer.
+    std::vector<double> tries;
+    for (const auto& line : trace.lines())
+        if (line.rfind("load login : ", 0) == 0) tries.push_back(std::stod(line.substr(13)));
+    ASSERT_EQ(tries.size(), 3u);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GE(tries[i] - tries[i - 1], 5000) << i;
+        EXPECT_LT(tries[i] - tries[i - 1], 6000) << i;
+    }
 
     auto logins = nlohmann::json::parse(control.Get("/_control/logins")->body);
     ASSERT_EQ(logins.size(), loginsBefore + 3);
@@ -176,6 +146,7 @@ TEST_F(ShellRoad, DemoLogsInThroughTheQueueAndTheFailedClientStartEndsWithAMessa
     EXPECT_EQ(logins.back()["userId"].get<int>(), 1001);
     EXPECT_EQ(logins.back()["message"], "Login Succeed");
 
+    // What the client was handed.
     auto info = loading->userInfo();
     EXPECT_EQ(info->get("userId").toInt32(), 1001);
     EXPECT_TRUE(info->get("isActive").toBoolean());
@@ -183,22 +154,22 @@ TEST_F(ShellRoad, DemoLogsInThroughTheQueueAndTheFailedClientStartEndsWithAMessa
     EXPECT_EQ(info->get("key").toString(), util::md5Hex(std::string_view(temp)));
     EXPECT_EQ(logins.back()["tempPassword"].get<std::string>(), temp);
     EXPECT_EQ(*loading->config().child("LANGUAGE").attribute("value"), "en");
-    EXPECT_EQ(*loading->config().descendants("SocktPath").front().attribute("SocketPort"), "9");
+    auto socket = loading->config().descendants("SocktPath");
+    ASSERT_EQ(socket.size(), 1u);
+    EXPECT_EQ(*socket.front().attribute("value"), "127.0.0.1");
+    EXPECT_EQ(*socket.front().attribute("SocketPort"), "9");
 
     auto prefs = SharedObject::getLocal("tavenmoor_prefs", "/")->data();
     EXPECT_EQ(prefs->get("idioma").toString(), "en");
     EXPECT_EQ(prefs->get("idiomaAtual").toString(), "en");
     EXPECT_EQ(prefs->get("idiomasDisponiveis").toString(), "zh_cn,es,tr,en");
 
-    // Four starts, each asking the server for the core and reporting once.
-    EXPECT_EQ(requests("/res/2.png").size(), 4u);
-    // The last report is sent as the message shows.
-    ASSERT_TRUE(runTo([&] { return requests("/game/logReuest").size() >= 4; }));
-    auto reports = requests("/game/logReuest");
-    EXPECT_EQ(reports.size(), 4u);
-    for (auto& r : reports)
-        EXPECT_NE(r["query"].get<std::string>().find("text=UserId%3A1001%20%20"), std::string::npos) << r["query"];
-    EXPECT_FALSE(loading::MaxLoading::exists());
+    // The client's scene greets the player and names the socket it was given.
+    auto layer = com::quillsen::ui::LayerManager::Instance()->getLayerByType(5);
+    ASSERT_TRUE(layer);
+    const auto texts = textsBelow(layer);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Welcome to Ambrel, demo!"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Game server: 127.0.0.1:9"), texts.end());
 }
 
 TEST_F(ShellRoad, ABannedAccountSeesItsRefusalWithTheQueuePanelGoneAndIsSentToTheSite) {

@@ -1,0 +1,168 @@
+#pragma once
+// The shell started as the launcher starts it, against a development server,
+// headless on the accelerated clock. The package folder trusts the build's
+// code key, so the game client's modules load and run as in the application.
+// A suite gives the world (the demo world or a variant of it) by `world()`.
+#include "shell/Loading.h"
+#include "shell/MD5Installer.h"
+#include "shell/NormalLuncher.h"
+#include "shell/loading/MaxLoading.h"
+#include "shell/loading/SmallLoading.h"
+#include "shell/manager/LanguageMgr.h"
+
+#include "framework/loader/ComponentSetting.h"
+#include "framework/loader/DisplayLoader.h"
+#include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/StageReferance.h"
+#include "framework/ui/ComponentFactory.h"
+#include "framework/ui/LayerManager.h"
+
+#include "platform/app/Browser.h"
+#include "platform/app/PlatformClasses.h"
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ExecutionContext.h"
+#include "platform/core/Runtime.h"
+#include "platform/fs/SharedObject.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/net/HttpEngine.h"
+#include "support/DevServer.h"
+#include "support/PlatformTest.h"
+#include "support/TempStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shelltest {
+
+class ShellRoadFixture : public ambrel::testsupport::PlatformTest {
+protected:
+    ShellRoadFixture() : PlatformTest(std::make_shared<ambrel::VirtualClock>(true)) {}
+
+    // The world this suite's shell talks to.
+    virtual ambrel::testing::DevServer& world() = 0;
+
+    void SetUp() override {
+        using namespace ambrel;
+        server = &world();
+        server->clearFaults();
+        server->clearLog();
+        std::filesystem::copy_file(std::filesystem::path(AMBREL_OUT_DIR) / "app" / "code-keys.txt",
+                                   storage.app() / "code-keys.txt");
+        resetShell();
+        registerPlatformClasses();
+        shell::registerShellClasses(ApplicationDomain::current());
+        ExecutionContext::root()->setErrorSink(
+            [this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
+        Browser::setHandler([this](const std::string& url) { opened.push_back(url); });
+        HostOptions o;
+        o.headless = true;
+        o.screenWidth = o.stageWidth = 1000;
+        o.screenHeight = o.stageHeight = 600;
+        host = std::make_unique<HeadlessHost>(o);
+        stage = host->stage();
+    }
+    void TearDown() override {
+        if (loading && loading->parent()) loading->parent()->removeChild(loading);
+        loading.reset();
+        resetShell();
+        // No answer of this test may reach the next one.
+        ambrel::Runtime::instance().runUntil([] { return ambrel::HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    }
+    static void resetShell() {
+        using com::quillsen::ui::ComponentSetting;
+        com::quillsen::loader::LoaderManagerII::resetForTests();
+        com::quillsen::loader::DisplayLoader::resetForTests();
+        com::quillsen::toplevel::StageReferance::resetForTests();
+        com::quillsen::ui::LayerManager::resetForTests();
+        com::quillsen::ui::ComponentFactory::resetForTests();
+        shell::MD5Installer::reset();
+        manager::LanguageMgr::reset();
+        ComponentSetting::md5Dic.clear();
+        ComponentSetting::checkMD5.clear();
+        ComponentSetting::MD5_OBJECT.clear();
+        ComponentSetting::ISFROMHTTPS = false;
+        loading::MaxLoading::lang = "zh_cn";
+        if (loading::SmallLoading::exists()) loading::SmallLoading::Instance()->dispose();
+        if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();
+    }
+
+    // A portal token issued to the account, as the launcher's sign-in gets it.
+    std::string token(const std::string& login, const std::string& senha) {
+        httplib::Client c("127.0.0.1", server->port());
+        auto res =
+            c.Post("/api/launcher", nlohmann::json{{"login", login}, {"senha", senha}}.dump(), "application/json");
+        if (!res) return {};
+        auto body = nlohmann::json::parse(res->body, nullptr, false);
+        return body.is_object() ? body.value("ficha", std::string()) : std::string();
+    }
+
+    // Starts the shell as the launcher does, with these start parameters over the launcher's.
+    void start(const std::string& user, const std::string& key, ambrel::RecordRef extra = nullptr) {
+        using namespace ambrel;
+        auto p = makeRecord({{"user", Value(user)},
+                             {"key", Value(key)},
+                             {"site", Value("local")},
+                             {"config", Value(server->baseUrl() + "/config.xml")},
+                             {"playfb", Value("0")},
+                             {"http", Value("http:")}});
+        if (extra)
+            for (auto& [k, v] : extra->entries()) p->set(k, v);
+        shell::Loading::setParameters(p);
+        loading = std::make_shared<shell::Loading>();
+        loading->build();
+        stage->addChild(loading);
+    }
+    // Stops the shell of this test so that another may start in it.
+    void stopShell() {
+        if (loading && loading->parent()) stage->removeChild(loading);
+        resetShell();
+        server->clearFaults();
+        server->clearLog();
+        opened.clear();
+    }
+    bool runTo(const std::function<bool()>& done, double virtualMs = 600000) {
+        return ambrel::Runtime::instance().runUntil(done, virtualMs, 60000);
+    }
+    bool failedWith(const std::string& text) {
+        return runTo([&] { return loading->message() == text; });
+    }
+    void pickEnglish() {
+        ASSERT_TRUE(runTo([] { return loading::currentPicker() != nullptr; })) << loading->step();
+        loading::currentPicker()->choose("en");
+    }
+    std::vector<nlohmann::json> requests(const std::string& path) {
+        std::vector<nlohmann::json> out;
+        for (auto& r : server->log())
+            if (r["path"] == path) out.push_back(r);
+        return out;
+    }
+    // The scene the game client is in, empty while it has none.
+    static std::string clientScene() {
+        auto domain = ambrel::ApplicationDomain::current();
+        if (!domain->hasDefinition("brevan.scene.SceneManager")) return {};
+        auto manager = domain->getDefinition("brevan.scene.SceneManager")->getStatic("instance").toObject();
+        return manager ? ambrel::getMember(manager, "currentType").toString() : std::string();
+    }
+    void shot(const std::string& name) {
+        auto dir = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
+        std::filesystem::create_directories(dir);
+        host->renderPng((dir / name).string());
+    }
+
+    static inline const std::string kRedirect = "，Redirecting to login screen in 3 seconds...";
+
+    ambrel::testing::DevServer* server = nullptr;
+    ambrel::testsupport::TempStorage storage;
+    std::unique_ptr<ambrel::HeadlessHost> host;
+    std::shared_ptr<ambrel::Stage> stage;
+    std::shared_ptr<shell::Loading> loading;
+    std::vector<std::string> uncaught;
+    std::vector<std::string> opened;
+};
+
+} // namespace shelltest
