@@ -1,0 +1,232 @@
+// The game client's launch on the shell's road when the core or the style
+// archive is not what it should be: each failed start is reported to the game
+// server and tried again 2000 ms later with the core asked for anew, at most
+// four times, and then the player is told. A style sheet that is not XML is
+// only skipped.
+#include "ShellRoadFixture.h"
+
+#include "platform/util/Bytes.h"
+#include "platform/util/Trace.h"
+#include "platform/util/Zip.h"
+
+#include <zip.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using namespace ambrel;
+using shell::NormalLuncher;
+namespace fs = std::filesystem;
+
+namespace {
+
+ambrel::testing::DevServer* demoWorld = nullptr;
+ambrel::testing::DevServer* coreWithoutEntry = nullptr;
+
+// A query value as the server received it, percent-decoded.
+std::string decodedQuery(const nlohmann::json& request, const std::string& name) {
+    const std::string query = request["query"].get<std::string>();
+    for (std::size_t at = 0; at <= query.size();) {
+        const auto end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        if (pair.rfind(name + "=", 0) == 0) {
+            std::string out;
+            for (std::size_t i = name.size() + 1; i < pair.size(); ++i) {
+                if (pair[i] == '%' && i + 2 < pair.size()) {
+                    out += static_cast<char>(std::stoi(pair.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else {
+                    out += pair[i] == '+' ? ' ' : pair[i];
+                }
+            }
+            return out;
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A ZIP archive of these entries, in order.
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(out);
+    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    if (!za) throw std::runtime_error("zip_open_from_source");
+    for (const auto& [name, data] : entries) {
+        zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
+        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
+    }
+    if (zip_close(za) != 0) throw std::runtime_error("zip_close");
+    std::string bytes;
+    if (zip_source_open(out) == 0) {
+        zip_source_seek(out, 0, SEEK_END);
+        bytes.resize(static_cast<std::size_t>(zip_source_tell(out)));
+        zip_source_seek(out, 0, SEEK_SET);
+        zip_source_read(out, bytes.data(), bytes.size());
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    return bytes;
+}
+
+// The launch's failures share one way through: the demo account in English
+// until the launch gives up.
+class LaunchFailures : public shelltest::ShellRoadFixture {
+protected:
+    // Runs until the launch gives up, noting the virtual time of each
+    // request for the core.
+    void runToGivingUp(util::TraceCapture& trace, std::vector<double>& coreAsked) {
+        start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+        std::size_t seen = 0;
+        ASSERT_TRUE(runTo([&] {
+            std::size_t asked = 0;
+            for (const auto& line : trace.lines())
+                if (line.rfind("从web加载", 0) == 0 && line.size() > 10 &&
+                    line.substr(line.size() - 10) == "/res/2.png")
+                    ++asked;
+            for (; seen < asked; ++seen) coreAsked.push_back(Runtime::instance().nowMs());
+            return loading->message() == NormalLuncher::kGaveUp;
+        })) << loading->step()
+            << " / " << loading->message();
+        // The last report leaves as the message shows.
+        ASSERT_TRUE(runTo([&] { return requests("/game/logReuest").size() >= 4; }));
+    }
+    // The four reports the failed starts sent, each with this message.
+    void expectFourReports(const std::string& message) {
+        auto reports = requests("/game/logReuest");
+        ASSERT_EQ(reports.size(), 4u);
+        for (auto& r : reports) {
+            EXPECT_EQ(decodedQuery(r, "text"), "UserId:1001  " + message) << r["query"];
+            EXPECT_EQ(decodedQuery(r, "level"), "5000");
+        }
+        EXPECT_EQ(loading->step(), "failed");
+        EXPECT_TRUE(loading->messageShown());
+        EXPECT_FALSE(loading::MaxLoading::exists()) << "the view goes before the message shows";
+        EXPECT_NE(clientScene(), "SPACE_SCENE");
+    }
+};
+
+class ClientLaunch : public LaunchFailures {
+public:
+    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
+    static void TearDownTestSuite() {
+        delete demoWorld;
+        demoWorld = nullptr;
+    }
+
+protected:
+    ambrel::testing::DevServer& world() override { return *demoWorld; }
+};
+
+class CoreWithoutEntry : public LaunchFailures {
+public:
+    static void SetUpTestSuite() {
+        // The demo world whose "2.png" is another signed code module: it
+        // loads, but offers no brevan.lunch.Brevan.
+        auto variant = ambrel::testing::DevServer::demoWithoutUpdate();
+        variant["files"]["res/2.png"] = {{"from", "7.swf"}, {"check", true}};
+        coreWithoutEntry = new ambrel::testing::DevServer(variant.dump());
+    }
+    static void TearDownTestSuite() {
+        delete coreWithoutEntry;
+        coreWithoutEntry = nullptr;
+    }
+
+protected:
+    ambrel::testing::DevServer& world() override { return *coreWithoutEntry; }
+};
+
+} // namespace
+
+TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlayerIsTold) {
+    util::TraceCapture trace;
+    std::vector<double> coreAsked;
+    runToGivingUp(trace, coreAsked);
+    expectFourReports(NormalLuncher::kStartFailed);
+
+    // Each start reached the server; each retry with a fresh rnd, 2000 ms
+    // after the failure before it.
+    auto core = requests("/res/2.png");
+    ASSERT_EQ(core.size(), 4u);
+    std::set<std::string> versions;
+    for (auto& r : core) versions.insert(decodedQuery(r, "rnd"));
+    EXPECT_EQ(versions.size(), 4u);
+    ASSERT_EQ(coreAsked.size(), 4u);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GE(coreAsked[i] - coreAsked[i - 1], NormalLuncher::kRetryMs) << i;
+        EXPECT_LT(coreAsked[i] - coreAsked[i - 1], NormalLuncher::kRetryMs + 1000) << i;
+    }
+    // And nothing more after the last.
+    const auto before = server->log().size();
+    Runtime::instance().advance(10000);
+    EXPECT_EQ(server->log().size(), before);
+}
+
+TEST_F(ClientLaunch, AStyleArchiveThatCannotBeReadFailsTheStartWithItsReport) {
+    const std::string archive = "/res/ui/en/xml/xml.png";
+    struct Case {
+        const char* what;
+        nlohmann::json fault;
+    } cases[] = {
+        {"missing", {{"path", archive}, {"statuses", {404}}}},
+        {"empty", {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", ""}}},
+        {"not a ZIP", {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", std::string(64, 'z')}}},
+        {"shorter than its header", {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", "wave9abc"}}},
+        {"cut in transit", {{"path", archive}, {"truncate", 100}}},
+        {"a header over nothing",
+         {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", "wave9" + std::string(32, 'a') + "x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        util::TraceCapture trace;
+        server->setFault(c.fault);
+        std::vector<double> coreAsked;
+        runToGivingUp(trace, coreAsked);
+        expectFourReports(NormalLuncher::kArchiveFailed);
+        EXPECT_EQ(coreAsked.size(), 4u) << "each retry asks for the core again";
+        stopShell();
+    }
+}
+
+TEST_F(ClientLaunch, AStyleSheetThatIsNotXmlIsSkippedAndTheClientRuns) {
+    // The built archive with a broken sheet ahead of the others, served
+    // without the header.
+    const fs::path served = server->worldDir() / "www" / "res" / "ui" / "en" / "xml" / "xml.png";
+    const std::string original = readFile(served);
+    const std::string builtBytes = readFile(fs::path(AMBREL_OUT_DIR) / "game" / "ui" / "en" / "xml" / "xml.png");
+    util::Zip built(util::Bytes(builtBytes.begin(), builtBytes.end()));
+    std::vector<std::pair<std::string, std::string>> entries{{"broken.xml", "<component name='x'><unclosed>"}};
+    for (std::size_t i = 0; i < built.entries().size(); ++i) {
+        const auto bytes = built.read(i);
+        entries.emplace_back(built.entries()[i].name, std::string(bytes.begin(), bytes.end()));
+    }
+    writeFile(served, zipOf(entries));
+    struct Restore {
+        fs::path file;
+        std::string bytes;
+        ~Restore() { writeFile(file, bytes); }
+    } restore{served, original};
+
+    util::TraceCapture trace;
+    start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; }))
+        << loading->step() << " / " << loading->message();
+    EXPECT_TRUE(requests("/game/logReuest").empty());
+    EXPECT_EQ(requests("/res/2.png").size(), 1u);
+    bool skipped = false;
+    for (const auto& line : trace.lines())
+        if (line.find("style sheet broken.xml skipped") != std::string::npos) skipped = true;
+    EXPECT_TRUE(skipped);
+}
