@@ -59,7 +59,8 @@ void MD5Installer::setup(const util::XmlElement& config, Done complete, Progress
         return Value();
     });
     LoaderManagerII::instance()->load(ComponentSetting::RESOURCE_PATH + ComponentSetting::MD5_FILE_NAME,
-                                      LoaderInfo::COMPRESS_TEXT_LOADER, 8, done, onProgress, nullptr, Value(), vars);
+                                      LoaderInfo::COMPRESS_TEXT_LOADER, 8, done, onProgress, nullptr, Value(), vars,
+                                      "GET", false, {kMaxListDownloadBytes, kMaxListBytes});
 }
 
 void MD5Installer::onList(const Value& content) {
@@ -72,17 +73,13 @@ void MD5Installer::onList(const Value& content) {
         for (auto& update : s.config.descendants("update"))
             changed = LoaderSavingManager::parseUpdate(update) || changed;
     }
+    // The queue answers a list past its caps with no data.
     if (content.isString()) {
-        const std::string& text = content.stringRef();
-        if (text.size() > kMaxListBytes) {
-            util::trace("MD5Installer: the check list is larger than allowed and is not read");
-        } else {
-            try {
-                fillTables(text, ComponentSetting::RESOURCE_PATH);
-                if (changed) LoaderSavingManager::updateVersionToMD5(ComponentSetting::md5Dic);
-            } catch (const std::exception& e) {
-                util::trace(std::string("MD5Installer: the check list stops reading: ") + e.what());
-            }
+        try {
+            fillTables(content.stringRef(), ComponentSetting::RESOURCE_PATH);
+            if (changed) LoaderSavingManager::updateVersionToMD5(ComponentSetting::md5Dic);
+        } catch (const std::exception& e) {
+            util::trace(std::string("MD5Installer: the check list stops reading: ") + e.what());
         }
     }
     s.completed = true;

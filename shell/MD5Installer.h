@@ -7,6 +7,7 @@
 #include "platform/util/Xml.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,8 +18,10 @@ public:
     using Done = std::function<void()>;
     using Progress = std::function<void(const com::quillsen::loader::data::LoaderInfoRef&)>;
 
-    // Past this the inflated list is not read (the tables stay empty).
-    static constexpr std::size_t kMaxListBytes = 32u << 20;
+    // Past either cap the list counts as not fetched: the tables stay empty
+    // and the start goes on.
+    static constexpr std::uint64_t kMaxListDownloadBytes = 4u << 20;
+    static constexpr std::uint64_t kMaxListBytes = 32u << 20;
 
     static void setup(const ambrel::util::XmlElement& config, Done complete, Progress progress = nullptr);
     static bool completed();

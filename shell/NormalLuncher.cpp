@@ -129,7 +129,7 @@ void NormalLuncher::loadArchive() {
         return Value();
     });
     LoaderManagerII::instance()->load(ComponentSetting::getUIConfigZIPPath(), LoaderInfo::BYTE_LOADER, 8, done,
-                                      progress);
+                                      progress, nullptr, Value(), nullptr, "GET", false, {kMaxArchiveBytes, 0});
 }
 
 int NormalLuncher::setupStyleArchive(const util::Bytes& data, const std::string& listedMd5) {

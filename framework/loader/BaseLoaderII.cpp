@@ -10,6 +10,7 @@
 #include "platform/util/Text.h"
 #include "platform/util/Trace.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace com::quillsen::loaderii {
@@ -174,7 +175,7 @@ void BaseLoaderII::vaiRede(bool conditional) {
     // this one's handlers.
     _urlLoader = std::make_shared<ambrel::URLLoader>();
     _urlLoader->dataFormat = ambrel::URLLoaderDataFormat::BINARY;
-    _urlLoader->maxBodyBytes = kMaxBodyBytes;
+    _urlLoader->maxBodyBytes = info && info->maxBytes > 0 ? std::min(info->maxBytes, kMaxBodyBytes) : kMaxBodyBytes;
     std::weak_ptr<BaseLoaderII> weak = self<BaseLoaderII>();
     auto on = [&](const char* type, auto handler) { _urlLoader->addEventListener(type, handler); };
     on(ambrel::HTTPStatusEvent::HTTP_RESPONSE_STATUS,

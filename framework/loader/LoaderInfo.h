@@ -63,6 +63,11 @@ public:
     double bytesTotal = std::numeric_limits<double>::quiet_NaN();
     // A slot for callers' analyzers; the framework neither sets nor reads it.
     ambrel::ObjectRef analyzer;
+    // Caps of this request's answer below the framework's own, 0 for none:
+    // the bytes fetched and, for a compressed text, the inflated text. Past
+    // either the request is answered with no data. Set by C++ callers only.
+    std::uint64_t maxBytes = 0;
+    std::uint64_t maxInflatedBytes = 0;
 
 protected:
     std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }

@@ -86,7 +86,8 @@ std::vector<loaderii::BaseLoaderIIRef> LoaderManagerII::allFetchers() const {
 
 void LoaderManagerII::load(const std::string& url, int type, int priority, const ambrel::FunctionRef& complete,
                            const ambrel::FunctionRef& progress, const ambrel::FunctionRef& errorFun, const Value& args,
-                           const ambrel::URLVariablesRef& urlArgs, const std::string& method, bool removeLoaded) {
+                           const ambrel::URLVariablesRef& urlArgs, const std::string& method, bool removeLoaded,
+                           LoadCaps caps) {
     // Waiting requests whose file got a loaded mark meanwhile may be served
     // by the file cache now.
     std::vector<LoaderInfoRef> marked;
@@ -124,6 +125,8 @@ void LoaderManagerII::load(const std::string& url, int type, int priority, const
     info->errorFun = errorFun;
     info->urlArgs = urlArgs;
     info->method = method.empty() ? std::string("GET") : method;
+    info->maxBytes = caps.bytes;
+    info->maxInflatedBytes = caps.inflatedBytes;
 
     if (notExist.count(lowered) || (type == LoaderInfo::MODULE_LOADER && _moduleList.count(lowered)) ||
         (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && peers::hasDomainResource(lowered))) {
@@ -263,6 +266,12 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoRef& info, const ambrel::Byt
         completeCall(info, Value::null());
         return;
     }
+    // A copy from a cache may be larger than the caller allows.
+    if (info->maxBytes > 0 && bytes->length() > info->maxBytes) {
+        ambrel::util::trace("LoaderManagerII: " + info->url + " is larger than its request allows");
+        completeCall(info, Value::null());
+        return;
+    }
     switch (info->type) {
     case LoaderInfo::BYTE_LOADER:
     case LoaderInfo::TEXT_LOADER: completeCall(info, bytes); return;
@@ -271,7 +280,10 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoRef& info, const ambrel::Byt
         std::string text;
         try {
             // Into a new buffer: the fetched bytes stay as they came.
-            auto inflated = ambrel::util::inflate(bytes->bytes, kMaxInflatedBytes);
+            const std::size_t cap = info->maxInflatedBytes > 0 && info->maxInflatedBytes < kMaxInflatedBytes
+                                        ? static_cast<std::size_t>(info->maxInflatedBytes)
+                                        : kMaxInflatedBytes;
+            auto inflated = ambrel::util::inflate(bytes->bytes, cap);
             text = ambrel::util::sanitizeUtf8(ambrel::util::toString(inflated));
         } catch (const std::exception& e) {
             ambrel::util::trace("LoaderInfo.COMPRESS_TEXT_LOADER " + info->url + ": " + e.what());

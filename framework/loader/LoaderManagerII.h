@@ -14,6 +14,7 @@
 #include "platform/core/Record.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +23,13 @@
 #include <vector>
 
 namespace com::quillsen::loader {
+
+// Caps a C++ caller may put on one answer (LoaderInfo::maxBytes and
+// maxInflatedBytes), 0 for none.
+struct LoadCaps {
+    std::uint64_t bytes = 0;
+    std::uint64_t inflatedBytes = 0;
+};
 
 class LoaderManagerII : public ambrel::EventDispatcher {
 public:
@@ -41,7 +49,7 @@ public:
     void load(const std::string& url, int type, int priority, const ambrel::FunctionRef& complete,
               const ambrel::FunctionRef& progress = nullptr, const ambrel::FunctionRef& errorFun = nullptr,
               const ambrel::Value& args = ambrel::Value(), const ambrel::URLVariablesRef& urlArgs = nullptr,
-              const std::string& method = "GET", bool removeLoaded = false);
+              const std::string& method = "GET", bool removeLoaded = false, LoadCaps caps = {});
 
     bool isLoaded(const std::string& path) const;
     // Forgets that the file was answered or failed in this run, so the next

@@ -337,6 +337,35 @@ TEST_F(LoaderTest, ACompressedTextThatWouldInflatePastTheCapIsNone) {
     EXPECT_EQ(bomb->errors, 0);
 }
 
+TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
+    // res/big.bin holds 200000 bytes; capped.txt inflates to 1000.
+    writeWorldFile(server().worldDir(), "res/capped.txt", util::deflate(util::Bytes(1000, 'x')));
+    struct Case {
+        const char* what;
+        const char* path;
+        int type;
+        com::quillsen::loader::LoadCaps caps;
+        bool delivered;
+    } cases[] = {
+        {"bytes at the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, {200000, 0}, true},
+        {"bytes past the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, {199999, 0}, false},
+        {"inflated at the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, {0, 1000}, true},
+        {"inflated past the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, {0, 999}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderManagerII::resetForTests();
+        auto cb = callbacks();
+        queue().load(url(c.path), c.type, 8, cb.complete, cb.progress, cb.error, Value(), nullptr, "GET", false,
+                     c.caps);
+        ASSERT_TRUE(runUntil([&] { return cb.answer->answered(); }));
+        EXPECT_EQ(cb.answer->calls, 1);
+        EXPECT_EQ(!cb.answer->content.isNullish(), c.delivered);
+        if (c.delivered && c.type == LoaderInfo::BYTE_LOADER) EXPECT_EQ(cb.answer->bytes()->length(), 200000u);
+        if (c.delivered && c.type != LoaderInfo::BYTE_LOADER) EXPECT_EQ(cb.answer->text(), std::string(1000, 'x'));
+    }
+}
+
 // --- answers without a download ---
 
 TEST_F(LoaderTest, AModuleAnsweredOnceIsAnsweredAtOnceWithNone) {

@@ -1,0 +1,94 @@
+// The resource check list on the shell's road: a list past its caps (4 MiB
+// fetched, 32 MiB inflated) counts as one that could not be fetched, so the
+// md5 tables stay empty and the start goes on to the next step.
+#include "ShellRoadFixture.h"
+
+#include "platform/util/Zlib.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace ambrel;
+using com::quillsen::ui::ComponentSetting;
+using shell::MD5Installer;
+namespace fs = std::filesystem;
+
+namespace {
+
+ambrel::testing::DevServer* demoWorld = nullptr;
+
+class CheckList : public shelltest::ShellRoadFixture {
+public:
+    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
+    static void TearDownTestSuite() {
+        delete demoWorld;
+        demoWorld = nullptr;
+    }
+
+protected:
+    ambrel::testing::DevServer& world() override { return *demoWorld; }
+
+    fs::path listFile() const { return server->worldDir() / "www" / "res" / "resouececheck.sq"; }
+    static std::string read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void write(const fs::path& file, const util::Bytes& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// A well-formed list whose one Item would fill the tables, padded to `size`.
+std::string listText(std::size_t size) {
+    std::string xml = "<resource><check><Item name=\"2.png\" md5=\"" + std::string(32, 'a') + "\"/></check>";
+    const std::string end = "</resource>";
+    if (size > xml.size() + end.size()) xml += std::string(size - xml.size() - end.size(), ' ');
+    return xml + end;
+}
+
+// Bytes no compression makes smaller.
+util::Bytes noise(std::size_t size) {
+    util::Bytes out(size);
+    std::uint64_t state = 88172645463325252ull;
+    for (auto& b : out) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        b = static_cast<std::uint8_t>(state);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(CheckList, AListPastItsCapsLeavesTheTablesEmptyAndTheStartGoesOn) {
+    struct Restore {
+        fs::path file;
+        std::string bytes;
+        ~Restore() { write(file, util::Bytes(bytes.begin(), bytes.end())); }
+    } restore{listFile(), read(listFile())};
+    struct Case {
+        const char* what;
+        util::Bytes served;
+        bool fillsTables;
+    } cases[] = {
+        // At the inflated cap: read.
+        {"32 MiB inflated", util::deflate(util::asBytes(listText(MD5Installer::kMaxListBytes))), true},
+        {"one byte over 4 MiB fetched", noise(MD5Installer::kMaxListDownloadBytes + 1), false},
+        {"one byte over 32 MiB inflated", util::deflate(util::asBytes(listText(MD5Installer::kMaxListBytes + 1))),
+         false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.served.size(), MD5Installer::kMaxListDownloadBytes * 2);
+        write(listFile(), c.served);
+        start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+        ASSERT_TRUE(runTo([&] { return MD5Installer::completed(); })) << loading->step() << loading->message();
+        EXPECT_EQ(ComponentSetting::md5Dic.empty(), !c.fillsTables);
+        EXPECT_EQ(ComponentSetting::MD5_OBJECT.size(), c.fillsTables ? 1u : 0u);
+        // The start goes on with the UI module.
+        ASSERT_TRUE(runTo([&] { return !requests("/res/ui/en/swf/mainloading.swf").empty(); })) << loading->step();
+        stopShell();
+    }
+}
