@@ -65,6 +65,8 @@ protected:
         o.screenHeight = o.stageHeight = 600;
         host = std::make_unique<HeadlessHost>(o);
         stage = host->stage();
+        // The launcher's stage, on which the shell runs.
+        stage->setColor(0x000000);
     }
     void TearDown() override {
         if (loading && loading->parent()) loading->parent()->removeChild(loading);

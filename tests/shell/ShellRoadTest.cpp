@@ -6,6 +6,7 @@
 #include "framework/ui/SpriteLayer.h"
 
 #include "platform/display/TextField.h"
+#include "platform/util/Base64.h"
 #include "platform/util/Digest.h"
 #include "platform/util/Trace.h"
 
@@ -172,27 +173,42 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Game server: 127.0.0.1:9"), texts.end());
 }
 
-TEST_F(ShellRoad, ABannedAccountSeesItsRefusalWithTheQueuePanelGoneAndIsSentToTheSite) {
-    start("banido", token("banido", "banido1"), makeRecord({{"idioma", Value("en")}}));
-    ASSERT_TRUE(runTo([&] { return loading->queueShown(); }));
-    ASSERT_TRUE(failedWith("This account is banned." + kRedirect));
-    EXPECT_FALSE(loading->queueShown());
-    EXPECT_TRUE(opened.empty());
-    ASSERT_TRUE(runTo([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened, std::vector<std::string>{server->baseUrl() + "/site"});
-    // idioma of the start parameters touched no store.
-    EXPECT_FALSE(SharedObject::getLocal("tavenmoor_prefs", "/")->data()->has("idiomaAtual"));
+TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheSiteAfter3000ms) {
+    struct Case {
+        const char* what;
+        std::string login, senha, message;
+        bool queuedFirst;
+    } cases[] = {
+        {"banned after a queue answer", "banido", "banido1", "This account is banned.", true},
+        {"a token not issued", "demo", "", "Login Failed", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ficha = c.senha.empty() ? "0123456789abcdef0123456789abcdef" : token(c.login, c.senha);
+        start(c.login, ficha, makeRecord({{"idioma", Value("en")}}));
+        if (c.queuedFirst) ASSERT_TRUE(runTo([&] { return loading->queueShown(); }));
+        ASSERT_TRUE(failedWith(c.message + kRedirect)) << loading->message();
+        EXPECT_FALSE(loading->queueShown());
+        EXPECT_EQ(loading->step(), "failed");
+        // The message is seen on its own before the shell leaves.
+        if (c.queuedFirst) {
+            Runtime::instance().runFrame();
+            shot("shell-refusal.png");
+        }
+        Runtime::instance().advance(Loading::kLeaveMs - 100);
+        EXPECT_TRUE(opened.empty());
+        Runtime::instance().advance(200);
+        EXPECT_EQ(opened, std::vector<std::string>{server->baseUrl() + "/site"});
+        // idioma of the start parameters touched no store.
+        EXPECT_FALSE(SharedObject::getLocal("tavenmoor_prefs", "/")->data()->has("idiomaAtual"));
+        stopShell();
+    }
 }
 
 TEST_F(ShellRoad, AnAccountWithoutACharacterIsTold) {
     start("teste", token("teste", "senha2"), makeRecord({{"idioma", Value("en")}}));
     ASSERT_TRUE(failedWith(Loading::kNoCharacter)) << loading->step() << loading->message();
     EXPECT_FALSE(loading::SmallLoading::exists());
-}
-
-TEST_F(ShellRoad, ATokenNotIssuedIsRefused) {
-    start("demo", "0123456789abcdef0123456789abcdef", makeRecord({{"idioma", Value("en")}}));
-    ASSERT_TRUE(failedWith("Login Failed" + kRedirect)) << loading->message();
 }
 
 TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {
@@ -229,6 +245,9 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
     std::string odd512(86, 'A');
     odd512[0] = 'w';
     odd512[85] = 'B';
+    util::Bytes modulus(128, 0xC5);
+    modulus.back() = 0x01;
+    const std::string odd1024 = util::base64Encode(util::ByteView(modulus));
     struct Case {
         const char* what;
         std::string node, message;
@@ -244,6 +263,15 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
          "<NODE site='local'>" + site + "<RSAKey PublicKeyModulus='" + odd512 + "' publicExponent='" + good +
              "'/></NODE>",
          "Invalid RSA key for site:local ,Redirecting to login screen in 3 seconds...", true},
+        {"even exponent",
+         "<NODE site='local'>" + site + "<RSAKey PublicKeyModulus='" + odd1024 + "' publicExponent='AQAA'/></NODE>",
+         "Invalid RSA key for site:local ,Redirecting to login screen in 3 seconds...", true},
+        // The control: a well-formed key gets as far as the login, where the
+        // server cannot decrypt p under its own key.
+        {"a well-formed key",
+         "<NODE site='local'>" + site + "<RSAKey PublicKeyModulus='" + odd1024 + "' publicExponent='" + good +
+             "'/></NODE>",
+         "Server Busy" + kRedirect, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,10 +279,11 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
         server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config(c.node)}});
         start("demo", "t");
         ASSERT_TRUE(failedWith(c.message)) << loading->message();
-        Runtime::instance().advance(3001);
-        EXPECT_EQ(opened.empty(), !c.opens);
-        stage->removeChild(loading);
-        server->clearFaults();
+        Runtime::instance().advance(Loading::kLeaveMs - 100);
+        EXPECT_TRUE(opened.empty());
+        Runtime::instance().advance(200);
+        EXPECT_EQ(opened, c.opens ? std::vector<std::string>{server->baseUrl() + "/site"} : std::vector<std::string>{});
+        stopShell();
     }
 }
 
