@@ -287,6 +287,61 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
     }
 }
 
+TEST_F(ShellRoad, TheLanguageComesFromIdiomaThenTheStoredChoiceThenThePicker) {
+    util::Bytes modulus(128, 0xC5);
+    modulus.back() = 0x01;
+    auto config = [&](const std::string& idiomas) {
+        return "<root><config><LANGUAGE value='zh_cn'/><IDIOMAS value='" + idiomas + "'/><REQUEST_PATH value='" +
+               server->baseUrl() + "/game/'/><NODE site='local'><RSAKey PublicKeyModulus='" +
+               util::base64Encode(util::ByteView(modulus)) + "' publicExponent='AQAB'/></NODE></config></root>";
+    };
+    const std::string four = "zh_cn,es,tr,en";
+    struct Case {
+        const char* what;
+        std::string idiomas, idioma, escolhe, stored;
+        bool picker;          // the picker opens; "en" is chosen in it
+        std::string language; // LANGUAGE when the role list is asked
+        // idioma, idiomaAtual and idiomasDisponiveis afterwards ("-": absent)
+        std::string storedAfter, currentAfter, offered;
+    } cases[] = {
+        {"idioma offered", four, "es", "", "tr", false, "es", "tr", "-", "-"},
+        {"idioma not offered, a stored choice", four, "fr", "", "tr", false, "tr", "tr", "tr", four},
+        {"no choice stored", four, "", "", "", true, "en", "en", "en", four},
+        {"a stored choice not offered", four, "", "", "ar", true, "en", "en", "en", four},
+        {"escolheIdioma 1: asked, not saved", four, "", "1", "tr", true, "en", "tr", "tr", four},
+        {"escolheIdioma 2: asked and saved", four, "", "2", "tr", true, "en", "en", "en", four},
+        {"one language", "es", "", "2", "", false, "zh_cn", "-", "zh_cn", "es"},
+        {"none the picker knows", "ar,fr", "", "", "", false, "zh_cn", "-", "zh_cn", "ar,fr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto prefs = SharedObject::getLocal("tavenmoor_prefs", "/");
+        prefs->clear();
+        if (!c.stored.empty()) prefs->setProperty("idioma", Value(c.stored));
+        prefs->flush();
+        server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config(c.idiomas)}});
+        auto extra = makeRecord();
+        if (!c.idioma.empty()) extra->set("idioma", Value(c.idioma));
+        if (!c.escolhe.empty()) extra->set("escolheIdioma", Value(c.escolhe));
+        start("demo", "t", extra);
+        ASSERT_TRUE(runTo([&] { return loading->step() == "picker" || !requests("/game/loginselectlist").empty(); }))
+            << loading->step() << loading->message();
+        EXPECT_EQ(loading->step() == "picker", c.picker);
+        EXPECT_EQ(loading::currentPicker() != nullptr, c.picker);
+        if (c.picker) {
+            loading::currentPicker()->choose("en");
+            EXPECT_NE(loading->step(), "picker");
+        }
+        EXPECT_EQ(*loading->config().child("LANGUAGE").attribute("value"), c.language);
+        auto data = SharedObject::getLocal("tavenmoor_prefs", "/")->data();
+        auto stored = [&](const char* key) { return data->has(key) ? data->get(key).toString() : std::string("-"); };
+        EXPECT_EQ(stored("idioma"), c.storedAfter);
+        EXPECT_EQ(stored("idiomaAtual"), c.currentAfter);
+        EXPECT_EQ(stored("idiomasDisponiveis"), c.offered);
+        stopShell();
+    }
+}
+
 TEST_F(ShellRoad, ARoleListFailureShowsItsMessage) {
     server->setFault({{"path", "/game/loginselectlist"}, {"statuses", {500}}});
     start("demo", "t", makeRecord({{"idioma", Value("en")}}));
