@@ -1,6 +1,7 @@
-// The resource check list on the shell's road: a list past its caps (4 MiB
-// fetched, 32 MiB inflated) counts as one that could not be fetched, so the
-// md5 tables stay empty and the start goes on to the next step.
+// The resource check list on the shell's road: fetched once per run for
+// whichever stage asks first, later askers answered at once; a list past its
+// caps (4 MiB fetched, 32 MiB inflated) counts as one that could not be
+// fetched, so the md5 tables stay empty and the start goes on.
 #include "ShellRoadFixture.h"
 
 #include "platform/util/Zlib.h"
@@ -91,4 +92,30 @@ TEST_F(CheckList, AListPastItsCapsLeavesTheTablesEmptyAndTheStartGoesOn) {
         ASSERT_TRUE(runTo([&] { return !requests("/res/ui/en/swf/mainloading.swf").empty(); })) << loading->step();
         stopShell();
     }
+}
+
+TEST_F(CheckList, TheListIsFetchedOncePerRunAndEveryLateAskerIsAnsweredAtOnce) {
+    ComponentSetting::RESOURCE_PATH = server->baseUrl() + "/res/";
+    const util::XmlElement none;
+    std::vector<std::string> calls;
+    // A second asker while the list loads replaces the first, whose
+    // completion is never called.
+    MD5Installer::setup(none, [&] { calls.push_back("first"); });
+    bool innerAnsweredAtOnce = false;
+    MD5Installer::setup(none, [&] {
+        calls.push_back("second");
+        // Asked again inside its completion: answered before setup returns.
+        MD5Installer::setup(none, [&] { calls.push_back("inner"); });
+        innerAnsweredAtOnce = calls.back() == "inner";
+    });
+    ASSERT_TRUE(runTo([] { return MD5Installer::completed(); }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"second", "inner"}));
+    EXPECT_TRUE(innerAnsweredAtOnce);
+    EXPECT_FALSE(ComponentSetting::MD5_OBJECT.empty());
+
+    MD5Installer::setup(none, [&] { calls.push_back("late"); });
+    EXPECT_EQ(calls.back(), "late");
+    Runtime::instance().advance(1000);
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(requests("/res/resouececheck.sq").size(), 1u);
 }

@@ -1,6 +1,7 @@
-// The configuration document's pure rules: the HTTPS rewrite and the list of
-// offered languages.
+// The configuration document's pure rules: its address's version, the HTTPS
+// rewrite and the list of offered languages.
 #include "shell/Loading.h"
+#include "shell/TextRequest.h"
 
 #include "platform/util/Xml.h"
 
@@ -8,6 +9,12 @@
 
 using namespace ambrel;
 using shell::Loading;
+
+TEST(ConfigAddress, TheVersionJoinsWithQuestionMarkElseAmpersand) {
+    EXPECT_EQ(shell::withRnd("http://h/config.xml", 0.25), "http://h/config.xml?rnd=0.25");
+    EXPECT_EQ(shell::withRnd("http://h/config.xml?v=2", 0.25), "http://h/config.xml?v=2&rnd=0.25");
+    EXPECT_EQ(shell::withRnd("config.xml?", 0), "config.xml?&rnd=0");
+}
 
 TEST(HttpsRewrite, TheFirstHttpGainsItsSAndTheFirst8080GoesInEveryChildButTheRoot) {
     struct Case {

@@ -154,6 +154,27 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     const std::string temp = info->get("tempPassword").toString();
     EXPECT_EQ(info->get("key").toString(), util::md5Hex(std::string_view(temp)));
     EXPECT_EQ(logins.back()["tempPassword"].get<std::string>(), temp);
+    // The login's secrets stay out of the trace channel.
+    const auto lastLogin = requests("/game/login").back();
+    ASSERT_TRUE(lastLogin.contains("body"));
+    const std::string body = lastLogin["body"].get<std::string>();
+    const auto pAt = body.find("p=");
+    ASSERT_NE(pAt, std::string::npos) << body;
+    std::string p; // its first characters as the shell had them, before the form encoding
+    for (std::size_t i = pAt + 2; i < body.size() && body[i] != '&' && p.size() < 40; ++i) {
+        if (body[i] == '%' && i + 2 < body.size()) {
+            p += static_cast<char>(std::stoi(body.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            p += body[i];
+        }
+    }
+    ASSERT_EQ(p.size(), 40u);
+    for (const auto& line : trace.lines()) {
+        EXPECT_EQ(line.find(ficha), std::string::npos) << line;
+        EXPECT_EQ(line.find("|" + temp + "|"), std::string::npos) << line;
+        EXPECT_EQ(line.find(p), std::string::npos) << line;
+    }
     EXPECT_EQ(*loading->config().child("LANGUAGE").attribute("value"), "en");
     auto socket = loading->config().descendants("SocktPath");
     ASSERT_EQ(socket.size(), 1u);
