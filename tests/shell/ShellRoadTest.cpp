@@ -370,6 +370,32 @@ TEST_F(ShellRoad, ARoleListFailureShowsItsMessage) {
     EXPECT_FALSE(uncaught.empty()); // the error event still leaves the handler
 }
 
+TEST_F(ShellRoad, ARoleListWithoutAnItemOrANumericIdLogsInWithUserId0) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool active;
+    } cases[] = {
+        {"no Item", "<Result/>", false},
+        {"an ID that is no number", "<Result><Item ID='abc' Active='true'/></Result>", true},
+        {"an ID past 32 bits", "<Result><Item ID='4294967297' Active='false'/></Result>", false},
+    };
+    httplib::Client control("127.0.0.1", server->port());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->setFault({{"path", "/game/loginselectlist"}, {"statuses", {200}}, {"body", c.answer}});
+        start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+        // The server finds no role of that id for the account.
+        ASSERT_TRUE(failedWith("Login Failed" + kRedirect)) << loading->step() << loading->message();
+        auto logins = nlohmann::json::parse(control.Get("/_control/logins")->body);
+        ASSERT_FALSE(logins.empty());
+        EXPECT_EQ(logins.back()["userId"].get<int>(), 0);
+        EXPECT_TRUE(logins.back()["tokenValid"].get<bool>());
+        EXPECT_EQ(loading->userInfo()->get("isActive").toBoolean(), c.active);
+        stopShell();
+    }
+}
+
 TEST_F(ShellRoad, ADroppedRepollIsSentAgainAndSixInARowEndTheLogin) {
     start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
     ASSERT_TRUE(runTo([&] { return loading->queueShown(); }));
