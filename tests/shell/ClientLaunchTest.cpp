@@ -24,29 +24,6 @@ namespace {
 ambrel::testing::DevServer* demoWorld = nullptr;
 ambrel::testing::DevServer* coreWithoutEntry = nullptr;
 
-// A query value as the server received it, percent-decoded.
-std::string decodedQuery(const nlohmann::json& request, const std::string& name) {
-    const std::string query = request["query"].get<std::string>();
-    for (std::size_t at = 0; at <= query.size();) {
-        const auto end = std::min(query.find('&', at), query.size());
-        const std::string pair = query.substr(at, end - at);
-        if (pair.rfind(name + "=", 0) == 0) {
-            std::string out;
-            for (std::size_t i = name.size() + 1; i < pair.size(); ++i) {
-                if (pair[i] == '%' && i + 2 < pair.size()) {
-                    out += static_cast<char>(std::stoi(pair.substr(i + 1, 2), nullptr, 16));
-                    i += 2;
-                } else {
-                    out += pair[i] == '+' ? ' ' : pair[i];
-                }
-            }
-            return out;
-        }
-        at = end + 1;
-    }
-    return {};
-}
-
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -108,8 +85,8 @@ protected:
         auto reports = requests("/game/logReuest");
         ASSERT_EQ(reports.size(), 4u);
         for (auto& r : reports) {
-            EXPECT_EQ(decodedQuery(r, "text"), "UserId:1001  " + message) << r["query"];
-            EXPECT_EQ(decodedQuery(r, "level"), "5000");
+            EXPECT_EQ(queryValue(r, "text"), "UserId:1001  " + message) << r["query"];
+            EXPECT_EQ(queryValue(r, "level"), "5000");
         }
         EXPECT_EQ(loading->step(), "failed");
         EXPECT_TRUE(loading->messageShown());
@@ -161,7 +138,7 @@ TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlay
     auto core = requests("/res/2.png");
     ASSERT_EQ(core.size(), 4u);
     std::set<std::string> versions;
-    for (auto& r : core) versions.insert(decodedQuery(r, "rnd"));
+    for (auto& r : core) versions.insert(queryValue(r, "rnd"));
     EXPECT_EQ(versions.size(), 4u);
     ASSERT_EQ(coreAsked.size(), 4u);
     for (int i = 1; i < 4; ++i) {

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -142,6 +143,32 @@ protected:
         for (auto& r : server->log())
             if (r["path"] == path) out.push_back(r);
         return out;
+    }
+    // A form-encoded text as it was before the encoding.
+    static std::string percentDecoded(const std::string& text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '%' && i + 2 < text.size()) {
+                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += text[i] == '+' ? ' ' : text[i];
+            }
+        }
+        return out;
+    }
+    // A variable of a logged request's query or form body, decoded; empty when absent.
+    static std::string formValue(const std::string& form, const std::string& name) {
+        for (std::size_t at = 0; at <= form.size();) {
+            const auto end = std::min(form.find('&', at), form.size());
+            if (form.compare(at, name.size() + 1, name + "=") == 0)
+                return percentDecoded(form.substr(at + name.size() + 1, end - at - name.size() - 1));
+            at = end + 1;
+        }
+        return {};
+    }
+    static std::string queryValue(const nlohmann::json& request, const std::string& name) {
+        return formValue(request["query"].get<std::string>(), name);
     }
     // The scene the game client is in, empty while it has none.
     static std::string clientScene() {

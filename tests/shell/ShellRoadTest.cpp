@@ -47,18 +47,6 @@ std::vector<std::string> textsBelow(const DisplayObjectRef& root) {
     return out;
 }
 
-// The query value of `name` in a logged request, empty when absent.
-std::string queryValue(const nlohmann::json& request, const std::string& name) {
-    const std::string query = request["query"].get<std::string>();
-    for (std::size_t at = 0; at <= query.size();) {
-        const auto end = std::min(query.find('&', at), query.size());
-        const std::string pair = query.substr(at, end - at);
-        if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return {};
-}
-
 } // namespace
 
 TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
@@ -158,17 +146,7 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     const auto lastLogin = requests("/game/login").back();
     ASSERT_TRUE(lastLogin.contains("body"));
     const std::string body = lastLogin["body"].get<std::string>();
-    const auto pAt = body.find("p=");
-    ASSERT_NE(pAt, std::string::npos) << body;
-    std::string p; // its first characters as the shell had them, before the form encoding
-    for (std::size_t i = pAt + 2; i < body.size() && body[i] != '&' && p.size() < 40; ++i) {
-        if (body[i] == '%' && i + 2 < body.size()) {
-            p += static_cast<char>(std::stoi(body.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            p += body[i];
-        }
-    }
+    const std::string p = formValue(body, "p").substr(0, 40);
     ASSERT_EQ(p.size(), 40u);
     for (const auto& line : trace.lines()) {
         EXPECT_EQ(line.find(ficha), std::string::npos) << line;
