@@ -47,7 +47,11 @@ std::weak_ptr<LauncherAndroid>& unica() {
 } // namespace
 
 LauncherAndroid::LauncherAndroid() : _atualizador(std::make_shared<AtualizadorApp>()) {}
-LauncherAndroid::~LauncherAndroid() = default;
+LauncherAndroid::~LauncherAndroid() {
+    // Running timers are kept by the frame loop: none outlives its launcher.
+    if (_vigia) _vigia->stop();
+    if (_saida) _saida->stop();
+}
 
 std::shared_ptr<LauncherAndroid> LauncherAndroid::instancia() { return unica().lock(); }
 
