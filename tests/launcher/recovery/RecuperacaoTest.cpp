@@ -199,6 +199,7 @@ TEST_F(Recuperacao, WithoutTheExtensionAnAccountSwitchShowsTheLoginScreenInPlace
     tocaBotao(&BotaoConexao::botaoTrocar);
     EXPECT_FALSE(app->jogo());
     EXPECT_FALSE(app->botao());
+    EXPECT_FALSE(app->vigiando()) << "unloading the game stops the watchdog";
     ASSERT_TRUE(app->tela());
     wait(6000);
     EXPECT_FALSE(app->tela()->ocupado()) << "no sign-in by itself";
