@@ -118,3 +118,18 @@ TEST_F(ReinicioTest, TheExtensionsAnswerIsTheAnswer) {
     EXPECT_EQ(dupla->quantas("reiniciar"), 2);
     EXPECT_TRUE(itemExiste());
 }
+
+TEST_F(ReinicioTest, WithoutAnEncryptedStoreNoRecordIsWrittenAnywhereButTheRestartStillHappens) {
+    // A file where the store's folder goes: no key can be made.
+    ambrel::testsupport::TempStorage::write(storage.dir() / "#EncryptedLocalStore", "x");
+    ASSERT_FALSE(Armazem::seguroSuportado());
+    auto dupla = teste::ExtensaoRoteirizada::registra();
+    dupla->aceitaReinicio = true;
+    EXPECT_TRUE(Reinicio::pedir("ana", "segredo-unico-42", true));
+    EXPECT_FALSE(Reinicio::pendente());
+    // The password is in no file of the storage.
+    for (auto& e : std::filesystem::recursive_directory_iterator(storage.root()))
+        if (e.is_regular_file())
+            EXPECT_EQ(ambrel::testsupport::TempStorage::read(e.path()).find("segredo-unico"), std::string::npos)
+                << e.path();
+}
