@@ -418,14 +418,20 @@ void MaxLoading::closeFrame(bool notice) {
     if (!f) return;
     auto frame = f;
     f.reset();
-    // Its listeners hold the screen weakly and end with the frame.
+    auto display = std::dynamic_pointer_cast<DisplayObject>(frame);
+    if (display) {
+        if (minimised_[notice]) display->removeEventListener("min", minimised_[notice]);
+        if (disposed_[notice]) display->removeEventListener("dispose", disposed_[notice]);
+    }
+    minimised_[notice].reset();
+    disposed_[notice].reset();
     try {
         com::quillsen::utils::ObjectUtils::disposeObject(frame);
     } catch (const std::exception& e) {
         util::trace(std::string("MaxLoading: a frame did not dispose: ") + e.what());
     }
-    if (auto o = std::dynamic_pointer_cast<DisplayObject>(frame))
-        if (auto p = o->parent()) p->removeChild(o);
+    if (display)
+        if (auto p = display->parent()) p->removeChild(display);
 }
 
 void MaxLoading::clickNotices() {
@@ -472,12 +478,14 @@ void MaxLoading::openFrame(bool notice) {
         if (notice) callMember(frame, "load");
         std::weak_ptr<MaxLoading> weak = self<MaxLoading>();
         std::weak_ptr<DisplayObject> weakFrame = display;
-        display->addEventListener("min", listener<Event>([weakFrame](Event&) {
-                                      if (auto f = weakFrame.lock()) f->setVisible(false);
-                                  }));
-        display->addEventListener("dispose", listener<Event>([weak, notice](Event&) {
-                                      if (auto me = weak.lock()) me->closeFrame(notice);
-                                  }));
+        minimised_[notice] = listener<Event>([weakFrame](Event&) {
+            if (auto f = weakFrame.lock()) f->setVisible(false);
+        });
+        disposed_[notice] = listener<Event>([weak, notice](Event&) {
+            if (auto me = weak.lock()) me->closeFrame(notice);
+        });
+        display->addEventListener("min", minimised_[notice]);
+        display->addEventListener("dispose", disposed_[notice]);
         slotRef = frame;
         addChild(display);
     } catch (const std::exception& e) {
