@@ -444,18 +444,22 @@ private:
     }
 
     void request(bool notice) {
+        // One request for the module; a tap while it is on its way only
+        // changes which frame opens when it arrives (the last one asked for).
+        wantsNotice_ = notice;
         if (asking_) return;
         auto queue = lookup("com.quillsen.loader.LoaderManagerII");
         if (!queue) return;
         asking_ = true;
         std::weak_ptr<HelpWindows> me = self<HelpWindows>();
-        auto complete = ambrel::Function::make([me, notice](const Args&) -> Value {
+        auto complete = ambrel::Function::make([me](const Args&) -> Value {
             auto self = me.lock();
             if (!self) return Value();
             self->asking_ = false;
             self->close(true);
             self->close(false);
             // A module that brought no frame style opens nothing.
+            const bool notice = self->wantsNotice_;
             if (lookup(kind(notice).style)) self->build(notice);
             return Value();
         });
@@ -516,7 +520,7 @@ private:
     std::string resources_;
     ambrel::ObjectRef help_, notice_;
     ambrel::FunctionRef minimise_[2], closed_[2];
-    bool asking_ = false;
+    bool asking_ = false, wantsNotice_ = false;
 };
 
 class Brevan : public ambrel::Object {

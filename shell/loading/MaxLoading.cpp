@@ -453,15 +453,19 @@ void MaxLoading::openFrame(bool notice) {
     const std::string style = notice ? "notice.NoticeStyle" : "doctor.DoctorStyle";
     const std::string component = notice ? "notice.NoticeFrame" : "doctor.DoctorFrame";
     if (!ModuleLoader::hasDefinition(style)) {
+        // One request for the module; a click while it is on its way only
+        // changes which frame opens when it arrives (the last one asked for).
+        wantsNotice_ = notice;
         if (requested18_) return;
         requested18_ = true;
         std::weak_ptr<MaxLoading> weak = self<MaxLoading>();
-        auto done = Function::make([weak, notice](const Args&) -> Value {
+        auto done = Function::make([weak](const Args&) -> Value {
             auto me = weak.lock();
             if (!me) return Value();
             me->requested18_ = false;
             me->closeFrame(true);
             me->closeFrame(false);
+            const bool notice = me->wantsNotice_;
             if (ModuleLoader::hasDefinition(notice ? "notice.NoticeStyle" : "doctor.DoctorStyle"))
                 me->openFrame(notice);
             return Value();

@@ -105,7 +105,7 @@ private:
     std::array<ambrel::FunctionRef, 2> minimised_{}, disposed_{};
     std::shared_ptr<ambrel::Stage> stage_;
     ambrel::FunctionRef enterFrame_;
-    bool requested18_ = false;
+    bool requested18_ = false, wantsNotice_ = false;
 };
 
 } // namespace loading

@@ -589,3 +589,27 @@ TEST_F(StandInScene, TheMainLoadingScreenOpensNoticesThenHelpAndShowsAMinimisedF
     screen->hide();
     EXPECT_FALSE(MaxLoading::exists());
 }
+
+// A second tap while the module is on its way: one request, and the frame
+// last asked for is the one that opens (on the scene and on the screen).
+TEST_F(StandInScene, ATapWhileTheModuleIsOnItsWayOpensTheFrameAskedForLast) {
+    runToScene();
+    click(named(scene, "notices"));
+    click(named(scene, "help"));
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return !windows("doctor::DoctorFrameView").empty(); }, 1e12, 20000));
+    for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+    EXPECT_EQ(windows("doctor::DoctorFrameView").size(), 1u);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, TheMainLoadingScreenOpensTheFrameAskedForLastWhileTheModuleIsOnItsWay) {
+    auto screen = loading::MaxLoading::Instance();
+    screen->show(stage);
+    screen->clickHelp();
+    screen->clickNotices();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->noticeFrame() != nullptr; }, 1e12, 20000));
+    for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
+    EXPECT_EQ(screen->helpFrame(), nullptr);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
