@@ -88,10 +88,14 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
               (std::vector<std::string>{"01-login.png", "02-typed.png", "03-language-picker.png", "04-login-queue.png",
                                         "05-small-loading.png", "06-main-loading.png", "07-in-game.png",
                                         "08-notices.png", "09-help.png"}));
-    // The warm start signs in with the saved account and the saved language.
-    EXPECT_EQ(pictures(dir / "shots" / "2"),
-              (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png",
-                                        "04-main-loading.png", "05-in-game.png"}));
+    // The warm start signs in with the saved account and the saved language;
+    // then the connection button's "Reconectar" runs the shell again in place.
+    EXPECT_EQ(
+        pictures(dir / "shots" / "2"),
+        (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png", "04-main-loading.png",
+                                  "05-in-game.png", "06-reconnecting.png", "07-shell-again.png"}));
+    EXPECT_NE(run.out.find("\nroad: game client running again after the in-place reconnect\n"), std::string::npos)
+        << run.out;
     EXPECT_EQ(count(run.out, "\nroad: game client running\n"), 2u) << run.out;
     EXPECT_EQ(count(run.out, "road: disk cache start "), 2u) << run.out;
     // The warm start takes its files from the disk cache and downloads none.
