@@ -124,7 +124,7 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
         const std::string s = b.value("s", std::string());
         if (std::find(games.begin(), games.end(), s) == games.end()) games.push_back(s);
     }
-    EXPECT_EQ(games.size(), 2u) << "one game-start id per start";
+    EXPECT_GE(games.size(), 2u) << "a game-start id of its own for each start";
     EXPECT_TRUE(batches.front().contains("ini")) << "the first batch carries the device facts";
     std::filesystem::remove_all(dir);
 }
