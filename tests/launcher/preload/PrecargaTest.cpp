@@ -306,3 +306,59 @@ TEST_F(Precarga, WithTheDiskCacheOffNoListIsAskedAndTheGameStarts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Precarga, ADownloadThatBringsNoByteFor30SecondsFailsItsTry) {
+    server.setFault({{"path", "/" + caminho(0)}, {"hang", true}});
+    start();
+    signIn("demo", "ambrel123");
+    ASSERT_TRUE(esperaPainel());
+    auto baixador = app->precargaAtual();
+    ASSERT_TRUE(host->runUntil([&] { return baixador->feitos() == 19; }, 60000, 60000));
+    // Each try begins as the one before fails, so try k is on from about
+    // t0 + 30000 (k - 1) to t0 + 30000 k, t0 being when the first reached the server.
+    ASSERT_TRUE(host->runUntil([&] { return pedidos("/" + caminho(0)) == 1; }, 20000, 20000));
+    const double t0 = Runtime::instance().nowMs();
+    auto ate = [&](double t) {
+        Runtime::instance().advance(std::max(0.0, t - Runtime::instance().nowMs()));
+        host->step(1);
+    };
+    for (int tentativa = 1; tentativa <= TavPrecarga::TENTATIVAS; ++tentativa) {
+        ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa - 500);
+        EXPECT_EQ(pedidos("/" + caminho(0)), tentativa) << "try " << tentativa << " is still on";
+        EXPECT_FALSE(baixador->terminou());
+        ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa + 100);
+        if (tentativa < TavPrecarga::TENTATIVAS)
+            ASSERT_TRUE(host->runUntil([&] { return pedidos("/" + caminho(0)) == tentativa + 1; }, 5000, 20000));
+    }
+    EXPECT_TRUE(baixador->terminou());
+    EXPECT_EQ(baixador->falhas(), 1);
+    EXPECT_FALSE(TavCacheDisco::tem(caminho(0), md5(0)));
+    server.clearFaults();
+    esperaJogo();
+    EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), "");
+}
+
+struct PrecargaGrande : testsupport::LauncherOnStage {
+    ambrel::testing::DevServer server{R"({"files": {"grande.png": 134217729, "pequeno.png": 64}})"};
+};
+
+TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
+    TavCacheDisco::inicia();
+    ASSERT_TRUE(TavCacheDisco::ativo());
+    auto baixador = std::make_shared<TavPrecarga>(
+        server.baseUrl(), std::vector<launcher::ItemPrecarga>{{"grande.png", "", 1}, {"pequeno.png", "", 64}});
+    baixador->inicia();
+    ASSERT_TRUE(host->runUntil([&] { return baixador->terminou(); }, 60000, 60000));
+    EXPECT_EQ(baixador->feitos(), 2);
+    EXPECT_EQ(baixador->falhas(), 1);
+    int grandes = 0;
+    for (auto& r : server.log()) grandes += r["path"] == "/grande.png";
+    EXPECT_EQ(grandes, TavPrecarga::TENTATIVAS);
+    host->step(5);
+    EXPECT_FALSE(TavCacheDisco::tem("grande.png", ""));
+    EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
+}
+
+} // namespace
