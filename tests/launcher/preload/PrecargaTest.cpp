@@ -179,6 +179,16 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
     esperaJogo();
     for (int i = 0; i < 20; ++i) EXPECT_EQ(pedidos("/" + caminho(i)), 0) << caminho(i);
     EXPECT_EQ(pedidos("/android/precarga.json"), 1);
+
+    // Without the signature but with every file cached in its version: the
+    // signature is stored at once, still without a panel or a download.
+    fs::remove(storage.dir() / "cache_jogo" / "precarga.sig");
+    server.clearLog();
+    entraDeNovo();
+    EXPECT_FALSE(esperaPainel());
+    esperaJogo();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(pedidos("/" + caminho(i)), 0) << caminho(i);
+    EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), lista["assinatura"]);
 }
 
 TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnlyThose) {
@@ -270,6 +280,23 @@ TEST_F(Precarga, AHangingListStartsTheGameAfterEightSeconds) {
     esperaJogo();
     wait(3000);
     EXPECT_EQ(partidas(), 1);
+}
+
+TEST_F(Precarga, AListThatAnswersAfterTheTimeOutChangesNothing) {
+    server.setFault({{"path", "/android/precarga.json"}, {"delayMs", 400}});
+    start();
+    signIn("demo", "ambrel123");
+    ASSERT_TRUE(host->runUntil([&] { return pedidos("/android/precarga.json") == 1; }, 20000, 20000));
+    Runtime::instance().advance(LauncherAndroid::LIMITE_PRECARGA_MS + 10);
+    host->step(3);
+    EXPECT_TRUE(app->jogo());
+    // The answer is on its way meanwhile; it finds the request closed.
+    wait(2000);
+    esperaJogo();
+    wait(2000);
+    EXPECT_FALSE(app->painelPrecarga());
+    EXPECT_EQ(partidas(), 1);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(pedidos("/" + caminho(i)), 0);
 }
 
 TEST_F(Precarga, AnUnchangedSignatureShowsNoPanelAndAnUnusableListNone) {
