@@ -23,6 +23,8 @@ using namespace ambrel;
 void LauncherAndroid::precarga() {
     auto decisao = std::make_shared<DecisaoPrecarga>();
     _decisao = decisao;
+    _precarga.reset();
+    _painelPrecarga.reset();
     // Without the disk cache there is nothing to preload into.
     if (!TavCacheDisco::ativo()) {
         segue(decisao);
