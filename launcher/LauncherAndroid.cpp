@@ -13,6 +13,7 @@
 #include "launcher/PedidoLimitado.h"
 #include "launcher/RegistroCache.h"
 #include "launcher/Regras.h"
+#include "launcher/Reinicio.h"
 #include "launcher/TavBaixa.h"
 #include "launcher/TavCacheDisco.h"
 #include "launcher/TelaLogin.h"
@@ -46,7 +47,11 @@ std::weak_ptr<LauncherAndroid>& unica() {
 } // namespace
 
 LauncherAndroid::LauncherAndroid() : _atualizador(std::make_shared<AtualizadorApp>()) {}
-LauncherAndroid::~LauncherAndroid() = default;
+LauncherAndroid::~LauncherAndroid() {
+    // Running timers are kept by the frame loop: none outlives its launcher.
+    if (_vigia) _vigia->stop();
+    if (_saida) _saida->stop();
+}
 
 std::shared_ptr<LauncherAndroid> LauncherAndroid::instancia() { return unica().lock(); }
 
@@ -109,7 +114,10 @@ void LauncherAndroid::inicia() {
     tentaPasso("start: the login screen", [&] { montaLogin(); });
     // 9. Silent update check.
     tentaPasso("start: the update check", [&] { verificaAtualizacao(false); });
-    // 10. Pending auto-login after a restart: later.
+    // 10. Pending auto-login after a restart: signs in by itself.
+    tentaPasso("start: the pending auto-login", [&] {
+        if (auto r = Reinicio::pendente()) retomaLogin(r->login, r->senha);
+    });
 }
 
 void LauncherAndroid::descartaTela() {
@@ -148,11 +156,6 @@ void LauncherAndroid::mostraAjuda() {
 void LauncherAndroid::verificaAgora() { verificaAtualizacao(true); }
 
 bool LauncherAndroid::verificandoAtualizacao() const { return _pedidoVersao && !_pedidoVersao->acabou(); }
-
-void LauncherAndroid::limparCache() {
-    // Clearing the cache comes with the disk cache; until then there is
-    // nothing to clear.
-}
 
 void LauncherAndroid::verificaAtualizacao(bool manual) {
     auto self = weakSelf<LauncherAndroid>();
@@ -387,7 +390,8 @@ void LauncherAndroid::aoIniciarJogo() {
     // 3. The reconnect is over.
     _reconectando = false;
     _tentativas = 0;
-    // 4. Drop watchdog: later.
+    // 4. The drop watchdog.
+    iniciaVigia();
     // 5. The connection button.
     montaBotao();
 }
@@ -397,6 +401,10 @@ void LauncherAndroid::montaBotao() {
     auto b = std::make_shared<BotaoConexao>();
     b->constroi();
     _botao = b;
+    auto eu = self<LauncherAndroid>();
+    b->addEventListener(BotaoConexao::RECONECTAR, Function::bind(eu, &LauncherAndroid::reconectar));
+    b->addEventListener(BotaoConexao::SAIR, Function::bind(eu, &LauncherAndroid::sair));
+    b->addEventListener(BotaoConexao::LIMPAR, Function::bind(eu, &LauncherAndroid::limparCache));
     stage()->addChild(b);
 }
 
@@ -408,6 +416,8 @@ void LauncherAndroid::tiraBotao() {
 
 void LauncherAndroid::descarregaJogo() {
     tiraBotao();
+    // No tick may test a shell that is going away.
+    if (_vigia) _vigia->stop();
     if (_jogo) {
         tentaPasso("unloading the shell", [&] { _jogo->unloadAndStop(true); });
         if (auto p = _jogo->parent()) p->removeChild(_jogo);

@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace ambrel {
+class ApplicationDomain;
+class DisplayObjectContainer;
 class Event;
 class IOErrorEvent;
 class Loader;
@@ -71,6 +73,27 @@ public:
     std::shared_ptr<TavPrecarga> precargaAtual() const { return _precarga; }
     std::shared_ptr<PainelPrecarga> painelPrecarga() const { return _painelPrecarga; }
 
+    // --- the connection-drop watchdog and recovery ---
+    static constexpr int VIGIA_MS = 2000;
+    static constexpr int SAIDA_MS = 5000;
+    // The translation id of the game's connection-lost text.
+    static constexpr const char* ID_QUEDA = "brevan.manager.BaseManager.content01";
+    // Containers down to this level below the searched layer are searched.
+    static constexpr int NIVEL_MAX = 9;
+    // The drop test: the game's connection-lost text in a text field under
+    // layer 0 of the shell. Any error means no drop.
+    bool quedaNoJogo();
+    // The same test in a shell's domain, with the drop text kept in
+    // `msgQueda` once the shell's table knows it.
+    static bool quedaNoDominio(ambrel::ApplicationDomain& dominio, std::string& msgQueda);
+    // A text field holding `texto` among the children of `container` or of
+    // its containers, `nivel` being the container's own level.
+    static bool contemTexto(const ambrel::DisplayObjectContainer* container, const std::string& texto, int nivel);
+    bool vigiando() const { return _vigia && _vigia->running(); }
+    const std::string& msgQueda() const { return _msgQueda; }
+    int reconexoes() const { return _reconexoes; }
+    bool fechando() const { return static_cast<bool>(_saida); }
+
     LauncherAndroid();
     ~LauncherAndroid() override;
 
@@ -100,6 +123,10 @@ private:
     void montaBotao();
     void tiraBotao();
     void descartaTela();
+    void iniciaVigia();
+    void vigia();
+    void reconectar();
+    void sair();
 
     std::shared_ptr<TelaLogin> _tela;
     std::shared_ptr<ambrel::Loader> _jogo;
@@ -127,6 +154,10 @@ private:
     std::shared_ptr<PedidoLimitado> _pedidoLogin;
     std::shared_ptr<PedidoLimitado> _pedidoVersao;
     std::shared_ptr<ambrel::Timer> _pausa;
+    std::shared_ptr<ambrel::Timer> _vigia;
+    std::string _msgQueda;
+    // The exit after a second drop in one run.
+    std::shared_ptr<ambrel::Timer> _saida;
 
     // The preload decision under way: whatever ends it (list, skip, end,
     // time-out) goes on to the game once.

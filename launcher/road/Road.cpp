@@ -2,6 +2,8 @@
 
 #include "launcher/AtualizadorApp.h"
 #include "launcher/AvisoAtualizacao.h"
+#include "launcher/Botao.h"
+#include "launcher/BotaoConexao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
 #include "launcher/PainelPrecarga.h"
@@ -119,7 +121,56 @@ struct Road {
                     ": acertos=0 revalidados=0 baixados=0 semRede404=0 (disk cache off: no TavCacheDisco)");
             }
         }
+        if (int code = reconecta(); code != 0) return code;
         say("done: two starts, each up to the game client's first scene");
+        return 0;
+    }
+
+    // After the last start: the connection button's "Reconectar" reconnects
+    // in place (no restart headless), and the shell runs again in a new code
+    // domain to the game client's first scene.
+    int reconecta() {
+        auto b = app->botao();
+        if (!b) return fail("reconnect", "no connection button in the game");
+        auto antigo = app->jogo();
+        tapOn(*b->icone());
+        auto reconectar = b->botaoReconectar();
+        if (!b->painel() || !reconectar) return fail("reconnect", "tapping the connection button opened no panel");
+        tapOn(*reconectar);
+        if (app->reconexoes() != 1 || !app->tela())
+            return fail("reconnect", "tapping \"Reconectar\" did not bring the login screen back");
+        picture("reconnecting");
+        say("tapped \"Reconectar\": reconnecting in place");
+
+        bool painel = false;
+        host.runUntil(
+            [&] {
+            auto t = app->tela();
+            painel = painel || (t && t->aviso());
+            return (app->jogoIniciado() && app->jogo() != antigo) || (t && !t->ocupado());
+            },
+            400000, 60000);
+        if (!app->jogoIniciado() || app->jogo() == antigo) {
+            auto msg = app->tela() ? app->tela()->textoMensagem() : std::string("(no screen)");
+            return fail("reconnect", "the sign-in did not start the shell again; the launcher shows: " + msg);
+        }
+        // The preload signature did not change: nothing to preload.
+        if (painel) return fail("reconnect", "a panel covered the login screen while reconnecting");
+        say("signed in again; the shell initialised in a new code domain");
+
+        loading = nullptr;
+        launcher::tentaPasso("finding the shell's class", [&] {
+            auto domain = app->jogo()->contentLoaderInfo()->applicationDomain();
+            if (domain && domain->hasDefinition("Loading")) loading = domain->getDefinition("Loading");
+        });
+        if (!loading) return fail("reconnect", "the new shell's class Loading is not in its code domain");
+        if (!host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 900000, 60000) || terminou())
+            return parou("shell-again",
+                         "the game client did not reach \"SPACE_SCENE\" again (scene \"" + cena() + "\")");
+        host.runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000);
+        deixa(1000);
+        picture("shell-again");
+        say("game client running again after the in-place reconnect");
         return 0;
     }
 

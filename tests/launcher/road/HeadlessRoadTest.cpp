@@ -88,11 +88,17 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
                                         "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
                                         "08-main-loading.png", "09-in-game.png"}));
     EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
-    // The warm start signs in with the saved account and the saved language;
-    // the preload's signature is kept, so no panel.
-    EXPECT_EQ(pictures(dir / "shots" / "2"),
-              (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png",
-                                        "04-main-loading.png", "05-in-game.png"}));
+    // The warm start signs in with the saved account and the saved language,
+    // the preload's signature kept (no panel); then the connection button's
+    // "Reconectar" runs the shell again in place, again without a panel.
+    EXPECT_EQ(
+        pictures(dir / "shots" / "2"),
+        (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png", "04-main-loading.png",
+                                  "05-in-game.png", "06-reconnecting.png", "07-shell-again.png"}));
+    EXPECT_NE(run.out.find("
+road: game client running again after the in-place reconnect
+"), std::string::npos)
+        << run.out;
     EXPECT_EQ(count(run.out, "\nroad: game client running\n"), 2u) << run.out;
     EXPECT_EQ(count(run.out, "road: disk cache start "), 2u) << run.out;
     // The warm start takes its files from the disk cache and downloads none.

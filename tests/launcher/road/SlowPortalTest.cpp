@@ -39,7 +39,8 @@ TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwoSeconds) {
     int signIns = 0;
     for (auto& r : server.log())
         if (r.value("path", "") == "/api/launcher") ++signIns;
-    // The road starts twice (cold, then warm): one sign-in each, none sent again while the portal is slow.
-    EXPECT_EQ(signIns, 2);
+    // The road starts twice (cold, then warm) and then reconnects in place: one sign-in each, none sent
+    // again while the portal is slow.
+    EXPECT_EQ(signIns, 3);
     std::filesystem::remove_all(dir);
 }
