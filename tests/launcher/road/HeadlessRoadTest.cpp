@@ -95,9 +95,7 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
         pictures(dir / "shots" / "2"),
         (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png", "04-main-loading.png",
                                   "05-in-game.png", "06-reconnecting.png", "07-shell-again.png"}));
-    EXPECT_NE(run.out.find("
-road: game client running again after the in-place reconnect
-"), std::string::npos)
+    EXPECT_NE(run.out.find("\nroad: game client running again after the in-place reconnect\n"), std::string::npos)
         << run.out;
     EXPECT_EQ(count(run.out, "\nroad: game client running\n"), 2u) << run.out;
     EXPECT_EQ(count(run.out, "road: disk cache start "), 2u) << run.out;
