@@ -3,12 +3,14 @@
 // translation table when nobody has yet, fetches the start-up files the
 // configuration lists through the shell's request queue (reporting its
 // progress in StartupResourcesLoader.instance.proObj), and then shows its
-// "in game" scene in layer 5: a title styled by the style archive, the
-// welcome with the player's name and where the game socket is.
+// "in game" scene in layer 5, centred in the game area: a title styled by
+// the style archive, the welcome with the player's name, where the game
+// socket is, and the buttons that open the help module's two frames.
 //
 // It reaches the shell and its frameworks only by qualified names in the
 // code domain it was loaded into; it links the platform alone.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +23,10 @@
 #include "platform/core/Function.h"
 #include "platform/core/Record.h"
 #include "platform/core/Timer.h"
+#include "platform/display/DisplayEvents.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
 #include "platform/movie/ModuleHost.h"
@@ -86,12 +90,16 @@ struct Texts {
     const char* lost;
     const char* welcome;
     const char* server;
+    const char* help;
+    const char* notices;
 };
 const Texts kTexts[] = {
-    {"zh_cn", "A ligação ao servidor foi perdida.", "Bem-vindo a Ambrel, {0}!", "Servidor do jogo: {0}"},
-    {"es", "Se perdió la conexión con el servidor.", "¡Bienvenido a Ambrel, {0}!", "Servidor del juego: {0}"},
-    {"tr", "Sunucu bağlantısı koptu.", "Ambrel'e hoş geldin, {0}!", "Oyun sunucusu: {0}"},
-    {"en", "The connection to the server was lost.", "Welcome to Ambrel, {0}!", "Game server: {0}"},
+    {"zh_cn", "A ligação ao servidor foi perdida.", "Bem-vindo a Ambrel, {0}!", "Servidor do jogo: {0}", "Ajuda",
+     "Avisos"},
+    {"es", "Se perdió la conexión con el servidor.", "¡Bienvenido a Ambrel, {0}!", "Servidor del juego: {0}", "Ayuda",
+     "Avisos"},
+    {"tr", "Sunucu bağlantısı koptu.", "Ambrel'e hoş geldin, {0}!", "Oyun sunucusu: {0}", "Yardım", "Duyurular"},
+    {"en", "The connection to the server was lost.", "Welcome to Ambrel, {0}!", "Game server: {0}", "Help", "Notices"},
 };
 const Texts& textsFor(const std::string& code) {
     for (const auto& t : kTexts) {
@@ -260,52 +268,260 @@ ambrel::TextFormat styledFormat(const std::string& stylename, ambrel::TextFormat
     return fallback;
 }
 
-// The "in game" scene: 1000 x 600, what the shell's road ends on.
-std::shared_ptr<ambrel::Sprite> makeScene(const std::string& welcome, const std::string& server) {
-    auto scene = std::make_shared<ambrel::Sprite>();
-    auto g = scene->graphics();
-    g->beginFill(0x0e1a24);
-    g->drawRect(0, 0, 1000, 600);
-    g->endFill();
-    g->beginFill(0x1c3444);
-    g->drawRect(0, 420, 1000, 180);
-    g->endFill();
+// The game area's size as the shell's windows see it (its stage reference),
+// else the stage's, else the design size.
+std::pair<double, double> gameArea(const ambrel::DisplayObject& anyOnStage) {
+    double w = 0, h = 0;
+    if (auto reference = lookup("com.quillsen.toplevel.StageReferance")) {
+        guarded("game area", [&] {
+            w = reference->getStatic("gameStageWidth").toNumber();
+            h = reference->getStatic("gameStageHeight").toNumber();
+        });
+    }
+    if (!(w > 0) || !(h > 0)) {
+        if (auto stage = anyOnStage.stage()) {
+            w = stage->stageWidth();
+            h = stage->stageHeight();
+        }
+    }
+    if (!(w > 0) || !(h > 0)) return {1000, 600};
+    return {w, h};
+}
+
+// A button of the scene's bar, found by its name ("help", "notices").
+std::shared_ptr<ambrel::Sprite> sceneButton(const std::string& name, const std::string& text) {
+    auto button = std::make_shared<ambrel::Sprite>();
+    button->setName(name);
+    auto g = button->graphics();
     g->beginFill(0x3a2a12);
-    g->drawRoundRect(200, 150, 600, 230, 24, 24);
+    g->drawRoundRect(0, 0, 150, 40, 14, 14);
     g->endFill();
     g->beginFill(0x1a120a);
-    g->drawRoundRect(206, 156, 588, 218, 20, 20);
+    g->drawRoundRect(3, 3, 144, 34, 11, 11);
     g->endFill();
-
-    ambrel::TextFormat title;
-    title.font = "_serif";
-    title.size = 34;
-    title.bold = true;
-    title.color = 0xffe3a8;
-    title.align = std::string("center");
-    ambrel::TextFormat body = title;
-    body.font = "_sans";
-    body.size = 20;
-    body.bold = false;
-    body.color = 0xf0e6d0;
-    ambrel::TextFormat small = body;
-    small.size = 15;
-    small.color = 0x9ab0c0;
-
-    auto t = label("Ambrel Online", styledFormat("brevan.scene.TitleFormat", title), 560, 50);
-    t->setX(220);
-    t->setY(180);
-    auto w = label(welcome, styledFormat("brevan.scene.WelcomeFormat", body), 560, 34);
-    w->setX(220);
-    w->setY(255);
-    auto s = label(server, styledFormat("brevan.scene.ServerFormat", small), 560, 26);
-    s->setX(220);
-    s->setY(310);
-    scene->addChild(t);
-    scene->addChild(w);
-    scene->addChild(s);
-    return scene;
+    ambrel::TextFormat f;
+    f.font = "_sans";
+    f.size = 16;
+    f.bold = true;
+    f.color = 0xffe3a8;
+    f.align = std::string("center");
+    auto l = label(text, f, 150, 24);
+    l->setY(9);
+    button->addChild(l);
+    button->setButtonMode(true);
+    button->setMouseChildren(false);
+    return button;
 }
+
+// The "in game" scene, what the shell's road ends on: a 1000 x 600 design
+// area centred in the game area, as the shell centres its screens, over a
+// ground that fills the whole area; both follow the stage's size.
+class GameScene : public ambrel::Sprite {
+public:
+    static constexpr double W = 1000, H = 600;
+
+    void build(const std::string& welcome, const std::string& server, const std::string& help,
+               const std::string& notices) {
+        ground_ = std::make_shared<ambrel::Sprite>();
+        addChild(ground_);
+        content_ = std::make_shared<ambrel::Sprite>();
+        addChild(content_);
+        auto g = content_->graphics();
+        g->beginFill(0x3a2a12);
+        g->drawRoundRect(200, 150, 600, 230, 24, 24);
+        g->endFill();
+        g->beginFill(0x1a120a);
+        g->drawRoundRect(206, 156, 588, 218, 20, 20);
+        g->endFill();
+
+        ambrel::TextFormat title;
+        title.font = "_serif";
+        title.size = 34;
+        title.bold = true;
+        title.color = 0xffe3a8;
+        title.align = std::string("center");
+        ambrel::TextFormat body = title;
+        body.font = "_sans";
+        body.size = 20;
+        body.bold = false;
+        body.color = 0xf0e6d0;
+        ambrel::TextFormat small = body;
+        small.size = 15;
+        small.color = 0x9ab0c0;
+
+        auto t = label("Ambrel Online", styledFormat("brevan.scene.TitleFormat", title), 560, 50);
+        t->setX(220);
+        t->setY(180);
+        auto w = label(welcome, styledFormat("brevan.scene.WelcomeFormat", body), 560, 34);
+        w->setX(220);
+        w->setY(255);
+        auto s = label(server, styledFormat("brevan.scene.ServerFormat", small), 560, 26);
+        s->setX(220);
+        s->setY(310);
+        content_->addChild(t);
+        content_->addChild(w);
+        content_->addChild(s);
+
+        helpButton_ = sceneButton("help", help);
+        helpButton_->setX(20);
+        helpButton_->setY(H - 60);
+        noticesButton_ = sceneButton("notices", notices);
+        noticesButton_->setX(W - 170);
+        noticesButton_->setY(H - 60);
+        content_->addChild(helpButton_);
+        content_->addChild(noticesButton_);
+        fit();
+
+        std::weak_ptr<GameScene> me = self<GameScene>();
+        refit_ = ambrel::Function::make([me](const Args&) -> Value {
+            if (auto scene = me.lock()) scene->fit();
+            return Value();
+        });
+        addEventListener(ambrel::Event::ADDED_TO_STAGE, refit_);
+        if (auto reference = lookup("com.quillsen.toplevel.StageReferance"))
+            guarded("following the stage", [&] {
+                reference->callStatic("addEventListener", {Value(std::string(ambrel::Event::RESIZE)), Value(refit_)});
+            });
+    }
+
+    // Centres the design area and grows the ground to the game area.
+    void fit() {
+        const auto [w, h] = gameArea(*this);
+        const double x = std::trunc((w - W) / 2), y = std::trunc((h - H) / 2);
+        content_->setX(x);
+        content_->setY(y);
+        auto g = ground_->graphics();
+        g->clear();
+        g->beginFill(0x0e1a24);
+        g->drawRect(0, 0, std::max(w, W), std::max(h, H));
+        g->endFill();
+        g->beginFill(0x1c3444);
+        g->drawRect(0, y + 420, std::max(w, W), std::max(h, H) - (y + 420));
+        g->endFill();
+    }
+
+    const std::shared_ptr<ambrel::Sprite>& helpButton() const { return helpButton_; }
+    const std::shared_ptr<ambrel::Sprite>& noticesButton() const { return noticesButton_; }
+
+private:
+    std::shared_ptr<ambrel::Sprite> ground_, content_, helpButton_, noticesButton_;
+    ambrel::FunctionRef refit_;
+};
+
+// The help and notice frames of the game's help module ("18.png"), opened
+// from the scene's buttons as the main loading screen opens them: one of the
+// two at a time, a minimised frame shown again as it was, and the module
+// asked for through the shell's queue only while its styles are missing.
+class HelpWindows : public ambrel::Object {
+public:
+    static constexpr int WINDOW_LAYER = 3;
+
+    explicit HelpWindows(std::string resources) : resources_(std::move(resources)) {}
+
+    void click(bool notice) {
+        close(!notice);
+        open(notice);
+    }
+
+private:
+    struct Kind {
+        const char* style;
+        const char* component;
+    };
+    static Kind kind(bool notice) {
+        return notice ? Kind{"notice.NoticeStyle", "notice.NoticeFrame"}
+                      : Kind{"doctor.DoctorStyle", "doctor.DoctorFrame"};
+    }
+    ambrel::ObjectRef& slot(bool notice) { return notice ? notice_ : help_; }
+
+    void open(bool notice) {
+        if (auto frame = std::dynamic_pointer_cast<ambrel::DisplayObject>(slot(notice))) {
+            frame->setVisible(true);
+            return;
+        }
+        if (lookup(kind(notice).style)) return build(notice);
+        request(notice);
+    }
+
+    void request(bool notice) {
+        // One request for the module; a tap while it is on its way only
+        // changes which frame opens when it arrives (the last one asked for).
+        wantsNotice_ = notice;
+        if (asking_) return;
+        auto queue = lookup("com.quillsen.loader.LoaderManagerII");
+        if (!queue) return;
+        asking_ = true;
+        std::weak_ptr<HelpWindows> me = self<HelpWindows>();
+        auto complete = ambrel::Function::make([me](const Args&) -> Value {
+            auto self = me.lock();
+            if (!self) return Value();
+            self->asking_ = false;
+            self->close(true);
+            self->close(false);
+            // A module that brought no frame style opens nothing.
+            const bool notice = self->wantsNotice_;
+            if (lookup(kind(notice).style)) self->build(notice);
+            return Value();
+        });
+        // A code module, priority 8, its version from the md5 list.
+        const bool asked = guarded("help module", [&] {
+            auto manager = queue->getStatic("instance").toObject();
+            ambrel::callMember(manager, "load", {Value(resources_ + "18.png"), Value(3), Value(8), Value(complete)});
+        });
+        if (!asked) asking_ = false;
+    }
+
+    void build(bool notice) {
+        auto factory = lookup("com.quillsen.ui.ComponentFactory");
+        auto layers = lookup("com.quillsen.ui.LayerManager");
+        if (!factory || !layers) return;
+        guarded("help frame", [&] {
+            lookup(kind(notice).style)->construct();
+            auto instance = factory->getStatic("Instance").toObject();
+            auto made = ambrel::callMember(instance, "creatComponentByStylename", {Value(kind(notice).component)});
+            auto frame = std::dynamic_pointer_cast<ambrel::DisplayObject>(made.toObject());
+            if (!frame) return;
+            if (notice) ambrel::callMember(frame, "load");
+            std::weak_ptr<HelpWindows> me = self<HelpWindows>();
+            std::weak_ptr<ambrel::DisplayObject> weakFrame = frame;
+            minimise_[notice] = ambrel::Function::make([weakFrame](const Args&) -> Value {
+                if (auto f = weakFrame.lock()) f->setVisible(false);
+                return Value();
+            });
+            closed_[notice] = ambrel::Function::make([me, notice](const Args&) -> Value {
+                if (auto self = me.lock()) self->close(notice);
+                return Value();
+            });
+            frame->addEventListener("min", minimise_[notice]);
+            frame->addEventListener("dispose", closed_[notice]);
+            slot(notice) = frame;
+            // A window of the game: centred and fitted in its layer.
+            auto manager = layers->getStatic("Instance").toObject();
+            ambrel::callMember(manager, "addToLayer", {Value(frame), Value(WINDOW_LAYER), Value(true)});
+        });
+    }
+
+    void close(bool notice) {
+        auto frame = std::dynamic_pointer_cast<ambrel::DisplayObject>(slot(notice));
+        slot(notice).reset();
+        if (!frame) return;
+        if (minimise_[notice]) frame->removeEventListener("min", minimise_[notice]);
+        if (closed_[notice]) frame->removeEventListener("dispose", closed_[notice]);
+        minimise_[notice].reset();
+        closed_[notice].reset();
+        guarded("closing a help frame", [&] {
+            if (auto utils = lookup("com.quillsen.utils.ObjectUtils"))
+                utils->callStatic("disposeObject", {Value(frame)});
+            else ambrel::callMember(frame, "dispose");
+        });
+        if (auto p = frame->parent()) p->removeChild(frame);
+    }
+
+    std::string resources_;
+    ambrel::ObjectRef help_, notice_;
+    ambrel::FunctionRef minimise_[2], closed_[2];
+    bool asking_ = false, wantsNotice_ = false;
+};
 
 class Brevan : public ambrel::Object {
 public:
@@ -392,8 +608,19 @@ private:
         std::string nick = userInfo_ ? textOf(ambrel::getMember(userInfo_, "user")) : std::string();
         const std::string host = valueOf(config_, "SocktPath"), port = valueOf(config_, "SocktPath", "SocketPort");
         const std::string where = host.empty() ? std::string("-") : host + ":" + port;
-        auto scene = makeScene(translated("brevan.lunch.Brevan.welcome", texts.welcome, nick),
-                               translated("brevan.lunch.Brevan.server", texts.server, where));
+        auto scene = std::make_shared<GameScene>();
+        scene->build(translated("brevan.lunch.Brevan.welcome", texts.welcome, nick),
+                     translated("brevan.lunch.Brevan.server", texts.server, where), texts.help, texts.notices);
+        windows_ = std::make_shared<HelpWindows>(valueOf(config_, "ResourcePath"));
+        for (bool notice : {false, true}) {
+            std::weak_ptr<HelpWindows> windows = windows_;
+            auto& button = notice ? scene->noticesButton() : scene->helpButton();
+            button->addEventListener(ambrel::MouseEvent::CLICK,
+                                     ambrel::Function::make([windows, notice](const Args&) -> Value {
+                                         if (auto w = windows.lock()) w->click(notice);
+                                         return Value();
+                                     }));
+        }
         if (auto layers = lookup("com.quillsen.ui.LayerManager")) {
             guarded("scene", [&] {
                 auto instance = layers->getStatic("Instance").toObject();
@@ -408,7 +635,8 @@ private:
     std::optional<ambrel::util::Xml> configDocument_;
     ambrel::util::XmlElement config_;
     ambrel::ObjectRef userInfo_;
-    std::shared_ptr<ambrel::Sprite> scene_;
+    std::shared_ptr<GameScene> scene_;
+    std::shared_ptr<HelpWindows> windows_;
 };
 
 } // namespace

@@ -76,8 +76,8 @@ public:
         t->setX(18);
         t->setY(8);
         addChild(t);
-        addButton("_", W - 76, "min");
-        addButton("X", W - 40, "dispose");
+        addButton("_", W - 76, "min", "min");
+        addButton("X", W - 40, "dispose", "close");
         body_ = std::make_shared<ambrel::Sprite>();
         body_->setX(24);
         body_->setY(54);
@@ -91,8 +91,10 @@ public:
     }
 
 private:
-    void addButton(const char* glyph, double x, const char* event) {
+    // Named for what a person would call it ("min", "close").
+    void addButton(const char* glyph, double x, const char* event, const char* name) {
         auto button = std::make_shared<ambrel::Sprite>();
+        button->setName(name);
         auto g = button->graphics();
         g->beginFill(0x3a2810);
         g->drawRoundRect(0, 0, 28, 24, 8, 8);

@@ -11,8 +11,10 @@
 #include "launcher/TavBaixa.h"
 #include "launcher/TavPrecarga.h"
 #include "launcher/TelaLogin.h"
+#include "launcher/TelemetriaApp.h"
 #include "launcher/TextoExterno.h"
 
+#include "platform/app/NativeApplication.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Record.h"
@@ -394,6 +396,74 @@ struct Road {
         deixa(1000);
         picture("in-game");
         say("game client running");
+        if (inicio == 1)
+            if (int code = janelasDeAjuda(); code != 0) return code;
+        if (int code = segundoPlano(); code != 0) return code;
+        return 0;
+    }
+
+    // The frame of the help module on the stage whose class is `classe`
+    // (visible or not), else none.
+    static DisplayObjectRef janela(const DisplayObjectRef& obj, const std::string& classe) {
+        if (!obj) return nullptr;
+        if (obj->qualifiedClassName() == classe) return obj;
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(obj))
+            for (int i = 0; i < c->numChildren(); ++i)
+                if (auto j = janela(c->getChildAt(i), classe)) return j;
+        return nullptr;
+    }
+
+    // The game's help and notice frames, as a person opens them from the
+    // scene: notices, then help (the notices close), the help minimised and
+    // shown again, then closed.
+    int janelasDeAjuda() {
+        static const std::string avisos = "notice::NoticeFrameView", ajuda = "doctor::DoctorFrameView";
+        auto botaoAvisos = botao(host.stage(), "notices"), botaoAjuda = botao(host.stage(), "help");
+        if (!botaoAvisos || !botaoAjuda) return fail("help frames", "the game's scene has no help and notices buttons");
+        tapOn(*botaoAvisos);
+        if (!host.runUntil([&] { return janela(host.stage(), avisos) != nullptr; }, 30000, 30000))
+            return fail("notices", "tapping \"Notices\" opened no notice frame");
+        deixa(800);
+        picture("notices");
+        tapOn(*botaoAjuda);
+        DisplayObjectRef frame;
+        if (!host.runUntil([&] { return (frame = janela(host.stage(), ajuda)) != nullptr; }, 30000, 30000))
+            return fail("help", "tapping \"Help\" opened no help frame");
+        if (janela(host.stage(), avisos)) return fail("help", "the notice frame stayed open beside the help frame");
+        deixa(800);
+        picture("help");
+        auto minimiza = botao(frame, "min");
+        if (!minimiza) return fail("help", "the help frame has no minimise button");
+        tapOn(*minimiza);
+        if (frame->visible()) return fail("help", "\"min\" left the help frame on screen");
+        tapOn(*botaoAjuda);
+        if (janela(host.stage(), ajuda) != frame || !frame->visible())
+            return fail("help", "tapping \"Help\" again did not show the minimised frame");
+        auto fecha = botao(frame, "close");
+        if (!fecha) return fail("help", "the help frame has no close button");
+        tapOn(*fecha);
+        if (janela(host.stage(), ajuda)) return fail("help", "closing left the help frame on the stage");
+        say("opened the notices, then the help (the notices closed), minimised it, showed it again and closed it");
+        return 0;
+    }
+
+    // The application goes to the background and back, as when a person
+    // switches apps: telemetry posts what it has measured.
+    int segundoPlano() {
+        if (!launcher::TelemetriaApp::iniciada()) return fail("telemetry", "telemetry did not start with the game");
+        auto app = NativeApplication::nativeApplication();
+        app->notifyDeactivated();
+        deixa(1000);
+        app->notifyActivated();
+        say("the application went to the background and back");
+        if (!host.runUntil(
+                [] { return !launcher::TelemetriaApp::enviando() && launcher::TelemetriaApp::fila().empty(); }, 60000,
+                30000))
+            return fail("telemetry", launcher::TelemetriaApp::enviando()
+                                         ? "the telemetry post did not end"
+                                         : std::to_string(launcher::TelemetriaApp::fila().size()) +
+                                               " telemetry batches were not delivered");
+        say("telemetry batch delivered");
         return 0;
     }
 };

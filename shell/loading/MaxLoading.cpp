@@ -418,14 +418,20 @@ void MaxLoading::closeFrame(bool notice) {
     if (!f) return;
     auto frame = f;
     f.reset();
-    // Its listeners hold the screen weakly and end with the frame.
+    auto display = std::dynamic_pointer_cast<DisplayObject>(frame);
+    if (display) {
+        if (minimised_[notice]) display->removeEventListener("min", minimised_[notice]);
+        if (disposed_[notice]) display->removeEventListener("dispose", disposed_[notice]);
+    }
+    minimised_[notice].reset();
+    disposed_[notice].reset();
     try {
         com::quillsen::utils::ObjectUtils::disposeObject(frame);
     } catch (const std::exception& e) {
         util::trace(std::string("MaxLoading: a frame did not dispose: ") + e.what());
     }
-    if (auto o = std::dynamic_pointer_cast<DisplayObject>(frame))
-        if (auto p = o->parent()) p->removeChild(o);
+    if (display)
+        if (auto p = display->parent()) p->removeChild(display);
 }
 
 void MaxLoading::clickNotices() {
@@ -447,15 +453,19 @@ void MaxLoading::openFrame(bool notice) {
     const std::string style = notice ? "notice.NoticeStyle" : "doctor.DoctorStyle";
     const std::string component = notice ? "notice.NoticeFrame" : "doctor.DoctorFrame";
     if (!ModuleLoader::hasDefinition(style)) {
+        // One request for the module; a click while it is on its way only
+        // changes which frame opens when it arrives (the last one asked for).
+        wantsNotice_ = notice;
         if (requested18_) return;
         requested18_ = true;
         std::weak_ptr<MaxLoading> weak = self<MaxLoading>();
-        auto done = Function::make([weak, notice](const Args&) -> Value {
+        auto done = Function::make([weak](const Args&) -> Value {
             auto me = weak.lock();
             if (!me) return Value();
             me->requested18_ = false;
             me->closeFrame(true);
             me->closeFrame(false);
+            const bool notice = me->wantsNotice_;
             if (ModuleLoader::hasDefinition(notice ? "notice.NoticeStyle" : "doctor.DoctorStyle"))
                 me->openFrame(notice);
             return Value();
@@ -472,12 +482,14 @@ void MaxLoading::openFrame(bool notice) {
         if (notice) callMember(frame, "load");
         std::weak_ptr<MaxLoading> weak = self<MaxLoading>();
         std::weak_ptr<DisplayObject> weakFrame = display;
-        display->addEventListener("min", listener<Event>([weakFrame](Event&) {
-                                      if (auto f = weakFrame.lock()) f->setVisible(false);
-                                  }));
-        display->addEventListener("dispose", listener<Event>([weak, notice](Event&) {
-                                      if (auto me = weak.lock()) me->closeFrame(notice);
-                                  }));
+        minimised_[notice] = listener<Event>([weakFrame](Event&) {
+            if (auto f = weakFrame.lock()) f->setVisible(false);
+        });
+        disposed_[notice] = listener<Event>([weak, notice](Event&) {
+            if (auto me = weak.lock()) me->closeFrame(notice);
+        });
+        display->addEventListener("min", minimised_[notice]);
+        display->addEventListener("dispose", disposed_[notice]);
         slotRef = frame;
         addChild(display);
     } catch (const std::exception& e) {

@@ -77,6 +77,8 @@ public:
     void frame(); // one per-frame step
     void clickNotices();
     void clickHelp();
+    const ambrel::ObjectRef& helpFrame() const { return helpFrame_; }
+    const ambrel::ObjectRef& noticeFrame() const { return noticeFrame_; }
 
     MaxLoading() = default;
     void build();
@@ -99,9 +101,11 @@ private:
     std::shared_ptr<ambrel::Shape> fill_, shine_;
     ambrel::TextFieldRef percent_, tip_;
     ambrel::ObjectRef helpFrame_, noticeFrame_;
+    // The listeners on each frame ("min", "dispose"), by [notice].
+    std::array<ambrel::FunctionRef, 2> minimised_{}, disposed_{};
     std::shared_ptr<ambrel::Stage> stage_;
     ambrel::FunctionRef enterFrame_;
-    bool requested18_ = false;
+    bool requested18_ = false, wantsNotice_ = false;
 };
 
 } // namespace loading

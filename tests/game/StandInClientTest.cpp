@@ -2,10 +2,17 @@
 // serves them, running on the real frameworks in a shell-like code domain:
 // the client fetches its start-up files through the request queue, fills an
 // empty translation table, styles its title from the style archive and ends
-// in its "in game" scene; the help module's style classes register frames
-// the component factory builds by name.
+// in its "in game" scene, centred in the game area; the help module's style
+// classes register frames the component factory builds by name, which the
+// scene's buttons and the shell's main loading screen open.
+#include "shell/MD5Installer.h"
+#include "shell/loading/MaxLoading.h"
+
 #include "framework/loader/ClassUtils.h"
 #include "framework/loader/ComponentSetting.h"
+#include "framework/loader/ContentLoaders.h"
+#include "framework/loader/DisplayLoader.h"
+#include "framework/loader/LoaderBasics.h"
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/StageReferance.h"
@@ -15,6 +22,7 @@
 #include "framework/ui/SpriteLayer.h"
 #include "framework/ui/StyleClasses.h"
 #include "framework/ui/UiBaseClasses.h"
+#include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
@@ -35,6 +43,7 @@
 #include "platform/loader/LoaderInfo.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/util/Zip.h"
+#include "platform/util/Zlib.h"
 #include "support/DevServer.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
@@ -50,6 +59,7 @@
 
 using namespace ambrel;
 namespace fs = std::filesystem;
+using com::quillsen::loader::DisplayLoader;
 using com::quillsen::loader::LoaderManagerII;
 using com::quillsen::toplevel::StageReferance;
 using com::quillsen::ui::ComponentFactory;
@@ -266,12 +276,17 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->numChildren(), 1);
     const auto texts = textsBelow(layer->getChildAt(0));
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], "Ambrel Online");
     EXPECT_EQ(texts[1], "Welcome to Ambrel, demo!");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9");
-    auto title = std::dynamic_pointer_cast<TextField>(
-        std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0))->getChildAt(0));
+    EXPECT_EQ(texts[3], "Help") << "the buttons speak the game's language";
+    EXPECT_EQ(texts[4], "Notices");
+    // The scene holds its ground, then the design area with the title first.
+    auto area = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0))->getChildAt(1));
+    ASSERT_TRUE(area);
+    auto title = std::dynamic_pointer_cast<TextField>(area->getChildAt(0));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->defaultTextFormat().size, 38) << "the style archive's title format";
     Runtime::instance().runFrame();
@@ -299,7 +314,7 @@ TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 5000));
     EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[1], "Olá, demo.");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9") << "a text the table lacks falls back to the client's own";
 }
@@ -349,3 +364,252 @@ TEST_F(StandInClient, HelpModuleRegistersBothFramesWhichCloseAndMinimiseByEvent)
 }
 
 } // namespace
+
+// The client's way to its scene, for the tests below: the style archive,
+// the core module and its lunch, run until "SPACE_SCENE".
+class StandInScene : public StandInClient {
+protected:
+    // The rest of what the shell registers and sets up before the client
+    // runs: the stage reference, the code module loader (into this domain),
+    // the object utilities.
+    StandInScene() {
+        readCheckList();
+        StageReferance::declareClass(*shell);
+        com::quillsen::loader::registerContentLoaderClasses(*shell);
+        com::quillsen::utils::registerUtilsClasses(*shell);
+        auto context = std::make_shared<LoaderContext>(false, shell);
+        context->allowCodeImport = true;
+        DisplayLoader::setContext(context);
+    }
+    ~StandInScene() override {
+        if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();
+        DisplayLoader::resetForTests();
+        shell::MD5Installer::reset();
+        ComponentSetting::md5Dic.clear();
+        ComponentSetting::checkMD5.clear();
+        ComponentSetting::MD5_OBJECT.clear();
+    }
+    // The world's check list in the md5 tables, as the shell reads it before
+    // any game file: the help module's header is then taken off.
+    void readCheckList() {
+        httplib::Client client("127.0.0.1", server.port());
+        auto res = client.Get("/res/resouececheck.sq");
+        ASSERT_TRUE(res && res->status == 200);
+        const auto text = util::inflate(util::asBytes(res->body), shell::MD5Installer::kMaxListBytes);
+        shell::MD5Installer::fillTables(util::toString(text), ComponentSetting::RESOURCE_PATH);
+        ASSERT_TRUE(ComponentSetting::checkNeedAnalyzeMd5(
+            ComponentSetting::getUrlMd5(ComponentSetting::getProjectSourcePath("18.png"))));
+    }
+
+    void runToScene() {
+        setupStyleArchive();
+        loadModule("2.png");
+        auto userInfo = std::make_shared<Record>();
+        userInfo->set("user", Value("demo"));
+        callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch",
+                   {Value(configuration()), Value(userInfo)});
+        auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+        ASSERT_TRUE(Runtime::instance().runUntil(
+            [&] {
+            return getMember(scenes->getStatic("instance").toObject(), "currentType").toString() == "SPACE_SCENE";
+            },
+            1e12, 20000));
+        auto layer = LayerManager::Instance()->getLayerByType(5);
+        ASSERT_EQ(layer->numChildren(), 1);
+        scene = std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0));
+        ASSERT_TRUE(scene);
+    }
+    static DisplayObjectRef named(const DisplayObjectRef& root, const std::string& name) {
+        if (!root) return nullptr;
+        if (root->name() == name) return root;
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(root))
+            for (int i = 0; i < c->numChildren(); ++i)
+                if (auto found = named(c->getChildAt(i), name)) return found;
+        return nullptr;
+    }
+    static void click(const DisplayObjectRef& target) {
+        ASSERT_TRUE(target);
+        target->dispatchEvent(std::make_shared<MouseEvent>(MouseEvent::CLICK));
+    }
+    // The frames in the game's window layer, by class.
+    static std::vector<DisplayObjectRef> windows(const std::string& className) {
+        std::vector<DisplayObjectRef> out;
+        auto layer = LayerManager::Instance()->getLayerByType(3);
+        std::function<void(const DisplayObjectRef&)> walk = [&](const DisplayObjectRef& d) {
+            if (d->qualifiedClassName() == className) out.push_back(d);
+            if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(d))
+                for (int i = 0; i < c->numChildren(); ++i) walk(c->getChildAt(i));
+        };
+        walk(layer);
+        return out;
+    }
+    std::size_t requestsFor(const std::string& path) {
+        std::size_t n = 0;
+        for (auto& r : server.log())
+            if (r["path"] == path) ++n;
+        return n;
+    }
+
+    std::shared_ptr<DisplayObjectContainer> scene;
+};
+
+TEST_F(StandInScene, TheSceneIsCentredInAWideGameAreaOverAGroundThatFillsItAndFollowsItsSize) {
+    // A stage as wide as the screen it is shown on.
+    stage->setScaleMode("noScale");
+    stage->setAlign("TL");
+    host->resizeScreen(1600, 720);
+    host->step(2);
+    runToScene();
+    // The ground, then the 1000 x 600 design area.
+    ASSERT_GE(scene->numChildren(), 2);
+    auto area = scene->getChildAt(1);
+    EXPECT_EQ(area->x(), 300);
+    EXPECT_EQ(area->y(), 60);
+    // The panel of the design area sits in the middle; the ground reaches
+    // every corner (nothing of the stage shows through).
+    host->renderNow();
+    EXPECT_EQ(host->readStagePixel(800, 360) & 0xFFFFFF, 0x1a120au);
+    EXPECT_EQ(host->readStagePixel(4, 4), 0xFF0e1a24u);
+    EXPECT_EQ(host->readStagePixel(1596, 4), 0xFF0e1a24u);
+    EXPECT_EQ(host->readStagePixel(4, 716), 0xFF1c3444u);
+    EXPECT_EQ(host->readStagePixel(1596, 716), 0xFF1c3444u);
+    shot("game-in-game-wide.png");
+
+    host->resizeScreen(1280, 800);
+    host->step(3);
+    EXPECT_EQ(area->x(), 140);
+    EXPECT_EQ(area->y(), 100);
+    host->renderNow();
+    EXPECT_EQ(host->readStagePixel(1276, 796), 0xFF1c3444u);
+    EXPECT_EQ(host->readStagePixel(640, 400) & 0xFFFFFF, 0x1a120au);
+}
+
+TEST_F(StandInScene, NoticesThenHelpOneAtATimeAMinimisedFrameShowsAgainAndTheModuleIsAskedForOnce) {
+    runToScene();
+    auto notices = named(scene, "notices"), help = named(scene, "help");
+    ASSERT_TRUE(notices && help);
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+
+    click(notices);
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return !windows("notice::NoticeFrameView").empty(); }, 1e12, 20000))
+        << "the help module arrived through the queue and the notice frame opened";
+    auto noticeFrame = windows("notice::NoticeFrameView").front();
+    const auto lines = textsBelow(noticeFrame);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Server maintenance: Thursday, 04:00 to 05:00."), lines.end())
+        << "load() filled the notices";
+    // Fitted and centred in the 1000 x 600 game area, as a window.
+    auto bounds = noticeFrame->getBounds(*stage);
+    EXPECT_NEAR(bounds.x + bounds.width / 2, 500, 8);
+    EXPECT_NEAR(bounds.y + bounds.height / 2, 300, 8);
+
+    click(help);
+    Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty()) << "opening the help closes the notices";
+    EXPECT_EQ(noticeFrame->parent(), nullptr);
+    auto helpFrames = windows("doctor::DoctorFrameView");
+    ASSERT_EQ(helpFrames.size(), 1u) << "the module is there: the help frame opens at once";
+    auto helpFrame = helpFrames.front();
+
+    click(named(helpFrame, "min"));
+    EXPECT_FALSE(helpFrame->visible());
+    EXPECT_EQ(windows("doctor::DoctorFrameView").size(), 1u) << "a minimised frame stays";
+    click(help);
+    Runtime::instance().runFrame();
+    ASSERT_EQ(windows("doctor::DoctorFrameView").size(), 1u);
+    EXPECT_EQ(windows("doctor::DoctorFrameView").front(), helpFrame) << "the same frame shows again";
+    EXPECT_TRUE(helpFrame->visible());
+
+    click(named(helpFrame, "close"));
+    EXPECT_TRUE(windows("doctor::DoctorFrameView").empty());
+    click(notices);
+    Runtime::instance().runFrame();
+    EXPECT_EQ(windows("notice::NoticeFrameView").size(), 1u) << "a closed frame is built anew";
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, WithoutTheHelpModuleNothingOpensAndTheSceneGoesOn) {
+    server.setFault({{"path", "/res/18.png"}, {"statuses", {404}}});
+    runToScene();
+    click(named(scene, "notices"));
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    for (int i = 0; i < 5; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u) << "a 404 is not retried";
+    // A second tap is answered by the queue at once (the path is known missing).
+    click(named(scene, "help"));
+    for (int i = 0; i < 5; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("doctor::DoctorFrameView").empty());
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+// The shell's main loading screen opens the same two frames from its own
+// buttons, the help module fetched through the queue from the world.
+TEST_F(StandInScene, TheMainLoadingScreenOpensNoticesThenHelpAndShowsAMinimisedFrameAgainWithoutANewRequest) {
+    using loading::MaxLoading;
+    MaxLoading::lang = "en";
+    auto screen = MaxLoading::Instance();
+    screen->show(stage);
+    screen->clickNotices();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->noticeFrame() != nullptr; }, 1e12, 20000));
+    auto notice = std::dynamic_pointer_cast<DisplayObject>(screen->noticeFrame());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->parent().get(), static_cast<DisplayObjectContainer*>(screen.get()))
+        << "the frames are the screen's, above its content";
+    const auto lines = textsBelow(notice);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Double experience on the weekend."), lines.end());
+    Runtime::instance().runUntil([] { return false; }, 500, 5000);
+    EXPECT_EQ(notice->x(), (1000 - 635) / 2.0 + 20);
+    EXPECT_EQ(notice->y(), (600 - 427) / 2.0);
+    shot("main-loading-notices.png");
+
+    screen->clickHelp();
+    EXPECT_EQ(screen->noticeFrame(), nullptr) << "the help closes the notices";
+    EXPECT_EQ(notice->parent(), nullptr);
+    auto help = std::dynamic_pointer_cast<DisplayObject>(screen->helpFrame());
+    ASSERT_TRUE(help) << "the module is defined now: the help opens at once";
+    Runtime::instance().runFrame();
+    shot("main-loading-help.png");
+
+    help->dispatchEvent(std::make_shared<Event>("min"));
+    EXPECT_FALSE(help->visible());
+    EXPECT_EQ(screen->helpFrame(), help);
+    screen->clickHelp();
+    EXPECT_EQ(screen->helpFrame(), help) << "the same frame, shown again";
+    EXPECT_TRUE(help->visible());
+
+    // Its own close button ends it; the screen forgets it.
+    help->dispatchEvent(std::make_shared<Event>("dispose"));
+    EXPECT_EQ(screen->helpFrame(), nullptr);
+    EXPECT_EQ(help->parent(), nullptr);
+    screen->clickNotices();
+    EXPECT_TRUE(screen->noticeFrame());
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+    screen->hide();
+    EXPECT_FALSE(MaxLoading::exists());
+}
+
+// A second tap while the module is on its way: one request, and the frame
+// last asked for is the one that opens (on the scene and on the screen).
+TEST_F(StandInScene, ATapWhileTheModuleIsOnItsWayOpensTheFrameAskedForLast) {
+    runToScene();
+    click(named(scene, "notices"));
+    click(named(scene, "help"));
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return !windows("doctor::DoctorFrameView").empty(); }, 1e12, 20000));
+    for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+    EXPECT_EQ(windows("doctor::DoctorFrameView").size(), 1u);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, TheMainLoadingScreenOpensTheFrameAskedForLastWhileTheModuleIsOnItsWay) {
+    auto screen = loading::MaxLoading::Instance();
+    screen->show(stage);
+    screen->clickHelp();
+    screen->clickNotices();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->noticeFrame() != nullptr; }, 1e12, 20000));
+    for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
+    EXPECT_EQ(screen->helpFrame(), nullptr);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}

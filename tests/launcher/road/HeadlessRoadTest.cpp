@@ -1,6 +1,7 @@
 // The application program itself on its headless road, as `./ambrel run
 // --headless` runs it: through the sign-in and the shell to the game client's
-// first scene, with a picture of every screen; a stall names its step.
+// first scene, its help frames and a trip to the background that sends the
+// telemetry, with a picture of every screen; a stall names its step.
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,11 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
     auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
                             (dir / "shots").string()});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
+    // The cold start ends with the game's notices and help.
     EXPECT_EQ(pictures(dir / "shots"),
               (std::vector<std::string>{"01-login.png", "02-typed.png", "03-preload.png", "04-preload-done.png",
                                         "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
-                                        "08-main-loading.png", "09-in-game.png"}));
+                                        "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png"}));
     EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
     // The warm start signs in with the saved account and the saved language,
     // the preload's signature kept (no panel); then the connection button's
@@ -102,6 +104,31 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
     // The warm start takes its files from the disk cache and downloads none.
     EXPECT_NE(run.out.find("road: disk cache start 2: acertos="), std::string::npos);
     EXPECT_NE(run.out.find(" baixados=0 "), std::string::npos) << run.out;
+
+    // The help module was asked for once: the reopened frame needed no request.
+    EXPECT_EQ(count(run.out, "road: opened the notices, then the help (the notices closed)"), 1u) << run.out;
+    std::size_t helpModule = 0;
+    for (auto& r : server.log())
+        if (r["path"] == "/res/18.png") ++helpModule;
+    EXPECT_EQ(helpModule, 1u);
+
+    // Each start went to the background and back, and its batch arrived.
+    EXPECT_EQ(count(run.out, "\nroad: the application went to the background and back\nroad: telemetry batch "
+                             "delivered\n"),
+              2u)
+        << run.out;
+    auto batches = server.telemetry();
+    ASSERT_TRUE(batches.is_array());
+    ASSERT_GE(batches.size(), 2u);
+    std::vector<std::string> games;
+    for (auto& b : batches) {
+        EXPECT_EQ(b.value("v", 0), 1);
+        EXPECT_FALSE(b["m"].empty()) << b.dump();
+        const std::string s = b.value("s", std::string());
+        if (std::find(games.begin(), games.end(), s) == games.end()) games.push_back(s);
+    }
+    EXPECT_GE(games.size(), 2u) << "a game-start id of its own for each start";
+    EXPECT_TRUE(batches.front().contains("ini")) << "the first batch carries the device facts";
     std::filesystem::remove_all(dir);
 }
 
