@@ -105,6 +105,7 @@ void TavPrecarga::proximo() {
     l.addEventListener(SecurityErrorEvent::SECURITY_ERROR, falhou);
     a.silencio->addEventListener(TimerEvent::TIMER, falhou);
 
+    _iniciados.push_back(a.endereco);
     auto pedido = std::make_shared<URLRequest>(a.endereco);
     auto& ativo = _ativos[id] = std::move(a);
     _parcial[id] = 0;

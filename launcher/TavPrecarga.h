@@ -57,6 +57,8 @@ public:
     bool terminou() const { return _fim; }
     // Downloads running now.
     int emAndamento() const { return _emAndamento; }
+    // The address of every try started, in the order they started.
+    const std::vector<std::string>& iniciados() const { return _iniciados; }
 
 protected:
     std::string nativeClassName() const override { return "TavPrecarga"; }
@@ -94,6 +96,7 @@ private:
     std::uint64_t _proximoId = 1;
     std::map<std::uint64_t, Ativo> _ativos;
     std::map<std::uint64_t, double> _parcial;
+    std::vector<std::string> _iniciados;
     std::shared_ptr<ambrel::Timer> _relogio;
 };
 

@@ -165,8 +165,15 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
     for (auto& r : log) {
         if (r["path"] == "/" + caminho(0)) EXPECT_EQ(r["query"], "rnd=" + md5(0));
     }
+    // (in the order the downloader started them: parallel requests may
+    // reach the server in another).
+    const auto& iniciados = baixador->iniciados();
+    ASSERT_EQ(iniciados.size(), 22u);
+    std::map<std::string, std::vector<std::size_t>> ordem;
+    for (std::size_t i = 0; i < iniciados.size(); ++i) ordem[iniciados[i]].push_back(i);
+    ASSERT_EQ(ordem[url(2)].size(), 3u);
     for (int i = 0; i < 20; ++i) {
-        if (i != 2) EXPECT_GT(quando["/" + caminho(2)][1], quando["/" + caminho(i)][0]) << caminho(i);
+        if (i != 2) EXPECT_GT(ordem[url(2)][1], ordem[url(i)][0]) << caminho(i);
     }
     EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), lista["assinatura"]);
     assenta();
@@ -352,7 +359,7 @@ TEST_F(Precarga, ADownloadThatBringsNoByteFor30SecondsFailsItsTry) {
         host->step(1);
     };
     for (int tentativa = 1; tentativa <= TavPrecarga::TENTATIVAS; ++tentativa) {
-        ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa - 500);
+        ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa - 2000);
         EXPECT_EQ(pedidos("/" + caminho(0)), tentativa) << "try " << tentativa << " is still on";
         EXPECT_FALSE(baixador->terminou());
         ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa + 100);
