@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -114,8 +115,14 @@ StaticFiles::Answer StaticFiles::get(const std::string& urlPath, const std::stri
         answer.contentType = "text/plain; charset=utf-8";
         return answer;
     }
+    // One read of the size stat gave (a character at a time takes seconds for
+    // a big file in a debug build); a file that shrank meanwhile gives what it has.
     std::ifstream in(*file, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    // One that grew meanwhile: the rest too.
+    if (in) content.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         answer.status = 500;
         answer.body = "Cannot read file";

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "devserver/Accounts.h"
 #include "devserver/BuiltFiles.h"
@@ -68,6 +69,7 @@ void writeFile(const fs::path& file, const std::string& content) {
 
 constexpr const char* kResourceFolder = "res/";
 constexpr const char* kCheckListPath = "res/resouececheck.sq";
+constexpr const char* kPreloadPath = "android/precarga.json";
 
 // The resource check list of the files below res/: a version part with the
 // md5 of every listed file, a check part with the files that carry the
@@ -115,6 +117,46 @@ std::string readAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string sha256Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The preload list as the launcher reads it (format 2): the listed world
+// files in the given order, each [path, md5, size] with the md5 the resource
+// check list gives it (so a preloaded copy is the one the shell asks for),
+// and a signature that changes whenever an item does. One list serves every
+// game language.
+std::string preloadFile(const nlohmann::json& preload, const std::map<std::string, std::string>& files,
+                        const std::map<std::string, BuiltFile>& listing) {
+    if (!preload.is_array()) throw WorldError("preload: expected an array of world file paths");
+    nlohmann::json items = nlohmann::json::array();
+    std::map<std::string, std::string> seen;
+    for (const auto& entry : preload) {
+        if (!entry.is_string()) throw WorldError("preload: every entry must be the path of a world file");
+        const std::string given = entry.get<std::string>();
+        const std::string path = normalisedPath(given);
+        if (seen.count(path)) throw WorldError("preload: \"" + given + "\" is listed twice");
+        seen[path] = given;
+        const auto file = files.find(path);
+        if (file == files.end()) throw WorldError("preload: \"" + given + "\" is no file of the world");
+        const auto listed = listing.find(path);
+        const std::string md5 =
+            listed != listing.end() && !listed->second.md5.empty() ? listed->second.md5 : md5Hex(file->second);
+        items.push_back({path, md5, file->second.size()});
+    }
+    const std::string itemsJson = items.dump();
+    return nlohmann::json{{"formato", 2}, {"itens", items}, {"assinatura", sha256Hex(itemsJson)}}.dump(1) + "\n";
+}
+
 // The update manifest as served: when its package is a file of this world
 // below "android/", the size and SHA-256 are those of that file, so the two
 // never disagree.
@@ -130,17 +172,8 @@ std::string manifestFile(nlohmann::json manifest, const std::map<std::string, st
         }
         auto package = files.find(path);
         if (!path.empty() && package != files.end()) {
-            unsigned char digest[EVP_MAX_MD_SIZE];
-            unsigned int length = 0;
-            EVP_Digest(package->second.data(), package->second.size(), digest, &length, EVP_sha256(), nullptr);
-            static constexpr char kHex[] = "0123456789abcdef";
-            std::string hex;
-            for (unsigned int i = 0; i < length; ++i) {
-                hex += kHex[digest[i] >> 4];
-                hex += kHex[digest[i] & 15];
-            }
             manifest["tamanho"] = package->second.size();
-            manifest["sha256"] = hex;
+            manifest["sha256"] = sha256Hex(package->second);
         }
     }
     return manifest.dump(2) + "\n";
@@ -173,7 +206,7 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir, const
                 const fs::path& gameDir) {
     if (!description.is_object()) throw WorldError("a world description must be a JSON object");
     for (const auto& [key, value] : description.items()) {
-        if (key != "accounts" && key != "manifest" && key != "files" && key != "game")
+        if (key != "accounts" && key != "manifest" && key != "files" && key != "game" && key != "preload")
             throw WorldError("unknown key: " + key);
     }
 
@@ -236,6 +269,10 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir, const
         if (walkError) throw WorldError("cannot read the game folder: " + walkError.message());
     }
     if (description.contains("manifest")) files["android/versao.json"] = manifestFile(description["manifest"], files);
+    if (description.contains("preload")) {
+        if (given.count(kPreloadPath)) throw WorldError("files: \"" + given[kPreloadPath] + "\" is the preload list");
+        files[kPreloadPath] = preloadFile(description["preload"], files, listing);
+    }
     if (!files.count(kCheckListPath)) {
         if (auto list = resourceCheckList(listing); !list.empty()) files[kCheckListPath] = std::move(list);
     }

@@ -11,6 +11,10 @@
 //            extra files below www/ (built files: devserver/BuiltFiles.h)
 //   "game": {...}                  the game login service and its
 //                                  configuration (devserver/GameWorld.h)
+//   "preload": ["path", ...]       world files -> www/android/precarga.json, the
+//                                  launcher's preload list (format 2: items
+//                                  [path, md5, size], "assinatura" the SHA-256
+//                                  of the items' JSON)
 // }
 // With a game folder (the built game files), every file in it is served
 // below res/: movies scrambled (when compressed) behind the md5-tagged

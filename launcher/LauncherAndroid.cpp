@@ -236,7 +236,7 @@ void LauncherAndroid::respostaLogin(const std::optional<std::string>& corpo, int
             _tela->guardaLogin(_envio.login, _envio.senha, _envio.lembrar);
             _tela->mensagem("Entrando no jogo...");
         }
-        decidePrecarga();
+        precarga();
         return;
     case RespostaLogin::Tipo::Recusa:
         if (_tela) {
@@ -282,11 +282,6 @@ void LauncherAndroid::retomaLogin(const std::string& login, const std::string& s
     _reconectando = true;
     _tentativas = 0;
     if (_tela) _tela->reconecta(login, senha);
-}
-
-void LauncherAndroid::decidePrecarga() {
-    // Without the disk cache there is nothing to preload: straight to the game.
-    baixaJogo();
 }
 
 void LauncherAndroid::baixaJogo() {

@@ -28,6 +28,9 @@ class TelaLogin;
 class AtualizadorApp;
 class BotaoConexao;
 class PedidoLimitado;
+class PainelPrecarga;
+class TavPrecarga;
+struct ListaPrecarga;
 
 class LauncherAndroid : public ambrel::Sprite {
 public:
@@ -35,6 +38,9 @@ public:
     static constexpr int MAX_TENTATIVAS = 60;
     static constexpr int LIMITE_VERIFICACAO_MS = 8000;
     static constexpr int PAUSA_TENTATIVA_MS = 5000;
+    // The preload list's time-out, and the pause on "Tudo pronto!".
+    static constexpr int LIMITE_PRECARGA_MS = 8000;
+    static constexpr int PAUSA_PRECARGA_MS = 900;
     // The shell movie in the application package.
     static constexpr const char* LOADING = "app:/Loading_android";
 
@@ -63,6 +69,9 @@ public:
     void retomaLogin(const std::string& login, const std::string& senha);
     // Unloads the shell and stops what belongs to the running game.
     void descarregaJogo();
+    // The preload of the current decision (none before or without one).
+    std::shared_ptr<TavPrecarga> precargaAtual() const { return _precarga; }
+    std::shared_ptr<PainelPrecarga> painelPrecarga() const { return _painelPrecarga; }
 
     // --- the connection-drop watchdog and recovery ---
     static constexpr int VIGIA_MS = 2000;
@@ -102,7 +111,8 @@ private:
     void entrar();
     void respostaLogin(const std::optional<std::string>& corpo, int status);
     void falha(const std::string& mensagem, std::optional<int> numero = std::nullopt);
-    void decidePrecarga();
+    void precarga();
+    void comecaPrecarga(const ListaPrecarga& lista);
     void baixaJogo();
     void rodaJogo(std::shared_ptr<ambrel::ByteArray> bytes);
     bool doJogoAtual(const ambrel::Event& e) const;
@@ -148,6 +158,21 @@ private:
     std::string _msgQueda;
     // The exit after a second drop in one run.
     std::shared_ptr<ambrel::Timer> _saida;
+
+    // The preload decision under way: whatever ends it (list, skip, end,
+    // time-out) goes on to the game once.
+    struct DecisaoPrecarga {
+        bool seguiu = false;
+        bool terminando = false;
+        std::string assinatura;
+    };
+    void segue(const std::shared_ptr<DecisaoPrecarga>& decisao);
+    void terminaPrecarga(const std::shared_ptr<DecisaoPrecarga>& decisao, bool pulou);
+    std::shared_ptr<DecisaoPrecarga> _decisao;
+    std::shared_ptr<PedidoLimitado> _pedidoPrecarga;
+    std::shared_ptr<TavPrecarga> _precarga;
+    std::shared_ptr<PainelPrecarga> _painelPrecarga;
+    std::shared_ptr<ambrel::Timer> _pausaPrecarga;
 };
 
 } // namespace launcher

@@ -11,14 +11,15 @@ namespace launcher {
 
 using namespace ambrel;
 
-std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest> pedido, double limiteMs, Fim fim) {
+std::shared_ptr<PedidoLimitado> PedidoLimitado::envia(std::shared_ptr<URLRequest> pedido, double limiteMs, Fim fim,
+                                                      std::uint64_t limiteCorpo) {
     std::shared_ptr<PedidoLimitado> p(new PedidoLimitado());
     p->fim_ = std::move(fim);
     p->loader_ = std::make_shared<URLLoader>();
-    // The portal answers with small JSON texts, from the address asked:
-    // anything bigger is no answer of it, and a redirect is followed nowhere
-    // (the sign-in's body must not travel on, nor another host answer it).
-    p->loader_->maxBodyBytes = LIMITE_CORPO;
+    // The portal answers with JSON texts of a known bound, from the address
+    // asked: anything bigger is no answer of it, and a redirect is followed
+    // nowhere (the sign-in's body must not travel on, nor another host answer it).
+    p->loader_->maxBodyBytes = limiteCorpo;
     if (pedido) pedido->followRedirects = false;
     p->limite_ = std::make_shared<Timer>(limiteMs, 1);
     // The handlers hold this object weakly: the owner keeps it, and the

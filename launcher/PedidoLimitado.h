@@ -32,8 +32,10 @@ public:
     using Fim = std::function<void(const Desfecho&)>;
     static constexpr std::uint64_t LIMITE_CORPO = 64 * 1024;
 
-    // Starts the time-out and the request (the time-out closes it).
-    static std::shared_ptr<PedidoLimitado> envia(std::shared_ptr<ambrel::URLRequest> pedido, double limiteMs, Fim fim);
+    // Starts the time-out and the request (the time-out closes it). A body
+    // past `limiteCorpo` bytes is a network error.
+    static std::shared_ptr<PedidoLimitado> envia(std::shared_ptr<ambrel::URLRequest> pedido, double limiteMs, Fim fim,
+                                                 std::uint64_t limiteCorpo = LIMITE_CORPO);
     // A request refused before sending: the outcome is a security refusal,
     // in a later frame like any other.
     static std::shared_ptr<PedidoLimitado> recusa(Fim fim);

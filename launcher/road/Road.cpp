@@ -6,8 +6,10 @@
 #include "launcher/BotaoConexao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
+#include "launcher/PainelPrecarga.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/TavBaixa.h"
+#include "launcher/TavPrecarga.h"
 #include "launcher/TelaLogin.h"
 #include "launcher/TelemetriaApp.h"
 #include "launcher/TextoExterno.h"
@@ -228,6 +230,7 @@ struct Road {
         }
         if (!app->jogoIniciado() && app->tela() == tela && !tela->ocupado() && tela->textoMensagem() == antes)
             return fail("ENTRAR", "the screen did not start signing in");
+        if (int code = precarga(); code != 0) return code;
 
         bool ok = host.runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 120000,
                                 60000);
@@ -242,6 +245,44 @@ struct Road {
         if (app->tela()) return fail("game start", "the login screen is still there");
         if (!app->botao()) return fail("game start", "no connection button");
         return pelaShell(inicio);
+    }
+
+    // Between the sign-in and the shell: the preload panel when the portal's
+    // list changed since the last complete preload, pictured while it
+    // downloads and at its end; nothing when the signature is kept.
+    int precarga() {
+        bool ativo = false;
+        launcher::tentaPasso("asking whether the disk cache is on", [&] {
+            auto cache = ApplicationDomain::current()->findDefinition("TavCacheDisco");
+            ativo = cache && cache->getStatic("ativo").toBoolean();
+        });
+        if (!ativo) {
+            say("preload skipped (disk cache off)");
+            return 0;
+        }
+        std::shared_ptr<launcher::PainelPrecarga> painel;
+        auto naTela = [&] {
+            auto p = app->painelPrecarga();
+            return p && app->tela() && app->tela()->aviso() == p ? p : nullptr;
+        };
+        host.runUntil(
+            [&] {
+            painel = naTela();
+            return painel || app->jogo() || app->jogoIniciado() || (app->tela() && !app->tela()->ocupado());
+            },
+            60000, 60000);
+        if (!painel) return 0;
+        // At once: on a quick portal the files are in before the first tick.
+        picture("preload");
+        if (!host.runUntil([&] { return painel->estaConcluido() || app->jogo(); }, 600000, 120000))
+            return fail("preload", "the downloads did not end");
+        if (!painel->estaConcluido()) return 0;
+        host.step(1);
+        picture("preload-done");
+        auto baixador = app->precargaAtual();
+        say("preload: " + std::to_string(baixador ? baixador->feitos() : 0) + " files, " +
+            std::to_string(baixador ? baixador->falhas() : 0) + " failed");
+        return 0;
     }
 
     // The shell's progress, read by name in its code domain.

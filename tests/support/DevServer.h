@@ -5,7 +5,7 @@
 // and by itself if the thread that created the object or the test process
 // ends first.
 //
-//   ambrel::testing::DevServer server;                 // the demo world (no update offered)
+//   ambrel::testing::DevServer server;                 // the demo world (no update, no preload)
 //   ambrel::testing::DevServer custom(R"({"files": {"a.txt": "hi"}})");
 //   server.setFault({{"path", "/a.txt"}, {"statuses", {500, 200}}});
 //   auto log = server.log();  // [{method, path, query, headers{lower-case: value}, body?}]
@@ -37,8 +37,9 @@ namespace ambrel::testing {
 
 class DevServer {
 public:
-    // The demo world of devserver/worlds/demo.json.
-    DevServer() : DevServer(demoWithoutUpdate().dump()) {}
+    // The demo world of devserver/worlds/demo.json with nothing between the
+    // login screen and the shell: no update offered, no preload list.
+    DevServer() : DevServer(demoPlain().dump()) {}
 
     // descriptionJson: a world description (see devserver/README.md); extraArgs
     // go to ambrel-devserver as they are (e.g. {"--faults", file}).
@@ -68,6 +69,14 @@ public:
     static nlohmann::json demoWithoutUpdate() {
         auto d = demoDescription();
         d["manifest"]["versao"] = "1.0.0";
+        return d;
+    }
+    // demoWithoutUpdate() without its preload list (the launcher then goes
+    // from the sign-in straight to the shell); tests of the preload take
+    // demoWithoutUpdate() itself.
+    static nlohmann::json demoPlain() {
+        auto d = demoWithoutUpdate();
+        d.erase("preload");
         return d;
     }
     static std::filesystem::path demoFile() {

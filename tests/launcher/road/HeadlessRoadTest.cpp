@@ -77,7 +77,8 @@ std::size_t count(const std::string& text, const std::string& what) {
 } // namespace
 
 TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstScene) {
-    ambrel::testing::DevServer server;
+    // The demo world with its preload list (no update offered).
+    ambrel::testing::DevServer server(ambrel::testing::DevServer::demoWithoutUpdate().dump());
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
@@ -85,11 +86,13 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     // The cold start ends with the game's notices and help.
     EXPECT_EQ(pictures(dir / "shots"),
-              (std::vector<std::string>{"01-login.png", "02-typed.png", "03-language-picker.png", "04-login-queue.png",
-                                        "05-small-loading.png", "06-main-loading.png", "07-in-game.png",
-                                        "08-notices.png", "09-help.png"}));
-    // The warm start signs in with the saved account and the saved language;
-    // then the connection button's "Reconectar" runs the shell again in place.
+              (std::vector<std::string>{"01-login.png", "02-typed.png", "03-preload.png", "04-preload-done.png",
+                                        "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
+                                        "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png"}));
+    EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
+    // The warm start signs in with the saved account and the saved language,
+    // the preload's signature kept (no panel); then the connection button's
+    // "Reconectar" runs the shell again in place, again without a panel.
     EXPECT_EQ(
         pictures(dir / "shots" / "2"),
         (std::vector<std::string>{"01-login.png", "02-login-queue.png", "03-small-loading.png", "04-main-loading.png",
@@ -154,5 +157,20 @@ TEST(HeadlessRoad, AShellThatStopsNamesTheStepAndTheCentreMessage) {
     EXPECT_EQ(run.out.find("game client running"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "05-failed-login-queue.png"))
         << ::testing::PrintToString(pictures(dir / "shots"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRoad, WithTheDiskCacheOffTheRoadSaysThePreloadIsSkipped) {
+    ambrel::testing::DevServer server(ambrel::testing::DevServer::demoWithoutUpdate().dump());
+    auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-nocache-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // A file where the cache folder should be: the cache cannot start.
+    std::filesystem::create_directories(dir / "storage");
+    std::ofstream(dir / "storage" / "cache_jogo") << "x";
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
+                            (dir / "shots").string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "road: preload skipped (disk cache off)\n"), 2u) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "03-preload.png"));
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,122 @@
+// Writes the preload panel as PNGs to out/shots/ for a person to look at (in
+// progress, "Tudo pronto!", with failures, in Arabic, the figures in Spanish)
+// and checks what each shows: every control inside the panel, none covering
+// another, no text cut by its field.
+#include "launcher/PainelPrecarga.h"
+#include "launcher/screens/Cena.h"
+#include "launcher/screens/Geometria.h"
+
+#include "platform/display/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace launcher;
+using namespace launcher::teste;
+using namespace ambrel;
+
+namespace {
+
+constexpr double MiB = 1048576;
+
+struct Caso {
+    const char* nome;
+    const char* idioma;
+    int feitos;
+    double bytesFeitos;
+    int fim; // 0 running, 1 done, 2 done with failures
+};
+
+class CapturasPrecarga : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(CapturasPrecarga, ThePanelFitsAndNothingOverlaps) {
+    const auto& caso = GetParam();
+    Cena c;
+    Idiomas::escolher(caso.idioma);
+    auto tela = c.tela();
+    auto painel = PainelPrecarga::cria(80);
+    tela->mostraAviso(painel);
+    painel->atualiza(caso.feitos, 20, caso.bytesFeitos, 80 * MiB);
+    if (caso.fim) painel->concluido(caso.fim == 2);
+    c.host->step(2);
+    auto caminho = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
+    std::filesystem::create_directories(caminho);
+    caminho /= std::string(caso.nome) + ".png";
+    c.host->renderPng(caminho.string());
+    EXPECT_GT(std::filesystem::file_size(caminho), 1000u);
+
+    confereControles(*painel->painel(), {0, 0, PainelPrecarga::PAINEL_L, PainelPrecarga::PAINEL_A}, caso.nome);
+    auto& palco = *c.palco();
+    auto caixa = painel->painel()->getBounds(palco);
+    EXPECT_GE(caixa.x, 0);
+    EXPECT_GE(caixa.y, 0);
+    EXPECT_LE(caixa.right(), palco.stageWidth());
+    EXPECT_LE(caixa.bottom(), palco.stageHeight());
+    EXPECT_EQ(painel->botaoPular()->visible(), caso.fim == 0) << caso.nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paineis, CapturasPrecarga,
+    ::testing::Values(Caso{"preload-progress", "pt", 7, 33.6 * MiB, 0}, Caso{"preload-done", "pt", 20, 80 * MiB, 1},
+                      Caso{"preload-failures", "es", 20, 80 * MiB, 2},
+                      Caso{"preload-failures-tr", "tr", 20, 80 * MiB, 2}, Caso{"preload-ar", "ar", 7, 33.6 * MiB, 0},
+                      Caso{"preload-done-ar", "ar", 20, 80 * MiB, 2}, Caso{"preload-es", "es", 3, 12.5 * MiB, 0}),
+    [](const auto& info) {
+    std::string n = info.param.nome;
+    for (auto& ch : n)
+        if (ch == '-') ch = '_';
+    return n;
+    });
+
+TEST(PainelPrecarga, TheFiguresOfTheDetailLineAndTheBar) {
+    Cena c;
+    Idiomas::escolher("es");
+    auto painel = PainelPrecarga::cria(80);
+    EXPECT_NE(painel->texto()->text().find("(80 MB)"), std::string::npos) << painel->texto()->text();
+    painel->atualiza(3, 20, 12.5 * MiB, 80 * MiB);
+    EXPECT_EQ(painel->detalhe()->text(), "12,5 de 80,0 MB · 3 de 20 archivos");
+    EXPECT_EQ(painel->porcentagem()->text(), "15%");
+    EXPECT_DOUBLE_EQ(painel->larguraBarra(), 680 * 12.5 / 80);
+
+    // The bar shows at least 28 once anything has arrived, nothing before.
+    painel->atualiza(0, 20, 0, 80 * MiB);
+    EXPECT_EQ(painel->larguraBarra(), 0);
+    EXPECT_EQ(painel->porcentagem()->text(), "0%");
+    painel->atualiza(0, 20, 1, 80 * MiB);
+    EXPECT_EQ(painel->larguraBarra(), 28);
+    // Never past the full bar; a total of 0 is complete.
+    painel->atualiza(20, 20, 90 * MiB, 80 * MiB);
+    EXPECT_EQ(painel->larguraBarra(), 680);
+    EXPECT_EQ(painel->porcentagem()->text(), "100%");
+    painel->atualiza(0, 0, 0, 0);
+    EXPECT_EQ(painel->porcentagem()->text(), "100%");
+
+    Idiomas::escolher("pt");
+    auto pt = PainelPrecarga::cria(12.4);
+    EXPECT_NE(pt->texto()->text().find("(12 MB)"), std::string::npos);
+    pt->atualiza(3, 20, 12.5 * MiB, 80 * MiB);
+    EXPECT_EQ(pt->detalhe()->text(), "12,5 de 80,0 MB · 3 de 20 arquivos");
+    pt->concluido(false);
+    EXPECT_EQ(pt->titulo()->text(), "Tudo pronto!");
+    EXPECT_EQ(pt->detalhe()->text(), "Entrando no jogo...");
+    pt->concluido(true);
+    EXPECT_EQ(pt->detalhe()->text(), "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
+}
+
+TEST(PainelPrecarga, TheSkipButtonSendsPularPrecargaAndTheVeilTakesOtherTaps) {
+    Cena c;
+    auto tela = c.tela();
+    auto painel = PainelPrecarga::cria(8);
+    tela->mostraAviso(painel);
+    c.eventos.ouve(*painel, {PainelPrecarga::PULAR});
+    c.host->step(1);
+    // A tap where the screen's ENTRAR is: the veil takes it.
+    c.toca(tela->botaoEnviar());
+    c.host->step(1);
+    EXPECT_EQ(c.eventos[PainelPrecarga::PULAR], 0);
+    EXPECT_EQ(c.eventos["complete"], 0);
+    c.toca(painel->botaoPular());
+    c.host->step(1);
+    EXPECT_EQ(c.eventos[PainelPrecarga::PULAR], 1);
+}
+
+} // namespace
