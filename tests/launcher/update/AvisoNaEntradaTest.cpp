@@ -6,10 +6,16 @@
 
 #include "launcher/AtualizadorApp.h"
 #include "launcher/AvisoAtualizacao.h"
+#include "launcher/Botao.h"
+#include "launcher/BotaoConexao.h"
+#include "launcher/Configuracao.h"
 #include "launcher/Idiomas.h"
+#include "launcher/PainelPrecarga.h"
+#include "launcher/Reinicio.h"
 #include "launcher/road/LauncherOnStage.h"
 
 #include "platform/core/Events.h"
+#include "platform/fs/Paths.h"
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +138,55 @@ TEST_F(AvisoObrigatorio, AMandatoryUpdateBlocksSignInAndComesBackOnEveryLaterScr
         ASSERT_TRUE(app->tela()->aviso());
         EXPECT_EQ(app->tela()->aviso(), app->atualizador()->aviso());
     }
+}
+
+// A restart's auto-login signs in by itself under the mandatory notice; its
+// preload panel takes the notice slot, and the notice and its block are back
+// on the login screen the player meets after the game.
+TEST_F(AvisoObrigatorio, DisplacedByAnAutoLoginsPreloadTheNoticeIsBackWithItsBlock) {
+    Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-teste");
+    auto dupla = ExtensaoRoteirizada::registra();
+    dupla->aceitaReinicio = true;
+    start();
+    ASSERT_TRUE(Reinicio::pedir("demo", "ambrel123", true));
+    // A new process on the same storage, whose sign-in answers a little
+    // after the update check.
+    stop();
+    ambrel::testsupport::resetLauncherState();
+    dupla = ExtensaoRoteirizada::registra();
+    storage.restart();
+    Configuracao::atual().portal = server.baseUrl();
+    server.setFault({{"path", "/api/launcher"}, {"delayMs", 1500}});
+    start();
+
+    ASSERT_TRUE(host->runUntil([&] { return app->atualizador()->aberto(); }, 20000, 30000));
+    EXPECT_TRUE(app->tela()->bloqueada());
+    ASSERT_TRUE(host->runUntil(
+        [&] { return app->painelPrecarga() && app->tela() && app->tela()->aviso() == app->painelPrecarga(); }, 60000,
+        60000))
+        << "the auto-login's preload panel";
+    EXPECT_TRUE(app->atualizador()->aberto()) << "displaced, the notice still counts as open";
+    ASSERT_TRUE(host->runUntil([&] { return app->jogoIniciado(); }, 400000, 60000)) << app->ultimoErroJogo();
+
+    // Switching account, with no restart, builds the login screen in place.
+    dupla->aceitaReinicio = false;
+    auto botao = app->botao();
+    ASSERT_TRUE(botao);
+    tapOn(*botao->icone());
+    ASSERT_TRUE(botao->painel());
+    tapOn(*botao->botaoTrocar());
+    ASSERT_TRUE(host->runUntil([&] { return app->tela() && !app->jogo(); }, 20000, 20000));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(app->tela()->bloqueada());
+        ASSERT_TRUE(app->tela()->aviso());
+        EXPECT_EQ(app->tela()->aviso(), app->atualizador()->aviso());
+        auto antiga = app->tela();
+        antiga->dispatchEvent(std::make_shared<Event>("idioma"));
+        host->step(1);
+        ASSERT_NE(app->tela(), antiga);
+    }
+    EXPECT_TRUE(app->tela()->bloqueada());
+    EXPECT_EQ(app->tela()->aviso(), app->atualizador()->aviso());
 }
 
 int rodaApp(const std::vector<std::string>& args) {
