@@ -1,6 +1,8 @@
 #include "shell/CrytoUtils.h"
+#include "shell/Loading.h"
 
 #include "platform/util/Base64.h"
+#include "platform/util/Random.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
@@ -82,6 +84,11 @@ TEST(CrytoUtils, KeysThatFailACheckAreRefused) {
     small.back() = 0x01;
     util::Bytes huge(1025, 0xC5); // 8200 bits
     huge.back() = 0x01;
+    util::Bytes just1023 = odd1024();
+    just1023.front() = 0x40;
+    util::Bytes just8193(1025, 0xC5);
+    just8193.front() = 0x01;
+    just8193.back() = 0x01;
     struct Case {
         const char* what;
         std::string modulus, exponent;
@@ -92,6 +99,8 @@ TEST(CrytoUtils, KeysThatFailACheckAreRefused) {
         {"empty exponent", b64(odd1024()), ""},
         {"512-bit modulus", b64(small), e65537},
         {"8200-bit modulus", b64(huge), e65537},
+        {"1023-bit modulus", b64(just1023), e65537},
+        {"8193-bit modulus", b64(just8193), e65537},
         {"even modulus", b64(even), e65537},
         {"even exponent", b64(odd1024()), b64({0x01, 0x00, 0x00})},
         {"exponent 1", b64(odd1024()), b64({0x01})},
@@ -103,4 +112,25 @@ TEST(CrytoUtils, KeysThatFailACheckAreRefused) {
     padded.insert(padded.begin(), 0x00);
     EXPECT_EQ(CrytoUtils::generateRsaKey(b64(padded), b64({0x03})).modulus.size(), 128u);
     EXPECT_EQ(CrytoUtils::generateRsaKey(b64(odd1024()), b64({0xFF, 0xFF, 0xFF, 0xFF})).exponent, 0xFFFFFFFFu);
+    util::Bytes just8192(1024, 0xC5);
+    just8192.back() = 0x01;
+    EXPECT_EQ(CrytoUtils::generateRsaKey(b64(just8192), e65537).modulus.size(), 1024u);
+}
+
+// Tests seed the ordinary source to replay a run: a login secret drawn from it
+// would repeat with the seed.
+TEST(CrytoUtils, ThePaddingAndTheTempPasswordDoNotFollowTheSeededSource) {
+    auto key = CrytoUtils::generateRsaKey(b64(odd1024()), b64({0x01, 0x00, 0x01}));
+    const std::string packed = "demo|t|1234567|1001";
+    util::Random::global().seed(7);
+    const std::string p1 = CrytoUtils::rsaEncry4(key, util::asBytes(packed));
+    const std::string t1 = shell::Loading::drawTempPassword();
+    util::Random::global().seed(7);
+    EXPECT_NE(CrytoUtils::rsaEncry4(key, util::asBytes(packed)), p1);
+    util::Random::global().seed(7);
+    EXPECT_NE(shell::Loading::drawTempPassword(), t1);
+    for (int i = 0; i < 50; ++i) {
+        const std::string t = shell::Loading::drawTempPassword();
+        EXPECT_TRUE(!t.empty() && t.size() <= 7 && t.find_first_not_of("0123456789") == std::string::npos) << t;
+    }
 }

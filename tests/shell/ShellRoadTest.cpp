@@ -211,23 +211,30 @@ TEST_F(ShellRoad, AnAccountWithoutACharacterIsTold) {
 }
 
 TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {
+    // A document that arrived but cannot be used still throws the error
+    // event after the text; a request that failed only shows it.
     struct Case {
         const char* what;
         nlohmann::json fault;
+        bool throws;
     } cases[] = {
-        {"500", {{"path", "/config.xml"}, {"statuses", {500}}}},
-        {"not XML", {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<root><config>"}}},
+        {"500", {{"path", "/config.xml"}, {"statuses", {500}}}, false},
+        {"not XML", {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<root><config>"}}, true},
         {"no config",
-         {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<config><LANGUAGE value='en'/></config>"}}},
+         {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<config><LANGUAGE value='en'/></config>"}},
+         true},
         {"too large",
-         {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<r>" + std::string(1100000, ' ') + "</r>"}}},
+         {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<r>" + std::string(1100000, ' ') + "</r>"}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server->setFault(c.fault);
+        uncaught.clear();
         start("demo", "t");
         EXPECT_TRUE(failedWith(Loading::kConfigFailed));
         EXPECT_TRUE(loading->messageShown());
+        EXPECT_EQ(!uncaught.empty(), c.throws);
         stage->removeChild(loading);
         server->clearFaults();
     }
@@ -414,4 +421,31 @@ TEST_F(ShellRoad, ADroppedRepollIsSentAgainAndSixInARowEndTheLogin) {
     ASSERT_TRUE(failedWith("Load selectList fail! please try again later!"));
     EXPECT_EQ(loading->loginTries(), 7); // the answered try, then six dropped
     EXPECT_FALSE(loading->queueShown());
+    EXPECT_FALSE(uncaught.empty()); // the error event still leaves the handler
+}
+
+TEST_F(ShellRoad, AnswersPastTheirCapOrNotXmlFailAsTheNetworkWould) {
+    // Each body would be read as an answer of its own if it were let through.
+    const std::string padding(70 * 1024, ' ');
+    struct Case {
+        const char* what;
+        std::string path, body, message;
+    } cases[] = {
+        {"a role list past 64 KiB", "/game/loginselectlist", "<Result>" + padding + "</Result>",
+         Loading::kSelectListFailed},
+        {"a role list not XML", "/game/loginselectlist", "<Result><Item ID='1001'", Loading::kSelectListFailed},
+        {"a login answer past 64 KiB", "/game/login",
+         "<Result message='Login Invalidation' value='false'>" + padding + "</Result>", Loading::kLoginFailed},
+        {"a login answer not XML", "/game/login", "<Result message='Login Succeed' userId='1001'",
+         Loading::kLoginFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uncaught.clear();
+        server->setFault({{"path", c.path}, {"statuses", {200}}, {"body", c.body}});
+        start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+        ASSERT_TRUE(failedWith(c.message)) << loading->step() << " / " << loading->message();
+        EXPECT_FALSE(uncaught.empty());
+        stopShell();
+    }
 }
