@@ -424,6 +424,32 @@ TEST_F(ShellRoad, ADroppedRepollIsSentAgainAndSixInARowEndTheLogin) {
     EXPECT_FALSE(uncaught.empty()); // the error event still leaves the handler
 }
 
+TEST_F(ShellRoad, AQueueAnswerBetweenDropsStartsTheCountOfFailedTriesAgain) {
+    util::TraceCapture trace;
+    auto count = [&](const std::string& prefix) {
+        std::size_t n = 0;
+        for (const auto& line : trace.lines())
+            if (line.rfind(prefix, 0) == 0) ++n;
+        return n;
+    };
+    auto queueAnswers = [&] { return count("dealy:"); };
+    auto failedTries = [&] { return count("LoginQueue: a login try failed"); };
+    start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+    ASSERT_TRUE(runTo([&] { return queueAnswers() == 1; }));
+    // Four drops, the demo's second queue answer, four drops again: eight
+    // failed tries, never more than four in a row.
+    server->setFault({{"path", "/game/login"}, {"drop", true}});
+    ASSERT_TRUE(runTo([&] { return failedTries() == 4; }));
+    server->clearFaults();
+    ASSERT_TRUE(runTo([&] { return queueAnswers() == 2; })) << loading->step() << " / " << loading->message();
+    server->setFault({{"path", "/game/login"}, {"drop", true}});
+    ASSERT_TRUE(runTo([&] { return failedTries() == 8; })) << loading->step() << " / " << loading->message();
+    server->clearFaults();
+    ASSERT_TRUE(runTo([&] { return loading->step() != "queue" && loading->step() != "login"; }));
+    EXPECT_NE(loading->step(), "failed") << loading->message();
+    EXPECT_EQ(loading->loginTries(), 11);
+}
+
 TEST_F(ShellRoad, AnswersPastTheirCapOrNotXmlFailAsTheNetworkWould) {
     // Each body would be read as an answer of its own if it were let through.
     const std::string padding(70 * 1024, ' ');
