@@ -61,6 +61,23 @@ util::Bytes noise(std::size_t size) {
     return out;
 }
 
+// A well-formed list whose comment of random hexadecimal digits deflates to
+// about half its size: past the fetched cap, well within the inflated one.
+util::Bytes deflatedPastTheFetchedCap() {
+    const util::Bytes random = noise(4600000);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(random.size() * 2);
+    for (auto b : random) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    std::string xml = listText(0);
+    xml.insert(xml.size() - std::string("</resource>").size(), "<!--" + hex + "-->");
+    util::Bytes out = util::deflate(util::asBytes(xml));
+    EXPECT_GT(out.size(), MD5Installer::kMaxListDownloadBytes);
+    return out;
+}
 } // namespace
 
 TEST_F(CheckList, AListPastItsCapsLeavesTheTablesEmptyAndTheStartGoesOn) {
@@ -77,6 +94,7 @@ TEST_F(CheckList, AListPastItsCapsLeavesTheTablesEmptyAndTheStartGoesOn) {
         // At the inflated cap: read.
         {"32 MiB inflated", util::deflate(util::asBytes(listText(MD5Installer::kMaxListBytes))), true},
         {"one byte over 4 MiB fetched", noise(MD5Installer::kMaxListDownloadBytes + 1), false},
+        {"a deflated list past 4 MiB fetched", deflatedPastTheFetchedCap(), false},
         {"one byte over 32 MiB inflated", util::deflate(util::asBytes(listText(MD5Installer::kMaxListBytes + 1))),
          false},
     };
