@@ -1,5 +1,6 @@
 #include "shell/Loading.h"
 
+#include "shell/LaunchRules.h"
 #include "shell/MD5Installer.h"
 #include "shell/NormalLuncher.h"
 #include "shell/loading/MaxLoading.h"
@@ -95,8 +96,8 @@ bool inList(const std::vector<std::string>& v, const std::string& s) {
 // total is unknown or 0.
 std::optional<double> ratioOf(const Args& a) {
     auto info = argAt(a, 0).as<LoaderInfo>();
-    if (!info || std::isnan(info->bytesTotal) || info->bytesTotal <= 0) return std::nullopt;
-    return info->bytesLoaded / info->bytesTotal;
+    if (!info) return std::nullopt;
+    return downloadRatio(info->bytesLoaded, info->bytesTotal);
 }
 void toSmall(double value) {
     if (SmallLoading::exists()) SmallLoading::Instance()->setProgress(static_cast<int>(value));
@@ -517,7 +518,8 @@ void Loading::onLoginComplete(const util::XmlElement& answer) {
         if (auto l = weak.lock()) l->checkLunch();
         },
         [](const com::quillsen::loader::data::LoaderInfoRef& info) {
-        if (info && info->bytesTotal > 0) toSmall(info->bytesLoaded / info->bytesTotal * 50);
+        if (!info) return;
+        if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal)) toSmall(*r * 50);
     });
 }
 
