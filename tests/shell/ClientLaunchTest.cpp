@@ -153,6 +153,8 @@ TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlay
 
 TEST_F(ClientLaunch, AStyleArchiveThatCannotBeReadFailsTheStartWithItsReport) {
     const std::string archive = "/res/ui/en/xml/xml.png";
+    // Only the end record of a ZIP: a well-formed archive of no entries.
+    const std::string kZipWithoutEntries = std::string("PK\x05\x06", 4) + std::string(18, '\0');
     struct Case {
         const char* what;
         nlohmann::json fault;
@@ -162,6 +164,8 @@ TEST_F(ClientLaunch, AStyleArchiveThatCannotBeReadFailsTheStartWithItsReport) {
         {"not a ZIP", {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", std::string(64, 'z')}}},
         {"shorter than its header", {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", "wave9abc"}}},
         {"cut in transit", {{"path", archive}, {"truncate", 100}}},
+        {"a ZIP without entries",
+         {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", kZipWithoutEntries}}},
         {"a header over nothing",
          {{"path", archive}, {"statuses", std::vector<int>(8, 200)}, {"body", "wave9" + std::string(32, 'a') + "x"}}},
     };
