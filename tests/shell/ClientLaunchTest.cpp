@@ -211,3 +211,38 @@ TEST_F(ClientLaunch, AStyleSheetThatIsNotXmlIsSkippedAndTheClientRuns) {
         if (line.find("style sheet broken.xml skipped") != std::string::npos) skipped = true;
     EXPECT_TRUE(skipped);
 }
+
+TEST(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
+    auto bytes = [](const std::string& s) { return util::Bytes(s.begin(), s.end()); };
+    auto sheets = [](std::size_t n) {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 0; i < n; ++i) entries.emplace_back("s" + std::to_string(i) + ".xml", "<style/>");
+        return entries;
+    };
+    const std::string big = "<style>" + std::string(NormalLuncher::kMaxArchiveInflated, ' ') + "</style>";
+    // Bytes no compression makes smaller: a ZIP past 32 MiB, within 64 MiB inflated.
+    std::string noise(NormalLuncher::kMaxArchiveBytes + 1024, '\0');
+    std::uint64_t state = 88172645463325252ull;
+    for (auto& b : noise) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        b = static_cast<char>(state);
+    }
+    struct Case {
+        const char* what;
+        util::Bytes archive;
+        bool read;
+    } cases[] = {
+        {"1000 entries", bytes(zipOf(sheets(NormalLuncher::kMaxArchiveEntries))), true},
+        {"1001 entries", bytes(zipOf(sheets(NormalLuncher::kMaxArchiveEntries + 1))), false},
+        {"one sheet past 64 MiB inflated", bytes(zipOf({{"big.xml", big}})), false},
+        {"a ZIP past 32 MiB as served", bytes(zipOf({{"noise.bin", noise}})), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.read) EXPECT_EQ(NormalLuncher::setupStyleArchive(c.archive, ""), 1000);
+        else EXPECT_ANY_THROW(NormalLuncher::setupStyleArchive(c.archive, ""));
+    }
+    com::quillsen::ui::ComponentFactory::resetForTests();
+}
