@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ambrel::testing::DevServer* demoWorld = nullptr;
 ambrel::testing::DevServer* coreWithoutEntry = nullptr;
 
 std::string readFile(const fs::path& file) {
@@ -95,17 +94,7 @@ protected:
     }
 };
 
-class ClientLaunch : public LaunchFailures {
-public:
-    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
-    static void TearDownTestSuite() {
-        delete demoWorld;
-        demoWorld = nullptr;
-    }
-
-protected:
-    ambrel::testing::DevServer& world() override { return *demoWorld; }
-};
+class ClientLaunch : public shelltest::OnDemoWorld<LaunchFailures> {};
 
 class CoreWithoutEntry : public LaunchFailures {
 public:

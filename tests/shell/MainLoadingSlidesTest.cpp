@@ -1,6 +1,8 @@
 // The main loading screen's slide show frame by frame, with its pictures
 // served by the development world: each slide holds 190 frames, the next
 // ready one fades in over 30, a picture that did not load is skipped.
+#include "DemoWorldSuite.h"
+
 #include "shell/loading/MaxLoading.h"
 
 #include "framework/loader/ComponentSetting.h"
@@ -23,16 +25,7 @@ using loading::MaxLoading;
 
 namespace {
 
-ambrel::testing::DevServer* demoWorld = nullptr;
-
-class MainLoadingSlides : public testsupport::PlatformTest {
-public:
-    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
-    static void TearDownTestSuite() {
-        delete demoWorld;
-        demoWorld = nullptr;
-    }
-
+class MainLoadingSlides : public shelltest::DemoWorldSuite<testsupport::PlatformTest> {
 protected:
     MainLoadingSlides() {
         registerPlatformClasses();

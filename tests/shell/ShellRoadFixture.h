@@ -3,6 +3,8 @@
 // headless on the accelerated clock. The package folder trusts the build's
 // code key, so the game client's modules load and run as in the application.
 // A suite gives the world (the demo world or a variant of it) by `world()`.
+#include "DemoWorldSuite.h"
+
 #include "shell/Loading.h"
 #include "shell/MD5Installer.h"
 #include "shell/NormalLuncher.h"
@@ -192,6 +194,12 @@ protected:
     std::shared_ptr<shell::Loading> loading;
     std::vector<std::string> uncaught;
     std::vector<std::string> opened;
+};
+
+// A road suite whose shell talks to the suite's own demo world.
+template <class Fixture = ShellRoadFixture> class OnDemoWorld : public DemoWorldSuite<Fixture> {
+protected:
+    ambrel::testing::DevServer& world() override { return *this->demoWorld; }
 };
 
 } // namespace shelltest
