@@ -15,6 +15,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/HttpEngine.h"
 #include "support/DevServer.h"
+#include "support/HeadlessScreen.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
@@ -31,11 +32,7 @@ protected:
         registerPlatformClasses();
         com::quillsen::toplevel::StageReferance::resetForTests();
         com::quillsen::ui::ComponentSetting::RESOURCE_PATH = demoWorld->baseUrl() + "/res/";
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = testsupport::headlessScreen();
         stage = host->stage();
         com::quillsen::toplevel::StageReferance::setup(stage);
         MaxLoading::lang = "en";

@@ -28,6 +28,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/HttpEngine.h"
 #include "support/DevServer.h"
+#include "support/HeadlessScreen.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
@@ -62,11 +63,7 @@ protected:
         ExecutionContext::root()->setErrorSink(
             [this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
         Browser::setHandler([this](const std::string& url) { opened.push_back(url); });
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = testsupport::headlessScreen();
         stage = host->stage();
         // The launcher's stage, on which the shell runs.
         stage->setColor(0x000000);
