@@ -250,7 +250,9 @@ TEST_F(Fila, QueueElementsThatAreNotBatchesAreDroppedAndTheRestKept) {
 
 TEST_F(Fila, AnUnreadableQueueFileLeavesTheQueueEmptyAndIsReplacedAtTheNextSave) {
     const std::string casos[] = {"not json", R"({"s": "x"})", "",
-                                 "[" + std::string(TelemetriaApp::LEITURA_FILA_MAX, ' ') + "]"};
+                                 // a real batch, but the file is past the read limit
+                                 R"([{"s": "x", "m": [], "e": []})" +
+                                     std::string(TelemetriaApp::LEITURA_FILA_MAX, ' ') + "]"};
     for (const auto& texto : casos) {
         reinicia();
         testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_FILA), texto);
