@@ -382,8 +382,8 @@ struct PrecargaGrande : testsupport::LauncherOnStage {
 };
 
 TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
-    // The whole length is announced; sending the body is not needed to refuse it.
-    server.setFault({{"path", "/grande.png"}, {"truncate", 100}});
+    // The whole body is offered: only the limit, announced by the length
+    // before any of it, may refuse it (a cut body would fail anyway).
     TavCacheDisco::inicia();
     ASSERT_TRUE(TavCacheDisco::ativo());
     auto baixador = std::make_shared<TavPrecarga>(
