@@ -329,6 +329,27 @@ TEST_F(ShellRoad, TheLanguageComesFromIdiomaThenTheStoredChoiceThenThePicker) {
     }
 }
 
+TEST_F(ShellRoad, AnEmptyOrMissingLanguageIsZhCn) {
+    util::Bytes modulus(128, 0xC5);
+    modulus.back() = 0x01;
+    const std::string key = "<NODE site='local'><RSAKey PublicKeyModulus='" +
+                            util::base64Encode(util::ByteView(modulus)) + "' publicExponent='AQAB'/></NODE>";
+    for (const std::string language : {"<LANGUAGE value=''/>", "<LANGUAGE/>", ""}) {
+        SCOPED_TRACE(language.empty() ? "no LANGUAGE" : language);
+        server->setFault({{"path", "/config.xml"},
+                          {"statuses", {200}},
+                          {"body", "<root><config>" + language + "<REQUEST_PATH value='" + server->baseUrl() +
+                                       "/game/'/>" + key + "</config></root>"}});
+        start("demo", "t", makeRecord());
+        ASSERT_TRUE(runTo([&] { return loading->step() == "picker" || !requests("/game/loginselectlist").empty(); }))
+            << loading->step() << loading->message();
+        EXPECT_NE(loading->step(), "picker") << "only zh_cn is offered";
+        ASSERT_TRUE(loading->config().child("LANGUAGE"));
+        EXPECT_EQ(*loading->config().child("LANGUAGE").attribute("value"), "zh_cn");
+        stopShell();
+    }
+}
+
 TEST_F(ShellRoad, ARoleListFailureShowsItsMessage) {
     server->setFault({{"path", "/game/loginselectlist"}, {"statuses", {500}}});
     start("demo", "t", makeRecord({{"idioma", Value("en")}}));
