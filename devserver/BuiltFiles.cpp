@@ -112,6 +112,7 @@ std::string assetPackage(const std::string& path, const nlohmann::json& values, 
 } // namespace
 
 std::string md5Hex(std::string_view bytes) { return digestHex(bytes, EVP_md5(), 16); }
+std::string sha256Hex(std::string_view bytes) { return digestHex(bytes, EVP_sha256(), 32); }
 
 std::string scrambleModule(std::string_view movie) {
     if (!isCompressedMovie(movie) || movie.size() < 3 + kScrambleTail)

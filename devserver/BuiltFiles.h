@@ -43,6 +43,7 @@ BuiltFile buildFile(const std::string& path, const nlohmann::json& entry, const 
 BuiltFile plainFile(std::string content);
 
 std::string md5Hex(std::string_view bytes);
+std::string sha256Hex(std::string_view bytes);
 
 constexpr std::size_t kScrambleHead = 16;
 constexpr std::size_t kScrambleTail = 64;

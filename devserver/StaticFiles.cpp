@@ -1,6 +1,5 @@
 #include "devserver/StaticFiles.h"
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "devserver/BuiltFiles.h"
 #include "devserver/HttpDate.h"
 #include "devserver/Text.h"
 
@@ -16,19 +16,6 @@ namespace fs = std::filesystem;
 
 namespace ambrel::devserver {
 namespace {
-
-std::string sha256Hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
-}
 
 std::string trim(std::string s) {
     const auto first = s.find_first_not_of(" \t");

@@ -14,7 +14,6 @@
 #include "devserver/Text.h"
 #include "devserver/WorldError.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -115,19 +114,6 @@ std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw WorldError("cannot read " + file.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
 }
 
 // The preload list as the launcher reads it (format 2): the listed world

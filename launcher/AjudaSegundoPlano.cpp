@@ -15,11 +15,7 @@ namespace launcher {
 using namespace ambrel;
 
 AjudaSegundoPlano::AjudaSegundoPlano() {
-    // The veil: far larger than the login canvas, it takes every tap.
-    auto& gv = *graphics();
-    gv.beginFill(0x000000, 0.7);
-    gv.drawRect(-2000, -2000, 5360, 4800);
-    gv.endFill();
+    Desenho::veu(*graphics(), 0.7);
 
     _caixa = std::make_shared<Sprite>();
     _caixa->setX(CAIXA_X);

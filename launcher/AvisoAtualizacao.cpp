@@ -73,20 +73,12 @@ std::string AvisoAtualizacao::rotuloDaFase(const std::string& fase) {
 
 void AvisoAtualizacao::constroi(const std::string& nova, const std::string& atual,
                                 const std::optional<std::string>& notas) {
-    // The veil, far larger than the canvas, takes every press around the panel.
-    auto& gv = *graphics();
-    gv.beginFill(0x000000, 0.7);
-    gv.drawRect(-2000, -2000, 5360, 4800);
-    gv.endFill();
+    Desenho::veu(*graphics(), 0.7);
 
     _painel = std::make_shared<Sprite>();
     _painel->setX(PAINEL_X);
     _painel->setY(PAINEL_Y);
-    auto& gp = *_painel->graphics();
-    gp.lineStyle(2, cor::BORDA, 1);
-    gp.beginFill(cor::ESCURO, 0.99);
-    gp.drawRoundRect(0, 0, PAINEL_L, PAINEL_A, 48);
-    gp.endFill();
+    Desenho::caixa(*_painel->graphics(), 0, 0, PAINEL_L, PAINEL_A, 24, 0.99);
     addChild(_painel);
 
     auto linha = [&](double x, double y, double largura, double tamanho, std::uint32_t c, bool negrito,

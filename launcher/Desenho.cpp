@@ -65,6 +65,12 @@ void Desenho::caixa(Graphics& g, double x, double y, double largura, double altu
     g.endFill();
 }
 
+void Desenho::veu(Graphics& g, double opacidade) {
+    g.beginFill(0x000000, opacidade);
+    g.drawRect(-2000, -2000, 5360, 4800);
+    g.endFill();
+}
+
 std::string Desenho::escapaHtml(const std::string& texto) {
     std::string out;
     out.reserve(texto.size());

@@ -40,6 +40,9 @@ struct Desenho {
     // The launcher's panels: dark fill, gold ring.
     static void caixa(ambrel::Graphics& g, double x, double y, double largura, double altura, double raio = 18,
                       double opacidade = 0.92);
+    // The dark veil under a panel: far larger than the canvas, it takes
+    // every tap around the panel.
+    static void veu(ambrel::Graphics& g, double opacidade);
     // & < > as entities, so a translated text can sit inside markup.
     static std::string escapaHtml(const std::string& texto);
     // Reads and decodes a packaged picture on a later frame; `pronto` gets

@@ -37,20 +37,12 @@ std::shared_ptr<PainelPrecarga> PainelPrecarga::cria(double totalMB) {
 }
 
 void PainelPrecarga::constroi(double totalMB) {
-    // The veil, far larger than the canvas, takes every tap around the panel.
-    auto& gv = *graphics();
-    gv.beginFill(0x000000, 0.72);
-    gv.drawRect(-2000, -2000, 5360, 4800);
-    gv.endFill();
+    Desenho::veu(*graphics(), 0.72);
 
     _painel = std::make_shared<Sprite>();
     _painel->setX(PAINEL_X);
     _painel->setY(PAINEL_Y);
-    auto& gp = *_painel->graphics();
-    gp.lineStyle(2, cor::BORDA, 1);
-    gp.beginFill(cor::ESCURO, 0.99);
-    gp.drawRoundRect(0, 0, PAINEL_L, PAINEL_A, 48);
-    gp.endFill();
+    Desenho::caixa(*_painel->graphics(), 0, 0, PAINEL_L, PAINEL_A, 24, 0.99);
     addChild(_painel);
 
     const auto corpo = Desenho::alinhamentoCorpo();

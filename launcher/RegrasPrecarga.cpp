@@ -1,5 +1,6 @@
 #include "launcher/RegrasPrecarga.h"
 
+#include "platform/net/URLVariables.h"
 #include "platform/util/Json.h"
 
 #include <algorithm>
@@ -87,20 +88,7 @@ std::optional<ListaPrecarga> leListaPrecarga(std::string_view corpo) {
 std::string enderecoPrecarga(const std::string& base, const ItemPrecarga& item) {
     std::string url = base + "/" + item.caminho;
     if (item.versao.empty()) return url;
-    url += "?rnd=";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : item.versao) {
-        bool livre = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (livre) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
+    return url + "?rnd=" + ambrel::URLVariables::encodeComponent(item.versao);
 }
 
 std::string emMB(double bytes) {

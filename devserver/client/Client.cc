@@ -288,17 +288,23 @@ std::pair<double, double> gameArea(const ambrel::DisplayObject& anyOnStage) {
     return {w, h};
 }
 
+// A dark box in a bronze frame `border` wide, the outer corners rounded by
+// `radius` and the inner ones by `innerRadius`.
+void framedBox(ambrel::Graphics& g, double x, double y, double w, double h, double border, double radius,
+               double innerRadius) {
+    g.beginFill(0x3a2a12);
+    g.drawRoundRect(x, y, w, h, radius, radius);
+    g.endFill();
+    g.beginFill(0x1a120a);
+    g.drawRoundRect(x + border, y + border, w - 2 * border, h - 2 * border, innerRadius, innerRadius);
+    g.endFill();
+}
+
 // A button of the scene's bar, found by its name ("help", "notices").
 std::shared_ptr<ambrel::Sprite> sceneButton(const std::string& name, const std::string& text) {
     auto button = std::make_shared<ambrel::Sprite>();
     button->setName(name);
-    auto g = button->graphics();
-    g->beginFill(0x3a2a12);
-    g->drawRoundRect(0, 0, 150, 40, 14, 14);
-    g->endFill();
-    g->beginFill(0x1a120a);
-    g->drawRoundRect(3, 3, 144, 34, 11, 11);
-    g->endFill();
+    framedBox(*button->graphics(), 0, 0, 150, 40, 3, 14, 11);
     ambrel::TextFormat f;
     f.font = "_sans";
     f.size = 16;
@@ -326,13 +332,7 @@ public:
         addChild(ground_);
         content_ = std::make_shared<ambrel::Sprite>();
         addChild(content_);
-        auto g = content_->graphics();
-        g->beginFill(0x3a2a12);
-        g->drawRoundRect(200, 150, 600, 230, 24, 24);
-        g->endFill();
-        g->beginFill(0x1a120a);
-        g->drawRoundRect(206, 156, 588, 218, 20, 20);
-        g->endFill();
+        framedBox(*content_->graphics(), 200, 150, 600, 230, 6, 24, 20);
 
         ambrel::TextFormat title;
         title.font = "_serif";

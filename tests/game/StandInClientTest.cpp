@@ -45,6 +45,7 @@
 #include "platform/util/Zip.h"
 #include "platform/util/Zlib.h"
 #include "support/DevServer.h"
+#include "support/HeadlessScreen.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
@@ -127,11 +128,7 @@ protected:
         com::quillsen::loader::registerLoaderQueueClasses(*shell);
         LanguageTable::define(*shell);
         ClassUtils::setUiSourceDomain(shell);
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = testsupport::headlessScreen();
         stage = host->stage();
         StageReferance::setup(stage);
         LayerManager::Instance()->setup(stage);

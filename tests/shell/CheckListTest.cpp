@@ -16,19 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ambrel::testing::DevServer* demoWorld = nullptr;
-
-class CheckList : public shelltest::ShellRoadFixture {
-public:
-    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
-    static void TearDownTestSuite() {
-        delete demoWorld;
-        demoWorld = nullptr;
-    }
-
+class CheckList : public shelltest::OnDemoWorld<> {
 protected:
-    ambrel::testing::DevServer& world() override { return *demoWorld; }
-
     fs::path listFile() const { return server->worldDir() / "www" / "res" / "resouececheck.sq"; }
     static std::string read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);

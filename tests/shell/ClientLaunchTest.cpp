@@ -8,8 +8,7 @@
 #include "platform/util/Bytes.h"
 #include "platform/util/Trace.h"
 #include "platform/util/Zip.h"
-
-#include <zip.h>
+#include "support/ZipArchive.h"
 
 #include <fstream>
 #include <iterator>
@@ -21,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ambrel::testing::DevServer* demoWorld = nullptr;
 ambrel::testing::DevServer* coreWithoutEntry = nullptr;
 
 std::string readFile(const fs::path& file) {
@@ -31,31 +29,6 @@ std::string readFile(const fs::path& file) {
 void writeFile(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A ZIP archive of these entries, in order.
-std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(out);
-    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
-    if (!za) throw std::runtime_error("zip_open_from_source");
-    for (const auto& [name, data] : entries) {
-        zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
-        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
-    }
-    if (zip_close(za) != 0) throw std::runtime_error("zip_close");
-    std::string bytes;
-    if (zip_source_open(out) == 0) {
-        zip_source_seek(out, 0, SEEK_END);
-        bytes.resize(static_cast<std::size_t>(zip_source_tell(out)));
-        zip_source_seek(out, 0, SEEK_SET);
-        zip_source_read(out, bytes.data(), bytes.size());
-        zip_source_close(out);
-    }
-    zip_source_free(out);
-    return bytes;
 }
 
 // The launch's failures share one way through: the demo account in English
@@ -95,17 +68,7 @@ protected:
     }
 };
 
-class ClientLaunch : public LaunchFailures {
-public:
-    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
-    static void TearDownTestSuite() {
-        delete demoWorld;
-        demoWorld = nullptr;
-    }
-
-protected:
-    ambrel::testing::DevServer& world() override { return *demoWorld; }
-};
+class ClientLaunch : public shelltest::OnDemoWorld<LaunchFailures> {};
 
 class CoreWithoutEntry : public LaunchFailures {
 public:
@@ -188,12 +151,12 @@ TEST_F(ClientLaunch, AStyleSheetThatIsNotXmlIsSkippedAndTheClientRuns) {
     const std::string original = readFile(served);
     const std::string builtBytes = readFile(fs::path(AMBREL_OUT_DIR) / "game" / "ui" / "en" / "xml" / "xml.png");
     util::Zip built(util::Bytes(builtBytes.begin(), builtBytes.end()));
-    std::vector<std::pair<std::string, std::string>> entries{{"broken.xml", "<component name='x'><unclosed>"}};
+    std::vector<testsupport::ZipEntry> entries{{"broken.xml", "<component name='x'><unclosed>"}};
     for (std::size_t i = 0; i < built.entries().size(); ++i) {
         const auto bytes = built.read(i);
-        entries.emplace_back(built.entries()[i].name, std::string(bytes.begin(), bytes.end()));
+        entries.push_back({built.entries()[i].name, std::string(bytes.begin(), bytes.end())});
     }
-    writeFile(served, zipOf(entries));
+    writeFile(served, testsupport::zipArchive(entries));
     struct Restore {
         fs::path file;
         std::string bytes;

@@ -1,6 +1,8 @@
 // The main loading screen's slide show frame by frame, with its pictures
 // served by the development world: each slide holds 190 frames, the next
 // ready one fades in over 30, a picture that did not load is skipped.
+#include "DemoWorldSuite.h"
+
 #include "shell/loading/MaxLoading.h"
 
 #include "framework/loader/ComponentSetting.h"
@@ -13,6 +15,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/HttpEngine.h"
 #include "support/DevServer.h"
+#include "support/HeadlessScreen.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
@@ -23,26 +26,13 @@ using loading::MaxLoading;
 
 namespace {
 
-ambrel::testing::DevServer* demoWorld = nullptr;
-
-class MainLoadingSlides : public testsupport::PlatformTest {
-public:
-    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
-    static void TearDownTestSuite() {
-        delete demoWorld;
-        demoWorld = nullptr;
-    }
-
+class MainLoadingSlides : public shelltest::DemoWorldSuite<testsupport::PlatformTest> {
 protected:
     MainLoadingSlides() {
         registerPlatformClasses();
         com::quillsen::toplevel::StageReferance::resetForTests();
         com::quillsen::ui::ComponentSetting::RESOURCE_PATH = demoWorld->baseUrl() + "/res/";
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = testsupport::headlessScreen();
         stage = host->stage();
         com::quillsen::toplevel::StageReferance::setup(stage);
         MaxLoading::lang = "en";

@@ -13,6 +13,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/host/HeadlessHost.h"
+#include "support/HeadlessScreen.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
@@ -33,11 +34,7 @@ protected:
         com::quillsen::toplevel::StageReferance::resetForTests();
         // Pictures come from nowhere: each fails and stays hidden.
         com::quillsen::ui::ComponentSetting::RESOURCE_PATH = "http://127.0.0.1:9/res/";
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = testsupport::headlessScreen();
         stage = host->stage();
         com::quillsen::toplevel::StageReferance::setup(stage);
         MaxLoading::lang = "en";

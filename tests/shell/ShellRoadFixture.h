@@ -3,6 +3,8 @@
 // headless on the accelerated clock. The package folder trusts the build's
 // code key, so the game client's modules load and run as in the application.
 // A suite gives the world (the demo world or a variant of it) by `world()`.
+#include "DemoWorldSuite.h"
+
 #include "shell/Loading.h"
 #include "shell/MD5Installer.h"
 #include "shell/NormalLuncher.h"
@@ -26,6 +28,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/HttpEngine.h"
 #include "support/DevServer.h"
+#include "support/HeadlessScreen.h"
 #include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
@@ -60,11 +63,7 @@ protected:
         ExecutionContext::root()->setErrorSink(
             [this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
         Browser::setHandler([this](const std::string& url) { opened.push_back(url); });
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = testsupport::headlessScreen();
         stage = host->stage();
         // The launcher's stage, on which the shell runs.
         stage->setColor(0x000000);
@@ -192,6 +191,12 @@ protected:
     std::shared_ptr<shell::Loading> loading;
     std::vector<std::string> uncaught;
     std::vector<std::string> opened;
+};
+
+// A road suite whose shell talks to the suite's own demo world.
+template <class Fixture = ShellRoadFixture> class OnDemoWorld : public DemoWorldSuite<Fixture> {
+protected:
+    ambrel::testing::DevServer& world() override { return *this->demoWorld; }
 };
 
 } // namespace shelltest

@@ -17,19 +17,7 @@ using shell::Loading;
 
 namespace {
 
-ambrel::testing::DevServer* demoWorld = nullptr;
-
-class ShellRoad : public shelltest::ShellRoadFixture {
-public:
-    static void SetUpTestSuite() { demoWorld = new ambrel::testing::DevServer(); }
-    static void TearDownTestSuite() {
-        delete demoWorld;
-        demoWorld = nullptr;
-    }
-
-protected:
-    ambrel::testing::DevServer& world() override { return *demoWorld; }
-};
+class ShellRoad : public shelltest::OnDemoWorld<> {};
 
 } // namespace
 

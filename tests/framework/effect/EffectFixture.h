@@ -7,6 +7,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
+#include "support/HeadlessScreen.h"
 #include "tests/framework/ui/StyleTestSupport.h"
 
 #include <filesystem>
@@ -35,11 +36,7 @@ protected:
         StageReferance::resetForTests();
         EffectManager::resetForTests();
         com::quillsen::effect::registerEffectClasses(*ApplicationDomain::current());
-        HostOptions o;
-        o.headless = true;
-        o.screenWidth = o.stageWidth = 1000;
-        o.screenHeight = o.stageHeight = 600;
-        host = std::make_unique<HeadlessHost>(o);
+        host = ambrel::testsupport::headlessScreen();
         stage = host->stage();
         StageReferance::setup(stage);
     }

@@ -38,19 +38,10 @@ TEST_P(CapturasPrecarga, ThePanelFitsAndNothingOverlaps) {
     painel->atualiza(caso.feitos, 20, caso.bytesFeitos, 80 * MiB);
     if (caso.fim) painel->concluido(caso.fim == 2);
     c.host->step(2);
-    auto caminho = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
-    std::filesystem::create_directories(caminho);
-    caminho /= std::string(caso.nome) + ".png";
-    c.host->renderPng(caminho.string());
-    EXPECT_GT(std::filesystem::file_size(caminho), 1000u);
+    c.grava(caso.nome);
 
     confereControles(*painel->painel(), {0, 0, PainelPrecarga::PAINEL_L, PainelPrecarga::PAINEL_A}, caso.nome);
-    auto& palco = *c.palco();
-    auto caixa = painel->painel()->getBounds(palco);
-    EXPECT_GE(caixa.x, 0);
-    EXPECT_GE(caixa.y, 0);
-    EXPECT_LE(caixa.right(), palco.stageWidth());
-    EXPECT_LE(caixa.bottom(), palco.stageHeight());
+    confereNoPalco(*painel->painel(), *c.palco(), caso.nome);
     EXPECT_EQ(painel->botaoPular()->visible(), caso.fim == 0) << caso.nome;
 }
 

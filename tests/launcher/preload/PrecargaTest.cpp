@@ -382,8 +382,8 @@ struct PrecargaGrande : testsupport::LauncherOnStage {
 };
 
 TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
-    // The whole length is announced; sending the body is not needed to refuse it.
-    server.setFault({{"path", "/grande.png"}, {"truncate", 100}});
+    // The whole body is offered: only the limit, announced by the length
+    // before any of it, may refuse it (a cut body would fail anyway).
     TavCacheDisco::inicia();
     ASSERT_TRUE(TavCacheDisco::ativo());
     auto baixador = std::make_shared<TavPrecarga>(
@@ -397,6 +397,28 @@ TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
     EXPECT_EQ(grandes, TavPrecarga::TENTATIVAS);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("grande.png", ""));
+    EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
+}
+
+struct PrecargaVazia : testsupport::LauncherOnStage {
+    ambrel::testing::DevServer server{R"({"files": {"vazio.png": 64, "pequeno.png": 64}})"};
+};
+
+TEST_F(PrecargaVazia, AnEmptyAnswerWithStatus200FailsEveryTryAndIsNotStored) {
+    server.setFault({{"path", "/vazio.png"}, {"statuses", {200, 200, 200}}, {"body", ""}});
+    TavCacheDisco::inicia();
+    ASSERT_TRUE(TavCacheDisco::ativo());
+    auto baixador = std::make_shared<TavPrecarga>(
+        server.baseUrl(), std::vector<launcher::ItemPrecarga>{{"vazio.png", "", 64}, {"pequeno.png", "", 64}});
+    baixador->inicia();
+    ASSERT_TRUE(host->runUntil([&] { return baixador->terminou(); }, 60000, 60000));
+    EXPECT_EQ(baixador->feitos(), 2);
+    EXPECT_EQ(baixador->falhas(), 1) << "an empty body is no file";
+    int vazios = 0;
+    for (auto& r : server.log()) vazios += r["path"] == "/vazio.png";
+    EXPECT_EQ(vazios, TavPrecarga::TENTATIVAS);
+    host->step(5);
+    EXPECT_FALSE(TavCacheDisco::tem("vazio.png", ""));
     EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
 }
 

@@ -74,6 +74,13 @@ TEST_F(LauncherCasos, AManualUpdateCheckSaysWhatItFound) {
         {"same version", nullptr, kJaNaMaisNova},
         {"older", manifesto({{"versao", "0.9.9"}, {"arquivo", "a.apk"}}), kJaNaMaisNova},
         {"newer without a package", manifesto({{"versao", "2.0"}}), kJaNaMaisNova},
+        // A version or package that is not text counts as absent.
+        {"newer version as a number", manifesto({{"versao", 2}, {"arquivo", "ambrel-2.apk"}}), kJaNaMaisNova},
+        {"newer with a package not text", manifesto({{"versao", "2.0"}, {"arquivo", 5}}), kJaNaMaisNova},
+        // Past 64 KiB a manifest does not read, however new it says it is.
+        {"newer but too long",
+         manifesto({{"versao", "2.0"}, {"arquivo", "ambrel-2.apk"}, {"x", std::string(64 * 1024, 'x')}}),
+         kNaoVerificou},
         {"not JSON", {{"path", "/android/versao.json"}, {"statuses", {200}}, {"body", "<html>"}}, kJaNaMaisNova},
         // A newer package is the update flow's to announce: the check itself says nothing.
         {"newer", manifesto({{"versao", "1.0.1"}, {"arquivo", "ambrel-1.0.1.apk"}}), ""},

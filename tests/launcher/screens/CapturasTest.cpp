@@ -23,17 +23,9 @@ using namespace launcher::teste;
 using namespace ambrel;
 
 namespace {
-std::filesystem::path pastaCapturas() {
-    auto d = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
-    std::filesystem::create_directories(d);
-    return d;
-}
-
 void grava(Cena& c, const std::string& nome) {
     c.host->step(1);
-    auto caminho = pastaCapturas() / (nome + ".png");
-    c.host->renderPng(caminho.string());
-    EXPECT_GT(std::filesystem::file_size(caminho), 1000u) << nome;
+    c.grava(nome);
 }
 
 // The login screen as the picture shows it: the panel's controls inside its
@@ -170,12 +162,7 @@ TEST(Capturas, HelpPanel) {
         // The box of 900 x 620 units holds every text and the button, and
         // sits inside the stage.
         confereControles(*ajuda->caixa(), {0, 0, 900, 620}, std::string("ajuda-") + codigo);
-        auto& palco = *c.palco();
-        auto caixa = ajuda->caixa()->getBounds(palco);
-        EXPECT_GE(caixa.x, 0) << codigo;
-        EXPECT_GE(caixa.y, 0) << codigo;
-        EXPECT_LE(caixa.right(), palco.stageWidth()) << codigo;
-        EXPECT_LE(caixa.bottom(), palco.stageHeight()) << codigo;
+        confereNoPalco(*ajuda->caixa(), *c.palco(), codigo);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "support/LauncherTest.h"
 #include "support/TempStorage.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -26,6 +28,13 @@
 namespace launcher::teste {
 
 inline std::filesystem::path pacote() { return std::filesystem::path(AMBREL_OUT_DIR) / "app"; }
+
+// Where the screens' pictures go for a person to look at.
+inline std::filesystem::path pastaCapturas() {
+    auto d = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
+    std::filesystem::create_directories(d);
+    return d;
+}
 
 // A fresh package folder of the test's own, with the build's translations.
 inline std::filesystem::path pacoteProprio() {
@@ -106,6 +115,14 @@ public:
     void digita(const std::shared_ptr<ambrel::DisplayObject>& campo, const std::string& texto) {
         toca(campo);
         host->type(texto);
+    }
+
+    // Writes what the stage shows as <nome>.png in the pictures' folder; a
+    // drawn screen never makes a nearly empty file.
+    void grava(const std::string& nome) {
+        auto caminho = pastaCapturas() / (nome + ".png");
+        host->renderPng(caminho.string());
+        EXPECT_GT(std::filesystem::file_size(caminho), 1000u) << nome;
     }
 
     const std::vector<std::string>& abertos() const { return *abertos_; }

@@ -7,6 +7,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,15 @@ inline std::vector<Folha> confereControles(const ambrel::DisplayObjectContainer&
                                          << comum.width << " x " << comum.height;
         }
     return fs;
+}
+
+// The object lies wholly inside the stage.
+inline void confereNoPalco(const ambrel::DisplayObject& obj, const ambrel::Stage& palco, const std::string& onde) {
+    auto caixa = obj.getBounds(palco);
+    EXPECT_GE(caixa.x, 0) << onde;
+    EXPECT_GE(caixa.y, 0) << onde;
+    EXPECT_LE(caixa.right(), palco.stageWidth()) << onde;
+    EXPECT_LE(caixa.bottom(), palco.stageHeight()) << onde;
 }
 
 } // namespace launcher::teste

@@ -6,9 +6,13 @@
 #include "launcher/TelemetriaApp.h"
 
 #include "platform/app/NativeApplication.h"
+#include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/EncryptedLocalStore.h"
+#include "platform/loader/Loader.h"
+#include "platform/loader/LoaderInfo.h"
+#include "platform/loader/UncaughtErrorEvents.h"
 
 #include "support/CaseName.h"
 #include "support/LauncherTest.h"
@@ -129,13 +133,13 @@ protected:
     json filaSalva() const { return json::parse(le(TelemetriaApp::ARQUIVO_FILA)); }
 
     // No portal: nothing is ever sent.
-    void comeca(const std::string& portal = "") {
+    void comeca(const std::string& portal = "", const std::shared_ptr<Loader>& jogo = nullptr) {
         auto base = makeRecord({{"login", Value("demo")},
                                 {"ficha", Value("FICHA-SECRETA-0123456789abcdef")},
                                 {"app", Value("1.0.0")},
                                 {"idioma", Value("es")},
                                 {"modo", Value("normal")}});
-        TelemetriaApp::inicia(stage, nullptr, portal, base);
+        TelemetriaApp::inicia(stage, jogo, portal, base);
     }
     // A new process on the same storage.
     void reinicia() {
@@ -246,7 +250,9 @@ TEST_F(Fila, QueueElementsThatAreNotBatchesAreDroppedAndTheRestKept) {
 
 TEST_F(Fila, AnUnreadableQueueFileLeavesTheQueueEmptyAndIsReplacedAtTheNextSave) {
     const std::string casos[] = {"not json", R"({"s": "x"})", "",
-                                 "[" + std::string(TelemetriaApp::LEITURA_FILA_MAX, ' ') + "]"};
+                                 // a real batch, but the file is past the read limit
+                                 R"([{"s": "x", "m": [], "e": []})" +
+                                     std::string(TelemetriaApp::LEITURA_FILA_MAX, ' ') + "]"};
     for (const auto& texto : casos) {
         reinicia();
         testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_FILA), texto);
@@ -337,6 +343,20 @@ TEST_F(Fila, SwitchedOffFirstWritesNothingAndSendsNothing) {
     EXPECT_TRUE(TelemetriaApp::fila().empty());
 }
 
+TEST_F(Fila, TheSwitchFileIsReadOnlyUpToFourKibibytes) {
+    // Spaces around the word are no part of it; past 4 KiB nothing is read.
+    const std::pair<std::string, bool> casos[] = {
+        {std::string(4096 - 9, ' ') + "desligada", false},
+        {std::string(4096 - 3, ' ') + "desligada", true},
+    };
+    for (const auto& [texto, ligada] : casos) {
+        TelemetriaApp::reinicia();
+        testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), texto);
+        comeca();
+        EXPECT_EQ(TelemetriaApp::iniciada(), ligada) << texto.size();
+    }
+}
+
 TEST_F(Fila, SwitchedOffMidProcessKeepsTheMinuteAndStopsMeasuringThenOnAgainInstalls) {
     comeca();
     for (int i = 0; i < 4; ++i) Runtime::instance().advance(20);
@@ -356,6 +376,31 @@ TEST_F(Fila, SwitchedOffMidProcessKeepsTheMinuteAndStopsMeasuringThenOnAgainInst
     EXPECT_FALSE(TelemetriaApp::acumuladores().empty());
     Runtime::instance().advance(TelemetriaApp::MINUTO_MS);
     EXPECT_EQ(TelemetriaApp::fila().size(), 2u);
+}
+
+TEST_F(Fila, SwitchedOffMidProcessLeavesNoListenerAndNoPendingCostRun) {
+    auto jogo = std::make_shared<Loader>();
+    auto lanca = [&] {
+        jogo->contentLoaderInfo()->uncaughtErrorEvents()->dispatchEvent(
+            std::make_shared<UncaughtErrorEvent>(nullptr, "Error: falhou"));
+    };
+    testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "custo");
+    comeca("", jogo);
+    lanca();
+    ASSERT_EQ(TelemetriaApp::errosNoMinuto(), 1u) << "the game's errors are counted while on";
+
+    testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "desligada");
+    comeca("", jogo);
+    ASSERT_FALSE(TelemetriaApp::iniciada());
+    const auto estado = le(TelemetriaApp::ARQUIVO_ESTADO);
+    lanca();
+    EXPECT_EQ(TelemetriaApp::errosNoMinuto(), 0u) << "no error listener";
+    NativeApplication::nativeApplication()->notifyDeactivated();
+    NativeApplication::nativeApplication()->notifyActivated();
+    NativeApplication::nativeApplication()->notifyExiting();
+    EXPECT_EQ(le(TelemetriaApp::ARQUIVO_ESTADO), estado) << "no lifecycle listener";
+    Runtime::instance().advance(TelemetriaApp::CUSTO_ESPERA_MS + 1000);
+    EXPECT_FALSE(existe(TelemetriaApp::ARQUIVO_CUSTO)) << "the cost run went with the switch";
 }
 
 TEST_F(Fila, TheTickClosesMinutesAndTheBackgroundClosesOneAtOnce) {

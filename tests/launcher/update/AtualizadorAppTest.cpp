@@ -217,6 +217,22 @@ TEST_F(AtualizadorAppTest, InstallAsksTheExtensionWithTheManifestAndPhasesDriveT
     EXPECT_EQ(dupla->quantas("iniciar"), 2);
 }
 
+TEST_F(AtualizadorAppTest, NotesAndExtensionMessagesShowAsPlainTextNeverAsMarkup) {
+    auto dupla = ExtensaoRoteirizada::registra();
+    const std::string notas = "<b>Novas</b> masmorras &amp; <a href='event:x'>mais</a>";
+    auto m = manifesto();
+    m["notasIdiomas"]["pt"] = notas;
+    abre(m);
+    ASSERT_TRUE(aviso());
+    EXPECT_NE(aviso()->corpo()->text().find(notas), std::string::npos) << aviso()->corpo()->text();
+
+    cena.toca(aviso()->principal());
+    const std::string mensagem = "<font color='#ff0000'>Falhou</font> & <br>tente";
+    dupla->envia("erro", mensagem, 0);
+    passa();
+    EXPECT_EQ(aviso()->corpo()->text(), mensagem);
+}
+
 TEST_F(AtualizadorAppTest, AMandatoryUpdateBlocksSignInAndACloseOnlyCancels) {
     auto dupla = ExtensaoRoteirizada::registra();
     abre(manifesto(true));

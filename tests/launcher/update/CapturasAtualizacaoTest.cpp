@@ -59,21 +59,12 @@ TEST_P(CapturasAtualizacao, TheNoticeFitsItsPanel) {
         dupla->envia(caso.fase, caso.mensagem, caso.progresso);
     }
     c.host->step(2);
-    auto caminho = std::filesystem::path(AMBREL_OUT_DIR) / "shots";
-    std::filesystem::create_directories(caminho);
-    caminho /= std::string(caso.nome) + ".png";
-    c.host->renderPng(caminho.string());
-    EXPECT_GT(std::filesystem::file_size(caminho), 1000u);
+    c.grava(caso.nome);
 
     auto aviso = fluxo->aviso();
     confereControles(*aviso->painel(), {0, 0, AvisoAtualizacao::PAINEL_L, AvisoAtualizacao::PAINEL_A}, caso.nome);
     EXPECT_LE(aviso->corpo()->textHeight(), AvisoAtualizacao::CORPO_A - 6) << caso.nome;
-    auto& palco = *c.palco();
-    auto caixa = aviso->painel()->getBounds(palco);
-    EXPECT_GE(caixa.x, 0);
-    EXPECT_GE(caixa.y, 0);
-    EXPECT_LE(caixa.right(), palco.stageWidth());
-    EXPECT_LE(caixa.bottom(), palco.stageHeight());
+    confereNoPalco(*aviso->painel(), *c.palco(), caso.nome);
 }
 
 INSTANTIATE_TEST_SUITE_P(

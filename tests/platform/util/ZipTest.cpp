@@ -2,8 +2,9 @@
 
 #include "platform/util/Errors.h"
 
+#include "support/ZipArchive.h"
+
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <stdexcept>
 
@@ -11,39 +12,12 @@ using namespace ambrel::util;
 
 namespace {
 
-struct FileSpec {
-    std::string name;
-    std::string data;
-    bool stored = false;
-};
+using FileSpec = ambrel::testsupport::ZipEntry;
 
-// Writes an archive into memory with libzip, entries in the given order.
+// Writes an archive into memory, entries in the given order.
 Bytes buildZip(const std::vector<FileSpec>& files) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!out) throw std::runtime_error("no buffer source");
-    zip_source_keep(out);
-    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
-    if (!za) throw std::runtime_error("cannot create archive");
-    for (const auto& f : files) {
-        zip_source_t* s = zip_source_buffer(za, f.data.data(), f.data.size(), 0);
-        const zip_int64_t index = zip_file_add(za, f.name.c_str(), s, ZIP_FL_ENC_UTF_8);
-        if (index < 0) throw std::runtime_error("cannot add entry");
-        if (f.stored) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    if (zip_close(za) != 0) throw std::runtime_error("cannot close archive");
-
-    Bytes bytes;
-    if (zip_source_open(out) == 0) {
-        zip_source_seek(out, 0, SEEK_END);
-        bytes.resize(static_cast<std::size_t>(zip_source_tell(out)));
-        zip_source_seek(out, 0, SEEK_SET);
-        zip_source_read(out, bytes.data(), bytes.size());
-        zip_source_close(out);
-    }
-    zip_source_free(out);
-    return bytes;
+    const std::string archive = ambrel::testsupport::zipArchive(files);
+    return Bytes(archive.begin(), archive.end());
 }
 
 const std::vector<FileSpec> kFiles = {

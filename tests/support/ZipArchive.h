@@ -1,0 +1,48 @@
+#pragma once
+// ZIP archives written into memory with libzip, for tests that need an
+// archive of their own making. A target that includes this links libzip.
+#include <zip.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ambrel::testsupport {
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool stored = false; // kept uncompressed
+};
+
+// An archive of these entries, in the given order.
+inline std::string zipArchive(const std::vector<ZipEntry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!out) throw std::runtime_error("no buffer source");
+    zip_source_keep(out);
+    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    if (!za) throw std::runtime_error("cannot create archive");
+    for (const auto& e : entries) {
+        zip_source_t* s = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
+        const zip_int64_t index = zip_file_add(za, e.name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (index < 0) throw std::runtime_error("cannot add entry");
+        if (e.stored) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(za) != 0) throw std::runtime_error("cannot close archive");
+
+    std::string bytes;
+    if (zip_source_open(out) == 0) {
+        zip_source_seek(out, 0, SEEK_END);
+        bytes.resize(static_cast<std::size_t>(zip_source_tell(out)));
+        zip_source_seek(out, 0, SEEK_SET);
+        zip_source_read(out, bytes.data(), bytes.size());
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    return bytes;
+}
+
+} // namespace ambrel::testsupport
