@@ -178,8 +178,8 @@ TEST_F(ClientLaunch, AStyleSheetThatIsNotXmlIsSkippedAndTheClientRuns) {
 TEST(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
     auto bytes = [](const std::string& s) { return util::Bytes(s.begin(), s.end()); };
     auto sheets = [](std::size_t n) {
-        std::vector<std::pair<std::string, std::string>> entries;
-        for (std::size_t i = 0; i < n; ++i) entries.emplace_back("s" + std::to_string(i) + ".xml", "<style/>");
+        std::vector<testsupport::ZipEntry> entries;
+        for (std::size_t i = 0; i < n; ++i) entries.push_back({"s" + std::to_string(i) + ".xml", "<style/>"});
         return entries;
     };
     const std::string big = "<style>" + std::string(NormalLuncher::kMaxArchiveInflated, ' ') + "</style>";
@@ -197,10 +197,10 @@ TEST(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
         util::Bytes archive;
         bool read;
     } cases[] = {
-        {"1000 entries", bytes(zipOf(sheets(NormalLuncher::kMaxArchiveEntries))), true},
-        {"1001 entries", bytes(zipOf(sheets(NormalLuncher::kMaxArchiveEntries + 1))), false},
-        {"one sheet past 64 MiB inflated", bytes(zipOf({{"big.xml", big}})), false},
-        {"a ZIP past 32 MiB as served", bytes(zipOf({{"noise.bin", noise}})), false},
+        {"1000 entries", bytes(testsupport::zipArchive(sheets(NormalLuncher::kMaxArchiveEntries))), true},
+        {"1001 entries", bytes(testsupport::zipArchive(sheets(NormalLuncher::kMaxArchiveEntries + 1))), false},
+        {"one sheet past 64 MiB inflated", bytes(testsupport::zipArchive({{"big.xml", big}})), false},
+        {"a ZIP past 32 MiB as served", bytes(testsupport::zipArchive({{"noise.bin", noise, true}})), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
