@@ -173,7 +173,9 @@ TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheS
         SCOPED_TRACE(c.what);
         const std::string ficha = c.senha.empty() ? "0123456789abcdef0123456789abcdef" : token(c.login, c.senha);
         start(c.login, ficha, makeRecord({{"idioma", Value("en")}}));
-        if (c.queuedFirst) ASSERT_TRUE(runTo([&] { return loading->queueShown(); }));
+        if (c.queuedFirst) {
+            ASSERT_TRUE(runTo([&] { return loading->queueShown(); }));
+        }
         ASSERT_TRUE(failedWith(c.message + kRedirect)) << loading->message();
         EXPECT_FALSE(loading->queueShown());
         EXPECT_EQ(loading->step(), "failed");

@@ -163,7 +163,9 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
         EXPECT_TRUE(TavCacheDisco::tem(caminho(i), md5(i))) << caminho(i);
     }
     for (auto& r : log) {
-        if (r["path"] == "/" + caminho(0)) EXPECT_EQ(r["query"], "rnd=" + md5(0));
+        if (r["path"] == "/" + caminho(0)) {
+            EXPECT_EQ(r["query"], "rnd=" + md5(0));
+        }
     }
     // (in the order the downloader started them: parallel requests may
     // reach the server in another).
@@ -173,7 +175,9 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
     for (std::size_t i = 0; i < iniciados.size(); ++i) ordem[iniciados[i]].push_back(i);
     ASSERT_EQ(ordem[url(2)].size(), 3u);
     for (int i = 0; i < 20; ++i) {
-        if (i != 2) EXPECT_GT(ordem[url(2)][1], ordem[url(i)][0]) << caminho(i);
+        if (i != 2) {
+            EXPECT_GT(ordem[url(2)][1], ordem[url(i)][0]) << caminho(i);
+        }
     }
     EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), lista["assinatura"]);
     assenta();
@@ -363,8 +367,9 @@ TEST_F(Precarga, ADownloadThatBringsNoByteFor30SecondsFailsItsTry) {
         EXPECT_EQ(pedidos("/" + caminho(0)), tentativa) << "try " << tentativa << " is still on";
         EXPECT_FALSE(baixador->terminou());
         ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa + 100);
-        if (tentativa < TavPrecarga::TENTATIVAS)
+        if (tentativa < TavPrecarga::TENTATIVAS) {
             ASSERT_TRUE(host->runUntil([&] { return pedidos("/" + caminho(0)) == tentativa + 1; }, 5000, 20000));
+        }
     }
     EXPECT_TRUE(baixador->terminou());
     EXPECT_EQ(baixador->falhas(), 1);

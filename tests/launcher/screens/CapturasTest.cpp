@@ -35,7 +35,9 @@ void confereTela(Cena& c, TelaLogin& t, const std::string& onde) {
     ASSERT_TRUE(painel);
     confereControles(*painel, {0, 0, 500, 560}, onde + ", panel");
     auto& palco = *c.palco();
-    confereControles(*t.canvas(), {0, 0, palco.stageWidth(), palco.stageHeight()}, onde + ", stage", &palco);
+    confereControles(*t.canvas(),
+                     {0, 0, static_cast<double>(palco.stageWidth()), static_cast<double>(palco.stageHeight())},
+                     onde + ", stage", &palco);
 }
 
 void duasContas() {
@@ -135,7 +137,7 @@ TEST(Capturas, ConnectionButtonPanel) {
         c.palco()->addChild(b);
         c.host->step(1);
         auto& palco = *c.palco();
-        const Rectangle tela{0, 0, palco.stageWidth(), palco.stageHeight()};
+        const Rectangle tela{0, 0, static_cast<double>(palco.stageWidth()), static_cast<double>(palco.stageHeight())};
         if (std::string(codigo) == "pt") grava(c, "botao-conexao-icone");
         c.host->tap(BotaoConexao::CX, BotaoConexao::CY);
         auto nome =
