@@ -72,6 +72,8 @@ public:
     // The preload of the current decision (none before or without one).
     std::shared_ptr<TavPrecarga> precargaAtual() const { return _precarga; }
     std::shared_ptr<PainelPrecarga> painelPrecarga() const { return _painelPrecarga; }
+    // When the last preload list was asked for (the clock's ms; -1: never).
+    double listaPrecargaPedidaEm() const { return _listaPedidaEm; }
 
     // --- the connection-drop watchdog and recovery ---
     static constexpr int VIGIA_MS = 2000;
@@ -170,6 +172,7 @@ private:
     void terminaPrecarga(const std::shared_ptr<DecisaoPrecarga>& decisao, bool pulou);
     std::shared_ptr<DecisaoPrecarga> _decisao;
     std::shared_ptr<PedidoLimitado> _pedidoPrecarga;
+    double _listaPedidaEm = -1;
     std::shared_ptr<TavPrecarga> _precarga;
     std::shared_ptr<PainelPrecarga> _painelPrecarga;
     std::shared_ptr<ambrel::Timer> _pausaPrecarga;

@@ -11,6 +11,7 @@
 
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Random.h"
@@ -33,6 +34,7 @@ void LauncherAndroid::precarga() {
     auto req = std::make_shared<URLRequest>(PORTAL() + "/android/precarga.json?formato=2&idioma=" + idiomaDoJogo() +
                                             "&rnd=" + numberToString(util::Random::global().random()));
     auto self = weakSelf<LauncherAndroid>();
+    _listaPedidaEm = Runtime::instance().nowMs();
     // Only the first outcome counts (PedidoLimitado); a list that answers
     // after the time-out changes nothing.
     _pedidoPrecarga = PedidoLimitado::envia(

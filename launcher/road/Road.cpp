@@ -472,7 +472,7 @@ struct Road {
 
 int runRoad(Host& host, launcher::LauncherAndroid& app, const RoadOptions& options) {
     try {
-        return Road{host, &app, options, options.shots, 0, nullptr}.run();
+        return Road{host, &app, options, options.shots, 0, nullptr, nullptr}.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "road: FAILED: %s\n", launcher::cortaTexto(e.what()).c_str());
         return 1;

@@ -165,7 +165,9 @@ TEST_F(ComponentSettingTest, CompareMd5ReadsTheTaggedHeader) {
         ambrel::util::TraceCapture trace;
         EXPECT_EQ(CS::compareMD5(bytes, c.md5), c.matches);
         EXPECT_EQ(bytes.position, c.positionAfter);
-        if (!c.matches && c.file.size() >= 37) EXPECT_EQ(trace.lines(), std::vector<std::string>{"文件解码失败"});
+        if (!c.matches && c.file.size() >= 37) {
+            EXPECT_EQ(trace.lines(), std::vector<std::string>{"文件解码失败"});
+        }
     }
 }
 

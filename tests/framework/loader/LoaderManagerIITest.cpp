@@ -361,8 +361,12 @@ TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
         ASSERT_TRUE(runUntil([&] { return cb.answer->answered(); }));
         EXPECT_EQ(cb.answer->calls, 1);
         EXPECT_EQ(!cb.answer->content.isNullish(), c.delivered);
-        if (c.delivered && c.type == LoaderInfo::BYTE_LOADER) EXPECT_EQ(cb.answer->bytes()->length(), 200000u);
-        if (c.delivered && c.type != LoaderInfo::BYTE_LOADER) EXPECT_EQ(cb.answer->text(), std::string(1000, 'x'));
+        if (c.delivered && c.type == LoaderInfo::BYTE_LOADER) {
+            EXPECT_EQ(cb.answer->bytes()->length(), 200000u);
+        }
+        if (c.delivered && c.type != LoaderInfo::BYTE_LOADER) {
+            EXPECT_EQ(cb.answer->text(), std::string(1000, 'x'));
+        }
     }
 }
 

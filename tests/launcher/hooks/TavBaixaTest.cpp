@@ -433,7 +433,9 @@ TEST_F(TavBaixaTest, TheLoaderIsFilledFromTheHookOrFetchesTheAddressItself) {
         ASSERT_TRUE(ate([&] { return !fim.empty(); }));
         if (c.fim == "ioError") EXPECT_NE(fim, "complete");
         else EXPECT_EQ(fim, c.fim);
-        if (fim == "complete") EXPECT_TRUE(std::dynamic_pointer_cast<Bitmap>(loader->content()));
+        if (fim == "complete") {
+            EXPECT_TRUE(std::dynamic_pointer_cast<Bitmap>(loader->content()));
+        }
         quadros(3);
         EXPECT_EQ(pedidos(c.caminho).size(), c.pedidos);
         server().clearFaults();

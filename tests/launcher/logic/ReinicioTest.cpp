@@ -129,7 +129,8 @@ TEST_F(ReinicioTest, WithoutAnEncryptedStoreNoRecordIsWrittenAnywhereButTheResta
     EXPECT_FALSE(Reinicio::pendente());
     // The password is in no file of the storage.
     for (auto& e : std::filesystem::recursive_directory_iterator(storage.root()))
-        if (e.is_regular_file())
+        if (e.is_regular_file()) {
             EXPECT_EQ(ambrel::testsupport::TempStorage::read(e.path()).find("segredo-unico"), std::string::npos)
                 << e.path();
+        }
 }

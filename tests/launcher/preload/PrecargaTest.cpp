@@ -277,10 +277,13 @@ TEST_F(Precarga, AHangingListStartsTheGameAfterEightSeconds) {
     server.setFault({{"path", "/android/precarga.json"}, {"hang", true}});
     start();
     signIn("demo", "ambrel123");
-    ASSERT_TRUE(host->runUntil([&] { return pedidos("/android/precarga.json") == 1; }, 20000, 20000));
-    const double pedido = Runtime::instance().nowMs();
-    Runtime::instance().advance(LauncherAndroid::LIMITE_PRECARGA_MS - 100);
-    host->step(2);
+    // Timed from the launcher's own request: the server may log it a while
+    // later, and a request in flight moves the clock by real time.
+    ASSERT_TRUE(host->runUntil([&] { return app->listaPrecargaPedidaEm() >= 0; }, 20000, 20000));
+    const double pedido = app->listaPrecargaPedidaEm();
+    ASSERT_LT(Runtime::instance().nowMs() - pedido, LauncherAndroid::LIMITE_PRECARGA_MS - 1000);
+    Runtime::instance().advance(pedido + LauncherAndroid::LIMITE_PRECARGA_MS - 100 - Runtime::instance().nowMs());
+    host->step(1);
     EXPECT_FALSE(app->jogo()) << "not before the time-out";
     Runtime::instance().advance(200);
     host->step(3);

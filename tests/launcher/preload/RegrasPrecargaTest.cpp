@@ -16,9 +16,9 @@ TEST(ItensDaPrecarga, ATableOfItems) {
     struct Caso {
         const char* item;
         bool mantido;
-        const char* caminho;
-        const char* versao;
-        double tamanho;
+        const char* caminho = nullptr;
+        const char* versao = nullptr;
+        double tamanho = 0;
     };
     const Caso casos[] = {
         {R"(["res/a.png", "0123456789abcdef0123456789abcdef", 1024])", true, "res/a.png",

@@ -253,7 +253,9 @@ TEST_P(LimpaCache, TheClearRequestIsWrittenThenTheRestartAskedFor) {
         tapOn(*link);
     }
     EXPECT_TRUE(std::filesystem::exists(storage.dir() / TavCacheDisco::PEDIDO_LIMPEZA));
-    if (dupla) EXPECT_EQ(dupla->quantas("reiniciar"), 1);
+    if (dupla) {
+        EXPECT_EQ(dupla->quantas("reiniciar"), 1);
+    }
     EXPECT_EQ(temRegistro(), c.registro);
     if (c.registro) {
         auto r = Reinicio::pendente();

@@ -110,7 +110,9 @@ TEST_P(Decisao, GivesItsVerdictAndCallsProntoOnce) {
     const int pedidos = c.camadas ? stage->stage3Ds().front()->requests() : 0;
     EXPECT_EQ(pedidos, c.resposta ? 1 : 0);
     // The probed context is never kept.
-    if (c.camadas) EXPECT_FALSE(stage->stage3Ds().front()->context3D());
+    if (c.camadas) {
+        EXPECT_FALSE(stage->stage3Ds().front()->context3D());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MotorAndroid, Decisao, ::testing::ValuesIn(kCasos),

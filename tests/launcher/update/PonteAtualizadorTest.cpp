@@ -97,7 +97,9 @@ TEST_F(PonteAtualizadorTest, AGoodPackageGoesFromDownloadToInstalledAndIsInPlace
         if (ordem.empty() || ordem.back() != f.fase) ordem.push_back(f.fase);
     EXPECT_EQ(ordem, (std::vector<std::string>{"baixando", "conferindo", "instalando", "instalada"}));
     for (std::size_t i = 1; i < fases.size(); ++i)
-        if (fases[i].fase == "baixando") EXPECT_GE(fases[i].progresso, fases[i - 1].progresso);
+        if (fases[i].fase == "baixando") {
+            EXPECT_GE(fases[i].progresso, fases[i - 1].progresso);
+        }
 
     EXPECT_EQ(TempStorage::read(armazem.app() / "application.xml"), descritor("1.0.1"));
     EXPECT_EQ(TempStorage::read(armazem.app() / "assets" / "novo.txt"), "novo");

@@ -81,7 +81,9 @@ TEST(RightToLeft, AParagraphStartingWithLatinTextReadsFromTheRightInARightToLeft
         EXPECT_GT(dotA->x, aA->x);
         EXPECT_LT(dotR->x, aR->x);
         for (int i = 0; i < static_cast<int>(stop); ++i)
-            if (auto b = rtl->getCharBoundaries(i)) EXPECT_LT(dotR->x, b->x) << i;
+            if (auto b = rtl->getCharBoundaries(i)) {
+                EXPECT_LT(dotR->x, b->x) << i;
+            }
         // The same line also lies at the same place for the field's left alignment.
         EXPECT_NEAR(rtl->textWidth(), automatic->textWidth(), 0.5);
     }
