@@ -237,13 +237,19 @@ void Server::handle(const httplib::Request& req, httplib::Response& res) {
     }
 }
 
+namespace {
+// An endpoint that takes only POST answers anything else 405.
+bool isPost(const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "POST") return true;
+    res.status = 405;
+    res.set_header("Allow", "POST");
+    return false;
+}
+} // namespace
+
 void Server::route(const httplib::Request& req, const std::string& path, httplib::Response& res) {
     if (path == "/api/launcher") {
-        if (req.method != "POST") {
-            res.status = 405;
-            res.set_header("Allow", "POST");
-            return;
-        }
+        if (!isPost(req, res)) return;
         const auto answer = launcher_.signIn(req.body);
         answerJson(res, answer.status, answer.body);
         return;
@@ -256,11 +262,7 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
         }
     }
     if (path == "/android/telemetria") {
-        if (req.method != "POST") {
-            res.status = 405;
-            res.set_header("Allow", "POST");
-            return;
-        }
+        if (!isPost(req, res)) return;
         const auto answer = telemetry_.post(req.body);
         answerJson(res, answer.status, answer.body);
         return;

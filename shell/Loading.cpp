@@ -281,12 +281,7 @@ void Loading::onConfig(const std::string& text) {
     MaxLoading::lang = valueOf(cfg_, "LANGUAGE");
 
     const std::string site = param("site");
-    util::XmlElement node;
-    for (auto& n : cfg_.descendants("NODE"))
-        if (n.attribute("site").value_or("") == site) {
-            node = n;
-            break;
-        }
+    const util::XmlElement node = siteNode(site);
     manager::ExternalInterfaceManager::instance()->setExternalInfo(
         node ? valueOf(node, "CLIENT_LOGIN_NAME") : std::string(), valueOf(cfg_, "VERSION"));
     requestPath_ = valueOf(cfg_, "REQUEST_PATH");
@@ -360,14 +355,16 @@ void Loading::onLanguageChosen(const std::string& code) {
     loadSelectList();
 }
 
+// The configuration's NODE of a site (none when it has none).
+util::XmlElement Loading::siteNode(const std::string& site) const {
+    for (auto& n : cfg_.descendants("NODE"))
+        if (n.attribute("site").value_or("") == site) return n;
+    return {};
+}
+
 bool Loading::setRSAKey() {
     const std::string site = param("site");
-    util::XmlElement node;
-    for (auto& n : cfg_.descendants("NODE"))
-        if (n.attribute("site").value_or("") == site) {
-            node = n;
-            break;
-        }
+    const util::XmlElement node = siteNode(site);
     if (!node) {
         step_ = "failed";
         showMessage("Unable to find site:" + site + " ,Redirecting to login screen in 3 seconds...");

@@ -82,6 +82,7 @@ private:
     bool chooseLanguage();
     void onLanguageChosen(const std::string& code);
     bool setRSAKey();
+    ambrel::util::XmlElement siteNode(const std::string& site) const;
     void loadSelectList();
     void onSelectList(const std::string& text);
     void loadLogin();

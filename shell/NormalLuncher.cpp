@@ -82,20 +82,26 @@ void NormalLuncher::toView(double value) {
     if (view_) viewCall(view_, "setProgress", {Value(v)});
 }
 
-void NormalLuncher::loadCore() {
-    ++starts_;
+// A download's progress shown on the view from `base` over `span` percent.
+// A total of 0 tells nothing; it is never divided by.
+FunctionRef NormalLuncher::progressTo(double base, double span, const std::string& name) {
     std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
-    auto progress = Function::make([weak](const Args& a) -> Value {
+    return Function::make([weak, base, span, label = "正在加载... " + name](const Args& a) -> Value {
         auto me = weak.lock();
         auto info = argAt(a, 0).as<LoaderInfo>();
         if (!me || !info) return Value();
-        // A total of 0 tells nothing; it is never divided by.
         if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal)) {
-            me->toView(*r * 37.5);
-            if (me->view_) viewCall(me->view_, "setItemLoaderInfo", {Value(*r), Value("正在加载... 2.png")});
+            me->toView(base + *r * span);
+            if (me->view_) viewCall(me->view_, "setItemLoaderInfo", {Value(*r), Value(label)});
         }
         return Value();
     });
+}
+
+void NormalLuncher::loadCore() {
+    ++starts_;
+    std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
+    auto progress = progressTo(0, 37.5, "2.png");
     auto done = Function::make([weak](const Args&) -> Value {
         if (auto me = weak.lock()) me->loadArchive();
         return Value();
@@ -114,16 +120,7 @@ void NormalLuncher::loadCore() {
 
 void NormalLuncher::loadArchive() {
     std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
-    auto progress = Function::make([weak](const Args& a) -> Value {
-        auto me = weak.lock();
-        auto info = argAt(a, 0).as<LoaderInfo>();
-        if (!me || !info) return Value();
-        if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal)) {
-            me->toView(37.5 + *r * 6.25);
-            if (me->view_) viewCall(me->view_, "setItemLoaderInfo", {Value(*r), Value("正在加载... xml.png")});
-        }
-        return Value();
-    });
+    auto progress = progressTo(37.5, 6.25, "xml.png");
     auto done = Function::make([weak](const Args& a) -> Value {
         if (auto me = weak.lock()) me->onArchive(argAt(a, 1));
         return Value();

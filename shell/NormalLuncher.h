@@ -55,6 +55,7 @@ public:
     static int setupStyleArchive(const ambrel::util::Bytes& data, const std::string& listedMd5);
 
 private:
+    ambrel::FunctionRef progressTo(double base, double span, const std::string& name);
     void loadCore();
     void loadArchive();
     void onArchive(const ambrel::Value& content);
