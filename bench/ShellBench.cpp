@@ -9,7 +9,7 @@
 #include "shell/MD5Installer.h"
 #include "shell/loading/MaxLoading.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"

@@ -3,13 +3,13 @@
 // formatted label, an icon, the four pointer listeners) made by direct
 // platform calls, in the same run. The ratio is the framework's overhead:
 // style lookup, attribute copying, batching and the parts' own checks.
-#include "framework/ui/AbstractTextButton.h"
-#include "framework/ui/ButtonClasses.h"
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/ImageClasses.h"
-#include "framework/ui/LayoutClasses.h"
-#include "framework/ui/StyleClasses.h"
-#include "framework/ui/UiBaseClasses.h"
+#include "framework/ui/controls/AbstractTextButton.h"
+#include "framework/ui/controls/ButtonClasses.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/image/ImageClasses.h"
+#include "framework/ui/geom/LayoutClasses.h"
+#include "framework/ui/core/StyleClasses.h"
+#include "framework/ui/core/UiBaseClasses.h"
 #include "framework/utils/ObjectUtils.h"
 #include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"

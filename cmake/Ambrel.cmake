@@ -4,6 +4,12 @@
 # folder, built from every .cpp in it, so adding a test file needs no CMake edit.
 function(ambrel_test_dir dir target)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  # A sub-folder with a CMakeLists.txt of its own is another executable.
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  foreach(n ${nested})
+    get_filename_component(sub ${n} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${sub}/")
+  endforeach()
   if(NOT srcs)
     # An empty folder still names a target, so dependencies on it hold.
     add_custom_target(${target})
@@ -21,11 +27,11 @@ function(ambrel_test_dir dir target)
     PROPERTIES ENVIRONMENT "AMBREL_OUT_DIR=${AMBREL_OUT}")
 endfunction()
 
-# ambrel_framework_library(<target> [LIBS...]): a framework folder as one static
+# ambrel_framework_library(<target> [LIBS...]): a framework area (its folder and sub-folders) as one static
 # library of every .cpp in it, linked into a movie's module and the tests. An
 # empty folder gives an interface target, so the lines that link it hold.
 function(ambrel_framework_library target)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${target} STATIC ${srcs})
     set(scope PUBLIC)

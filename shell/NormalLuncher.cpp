@@ -4,12 +4,12 @@
 #include "shell/loading/MaxLoading.h"
 #include "shell/manager/ExternalInterfaceManager.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderSavingManager.h"
-#include "framework/ui/ComponentFactory.h"
+#include "framework/ui/core/ComponentFactory.h"
 
 #include "platform/core/ByteArray.h"
 #include "platform/core/ClassDef.h"

@@ -1,7 +1,7 @@
 #include "framework/effect/AddMovieEffect.h"
 
-#include "framework/ui/ComponentFactory.h"
-#include "framework/utils/InterfaceProbe.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
 #include "platform/display/DisplayObjectContainer.h"

@@ -1,7 +1,7 @@
 #include "framework/effect/EffectUtils.h"
 
 #include "framework/effect/EffectColorType.h"
-#include "framework/ui/IDrawnSize.h"
+#include "framework/core/IDrawnSize.h"
 #include "platform/core/Errors.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Filters.h"

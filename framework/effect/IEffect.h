@@ -1,7 +1,7 @@
 #pragma once
 // What every effect offers: attached to a target with its data, played,
 // stopped and disposed, under the id its manager gave it.
-#include "framework/ui/Disposeable.h"
+#include "framework/core/Disposeable.h"
 #include "platform/core/Value.h"
 #include "platform/display/DisplayObject.h"
 

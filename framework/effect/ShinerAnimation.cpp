@@ -1,7 +1,7 @@
 #include "framework/effect/ShinerAnimation.h"
 
 #include "framework/effect/EffectUtils.h"
-#include "framework/loader/StageReferance.h"
+#include "framework/core/StageReferance.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Function.h"
 #include "platform/display/Graphics.h"

@@ -1,6 +1,6 @@
 #include "framework/loader/DisplayLoader.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderPeers.h"
 #include "platform/core/Errors.h"

@@ -1,11 +1,11 @@
 #include "framework/loader/DomainResourceLoad.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderHeaderList.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/StringUtils.h"
+#include "framework/utils/StringUtils.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/util/Text.h"

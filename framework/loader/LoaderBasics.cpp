@@ -1,10 +1,10 @@
 #include "framework/loader/LoaderBasics.h"
 
-#include "framework/loader/ClassUtils.h"
-#include "framework/loader/ComponentSetting.h"
+#include "framework/utils/ClassUtils.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/LoaderSavingManager.h"
-#include "framework/loader/StageReferance.h"
-#include "framework/loader/StringUtils.h"
+#include "framework/core/StageReferance.h"
+#include "framework/utils/StringUtils.h"
 #include "framework/loader/UiConfigAnalyzer.h"
 
 namespace com::quillsen::loader {

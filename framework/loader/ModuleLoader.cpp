@@ -1,6 +1,6 @@
 #include "framework/loader/ModuleLoader.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/UiConfigAnalyzer.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"

@@ -1,7 +1,7 @@
 #include "framework/utils/DisplayUtils.h"
 
-#include "framework/utils/FrameworkDomain.h"
-#include "framework/utils/InterfaceProbe.h"
+#include "framework/core/FrameworkDomain.h"
+#include "framework/core/InterfaceProbe.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"
 #include "platform/display/Graphics.h"

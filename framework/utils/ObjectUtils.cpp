@@ -1,9 +1,9 @@
 #include "framework/utils/ObjectUtils.h"
 
-#include "framework/ui/Disposeable.h"
-#include "framework/ui/IDrawnSize.h"
-#include "framework/ui/IManualSize.h"
-#include "framework/utils/InterfaceProbe.h"
+#include "framework/core/Disposeable.h"
+#include "framework/core/IDrawnSize.h"
+#include "framework/core/IManualSize.h"
+#include "framework/core/InterfaceProbe.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/core/Errors.h"

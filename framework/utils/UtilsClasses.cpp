@@ -1,7 +1,7 @@
 #include "framework/utils/UtilsClasses.h"
 
 #include "framework/utils/DisplayUtils.h"
-#include "framework/utils/FrameworkDomain.h"
+#include "framework/core/FrameworkDomain.h"
 #include "framework/utils/ObjectUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
 #include "platform/core/Record.h"

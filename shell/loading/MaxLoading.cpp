@@ -1,11 +1,11 @@
 #include "shell/loading/MaxLoading.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/ModuleLoader.h"
-#include "framework/ui/ComponentFactory.h"
+#include "framework/ui/core/ComponentFactory.h"
 #include "framework/utils/ObjectUtils.h"
 
 #include "platform/core/ClassDef.h"

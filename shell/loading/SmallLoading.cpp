@@ -2,7 +2,7 @@
 
 #include "shell/loading/MaxLoading.h"
 
-#include "framework/loader/StageReferance.h"
+#include "framework/core/StageReferance.h"
 
 #include "platform/core/Event.h"
 #include "platform/display/DisplayEvents.h"

@@ -1,6 +1,6 @@
 #include "shell/MD5Installer.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "shell/loading/MaxLoading.h"
 
-#include "framework/loader/ComponentSetting.h"
-#include "framework/loader/StageReferance.h"
+#include "framework/core/ComponentSetting.h"
+#include "framework/core/StageReferance.h"
 
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/Runtime.h"

@@ -12,12 +12,12 @@
 #include "shell/loading/SmallLoading.h"
 #include "shell/manager/LanguageMgr.h"
 
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/StageReferance.h"
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/LayerManager.h"
+#include "framework/core/StageReferance.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/layer/LayerManager.h"
 
 #include "platform/app/Browser.h"
 #include "platform/app/PlatformClasses.h"

@@ -3,7 +3,7 @@
 // the client launch and the failures that must each end with a message.
 #include "ShellRoadFixture.h"
 
-#include "framework/ui/SpriteLayer.h"
+#include "framework/ui/layer/SpriteLayer.h"
 
 #include "platform/display/TextField.h"
 #include "platform/util/Base64.h"

@@ -3,7 +3,7 @@
 // reference set up and the UI's and the effects' classes registered.
 #include "framework/effect/EffectClasses.h"
 #include "framework/effect/EffectManager.h"
-#include "framework/loader/StageReferance.h"
+#include "framework/core/StageReferance.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"

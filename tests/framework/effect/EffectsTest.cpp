@@ -9,7 +9,7 @@
 #include "framework/effect/EffectTypes.h"
 #include "framework/effect/EffectUtils.h"
 #include "framework/effect/ShinerAnimation.h"
-#include "framework/ui/Component.h"
+#include "framework/ui/core/Component.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
 #include "platform/display/Filters.h"

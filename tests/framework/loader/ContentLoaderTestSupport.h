@@ -2,7 +2,7 @@
 // What the content loaders' tests share: a shell domain with the loaders
 // registered, small movies built in the test, and a recorder of the one
 // "complete" each loader sends.
-#include "framework/loader/ComponentSetting.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"

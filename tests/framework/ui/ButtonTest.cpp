@@ -2,12 +2,12 @@
 // press shift, press-and-hold timing and its timers, debounce, sizing
 // around text and background, rotation, traced hit areas, part kinds, the
 // icon's placement, and the picture of the four frames.
-#include "framework/ui/AbstractTextButton.h"
-#include "framework/ui/BaseButton.h"
-#include "framework/ui/ButtonClasses.h"
-#include "framework/ui/FilterFrameText.h"
-#include "framework/ui/Image.h"
-#include "framework/ui/InnerRectangle.h"
+#include "framework/ui/controls/AbstractTextButton.h"
+#include "framework/ui/controls/BaseButton.h"
+#include "framework/ui/controls/ButtonClasses.h"
+#include "framework/ui/text/FilterFrameText.h"
+#include "framework/ui/image/Image.h"
+#include "framework/ui/geom/InnerRectangle.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Filters.h"

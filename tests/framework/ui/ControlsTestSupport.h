@@ -2,8 +2,8 @@
 // The style fixture with the images, framed text and buttons registered, a
 // headless 1000 x 600 stage (the stage reference set up on it) for pointer
 // input and pictures, and the pictures a game module would bring.
-#include "framework/loader/StageReferance.h"
-#include "framework/ui/ImageClasses.h"
+#include "framework/core/StageReferance.h"
+#include "framework/ui/image/ImageClasses.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/framework/ui/StyleTestSupport.h"

@@ -3,8 +3,8 @@
 // keys, the close button, dragging and the frame on the layers' grounds.
 #include "FrameFixture.h"
 
-#include "framework/ui/ComponentEvent.h"
-#include "framework/ui/FilterFrameText.h"
+#include "framework/ui/events/ComponentEvent.h"
+#include "framework/ui/text/FilterFrameText.h"
 #include "platform/core/Errors.h"
 #include "platform/display/TextFormat.h"
 

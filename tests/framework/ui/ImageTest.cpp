@@ -1,9 +1,9 @@
 // Images, 9-slice images and framed text on a real stage: display
 // replacement and disposal, sizes, grids, per-frame filters and formats,
 // shortening and growth in three scripts, and the picture of them.
-#include "framework/ui/Image.h"
-#include "framework/ui/FilterFrameText.h"
-#include "framework/ui/ScaleBitmapImage.h"
+#include "framework/ui/image/Image.h"
+#include "framework/ui/text/FilterFrameText.h"
+#include "framework/ui/image/ScaleBitmapImage.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Filters.h"
 #include "platform/display/ScaleBitmap.h"

@@ -1,12 +1,12 @@
 #pragma once
 // The shell's layers on the headless host's real 1000 x 600 stage, with the
 // stage reference set up first, as the shell does at start.
-#include "framework/loader/StageReferance.h"
-#include "framework/ui/Component.h"
-#include "framework/ui/LayerClasses.h"
-#include "framework/ui/LayerManager.h"
-#include "framework/ui/SpriteLayer.h"
-#include "framework/ui/UiBaseClasses.h"
+#include "framework/core/StageReferance.h"
+#include "framework/ui/core/Component.h"
+#include "framework/ui/layer/LayerClasses.h"
+#include "framework/ui/layer/LayerManager.h"
+#include "framework/ui/layer/SpriteLayer.h"
+#include "framework/ui/core/UiBaseClasses.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/Graphics.h"

@@ -3,8 +3,8 @@
 // launcher's way in by name.
 #include "LayerFixture.h"
 
-#include "framework/ui/IManualSize.h"
-#include "framework/ui/UISpriteLayer.h"
+#include "framework/core/IManualSize.h"
+#include "framework/ui/layer/UISpriteLayer.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Record.h"

@@ -1,10 +1,10 @@
 // The layout rules as style sheets and owners use them: built by qualified
 // name from the items of a comma list, then asked for a rectangle or a
 // position by name with real sizes.
-#include "framework/ui/InnerRectangle.h"
-#include "framework/ui/LayoutClasses.h"
-#include "framework/ui/LockDirectionTypes.h"
-#include "framework/ui/OuterRectPos.h"
+#include "framework/ui/geom/InnerRectangle.h"
+#include "framework/ui/geom/LayoutClasses.h"
+#include "framework/ui/geom/LockDirectionTypes.h"
+#include "framework/ui/geom/OuterRectPos.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"

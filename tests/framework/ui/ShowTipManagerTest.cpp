@@ -2,7 +2,7 @@
 // closing tips on the headless host's real stage.
 #include "TipTestSupport.h"
 
-#include "framework/ui/Directions.h"
+#include "framework/utils/Directions.h"
 #include "platform/core/Record.h"
 #include "platform/display/DisplayEvents.h"
 

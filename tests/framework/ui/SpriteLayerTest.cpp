@@ -3,7 +3,7 @@
 // interface layer's sub-containers and moves between layers.
 #include "LayerFixture.h"
 
-#include "framework/ui/UISpriteLayer.h"
+#include "framework/ui/layer/UISpriteLayer.h"
 #include "platform/display/Filters.h"
 
 namespace layertest {

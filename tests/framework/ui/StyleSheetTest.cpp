@@ -1,5 +1,5 @@
-#include "framework/ui/ComponentModel.h"
-#include "framework/ui/CustomBitmap.h"
+#include "framework/ui/core/ComponentModel.h"
+#include "framework/ui/image/CustomBitmap.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Filters.h"
 #include "platform/display/TextFormat.h"

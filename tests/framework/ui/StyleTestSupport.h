@@ -2,13 +2,13 @@
 // A code domain with the platform's and the UI's classes, a few classes a
 // game module would bring (a picture, a panel, grouped windows), and a fresh
 // factory and group manager for each test.
-#include "framework/ui/Component.h"
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/ComponentGroupManager.h"
-#include "framework/ui/CustomBitmap.h"
-#include "framework/ui/LayoutClasses.h"
-#include "framework/ui/StyleClasses.h"
-#include "framework/ui/UiBaseClasses.h"
+#include "framework/ui/core/Component.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/core/ComponentGroupManager.h"
+#include "framework/ui/image/CustomBitmap.h"
+#include "framework/ui/geom/LayoutClasses.h"
+#include "framework/ui/core/StyleClasses.h"
+#include "framework/ui/core/UiBaseClasses.h"
 #include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"

@@ -1,6 +1,6 @@
 #include "framework/utils/ObjectUtils.h"
-#include "framework/ui/Disposeable.h"
-#include "framework/ui/IManualSize.h"
+#include "framework/core/Disposeable.h"
+#include "framework/core/IManualSize.h"
 #include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ByteArray.h"

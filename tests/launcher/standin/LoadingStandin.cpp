@@ -4,8 +4,8 @@
 // kind the framework loads. The launcher's road and its tests use it until
 // the real shell takes its place; they read what it loaded through its
 // statics (`recursosProntos`, `recursosMostrados`).
-#include "framework/loader/ClassUtils.h"
-#include "framework/loader/ComponentSetting.h"
+#include "framework/utils/ClassUtils.h"
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"
@@ -14,7 +14,7 @@
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/LoaderSavingManager.h"
-#include "framework/loader/StageReferance.h"
+#include "framework/core/StageReferance.h"
 
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"

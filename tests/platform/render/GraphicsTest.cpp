@@ -1,4 +1,4 @@
-#include "PixelTestUtil.h"
+#include "support/PixelTestUtil.h"
 
 #include "platform/render/RenderState.h"
 

@@ -5,10 +5,10 @@
 #include "GalleryParts.h"
 #include "Scenes.h"
 
-#include "framework/ui/AbstractTextButton.h"
-#include "framework/ui/BaseButton.h"
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/IconButton.h"
+#include "framework/ui/controls/AbstractTextButton.h"
+#include "framework/ui/controls/BaseButton.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/controls/IconButton.h"
 
 #include "platform/core/Event.h"
 #include "platform/core/Function.h"

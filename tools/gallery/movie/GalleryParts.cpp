@@ -1,6 +1,6 @@
 #include "GalleryParts.h"
 
-#include "framework/ui/ComponentFactory.h"
+#include "framework/ui/core/ComponentFactory.h"
 
 #include "platform/core/ClassDef.h"
 #include "platform/display/BitmapData.h"

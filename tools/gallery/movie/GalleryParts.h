@@ -2,8 +2,8 @@
 // The gallery movie's own display classes: a window and a menu drawn from
 // the movie's pictures through the component factory, and text helpers for
 // the captions beside every exhibit.
-#include "framework/ui/Component.h"
-#include "framework/ui/CustomBitmap.h"
+#include "framework/ui/core/Component.h"
+#include "framework/ui/image/CustomBitmap.h"
 
 #include "platform/display/ScaleBitmap.h"
 #include "platform/display/TextField.h"

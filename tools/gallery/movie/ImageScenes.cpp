@@ -4,10 +4,10 @@
 #include "GalleryParts.h"
 #include "Scenes.h"
 
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/FilterFrameText.h"
-#include "framework/ui/Image.h"
-#include "framework/ui/ScaleBitmapImage.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/text/FilterFrameText.h"
+#include "framework/ui/image/Image.h"
+#include "framework/ui/image/ScaleBitmapImage.h"
 
 #include "platform/core/Errors.h"
 #include "platform/display/Graphics.h"

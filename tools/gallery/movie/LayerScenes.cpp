@@ -3,10 +3,10 @@
 #include "GalleryParts.h"
 #include "Scenes.h"
 
-#include "framework/loader/StageReferance.h"
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/LayerManager.h"
-#include "framework/ui/SpriteLayer.h"
+#include "framework/core/StageReferance.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/layer/LayerManager.h"
+#include "framework/ui/layer/SpriteLayer.h"
 
 #include "platform/display/Stage.h"
 

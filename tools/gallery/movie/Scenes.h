@@ -4,7 +4,7 @@
 // the driver the gallery program hands over by name, checks what the
 // framework did, writes its picture and takes its exhibits down again. A
 // check that fails throws SceneFailure with what was seen.
-#include "framework/ui/ComponentFactory.h"
+#include "framework/ui/core/ComponentFactory.h"
 #include "platform/core/Record.h"
 #include "platform/display/DisplayObjectContainer.h"
 

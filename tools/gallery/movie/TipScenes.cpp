@@ -8,9 +8,9 @@
 #include "GalleryParts.h"
 #include "Scenes.h"
 
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/IconButton.h"
-#include "framework/ui/ShowTipManager.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/controls/IconButton.h"
+#include "framework/ui/tip/ShowTipManager.h"
 
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"

@@ -5,9 +5,9 @@
 #include "GalleryParts.h"
 #include "Scenes.h"
 
-#include "framework/ui/ComponentFactory.h"
-#include "framework/ui/InnerRectangle.h"
-#include "framework/ui/OuterRectPos.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/geom/InnerRectangle.h"
+#include "framework/ui/geom/OuterRectPos.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
 

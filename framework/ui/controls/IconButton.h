@@ -1,0 +1,3 @@
+#pragma once
+// IconButton is declared beside the text button it extends.
+#include "framework/ui/controls/AbstractTextButton.h"

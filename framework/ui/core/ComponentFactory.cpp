@@ -1,0 +1,330 @@
+#include "framework/ui/core/ComponentFactory.h"
+
+#include "framework/utils/ClassUtils.h"
+#include "framework/core/ComponentSetting.h"
+#include "framework/utils/StringUtils.h"
+#include "framework/ui/core/ComponentGroupManager.h"
+#include "framework/ui/core/FrameworkPeers.h"
+#include "framework/ui/core/StyleKinds.h"
+#include "framework/utils/ObjectUtils.h"
+#include "platform/core/Errors.h"
+
+#include <set>
+
+namespace com::quillsen::ui {
+
+using ambrel::Args;
+using ambrel::ObjectRef;
+using ambrel::Value;
+using ambrel::util::XmlElement;
+using utils::ClassUtils;
+using utils::ObjectUtils;
+
+namespace {
+std::shared_ptr<ComponentFactory>& instanceSlot() {
+    static std::shared_ptr<ComponentFactory> slot;
+    return slot;
+}
+int& idCounter() {
+    static int next = 1;
+    return next;
+}
+std::string attr(const XmlElement& e, const char* name) { return e.attribute(name).value_or(std::string()); }
+
+// What a half-built object holds goes with it; the caller gets the error.
+template <class Build> void disposeOnError(const ObjectRef& built, Build&& step) {
+    try {
+        step();
+    } catch (...) {
+        ObjectUtils::disposeObject(built);
+        throw;
+    }
+}
+} // namespace
+
+ComponentFactory::ComponentFactory(ComponentFactoryEnforcer) {
+    // Every class name of a sheet is resolved where the framework's own
+    // classes live (the shell's domain, which the game's modules join).
+    ClassUtils::setUiSourceDomain(uiDomain());
+}
+
+const std::shared_ptr<ComponentFactory>& ComponentFactory::Instance() {
+    auto& slot = instanceSlot();
+    if (!slot) slot = std::make_shared<ComponentFactory>(ComponentFactoryEnforcer());
+    return slot;
+}
+
+void ComponentFactory::resetForTests() { instanceSlot().reset(); }
+
+void ComponentFactory::setup(std::string_view sheetText) {
+    auto doc = ambrel::util::Xml::parse(sheetText);
+    setup(doc.root());
+}
+
+std::vector<std::string> ComponentFactory::parasArgs(std::string_view text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        items.push_back(utils::StringUtils::trim(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+int ComponentFactory::componentID() { return idCounter()++; }
+
+ObjectRef ComponentFactory::creat(const std::string& stylename, const Args& args) {
+    if (model_->getComonentStyle(stylename)) return creatComponentByStylename(stylename);
+    if (model_->getBitmapSet(stylename) || ClassUtils::classIsBitmapData(stylename)) return creatBitmap(stylename);
+    if (model_->getCustomObjectStyle(stylename)) return creatCustomObject(stylename);
+    requireStyleKind(stylename);
+    return ClassUtils::CreatInstance(stylename, args);
+}
+
+XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) {
+    auto lookup = [&](const std::string& n) {
+        return custom ? model_->getCustomObjectStyle(n) : model_->getComonentStyle(n);
+    };
+    XmlElement e = lookup(stylename);
+    if (!e)
+        throw ambrel::ReferenceError(std::string(custom ? "No custom style named " : "No component style named ") +
+                                     stylename + " is stored.");
+    // Each style of the chain is merged once: a cycle further up (B to C and
+    // back to B) ends where it closes instead of merging forever.
+    std::set<std::string> seen{stylename};
+    while (auto parentName = e.attribute("parentStyle")) {
+        e.removeAttribute("parentStyle");
+        if (!seen.insert(*parentName).second) break;
+        XmlElement parentStyle = lookup(*parentName);
+        if (!parentStyle) break;
+        ObjectUtils::combineXML(e, parentStyle);
+    }
+    return e;
+}
+
+ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
+    XmlElement style = resolve(stylename, false);
+    const std::string className = attr(style, "classname");
+    requireStyleKind(className);
+    ObjectRef built = ClassUtils::CreatInstance(className, args);
+    const int id = componentID();
+    // Registered before the copy, so a component that reports its id while
+    // its style is applied (or is disposed half-built) finds itself.
+    try {
+        ambrel::setMember(built, "id", Value(id));
+        registry_[id] = built;
+        if (ClassUtils::classIsComponent(className)) {
+            ambrel::callMember(built, "beginChanges");
+            ObjectUtils::copyPorpertiesByXML(built, style);
+            ambrel::callMember(built, "commitChanges");
+        } else {
+            ObjectUtils::copyPorpertiesByXML(built, style);
+        }
+    } catch (...) {
+        ObjectUtils::disposeObject(built);
+        registry_.erase(id); // also for an object that does not report its dispose
+        throw;
+    }
+    return built;
+}
+
+ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, const Args& args) {
+    XmlElement style = resolve(stylename, true);
+    const std::string className = attr(style, "classname");
+    requireStyleKind(className);
+    ObjectRef built = ClassUtils::CreatInstance(className, args);
+    disposeOnError(built, [&] { ObjectUtils::copyPorpertiesByXML(built, style); });
+    return built;
+}
+
+namespace {
+ambrel::ClassRef pictureClass(const std::string& className) {
+    requireStyleKind(className);
+    auto def = ClassUtils::getDefinition(className);
+    if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
+        throw ambrel::ArgumentError("The bitmap style " + className + " does not name a pixel-data class.");
+    return def;
+}
+} // namespace
+
+image::CustomBitmapRef ComponentFactory::creatBitmap(const std::string& classname) {
+    XmlElement entry = model_->getBitmapSet(classname);
+    if (!entry) {
+        const auto& domain = ClassUtils::uiSourceDomain();
+        if (!domain || !domain->hasDefinition(classname)) return nullptr;
+        auto picture =
+            std::dynamic_pointer_cast<ambrel::BitmapData>(pictureClass(classname)->construct({Value(0), Value(0)}));
+        auto bitmap = std::make_shared<image::CustomBitmap>(picture);
+        auto generated = ambrel::util::Xml::parse("<bitmapData/>").root();
+        generated.setAttribute("resourceLink", classname);
+        generated.setAttribute("width", ambrel::numberToString(bitmap->width()));
+        generated.setAttribute("height", ambrel::numberToString(bitmap->height()));
+        model_->addBitmapSet(classname, generated);
+        return bitmap;
+    }
+    image::CustomBitmapRef bitmap;
+    if (entry.name() == ComponentSetting::BITMAPDATA_TAG_NAME) {
+        bitmap = std::make_shared<image::CustomBitmap>(creatBitmapData(classname), "auto",
+                                                       attr(entry, "smoothing") == "true");
+    } else {
+        const std::string link = attr(entry, "resourceLink");
+        auto def = ClassUtils::getDefinition(link);
+        if (!def->isSubclassOf(image::CustomBitmap::kClassName))
+            throw ambrel::ArgumentError("The bitmap style " + classname + " does not name a CustomBitmap class.");
+        bitmap = std::dynamic_pointer_cast<image::CustomBitmap>(def->construct());
+        if (!bitmap)
+            throw ambrel::ArgumentError("The bitmap style " + classname + " built no bitmap of this framework.");
+    }
+    disposeOnError(bitmap, [&] { ObjectUtils::copyPorpertiesByXML(bitmap, entry); });
+    return bitmap;
+}
+
+ambrel::BitmapDataRef ComponentFactory::creatBitmapData(const std::string& classname) {
+    XmlElement entry = model_->getBitmapSet(classname);
+    if (!entry) return nullptr;
+    if (entry.name() == ComponentSetting::BITMAPDATA_TAG_NAME) {
+        auto whole = [&](const char* n) { return Value(attr(entry, n)).toInt32(); };
+        return std::dynamic_pointer_cast<ambrel::BitmapData>(
+            pictureClass(classname)->construct({Value(whole("width")), Value(whole("height"))}));
+    }
+    auto bitmap = creatBitmap(classname);
+    return bitmap ? bitmap->bitmapData() : nullptr;
+}
+
+ObjectRef ComponentFactory::createComponentGroupByStylename(const std::string& stylename, bool, const Args& args) {
+    auto& groups = instance::ComponentGroupManager::Instance();
+    if (groups->hasInstanceClass(stylename)) {
+        ObjectRef shown = groups->getInstanceByKey(stylename);
+        ObjectUtils::disposeObject(shown);
+        return shown;
+    }
+    ObjectRef built = creatComponentByStylename(stylename, args);
+    auto list = ambrel::getMember(built, "groups").as<ambrel::Array>();
+    if (!list || list->items().empty()) {
+        ObjectUtils::disposeObject(built);
+        removeComponent(ambrel::getMember(built, "id").toInt32());
+        throw ambrel::ScriptError("Error", kNoGroups);
+    }
+    groups->addGroups(stylename, built);
+    return built;
+}
+
+ObjectRef ComponentFactory::getComponentByID(int id) const {
+    auto it = registry_.find(id);
+    return it == registry_.end() ? nullptr : it->second;
+}
+
+void ComponentFactory::removeComponent(int id) { registry_.erase(id); }
+
+std::vector<ComponentFactory::FilterList> ComponentFactory::creatFrameFilters(std::string_view filterString) {
+    std::vector<FilterList> frames;
+    for (auto& item : parasArgs(filterString)) frames.push_back(item == "null" ? FilterList{} : creatFilters(item));
+    return frames;
+}
+
+ComponentFactory::FilterList ComponentFactory::creatFilters(std::string_view text) {
+    FilterList filters;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = text.find('|', start);
+        std::string name(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        // A name the store lacks, or a set of another kind (a text format),
+        // gives nothing in its place; the slot's other names still apply.
+        if (auto filter = std::dynamic_pointer_cast<ambrel::BitmapFilter>(model_->getSet(name)))
+            filters.push_back(filter);
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return filters;
+}
+
+} // namespace com::quillsen::ui
+
+namespace com::quillsen::ui {
+
+namespace {
+ambrel::ArrayRef arrayOf(const std::vector<std::shared_ptr<ambrel::BitmapFilter>>& filters) {
+    auto list = std::make_shared<ambrel::Array>();
+    for (auto& f : filters) list->push(Value(std::static_pointer_cast<ambrel::Object>(f)));
+    return list;
+}
+Args argsOf(const Value& v) {
+    if (auto list = v.as<ambrel::Array>()) return list->items();
+    return {};
+}
+std::string textAt(const Args& a, std::size_t i) { return ambrel::argAt(a, i).toString(); }
+} // namespace
+
+ambrel::ClassRef ComponentFactory::declareClass(ambrel::ApplicationDomain& domain) {
+    using F = ComponentFactory;
+    return ambrel::ClassBuilder<F>(kClassName)
+        .staticProperty(
+            "Instance", +[]() -> std::shared_ptr<F> { return Instance(); })
+        .staticProperty("componentID", &F::componentID)
+        .staticMethodRaw(
+            "parasArgs",
+            [](const Args& a) {
+        auto list = std::make_shared<ambrel::Array>();
+        if (!ambrel::argAt(a, 0).isNullish())
+            for (auto& item : parasArgs(textAt(a, 0))) list->push(Value(item));
+        return Value(list);
+            })
+        .methodRaw(
+            "setup",
+            [](F& f, const Args& a) {
+        f.setup(std::string_view(textAt(a, 0)));
+        return Value();
+            })
+        .property("model", &F::modelRef)
+        .methodRaw("creat",
+                   [](F& f, const Args& a) { return Value(f.creat(textAt(a, 0), argsOf(ambrel::argAt(a, 1)))); })
+        .methodRaw(
+            "creatComponentByStylename",
+            [](F& f, const Args& a) {
+        return Value(f.creatComponentByStylename(textAt(a, 0), argsOf(ambrel::argAt(a, 1))));
+            })
+        .methodRaw(
+            "creatCustomObject",
+            [](F& f, const Args& a) { return Value(f.creatCustomObject(textAt(a, 0), argsOf(ambrel::argAt(a, 1)))); })
+        .methodRaw(
+            "creatBitmap",
+            [](F& f, const Args& a) {
+        auto b = f.creatBitmap(textAt(a, 0));
+        return b ? Value(std::static_pointer_cast<ambrel::Object>(b)) : Value::null();
+            })
+        .methodRaw(
+            "creatBitmapData",
+            [](F& f, const Args& a) {
+        auto b = f.creatBitmapData(textAt(a, 0));
+        return b ? Value(std::static_pointer_cast<ambrel::Object>(b)) : Value::null();
+            })
+        .methodRaw(
+            "createComponentGroupByStylename",
+            [](F& f, const Args& a) {
+        return Value(f.createComponentGroupByStylename(textAt(a, 0), ambrel::fromValue<bool>(ambrel::argAt(a, 1)),
+                                                       argsOf(ambrel::argAt(a, 2))));
+            })
+        .methodRaw("getComponentByID",
+                   [](F& f, const Args& a) { return Value(f.getComponentByID(ambrel::argAt(a, 0).toInt32())); })
+        .methodRaw(
+            "removeComponent",
+            [](F& f, const Args& a) {
+        f.removeComponent(ambrel::argAt(a, 0).toInt32());
+        return Value();
+            })
+        .methodRaw(
+            "creatFrameFilters",
+            [](F& f, const Args& a) {
+        auto frames = std::make_shared<ambrel::Array>();
+        for (auto& frame : f.creatFrameFilters(textAt(a, 0))) frames->push(Value(arrayOf(frame)));
+        return Value(frames);
+            })
+        .methodRaw("creatFilters", [](F& f, const Args& a) { return Value(arrayOf(f.creatFilters(textAt(a, 0)))); })
+        .registerIn(domain);
+}
+
+} // namespace com::quillsen::ui

@@ -1,0 +1,76 @@
+#pragma once
+// The one builder of styled objects: components (registered under an id),
+// custom objects, bitmaps from picture classes, per-state filter lists and
+// plain UI classes by name, all from the definitions of its style store.
+#include "framework/ui/core/ComponentModel.h"
+#include "framework/ui/image/CustomBitmap.h"
+#include "platform/core/Record.h"
+#include "platform/display/Filters.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace com::quillsen::ui {
+
+class ComponentFactory;
+
+// Only the factory can make one, so the one factory comes from Instance.
+class ComponentFactoryEnforcer {
+    friend class ComponentFactory;
+    ComponentFactoryEnforcer() = default;
+};
+
+class ComponentFactory final : public ambrel::Object {
+public:
+    static constexpr const char* kClassName = "com.quillsen.ui.ComponentFactory";
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
+
+    static constexpr const char* kNoGroups = "该实例没有分配组，请重载groups().";
+
+    using FilterList = std::vector<std::shared_ptr<ambrel::BitmapFilter>>;
+
+    explicit ComponentFactory(ComponentFactoryEnforcer);
+
+    static const std::shared_ptr<ComponentFactory>& Instance();
+    // A fresh process's factory for the next test: an empty store and
+    // registry (the id counter goes on).
+    static void resetForTests();
+
+    void setup(const ambrel::util::XmlElement& sheet) { model_->addComponentSet(sheet); }
+    // Malformed text raises the XML reader's error and reads nothing.
+    void setup(std::string_view sheetText);
+    ComponentModel& model() { return *model_; }
+    const ComponentModelRef& modelRef() const { return model_; }
+
+    static std::vector<std::string> parasArgs(std::string_view text);
+
+    ambrel::ObjectRef creat(const std::string& stylename, const ambrel::Args& args = {});
+    ambrel::ObjectRef creatComponentByStylename(const std::string& stylename, const ambrel::Args& args = {});
+    ambrel::ObjectRef creatCustomObject(const std::string& stylename, const ambrel::Args& args = {});
+    image::CustomBitmapRef creatBitmap(const std::string& classname);
+    ambrel::BitmapDataRef creatBitmapData(const std::string& classname);
+    ambrel::ObjectRef createComponentGroupByStylename(const std::string& stylename, bool manager = false,
+                                                      const ambrel::Args& args = {});
+    ambrel::ObjectRef getComponentByID(int id) const;
+    void removeComponent(int id);
+    std::vector<FilterList> creatFrameFilters(std::string_view filterString);
+    FilterList creatFilters(std::string_view text);
+    // The next id (1, 2, 3, ... for the life of the program, never reused).
+    static int componentID();
+
+    std::size_t registeredCount() const { return registry_.size(); }
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
+private:
+    ambrel::util::XmlElement resolve(const std::string& stylename, bool custom);
+
+    ComponentModelRef model_ = std::make_shared<ComponentModel>();
+    std::map<int, ambrel::ObjectRef> registry_;
+};
+
+} // namespace com::quillsen::ui

@@ -1,0 +1,40 @@
+#include "framework/ui/core/StyleKinds.h"
+
+#include "framework/utils/ClassUtils.h"
+#include "framework/ui/geom/InnerRectangle.h"
+#include "framework/ui/geom/OuterRectPos.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Filters.h"
+#include "platform/display/TextFormat.h"
+#include "platform/geom/GeomObjects.h"
+
+namespace com::quillsen::ui {
+
+namespace {
+bool isUiKind(const ambrel::ClassDef& def) {
+    for (const char* base :
+         {ambrel::DisplayObject::kClassName, ambrel::BitmapData::kClassName, ambrel::BitmapFilter::kClassName,
+          ambrel::TextFormat::kClassName, ambrel::PointObject::kClassName, ambrel::RectangleObject::kClassName,
+          geom::InnerRectangle::kClassName, geom::OuterRectPos::kClassName})
+        if (def.isSubclassOf(base)) return true;
+    return false;
+}
+
+// The platform's own classes live in the host's domain too; they are the
+// only ones there a sheet may name.
+bool isPlatformName(const std::string& qualifiedName) { return qualifiedName.rfind("flash.", 0) == 0; }
+} // namespace
+
+void requireStyleKind(const std::string& className) {
+    auto def = utils::ClassUtils::getDefinition(className);
+    const auto& ui = utils::ClassUtils::uiSourceDomain();
+    const auto& host = ui ? ui->parentDomain() : nullptr;
+    const bool fromHost = host && host->hasDefinition(className) && !isPlatformName(def->qualifiedName());
+    if (fromHost || !isUiKind(*def))
+        throw ambrel::ArgumentError("A style sheet cannot build " + className +
+                                    ": it builds only display objects, pixel data, filters, text formats, points, "
+                                    "rectangles and layout rules of the UI.");
+}
+
+} // namespace com::quillsen::ui

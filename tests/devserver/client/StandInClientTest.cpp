@@ -1,0 +1,612 @@
+// The stand-in game client and its help module, as the development world
+// serves them, running on the real frameworks in a shell-like code domain:
+// the client fetches its start-up files through the request queue, fills an
+// empty translation table, styles its title from the style archive and ends
+// in its "in game" scene, centred in the game area; the help module's style
+// classes register frames the component factory builds by name, which the
+// scene's buttons and the shell's main loading screen open.
+#include "shell/MD5Installer.h"
+#include "shell/loading/MaxLoading.h"
+
+#include "framework/utils/ClassUtils.h"
+#include "framework/core/ComponentSetting.h"
+#include "framework/loader/ContentLoaders.h"
+#include "framework/loader/DisplayLoader.h"
+#include "framework/loader/LoaderBasics.h"
+#include "framework/loader/LoaderManagerII.h"
+#include "framework/loader/LoaderQueueClasses.h"
+#include "framework/core/StageReferance.h"
+#include "framework/ui/core/ComponentFactory.h"
+#include "framework/ui/layer/LayerClasses.h"
+#include "framework/ui/layer/LayerManager.h"
+#include "framework/ui/layer/SpriteLayer.h"
+#include "framework/ui/core/StyleClasses.h"
+#include "framework/ui/core/UiBaseClasses.h"
+#include "framework/utils/UtilsClasses.h"
+#include "platform/app/PlatformClasses.h"
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ByteArray.h"
+#include "platform/core/ClassDef.h"
+#include "platform/core/Event.h"
+#include "platform/core/EventDispatcher.h"
+#include "platform/core/ExecutionContext.h"
+#include "platform/core/Function.h"
+#include "platform/core/Record.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/DisplayEvents.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/display/TextFormat.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/loader/Loader.h"
+#include "platform/loader/LoaderContext.h"
+#include "platform/loader/LoaderInfo.h"
+#include "platform/net/HttpEngine.h"
+#include "platform/util/Zip.h"
+#include "platform/util/Zlib.h"
+#include "support/DevServer.h"
+#include "support/HeadlessScreen.h"
+#include "support/PlatformTest.h"
+#include "support/TempStorage.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+
+using namespace ambrel;
+namespace fs = std::filesystem;
+using com::quillsen::loader::DisplayLoader;
+using com::quillsen::loader::LoaderManagerII;
+using com::quillsen::toplevel::StageReferance;
+using com::quillsen::ui::ComponentFactory;
+using com::quillsen::ui::ComponentSetting;
+using com::quillsen::ui::LayerManager;
+using com::quillsen::utils::ClassUtils;
+
+namespace {
+
+fs::path gameFile(const std::string& name) { return fs::path(AMBREL_OUT_DIR) / "game" / name; }
+
+util::Bytes readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shell's "manager.LanguageMgr" as far as the client uses it.
+struct LanguageTable {
+    static inline bool hasSetup = false;
+    static inline std::shared_ptr<Record> table;
+    static void define(ApplicationDomain& domain) {
+        hasSetup = false;
+        table.reset();
+        ClassBuilder<Object>("manager.LanguageMgr")
+            .staticVariable("hasSetup", &hasSetup)
+            .staticMethodRaw(
+                "setup",
+                [](const Args& a) {
+            auto analyzer = argAt(a, 0).as<Record>();
+            table = analyzer ? analyzer->get("languages").as<Record>() : nullptr;
+            hasSetup = true;
+            return Value();
+                })
+            .staticMethodRaw(
+                "GetTranslation",
+                [](const Args& a) {
+            if (!table) return Value(std::string());
+            const Value entry = table->get(argAt(a, 0).toString());
+            std::string text = entry.isNullish() ? std::string() : entry.toString();
+            for (std::size_t i = 1; i < a.size(); ++i) {
+                const std::string mark = "{" + std::to_string(i - 1) + "}";
+                if (auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), a[i].toString());
+            }
+            return Value(text);
+                })
+            .registerIn(domain);
+    }
+};
+
+class StandInClient : public testsupport::PlatformTest {
+protected:
+    StandInClient() {
+        fs::copy_file(fs::path(AMBREL_OUT_DIR) / "app" / "code-keys.txt", storage.app() / "code-keys.txt");
+        context_ = std::make_shared<ExecutionContext>("shell");
+        scope_.emplace(context_);
+        StageReferance::resetForTests();
+        LayerManager::resetForTests();
+        LoaderManagerII::resetForTests();
+        ComponentFactory::resetForTests();
+        registerPlatformClasses();
+        shell = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
+        com::quillsen::ui::registerUiBaseClasses(*shell);
+        com::quillsen::ui::registerLayerClasses(*shell);
+        com::quillsen::ui::registerStyleClasses(*shell);
+        com::quillsen::loader::registerLoaderQueueClasses(*shell);
+        LanguageTable::define(*shell);
+        ClassUtils::setUiSourceDomain(shell);
+        host = testsupport::headlessScreen();
+        stage = host->stage();
+        StageReferance::setup(stage);
+        LayerManager::Instance()->setup(stage);
+        ComponentSetting::RESOURCE_PATH = server.baseUrl() + "/res/";
+        ComponentSetting::LANGUAGE = "en";
+    }
+    ~StandInClient() override {
+        LoaderManagerII::resetForTests();
+        LayerManager::resetForTests();
+        StageReferance::resetForTests();
+        ComponentFactory::resetForTests();
+        ClassUtils::setUiSourceDomain(nullptr);
+        scope_.reset();
+        context_->stop();
+        Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    }
+
+    // Loads a built movie into the shell's domain, as the queue would.
+    void loadModule(const std::string& name) {
+        auto loader = std::make_shared<Loader>();
+        auto ctx = std::make_shared<LoaderContext>(false, shell);
+        ctx->allowCodeImport = true;
+        std::string end;
+        loader->contentLoaderInfo()->addEventListener(Event::COMPLETE, Function::make([&end](const Args&) -> Value {
+                                                          end = "complete";
+                                                          return Value();
+                                                      }));
+        loader->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR,
+                                                      Function::make([&end](const Args&) -> Value {
+                                                          end = "ioError";
+                                                          return Value();
+                                                      }));
+        loader->loadBytes(std::make_shared<ByteArray>(readAll(gameFile(name))), ctx);
+        for (int i = 0; i < 20 && end.empty(); ++i) Runtime::instance().runFrame();
+        ASSERT_EQ(end, "complete") << name;
+        loaders_.push_back(loader);
+    }
+
+    // Every style sheet of the built archive, in archive order.
+    void setupStyleArchive() {
+        util::Zip zip(readAll(gameFile("ui/en/xml/xml.png")));
+        ASSERT_FALSE(zip.entries().empty());
+        for (std::size_t i = 0; i < zip.entries().size(); ++i) {
+            const auto bytes = zip.read(i);
+            ComponentFactory::Instance()->setup(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
+    }
+
+    std::string configuration() {
+        httplib::Client client("127.0.0.1", server.port());
+        auto res = client.Get("/config.xml");
+        EXPECT_TRUE(res && res->status == 200);
+        std::string xml = res ? res->body : std::string();
+        // What the shell writes before the client gets the document.
+        xml = std::regex_replace(xml, std::regex("<LANGUAGE value=\"[^\"]*\"/>"), "<LANGUAGE value=\"en\"/>");
+        xml = std::regex_replace(xml, std::regex("<SocktPath value=\"\" SocketPort=\"\"/>"),
+                                 "<SocktPath value=\"127.0.0.1\" SocketPort=\"9\"/>");
+        return xml;
+    }
+
+    static std::vector<std::string> textsBelow(const DisplayObjectRef& root) {
+        std::vector<std::string> out;
+        std::function<void(const DisplayObjectRef&)> walk = [&](const DisplayObjectRef& d) {
+            if (auto t = std::dynamic_pointer_cast<TextField>(d)) out.push_back(t->text());
+            if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(d))
+                for (int i = 0; i < c->numChildren(); ++i) walk(c->getChildAt(i));
+        };
+        walk(root);
+        return out;
+    }
+
+    void shot(const std::string& name) {
+        fs::create_directories(fs::path(AMBREL_SOURCE_DIR) / "out" / "shots");
+        host->renderPng((fs::path(AMBREL_SOURCE_DIR) / "out" / "shots" / name).string());
+    }
+
+    testsupport::TempStorage storage;
+    ::ambrel::testing::DevServer server;
+    std::shared_ptr<ExecutionContext> context_;
+    std::optional<ExecutionContext::Scope> scope_;
+    std::shared_ptr<ApplicationDomain> shell;
+    std::unique_ptr<HeadlessHost> host;
+    std::shared_ptr<Stage> stage;
+    std::vector<std::shared_ptr<Loader>> loaders_;
+};
+
+TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
+    setupStyleArchive();
+    loadModule("2.png");
+    auto entry = shell->getDefinition("brevan.lunch.Brevan");
+    auto startup = shell->getDefinition("brevan.lunch.StartupResourcesLoader");
+    auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+    ASSERT_TRUE(entry && startup && scenes);
+    auto loader = startup->getStatic("instance").as<EventDispatcher>();
+    ASSERT_TRUE(loader);
+    int completes = 0;
+    loader->addEventListener("coreSetupLoadComplete", Function::make([&completes](const Args&) -> Value {
+                                 ++completes;
+                                 return Value();
+                             }));
+    EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "EMPTY_SCENE");
+
+    auto userInfo = std::make_shared<Record>();
+    userInfo->set("user", Value("demo"));
+    userInfo->set("userId", Value(1001));
+    // The shell may drop the entry object once lunch returns.
+    callMember(entry->construct(), "lunch", {Value(configuration()), Value(userInfo)});
+
+    std::vector<int> seen;
+    const bool done = Runtime::instance().runUntil(
+        [&] {
+        auto pro = getMember(loader, "proObj").toObject();
+        const int total = getMember(pro, "totalPro").toInt32();
+        if (seen.empty() || seen.back() != total) seen.push_back(total);
+        return completes > 0;
+        },
+        1e12, 20000);
+    ASSERT_TRUE(done) << "no coreSetupLoadComplete";
+    EXPECT_EQ(completes, 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "totalPro only rises";
+    EXPECT_GE(seen.size(), 4u) << "one step per file at least";
+    auto pro = getMember(loader, "proObj").toObject();
+    EXPECT_EQ(getMember(pro, "subProName").toString(), "sons.bin");
+
+    std::vector<std::string> fetched;
+    for (auto& r : server.log()) fetched.push_back(r["path"]);
+    for (const char* path : {"/res/startup/dados.bin", "/res/startup/mapa.bin", "/res/startup/sons.bin"})
+        EXPECT_NE(std::find(fetched.begin(), fetched.end(), path), fetched.end()) << path;
+
+    // The translation table was empty: the client filled it.
+    ASSERT_TRUE(LanguageTable::table);
+    EXPECT_EQ(LanguageTable::table->get("brevan.manager.BaseManager.content01").toString(),
+              "The connection to the server was lost.");
+    EXPECT_NE(LanguageTable::table->get("brevan.lunch.Brevan.welcome").toString().find("{0}"), std::string::npos);
+
+    EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "SPACE_SCENE");
+    auto layer = LayerManager::Instance()->getLayerByType(5);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->numChildren(), 1);
+    const auto texts = textsBelow(layer->getChildAt(0));
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "Ambrel Online");
+    EXPECT_EQ(texts[1], "Welcome to Ambrel, demo!");
+    EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9");
+    EXPECT_EQ(texts[3], "Help") << "the buttons speak the game's language";
+    EXPECT_EQ(texts[4], "Notices");
+    // The scene holds its ground, then the design area with the title first.
+    auto area = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0))->getChildAt(1));
+    ASSERT_TRUE(area);
+    auto title = std::dynamic_pointer_cast<TextField>(area->getChildAt(0));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->defaultTextFormat().size, 38) << "the style archive's title format";
+    Runtime::instance().runFrame();
+    shot("game-in-game.png");
+}
+
+TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
+    auto shellTable = std::make_shared<Record>();
+    shellTable->set("brevan.lunch.Brevan.welcome", Value("Olá, {0}."));
+    auto analyzer = std::make_shared<Record>();
+    analyzer->set("languages", Value(shellTable));
+    shell->getDefinition("manager.LanguageMgr")->callStatic("setup", {Value(analyzer)});
+    loadModule("2.png");
+    std::string config = std::regex_replace(configuration(), std::regex("<FILE value=\"[^\"]*\"/>"), "");
+    auto loader =
+        shell->getDefinition("brevan.lunch.StartupResourcesLoader")->getStatic("instance").as<EventDispatcher>();
+    int completes = 0;
+    loader->addEventListener("coreSetupLoadComplete", Function::make([&completes](const Args&) -> Value {
+                                 ++completes;
+                                 return Value();
+                             }));
+    auto userInfo = std::make_shared<Record>();
+    userInfo->set("user", Value("demo"));
+    callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch", {Value(config), Value(userInfo)});
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 5000));
+    EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
+    const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[1], "Olá, demo.");
+    EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9") << "a text the table lacks falls back to the client's own";
+}
+
+TEST_F(StandInClient, HelpModuleRegistersBothFramesWhichCloseAndMinimiseByEvent) {
+    loadModule("18.png");
+    for (const char* name : {"doctor.DoctorStyle", "notice.NoticeStyle"}) {
+        ASSERT_TRUE(shell->hasDefinition(name)) << name;
+        shell->getDefinition(name)->construct();
+    }
+    auto doctor = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        ComponentFactory::Instance()->creatComponentByStylename("doctor.DoctorFrame"));
+    auto notice = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        ComponentFactory::Instance()->creatComponentByStylename("notice.NoticeFrame"));
+    ASSERT_TRUE(doctor && notice);
+    const auto before = textsBelow(notice).size();
+    callMember(notice, "load");
+    callMember(notice, "load");
+    EXPECT_EQ(textsBelow(notice).size(), before + 3) << "load fills the list once";
+
+    // The title bar's two buttons, minimise then close, send "min" and "dispose".
+    std::vector<std::string> events;
+    for (const char* type : {"min", "dispose"}) {
+        doctor->addEventListener(type, Function::make([&events, type](const Args&) -> Value {
+                                     events.push_back(type);
+                                     return Value();
+                                 }));
+    }
+    std::vector<DisplayObjectRef> buttons;
+    for (int i = 0; i < doctor->numChildren(); ++i) {
+        auto child = std::dynamic_pointer_cast<Sprite>(doctor->getChildAt(i));
+        if (child && child->buttonMode()) buttons.push_back(child);
+    }
+    ASSERT_EQ(buttons.size(), 2u);
+    for (auto& b : buttons) b->dispatchEvent(std::make_shared<MouseEvent>(MouseEvent::CLICK));
+    EXPECT_EQ(events, (std::vector<std::string>{"min", "dispose"}));
+
+    // One picture per frame, centred on the 1000 x 600 stage.
+    for (auto& [frame, name] : {std::pair{doctor, "game-help-frame.png"}, std::pair{notice, "game-notice-frame.png"}}) {
+        frame->setX(240);
+        frame->setY(120);
+        stage->addChild(frame);
+        Runtime::instance().runFrame();
+        shot(name);
+        stage->removeChild(frame);
+    }
+}
+
+} // namespace
+
+// The client's way to its scene, for the tests below: the style archive,
+// the core module and its lunch, run until "SPACE_SCENE".
+class StandInScene : public StandInClient {
+protected:
+    // The rest of what the shell registers and sets up before the client
+    // runs: the stage reference, the code module loader (into this domain),
+    // the object utilities.
+    StandInScene() {
+        readCheckList();
+        StageReferance::declareClass(*shell);
+        com::quillsen::loader::registerContentLoaderClasses(*shell);
+        com::quillsen::utils::registerUtilsClasses(*shell);
+        auto context = std::make_shared<LoaderContext>(false, shell);
+        context->allowCodeImport = true;
+        DisplayLoader::setContext(context);
+    }
+    ~StandInScene() override {
+        if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();
+        DisplayLoader::resetForTests();
+        shell::MD5Installer::reset();
+        ComponentSetting::md5Dic.clear();
+        ComponentSetting::checkMD5.clear();
+        ComponentSetting::MD5_OBJECT.clear();
+    }
+    // The world's check list in the md5 tables, as the shell reads it before
+    // any game file: the help module's header is then taken off.
+    void readCheckList() {
+        httplib::Client client("127.0.0.1", server.port());
+        auto res = client.Get("/res/resouececheck.sq");
+        ASSERT_TRUE(res && res->status == 200);
+        const auto text = util::inflate(util::asBytes(res->body), shell::MD5Installer::kMaxListBytes);
+        shell::MD5Installer::fillTables(util::toString(text), ComponentSetting::RESOURCE_PATH);
+        ASSERT_TRUE(ComponentSetting::checkNeedAnalyzeMd5(
+            ComponentSetting::getUrlMd5(ComponentSetting::getProjectSourcePath("18.png"))));
+    }
+
+    void runToScene() {
+        setupStyleArchive();
+        loadModule("2.png");
+        auto userInfo = std::make_shared<Record>();
+        userInfo->set("user", Value("demo"));
+        callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch",
+                   {Value(configuration()), Value(userInfo)});
+        auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+        ASSERT_TRUE(Runtime::instance().runUntil(
+            [&] {
+            return getMember(scenes->getStatic("instance").toObject(), "currentType").toString() == "SPACE_SCENE";
+            },
+            1e12, 20000));
+        auto layer = LayerManager::Instance()->getLayerByType(5);
+        ASSERT_EQ(layer->numChildren(), 1);
+        scene = std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0));
+        ASSERT_TRUE(scene);
+    }
+    static DisplayObjectRef named(const DisplayObjectRef& root, const std::string& name) {
+        if (!root) return nullptr;
+        if (root->name() == name) return root;
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(root))
+            for (int i = 0; i < c->numChildren(); ++i)
+                if (auto found = named(c->getChildAt(i), name)) return found;
+        return nullptr;
+    }
+    static void click(const DisplayObjectRef& target) {
+        ASSERT_TRUE(target);
+        target->dispatchEvent(std::make_shared<MouseEvent>(MouseEvent::CLICK));
+    }
+    // The frames in the game's window layer, by class.
+    static std::vector<DisplayObjectRef> windows(const std::string& className) {
+        std::vector<DisplayObjectRef> out;
+        auto layer = LayerManager::Instance()->getLayerByType(3);
+        std::function<void(const DisplayObjectRef&)> walk = [&](const DisplayObjectRef& d) {
+            if (d->qualifiedClassName() == className) out.push_back(d);
+            if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(d))
+                for (int i = 0; i < c->numChildren(); ++i) walk(c->getChildAt(i));
+        };
+        walk(layer);
+        return out;
+    }
+    std::size_t requestsFor(const std::string& path) {
+        std::size_t n = 0;
+        for (auto& r : server.log())
+            if (r["path"] == path) ++n;
+        return n;
+    }
+
+    std::shared_ptr<DisplayObjectContainer> scene;
+};
+
+TEST_F(StandInScene, TheSceneIsCentredInAWideGameAreaOverAGroundThatFillsItAndFollowsItsSize) {
+    // A stage as wide as the screen it is shown on.
+    stage->setScaleMode("noScale");
+    stage->setAlign("TL");
+    host->resizeScreen(1600, 720);
+    host->step(2);
+    runToScene();
+    // The ground, then the 1000 x 600 design area.
+    ASSERT_GE(scene->numChildren(), 2);
+    auto area = scene->getChildAt(1);
+    EXPECT_EQ(area->x(), 300);
+    EXPECT_EQ(area->y(), 60);
+    // The panel of the design area sits in the middle; the ground reaches
+    // every corner (nothing of the stage shows through).
+    host->renderNow();
+    EXPECT_EQ(host->readStagePixel(800, 360) & 0xFFFFFF, 0x1a120au);
+    EXPECT_EQ(host->readStagePixel(4, 4), 0xFF0e1a24u);
+    EXPECT_EQ(host->readStagePixel(1596, 4), 0xFF0e1a24u);
+    EXPECT_EQ(host->readStagePixel(4, 716), 0xFF1c3444u);
+    EXPECT_EQ(host->readStagePixel(1596, 716), 0xFF1c3444u);
+    shot("game-in-game-wide.png");
+
+    host->resizeScreen(1280, 800);
+    host->step(3);
+    EXPECT_EQ(area->x(), 140);
+    EXPECT_EQ(area->y(), 100);
+    host->renderNow();
+    EXPECT_EQ(host->readStagePixel(1276, 796), 0xFF1c3444u);
+    EXPECT_EQ(host->readStagePixel(640, 400) & 0xFFFFFF, 0x1a120au);
+}
+
+TEST_F(StandInScene, NoticesThenHelpOneAtATimeAMinimisedFrameShowsAgainAndTheModuleIsAskedForOnce) {
+    runToScene();
+    auto notices = named(scene, "notices"), help = named(scene, "help");
+    ASSERT_TRUE(notices && help);
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+
+    click(notices);
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return !windows("notice::NoticeFrameView").empty(); }, 1e12, 20000))
+        << "the help module arrived through the queue and the notice frame opened";
+    auto noticeFrame = windows("notice::NoticeFrameView").front();
+    const auto lines = textsBelow(noticeFrame);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Server maintenance: Thursday, 04:00 to 05:00."), lines.end())
+        << "load() filled the notices";
+    // Fitted and centred in the 1000 x 600 game area, as a window.
+    auto bounds = noticeFrame->getBounds(*stage);
+    EXPECT_NEAR(bounds.x + bounds.width / 2, 500, 8);
+    EXPECT_NEAR(bounds.y + bounds.height / 2, 300, 8);
+
+    click(help);
+    Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty()) << "opening the help closes the notices";
+    EXPECT_EQ(noticeFrame->parent(), nullptr);
+    auto helpFrames = windows("doctor::DoctorFrameView");
+    ASSERT_EQ(helpFrames.size(), 1u) << "the module is there: the help frame opens at once";
+    auto helpFrame = helpFrames.front();
+
+    click(named(helpFrame, "min"));
+    EXPECT_FALSE(helpFrame->visible());
+    EXPECT_EQ(windows("doctor::DoctorFrameView").size(), 1u) << "a minimised frame stays";
+    click(help);
+    Runtime::instance().runFrame();
+    ASSERT_EQ(windows("doctor::DoctorFrameView").size(), 1u);
+    EXPECT_EQ(windows("doctor::DoctorFrameView").front(), helpFrame) << "the same frame shows again";
+    EXPECT_TRUE(helpFrame->visible());
+
+    click(named(helpFrame, "close"));
+    EXPECT_TRUE(windows("doctor::DoctorFrameView").empty());
+    click(notices);
+    Runtime::instance().runFrame();
+    EXPECT_EQ(windows("notice::NoticeFrameView").size(), 1u) << "a closed frame is built anew";
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, WithoutTheHelpModuleNothingOpensAndTheSceneGoesOn) {
+    server.setFault({{"path", "/res/18.png"}, {"statuses", {404}}});
+    runToScene();
+    click(named(scene, "notices"));
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    for (int i = 0; i < 5; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u) << "a 404 is not retried";
+    // A second tap is answered by the queue at once (the path is known missing).
+    click(named(scene, "help"));
+    for (int i = 0; i < 5; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("doctor::DoctorFrameView").empty());
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+// The shell's main loading screen opens the same two frames from its own
+// buttons, the help module fetched through the queue from the world.
+TEST_F(StandInScene, TheMainLoadingScreenOpensNoticesThenHelpAndShowsAMinimisedFrameAgainWithoutANewRequest) {
+    using loading::MaxLoading;
+    MaxLoading::lang = "en";
+    auto screen = MaxLoading::Instance();
+    screen->show(stage);
+    screen->clickNotices();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->noticeFrame() != nullptr; }, 1e12, 20000));
+    auto notice = std::dynamic_pointer_cast<DisplayObject>(screen->noticeFrame());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->parent().get(), static_cast<DisplayObjectContainer*>(screen.get()))
+        << "the frames are the screen's, above its content";
+    const auto lines = textsBelow(notice);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Double experience on the weekend."), lines.end());
+    Runtime::instance().runUntil([] { return false; }, 500, 5000);
+    EXPECT_EQ(notice->x(), (1000 - 635) / 2.0 + 20);
+    EXPECT_EQ(notice->y(), (600 - 427) / 2.0);
+    shot("main-loading-notices.png");
+
+    screen->clickHelp();
+    EXPECT_EQ(screen->noticeFrame(), nullptr) << "the help closes the notices";
+    EXPECT_EQ(notice->parent(), nullptr);
+    auto help = std::dynamic_pointer_cast<DisplayObject>(screen->helpFrame());
+    ASSERT_TRUE(help) << "the module is defined now: the help opens at once";
+    Runtime::instance().runFrame();
+    shot("main-loading-help.png");
+
+    help->dispatchEvent(std::make_shared<Event>("min"));
+    EXPECT_FALSE(help->visible());
+    EXPECT_EQ(screen->helpFrame(), help);
+    screen->clickHelp();
+    EXPECT_EQ(screen->helpFrame(), help) << "the same frame, shown again";
+    EXPECT_TRUE(help->visible());
+
+    // Its own close button ends it; the screen forgets it.
+    help->dispatchEvent(std::make_shared<Event>("dispose"));
+    EXPECT_EQ(screen->helpFrame(), nullptr);
+    EXPECT_EQ(help->parent(), nullptr);
+    screen->clickNotices();
+    EXPECT_TRUE(screen->noticeFrame());
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+    screen->hide();
+    EXPECT_FALSE(MaxLoading::exists());
+}
+
+// A second tap while the module is on its way: one request, and the frame
+// last asked for is the one that opens (on the scene and on the screen).
+TEST_F(StandInScene, ATapWhileTheModuleIsOnItsWayOpensTheFrameAskedForLast) {
+    runToScene();
+    click(named(scene, "notices"));
+    click(named(scene, "help"));
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return !windows("doctor::DoctorFrameView").empty(); }, 1e12, 20000));
+    for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
+    EXPECT_TRUE(windows("notice::NoticeFrameView").empty());
+    EXPECT_EQ(windows("doctor::DoctorFrameView").size(), 1u);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, TheMainLoadingScreenOpensTheFrameAskedForLastWhileTheModuleIsOnItsWay) {
+    auto screen = loading::MaxLoading::Instance();
+    screen->show(stage);
+    screen->clickHelp();
+    screen->clickNotices();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->noticeFrame() != nullptr; }, 1e12, 20000));
+    for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
+    EXPECT_EQ(screen->helpFrame(), nullptr);
+    EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}

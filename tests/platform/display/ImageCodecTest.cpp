@@ -1,0 +1,217 @@
+#include "support/PixelTestUtil.h"
+
+#include "platform/display/ImageCodec.h"
+#include "platform/render/Pixel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using namespace ambrel;
+using namespace ambrel::testing;
+
+namespace {
+
+// A JPEG of one colour from raw samples: greyscale (1 component) or CMYK
+// stored the Adobe way, inverted (4 components).
+std::vector<std::uint8_t> jpegOfSamples(int w, int h, J_COLOR_SPACE space, std::vector<std::uint8_t> sample) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = int(sample.size());
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), sample.begin(), sample.end());
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<std::uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return jpegOfSamples(w, h, JCS_RGB, {r, g, b});
+}
+
+// A PNG written by libpng itself from straight-alpha samples in `format`
+// (a colour map, when given, holds RGBA entries and the samples index it).
+std::vector<std::uint8_t> pngOf(int w, int h, png_uint_32 format, const std::vector<std::uint8_t>& samples,
+                                const std::vector<std::uint8_t>& colormap = {}) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = format;
+    img.colormap_entries = png_uint_32(colormap.size() / 4);
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(img);
+    std::vector<std::uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &size, 0, samples.data(), 0,
+                                          colormap.empty() ? nullptr : colormap.data()))
+        << img.message;
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+// Decoding from files this codec did not write: a round trip alone would not
+// see a step that both directions get wrong the same way.
+TEST(ImageCodec, PngKindsDecodeToTheirStraightColours) {
+    struct Case {
+        const char* name;
+        png_uint_32 format;
+        std::vector<std::uint8_t> samples, colormap;
+        std::uint32_t first, second; // straight 0xAARRGGBB of the two pixels
+    };
+    const std::vector<Case> cases = {
+        {"rgba, translucent", PNG_FORMAT_RGBA, {200, 100, 50, 128, 10, 20, 30, 255}, {}, 0x80C86432u, 0xFF0A141Eu},
+        {"rgba, clear", PNG_FORMAT_RGBA, {200, 100, 50, 0, 255, 255, 255, 64}, {}, 0x00000000u, 0x40FFFFFFu},
+        {"rgb", PNG_FORMAT_RGB, {200, 100, 50, 1, 2, 3}, {}, 0xFFC86432u, 0xFF010203u},
+        {"grey", PNG_FORMAT_GRAY, {0x40, 0xF0}, {}, 0xFF404040u, 0xFFF0F0F0u},
+        {"grey and alpha", PNG_FORMAT_GA, {0x80, 0x80, 0xFF, 0x20}, {}, 0x80808080u, 0x20FFFFFFu},
+        {"palette with a translucent entry",
+         PNG_FORMAT_RGBA_COLORMAP,
+         {1, 0},
+         {255, 0, 0, 255, 0, 0, 255, 96},
+         0x600000FFu,
+         0xFFFF0000u},
+    };
+    for (const auto& c : cases) {
+        auto png = pngOf(2, 1, c.format, c.samples, c.colormap);
+        auto bd = imagecodec::decode(png);
+        ASSERT_EQ(bd->width(), 2) << c.name;
+        EXPECT_TRUE(bd->transparent()) << c.name;
+        EXPECT_TRUE(near(bd->getPixel32(0, 0), c.first, 1)) << c.name << std::hex << " " << bd->getPixel32(0, 0);
+        EXPECT_TRUE(near(bd->getPixel32(1, 0), c.second, 1)) << c.name << std::hex << " " << bd->getPixel32(1, 0);
+        // Stored premultiplied, as the renderer draws it.
+        EXPECT_TRUE(near(bd->data()[0], pixel::premultiply(c.first), 1)) << c.name << std::hex << " " << bd->data()[0];
+    }
+}
+
+TEST(ImageCodec, JpegColourSpacesDecodeOpaque) {
+    struct Case {
+        const char* name;
+        J_COLOR_SPACE space;
+        std::vector<std::uint8_t> sample;
+        std::uint32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"greyscale", JCS_GRAYSCALE, {0x60}, 0xFF606060u},
+        {"cmyk red", JCS_CMYK, {255, 0, 0, 255}, 0xFFFF0000u},
+        {"cmyk dark blue", JCS_CMYK, {0, 0, 255, 128}, 0xFF000080u},
+    };
+    for (const auto& c : cases) {
+        auto bd = imagecodec::decode(jpegOfSamples(19, 5, c.space, c.sample));
+        ASSERT_EQ(bd->width(), 19) << c.name;
+        ASSERT_EQ(bd->height(), 5) << c.name;
+        EXPECT_FALSE(bd->transparent()) << c.name;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{18, 4}, std::pair{9, 2}})
+            EXPECT_TRUE(near(bd->getPixel32(x, y), c.expected, 4)) << c.name << std::hex << " " << bd->getPixel32(x, y);
+    }
+}
+
+TEST(ImageCodec, PngRoundTripKeepsPixels) {
+    BitmapData bd(5, 3, true, 0);
+    bd.setPixel32(0, 0, 0xFFFF0000);
+    bd.setPixel32(1, 0, 0x8000FF00);
+    bd.setPixel32(2, 1, 0xFF0000FF);
+    bd.setPixel32(4, 2, 0x20FFFFFF);
+    auto png = imagecodec::encodePng(bd);
+    ASSERT_TRUE(imagecodec::looksLikePng(png.data(), png.size()));
+    auto back = imagecodec::decode(png);
+    ASSERT_EQ(back->width(), 5);
+    ASSERT_EQ(back->height(), 3);
+    EXPECT_TRUE(back->transparent());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_TRUE(near(back->getPixel32(x, y), bd.getPixel32(x, y), 1)) << x << "," << y;
+}
+
+TEST(ImageCodec, JpegDecodesOpaque) {
+    auto jpg = jpegOf(16, 8, 255, 0, 0);
+    auto bd = imagecodec::decode(jpg);
+    EXPECT_EQ(bd->width(), 16);
+    EXPECT_EQ(bd->height(), 8);
+    EXPECT_FALSE(bd->transparent());
+    EXPECT_TRUE(near(bd->getPixel32(8, 4), 0xFFFF0000u, 6)) << std::hex << bd->getPixel32(8, 4);
+}
+
+TEST(ImageCodec, MalformedImagesAreErrors) {
+    BitmapData bd(40, 40, true, 0x80FF00FF);
+    auto png = imagecodec::encodePng(bd);
+    auto jpg = jpegOf(40, 40, 10, 20, 30);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"png signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
+        {"truncated png", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"jpeg start only", {0xFF, 0xD8, 0xFF}},
+        {"truncated jpeg", std::vector<std::uint8_t>(jpg.begin(), jpg.begin() + jpg.size() / 2)},
+        {"jpeg garbage", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x03, 0x04, 0x05}},
+    };
+    // A PNG whose chunk data is damaged (the checksum no longer matches).
+    auto damaged = png;
+    damaged[png.size() / 2] ^= 0xFF;
+    cases.push_back({"damaged png", damaged});
+    // A PNG header claiming an enormous image.
+    auto huge = png;
+    huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00; // width 65536
+    cases.push_back({"huge png", huge});
+    for (auto& c : cases) EXPECT_THROW(imagecodec::decode(c.bytes), ImageCodecError) << c.name;
+}
+
+TEST(ImageCodec, WritesPngFiles) {
+    BitmapData bd(3, 3, true, 0xFF336699);
+    auto path = std::filesystem::temp_directory_path() / ("ambrel-codec-" + std::to_string(::getpid()) + ".png");
+    imagecodec::writePngFile(bd.surface(), path.string());
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    EXPECT_EQ(imagecodec::decode(bytes)->getPixel32(1, 1), 0xFF336699u);
+    EXPECT_THROW(imagecodec::writePngFile(bd.surface(), "/nonexistent-dir/x.png"), ImageCodecError);
+}
+
+TEST(ImageCodec, DamagedBytesAnywhereGiveAnImageOrAnErrorNeverACrash) {
+    BitmapData bd(24, 16, true, 0);
+    for (int x = 0; x < 24; ++x) bd.setPixel32(x, x % 16, 0xFF00FF00u | std::uint32_t(x * 10));
+    const std::vector<std::uint8_t> originals[] = {imagecodec::encodePng(bd), jpegOf(24, 16, 200, 100, 50)};
+    std::mt19937 rng(12345);
+    for (auto& original : originals) {
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = original;
+            std::uniform_int_distribution<std::size_t> pos(2, bytes.size() - 1); // keep the signature
+            for (int k = 0; k < 1 + round % 4; ++k) bytes[pos(rng)] = std::uint8_t(rng());
+            if (round % 5 == 0) bytes.resize(pos(rng));
+            try {
+                auto img = imagecodec::decode(bytes);
+                EXPECT_GT(img->width(), 0);
+            } catch (const ImageCodecError&) {
+            }
+        }
+    }
+}
