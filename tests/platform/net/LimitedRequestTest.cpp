@@ -2,8 +2,8 @@
 // runtime's clock, a body cap, one outcome, and nothing after it is dropped.
 // Every time-out here is reached by moving the virtual clock by hand over a
 // server that holds its answer, so no verdict depends on the machine's speed.
-#include "NetTestSupport.h"
 #include "platform/net/LimitedRequest.h"
+#include "NetTestSupport.h"
 #include "support/CaseName.h"
 #include "support/HostileServer.h"
 
@@ -44,11 +44,10 @@ struct Outcomes {
                                     end(e.type());
                                 }));
         }
-        r->addEventListener(RequestTimeoutEvent::REQUEST_TIMEOUT,
-                            listener<RequestTimeoutEvent>([this](RequestTimeoutEvent& e) {
-                                end(std::string(e.idle ? "idle" : "overall") + " timeout after " +
-                                    numberToString(e.limitMs));
-                            }));
+        r->addEventListener(
+            RequestTimeoutEvent::REQUEST_TIMEOUT, listener<RequestTimeoutEvent>([this](RequestTimeoutEvent& e) {
+                end(std::string(e.idle ? "idle" : "overall") + " timeout after " + numberToString(e.limitMs));
+            }));
     }
     bool ended() const { return ends > 0; }
     std::string last() const { return events.empty() ? std::string() : events.back(); }
@@ -222,8 +221,7 @@ TEST_P(LimitedRequestCapTest, TheCapIsTheLastByteAllowed) {
         ASSERT_TRUE(bytes);
         EXPECT_EQ(bytes->length(), c.bytes);
     } else {
-        EXPECT_NE(out.errorText.find("larger than the " + std::to_string(c.cap) + " bytes allowed"),
-                  std::string::npos)
+        EXPECT_NE(out.errorText.find("larger than the " + std::to_string(c.cap) + " bytes allowed"), std::string::npos)
             << out.errorText;
         EXPECT_TRUE(r->data().isUndefined());
         EXPECT_EQ(HttpEngine::bytesHeld(), 0u);
@@ -279,16 +277,14 @@ TEST_P(LimitedRequestFirstTest, OnlyTheFirstOutcomeArrives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, LimitedRequestFirstTest,
-    ::testing::Values(FirstCase{"answer before both limits", nullptr, "", 5000, 8000, "complete"},
-                      FirstCase{"error status before both limits", {{"statuses", {500}}}, "", 5000, 8000, "ioError"},
-                      FirstCase{"refused address", nullptr, "file:///etc/passwd", 5000, 8000, "securityError"},
-                      FirstCase{"silence before the overall limit", {{"hang", true}}, "", 5000, 8000,
-                                "idle timeout after 5000"},
-                      FirstCase{"overall limit before the silence", {{"hang", true}}, "", 8000, 5000,
-                                "overall timeout after 5000"},
-                      FirstCase{"both limits at once", {{"hang", true}}, "", 5000, 5000, "idle timeout after 5000"},
-                      FirstCase{"overall limit alone", {{"hang", true}}, "", std::nullopt, 3000,
-                                "overall timeout after 3000"}),
+    ::testing::Values(
+        FirstCase{"answer before both limits", nullptr, "", 5000, 8000, "complete"},
+        FirstCase{"error status before both limits", {{"statuses", {500}}}, "", 5000, 8000, "ioError"},
+        FirstCase{"refused address", nullptr, "file:///etc/passwd", 5000, 8000, "securityError"},
+        FirstCase{"silence before the overall limit", {{"hang", true}}, "", 5000, 8000, "idle timeout after 5000"},
+        FirstCase{"overall limit before the silence", {{"hang", true}}, "", 8000, 5000, "overall timeout after 5000"},
+        FirstCase{"both limits at once", {{"hang", true}}, "", 5000, 5000, "idle timeout after 5000"},
+        FirstCase{"overall limit alone", {{"hang", true}}, "", std::nullopt, 3000, "overall timeout after 3000"}),
     [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST_F(LimitedRequestTest, AnErrorAnswerKeepsItsStatusHeadersAndBody) {
