@@ -4,6 +4,8 @@
 #include "platform/core/Events.h"
 #include "platform/core/ExecutionContext.h"
 #include "platform/core/Function.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/HttpEngine.h"
 
 #include <cmath>
 
@@ -18,7 +20,12 @@ void checkLimit(const std::optional<double>& ms, const char* what) {
 
 } // namespace
 
-LimitedRequest::~LimitedRequest() { finish(); }
+LimitedRequest::~LimitedRequest() {
+    // A holder that lets go at exit, after the frame loop or the engine: no
+    // timer or transfer is left to end.
+    if (!Runtime::alive() || !HttpEngine::alive()) return;
+    finish();
+}
 
 const Value& LimitedRequest::data() const {
     static const Value none;

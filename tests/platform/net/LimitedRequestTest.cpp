@@ -197,6 +197,22 @@ TEST_F(LimitedRequestTest, TheOverallLimitHoldsHoweverTheBytesKeepComing) {
     EXPECT_EQ(out.events, seen);
 }
 
+TEST_F(LimitedRequestTest, OnTheAcceleratedClockAQuietRequestHoldsItsTimeOuts) {
+    // Nothing but the request's own timers is pending: were the request not
+    // holding virtual time, the clock would jump straight to them.
+    Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
+    HostileServer slow;
+    slow.answer(HostileServer::slow(std::chrono::milliseconds(300), R"({"ok":true})"));
+    auto r = make(30000, 30000);
+    Outcomes out(r);
+    const double t0 = Runtime::instance().nowMs();
+    r->load(request(slow.url("/api")));
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return out.ended(); }, 60000, 20000));
+    EXPECT_EQ(out.last(), "complete");
+    EXPECT_EQ(r->data().toString(), R"({"ok":true})");
+    EXPECT_LT(out.endedAtMs - t0, 30000);
+}
+
 struct CapCase {
     std::string name;
     std::string path;
