@@ -3,7 +3,11 @@
 // (the answer, a network error, a security refusal or the time-out) counts.
 // Redirects are not followed (a 3xx answer is a security refusal) and the
 // answer's body may have at most LIMITE_CORPO bytes (more is a network
-// error). Dropping the object ends the request and its timer.
+// error). Dropping the object ends the request and its timer. The limits and
+// the one outcome are the platform's LimitedRequest; how the portal's
+// outcomes read is here.
+#include "platform/core/Object.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,9 +15,8 @@
 #include <string>
 
 namespace ambrel {
-class URLLoader;
+class LimitedRequest;
 class URLRequest;
-class Timer;
 } // namespace ambrel
 
 namespace launcher {
@@ -27,7 +30,7 @@ struct Desfecho {
     std::optional<std::string> corpo;
 };
 
-class PedidoLimitado : public std::enable_shared_from_this<PedidoLimitado> {
+class PedidoLimitado : public ambrel::Object {
 public:
     using Fim = std::function<void(const Desfecho&)>;
     static constexpr std::uint64_t LIMITE_CORPO = 64 * 1024;
@@ -40,19 +43,21 @@ public:
     // in a later frame like any other.
     static std::shared_ptr<PedidoLimitado> recusa(Fim fim);
 
-    ~PedidoLimitado();
-
     // The outcome has been handed over.
     bool acabou() const { return acabou_; }
 
 private:
     PedidoLimitado() = default;
+    int status() const;
+    void aoResponder();
+    void aoFalhar();
+    void aoRecusar();
+    void aoEsgotar();
+    void comCorpo(Desfecho::Tipo tipo, bool sempre);
     void termina(const Desfecho& d);
 
-    std::shared_ptr<ambrel::URLLoader> loader_;
-    std::shared_ptr<ambrel::Timer> limite_;
+    std::shared_ptr<ambrel::LimitedRequest> pedido_;
     Fim fim_;
-    int status_ = 0;
     bool acabou_ = false;
 };
 

@@ -6,8 +6,8 @@
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/Timer.h"
 #include "platform/loader/Loader.h"
+#include "platform/net/LimitedRequest.h"
 #include "platform/net/URLLoader.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Text.h"
@@ -128,7 +128,7 @@ struct Desfecho {
     ByteArrayRef corpo; // only when the answer completed
 };
 
-class Busca : public std::enable_shared_from_this<Busca> {
+class Busca : public Object {
 public:
     using Fim = std::function<void(Desfecho)>;
 
@@ -142,10 +142,12 @@ public:
     void abandona();
 
 private:
-    void ouveSilencio();
+    void aoStatus(HTTPStatusEvent& e);
+    void aoCompletar() { termina(true); }
+    void aoFalhar() { termina(false); }
 
-    URLLoaderRef loader_;
-    TimerRef silencio_;
+    // Its silence limit, body cap and one outcome.
+    LimitedRequestRef pedido_;
     Fim fim_;
     Desfecho d_;
     bool temStatus_ = false;
@@ -159,68 +161,46 @@ void Busca::inicia(const std::string& url, std::vector<URLRequestHeader> cabecal
     auto b = std::make_shared<Busca>();
     b->fim_ = std::move(fim);
     emCurso().insert(b);
-    std::weak_ptr<Busca> w = b;
-    b->loader_ = std::make_shared<URLLoader>();
-    auto& l = *b->loader_;
+    b->pedido_ = std::make_shared<LimitedRequest>();
+    auto& l = *b->pedido_;
     l.dataFormat = URLLoaderDataFormat::BINARY;
     l.maxBodyBytes = TavBaixa::LIMITE_CORPO;
-    l.addEventListener(HTTPStatusEvent::HTTP_RESPONSE_STATUS, listener<HTTPStatusEvent>([w](HTTPStatusEvent& e) {
-                           auto s = w.lock();
-                           if (!s || s->acabou_) return;
-                           s->d_.status = e.status;
-                           s->d_.cabecalhos = e.responseHeaders;
-                           s->temStatus_ = true;
-                           // Neither answer has a body worth reading.
-                           if (e.status == 304 || e.status == 404) {
-                               s->termina(false);
-                               return;
-                           }
-                           s->ouveSilencio();
-                       }));
-    l.addEventListener(ProgressEvent::PROGRESS, Function::make([w] {
-                           if (auto s = w.lock(); s && !s->acabou_) s->ouveSilencio();
-                       }));
-    l.addEventListener(Event::COMPLETE, Function::make([w] {
-                           if (auto s = w.lock()) s->termina(true);
-                       }));
-    auto semCorpo = Function::make([w] {
-        if (auto s = w.lock()) s->termina(false);
-    });
-    l.addEventListener(IOErrorEvent::IO_ERROR, semCorpo);
-    l.addEventListener(SecurityErrorEvent::SECURITY_ERROR, semCorpo);
-    b->silencio_ = std::make_shared<Timer>(TavBaixa::LIMITE_SILENCIO_MS, 1);
-    b->silencio_->addEventListener(TimerEvent::TIMER, Function::make([w] {
-                                       if (auto s = w.lock()) s->termina(false);
-                                   }));
-    b->silencio_->start();
+    l.idleTimeoutMs = TavBaixa::LIMITE_SILENCIO_MS;
+    l.addEventListener(HTTPStatusEvent::HTTP_RESPONSE_STATUS, Function::bind(b, &Busca::aoStatus));
+    l.addEventListener(Event::COMPLETE, Function::bind(b, &Busca::aoCompletar));
+    for (auto* falha :
+         {IOErrorEvent::IO_ERROR, SecurityErrorEvent::SECURITY_ERROR, RequestTimeoutEvent::REQUEST_TIMEOUT})
+        l.addEventListener(falha, Function::bind(b, &Busca::aoFalhar));
 
     auto pedido = std::make_shared<URLRequest>(url);
     pedido->requestHeaders = std::move(cabecalhos);
     if (!tentaPasso("starting a download", [&] { l.load(pedido); })) {
         // A fetch that cannot start ends like a network failure, in a later
         // frame like every other ending.
-        Runtime::instance().post([w] {
+        Runtime::instance().post([w = b->weakSelf<Busca>()] {
             if (auto s = w.lock()) s->termina(false);
         });
     }
 }
 
-void Busca::ouveSilencio() {
-    ExecutionContext::Scope escopo(ExecutionContext::root());
-    silencio_->reset();
-    silencio_->start();
+void Busca::aoStatus(HTTPStatusEvent& e) {
+    if (acabou_) return;
+    d_.status = e.status;
+    d_.cabecalhos = e.responseHeaders;
+    temStatus_ = true;
+    // Neither answer has a body worth reading.
+    if (e.status == 304 || e.status == 404) termina(false);
 }
 
 void Busca::termina(bool comCorpo) {
     if (acabou_) return;
     acabou_ = true;
-    auto eu = shared_from_this();
-    silencio_->stop();
+    auto eu = self<Busca>();
     if (comCorpo) {
-        d_.corpo = loader_->data.as<ByteArray>();
+        d_.corpo = pedido_->data().as<ByteArray>();
         if (!temStatus_) d_.status = 200;
     } else {
-        tentaPasso("closing a download", [&] { loader_->close(); });
+        tentaPasso("closing a download", [&] { pedido_->cancel(); });
     }
     if (!temStatus_ && !comCorpo) d_.status = 0;
     emCurso().erase(eu);
@@ -232,8 +212,7 @@ void Busca::termina(bool comCorpo) {
 void Busca::abandona() {
     acabou_ = true;
     fim_ = nullptr;
-    silencio_->stop();
-    tentaPasso("closing a download", [&] { loader_->close(); });
+    tentaPasso("closing a download", [&] { pedido_->cancel(); });
 }
 
 // --- the hook's own state: it lives as long as the process -------------------

@@ -8,7 +8,7 @@
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
-#include "platform/net/URLLoader.h"
+#include "platform/net/LimitedRequest.h"
 #include "platform/net/URLRequest.h"
 
 #include <algorithm>
@@ -27,10 +27,7 @@ TavPrecarga::TavPrecarga(std::string base, std::vector<ItemPrecarga> itens) : _b
 
 TavPrecarga::~TavPrecarga() {
     if (_relogio) _relogio->stop();
-    for (auto& [id, a] : _ativos) {
-        a.silencio->stop();
-        tentaPasso("closing a preload download", [&] { a.pedido->close(); });
-    }
+    for (auto& [id, a] : _ativos) tentaPasso("closing a preload download", [&] { a.pedido->cancel(); });
 }
 
 double TavPrecarga::bytesFeitos() const {
@@ -42,11 +39,8 @@ double TavPrecarga::bytesFeitos() const {
 void TavPrecarga::inicia() {
     if (_iniciada || _fim) return;
     _iniciada = true;
-    auto eu = weakSelf<TavPrecarga>();
     _relogio = std::make_shared<Timer>(RELOGIO_MS, 0);
-    _relogio->addEventListener(TimerEvent::TIMER, Function::make([eu] {
-                                   if (auto s = eu.lock()) s->tique();
-                               }));
+    _relogio->addEventListener(TimerEvent::TIMER, Function::bind(self<TavPrecarga>(), &TavPrecarga::tique));
     _relogio->start();
     if (_fila.empty()) {
         termina();
@@ -69,56 +63,51 @@ void TavPrecarga::proximo() {
     a.item = std::move(_fila.front());
     _fila.pop_front();
     a.endereco = enderecoPrecarga(_base, a.item.item);
-    a.pedido = std::make_shared<URLLoader>();
+    a.pedido = std::make_shared<LimitedRequest>();
     a.pedido->dataFormat = URLLoaderDataFormat::BINARY;
     a.pedido->maxBodyBytes = LIMITE_CORPO;
-    a.silencio = std::make_shared<Timer>(LIMITE_SILENCIO_MS, 1);
+    a.pedido->idleTimeoutMs = LIMITE_SILENCIO_MS;
 
-    auto eu = weakSelf<TavPrecarga>();
+    auto eu = self<TavPrecarga>();
     auto& l = *a.pedido;
-    l.addEventListener(HTTPStatusEvent::HTTP_RESPONSE_STATUS, listener<HTTPStatusEvent>([eu, id](HTTPStatusEvent& e) {
-                           auto s = eu.lock();
-                           if (!s) return;
-                           auto it = s->_ativos.find(id);
-                           if (it == s->_ativos.end()) return;
-                           it->second.status = e.status;
-                           it->second.cabecalhos = e.responseHeaders;
-                           it->second.silencio->reset();
-                           it->second.silencio->start();
-                       }));
-    l.addEventListener(ProgressEvent::PROGRESS, listener<ProgressEvent>([eu, id](ProgressEvent& e) {
-                           auto s = eu.lock();
-                           if (!s) return;
-                           auto it = s->_ativos.find(id);
-                           if (it == s->_ativos.end()) return;
-                           s->_parcial[id] = std::max(0.0, e.bytesLoaded);
-                           it->second.silencio->reset();
-                           it->second.silencio->start();
-                       }));
-    l.addEventListener(Event::COMPLETE, Function::make([eu, id] {
-                           if (auto s = eu.lock()) s->acabou(id, true);
-                       }));
-    auto falhou = Function::make([eu, id] {
-        if (auto s = eu.lock()) s->acabou(id, false);
-    });
-    l.addEventListener(IOErrorEvent::IO_ERROR, falhou);
-    l.addEventListener(SecurityErrorEvent::SECURITY_ERROR, falhou);
-    a.silencio->addEventListener(TimerEvent::TIMER, falhou);
+    l.addEventListener(ProgressEvent::PROGRESS, Function::bind(eu, &TavPrecarga::aoProgresso));
+    l.addEventListener(Event::COMPLETE, Function::bind(eu, &TavPrecarga::aoCompletar));
+    for (auto* falha :
+         {IOErrorEvent::IO_ERROR, SecurityErrorEvent::SECURITY_ERROR, RequestTimeoutEvent::REQUEST_TIMEOUT})
+        l.addEventListener(falha, Function::bind(eu, &TavPrecarga::aoFalhar));
 
     _iniciados.push_back(a.endereco);
     auto pedido = std::make_shared<URLRequest>(a.endereco);
     auto& ativo = _ativos[id] = std::move(a);
     _parcial[id] = 0;
     ++_emAndamento;
-    ativo.silencio->start();
     if (!tentaPasso("starting a preload download", [&] { ativo.pedido->load(pedido); })) {
         // An address the loader refuses fails its try like a network error,
         // in a later frame like every other ending.
-        ativo.silencio->stop();
-        Runtime::instance().post([eu, id] {
-            if (auto s = eu.lock()) s->acabou(id, false);
+        Runtime::instance().post([w = weakSelf<TavPrecarga>(), id] {
+            if (auto s = w.lock()) s->acabou(id, false);
         });
     }
+}
+
+std::map<std::uint64_t, TavPrecarga::Ativo>::iterator TavPrecarga::ativoDe(const Event& e) {
+    auto alvo = e.target();
+    return std::find_if(_ativos.begin(), _ativos.end(), [&](const auto& par) { return par.second.pedido == alvo; });
+}
+
+void TavPrecarga::aoProgresso(ProgressEvent& e) {
+    auto it = ativoDe(e);
+    if (it != _ativos.end()) _parcial[it->first] = std::max(0.0, e.bytesLoaded);
+}
+
+void TavPrecarga::aoCompletar(Event& e) {
+    auto it = ativoDe(e);
+    if (it != _ativos.end()) acabou(it->first, true);
+}
+
+void TavPrecarga::aoFalhar(Event& e) {
+    auto it = ativoDe(e);
+    if (it != _ativos.end()) acabou(it->first, false);
 }
 
 void TavPrecarga::acabou(std::uint64_t id, bool sucesso) {
@@ -129,18 +118,18 @@ void TavPrecarga::acabou(std::uint64_t id, bool sucesso) {
     _ativos.erase(it);
     _parcial.erase(id);
     --_emAndamento;
-    a.silencio->stop();
 
-    auto bytes = sucesso ? a.pedido->data.as<ByteArray>() : nullptr;
-    if (sucesso && a.status == 200 && bytes && bytes->length() > 0) {
+    const int status = a.pedido->status();
+    auto bytes = sucesso ? a.pedido->data().as<ByteArray>() : nullptr;
+    if (sucesso && status == 200 && bytes && bytes->length() > 0) {
         auto cabecalhos = std::make_shared<Array>();
-        for (const auto& [nome, valor] : a.cabecalhos)
+        for (const auto& [nome, valor] : a.pedido->responseHeaders())
             cabecalhos->push(Value(makeRecord({{"name", Value(nome)}, {"value", Value(valor)}})));
         tentaPasso("storing a preloaded file",
                    [&] { TavCacheDisco::guarda(a.endereco, Value::null(), 200, Value(cabecalhos), Value(bytes)); });
         _concluido += a.item.item.tamanho;
         ++_feitos;
-    } else if (a.status == 404) {
+    } else if (status == 404) {
         _concluido += a.item.item.tamanho;
         ++_falhas;
         ++_feitos;
@@ -151,7 +140,7 @@ void TavPrecarga::acabou(std::uint64_t id, bool sucesso) {
         ++_falhas;
         ++_feitos;
     }
-    tentaPasso("closing a preload download", [&] { a.pedido->close(); });
+    tentaPasso("closing a preload download", [&] { a.pedido->cancel(); });
     proximo();
     if (_emAndamento == 0 && _fila.empty()) termina();
 }
@@ -162,10 +151,7 @@ void TavPrecarga::cancela() {
     _ativos.clear();
     _parcial.clear();
     _emAndamento = 0;
-    for (auto& [id, a] : ativos) {
-        a.silencio->stop();
-        tentaPasso("closing a preload download", [&] { a.pedido->close(); });
-    }
+    for (auto& [id, a] : ativos) tentaPasso("closing a preload download", [&] { a.pedido->cancel(); });
     _fila.clear();
     termina();
 }

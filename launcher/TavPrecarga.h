@@ -18,12 +18,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace ambrel {
+class Event;
+class LimitedRequest;
+class ProgressEvent;
 class Timer;
-class URLLoader;
 } // namespace ambrel
 
 namespace launcher {
@@ -69,15 +70,18 @@ private:
         int tentativa = 0;
     };
     struct Ativo {
-        std::shared_ptr<ambrel::URLLoader> pedido;
-        std::shared_ptr<ambrel::Timer> silencio;
+        // Its silence limit, body cap and one outcome (dropping it ends it).
+        std::shared_ptr<ambrel::LimitedRequest> pedido;
         NaFila item;
         std::string endereco;
-        int status = 0;
-        std::vector<std::pair<std::string, std::string>> cabecalhos;
     };
 
     void proximo();
+    // The running download an event of a request is about.
+    std::map<std::uint64_t, Ativo>::iterator ativoDe(const ambrel::Event& e);
+    void aoProgresso(ambrel::ProgressEvent& e);
+    void aoCompletar(ambrel::Event& e);
+    void aoFalhar(ambrel::Event& e);
     void acabou(std::uint64_t id, bool sucesso);
     void termina();
     void tique();

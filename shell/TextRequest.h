@@ -1,9 +1,10 @@
 #pragma once
 // One text request of the shell's start (configuration, role list, login
-// try, error report): a URLLoader with a cap on the answer, reporting once,
-// either the text or that it failed. Kept alive by its owner; dropping it
-// ends the request.
-#include "platform/net/URLLoader.h"
+// try, error report): a LimitedRequest with a cap on the answer, reporting
+// once, either the text or that it failed. Kept alive by its owner; dropping
+// it ends the request.
+#include "platform/core/Object.h"
+#include "platform/net/LimitedRequest.h"
 #include "platform/net/URLVariables.h"
 
 #include <functional>
@@ -12,7 +13,7 @@
 
 namespace shell {
 
-class TextRequest {
+class TextRequest : public ambrel::Object {
 public:
     using Done = std::function<void(const std::string& text)>;
     using Failed = std::function<void(const std::string& reason)>;
@@ -20,10 +21,14 @@ public:
     static std::shared_ptr<TextRequest> send(const std::string& url, const std::string& method,
                                              const ambrel::URLVariablesRef& vars, std::uint64_t maxBytes, Done done,
                                              Failed failed);
-    ~TextRequest();
 
 private:
-    ambrel::URLLoaderRef loader_;
+    void onComplete();
+    void onFailed(ambrel::Event& e);
+
+    ambrel::LimitedRequestRef request_;
+    Done done_;
+    Failed failed_;
 };
 
 using TextRequestRef = std::shared_ptr<TextRequest>;

@@ -115,8 +115,7 @@ void BaseLoaderII::startLoad(const std::string& path, ambrel::URLVariablesRef va
     if (usesCache()) {
         const auto serial = _pedido;
         if (cacheCall(cache(), "naoExiste", {_currentLoadPath}, false).toBoolean()) {
-            std::weak_ptr<BaseLoaderII> weak = self<BaseLoaderII>();
-            idle_ = ambrel::Timer::once(1, [weak, serial] {
+            later_ = ambrel::Timer::once(1, [weak = weakSelf<BaseLoaderII>(), serial] {
                 auto me = weak.lock();
                 if (!me || serial != me->_pedido || me->_entregue) return;
                 me->_status = 404;
@@ -142,78 +141,53 @@ void BaseLoaderII::reset() {
 }
 
 void BaseLoaderII::dropRequest() {
-    ++net_;
-    if (idle_) {
-        idle_->stop();
-        idle_.reset();
+    if (later_) {
+        later_->stop();
+        later_.reset();
     }
-    if (_urlLoader) {
-        _urlLoader->close();
-        _urlLoader.reset();
+    if (request_) {
+        request_->cancel();
+        request_.reset();
     }
-}
-
-void BaseLoaderII::restartIdleTimer() {
-    if (idle_) idle_->stop();
-    std::weak_ptr<BaseLoaderII> weak = self<BaseLoaderII>();
-    const auto net = net_;
-    idle_ = ambrel::Timer::once(kIdleTimeoutMs, [weak, net] {
-        if (auto me = weak.lock()) me->onIdle(net);
-    });
 }
 
 void BaseLoaderII::vaiRede(bool conditional) {
     dropRequest();
-    const auto net = net_;
     auto request = std::make_shared<ambrel::URLRequest>(_currentLoadPath);
     request->method = _metodo;
     if (_args) request->data = _args;
     if (conditional && usesCache())
         request->requestHeaders = requestHeaders(cacheCall(cache(), "cabecalhos", {_currentLoadPath, _args}, Value()));
 
-    // A fresh platform loader per send: nothing of an earlier send reaches
+    // A fresh platform request per send: nothing of an earlier send reaches
     // this one's handlers.
-    _urlLoader = std::make_shared<ambrel::URLLoader>();
-    _urlLoader->dataFormat = ambrel::URLLoaderDataFormat::BINARY;
-    _urlLoader->maxBodyBytes = info && info->maxBytes > 0 ? std::min(info->maxBytes, kMaxBodyBytes) : kMaxBodyBytes;
-    std::weak_ptr<BaseLoaderII> weak = self<BaseLoaderII>();
-    auto on = [&](const char* type, auto handler) { _urlLoader->addEventListener(type, handler); };
-    on(ambrel::HTTPStatusEvent::HTTP_RESPONSE_STATUS,
-       ambrel::listener<ambrel::HTTPStatusEvent>([weak, net](ambrel::HTTPStatusEvent& e) {
-           if (auto me = weak.lock()) me->onResponseStatus(net, e);
-       }));
-    on(ambrel::HTTPStatusEvent::HTTP_STATUS,
-       ambrel::listener<ambrel::HTTPStatusEvent>([weak, net](ambrel::HTTPStatusEvent& e) {
-           if (auto me = weak.lock()) me->onStatus(net, e);
-       }));
-    on(ambrel::ProgressEvent::PROGRESS, ambrel::listener<ambrel::ProgressEvent>([weak, net](ambrel::ProgressEvent& e) {
-           if (auto me = weak.lock()) me->onProgress(net, e);
-       }));
-    on(ambrel::Event::COMPLETE, ambrel::listener([weak, net](ambrel::Event&) {
-           if (auto me = weak.lock()) me->onBodyComplete(net);
-       }));
-    auto failed = ambrel::listener([weak, net](ambrel::Event&) {
-        if (auto me = weak.lock()) me->onNetworkError(net);
-    });
-    on(ambrel::IOErrorEvent::IO_ERROR, failed);
-    on(ambrel::SecurityErrorEvent::SECURITY_ERROR, failed);
-    restartIdleTimer();
+    request_ = std::make_shared<ambrel::LimitedRequest>();
+    request_->dataFormat = ambrel::URLLoaderDataFormat::BINARY;
+    request_->maxBodyBytes = info && info->maxBytes > 0 ? std::min(info->maxBytes, kMaxBodyBytes) : kMaxBodyBytes;
+    request_->idleTimeoutMs = kIdleTimeoutMs;
+    auto me = self<BaseLoaderII>();
+    request_->addEventListener(ambrel::HTTPStatusEvent::HTTP_RESPONSE_STATUS,
+                               ambrel::Function::bind(me, &BaseLoaderII::onResponseStatus));
+    request_->addEventListener(ambrel::ProgressEvent::PROGRESS, ambrel::Function::bind(me, &BaseLoaderII::onProgress));
+    request_->addEventListener(ambrel::Event::COMPLETE, ambrel::Function::bind(me, &BaseLoaderII::onBodyComplete));
+    for (auto* failed : {ambrel::IOErrorEvent::IO_ERROR, ambrel::SecurityErrorEvent::SECURITY_ERROR})
+        request_->addEventListener(failed, ambrel::Function::bind(me, &BaseLoaderII::onNetworkError));
+    request_->addEventListener(ambrel::RequestTimeoutEvent::REQUEST_TIMEOUT,
+                               ambrel::Function::bind(me, &BaseLoaderII::onIdle));
     try {
-        _urlLoader->load(request);
+        request_->load(request);
     } catch (const std::exception& e) {
         // A request that cannot be sent fails like one that got no answer,
         // in a later frame as every outcome does.
         ambrel::util::trace("[TAVC] pedido recusado " + _currentLoadPath + ": " + e.what());
-        if (idle_) idle_->stop();
-        idle_ = ambrel::Timer::once(0, [weak, net] {
-            if (auto me = weak.lock()) me->onNetworkError(net);
+        later_ = ambrel::Timer::once(0, [weak = weakSelf<BaseLoaderII>()] {
+            if (auto fetcher = weak.lock()) fetcher->onNetworkError();
         });
     }
 }
 
-void BaseLoaderII::onResponseStatus(std::uint64_t net, ambrel::HTTPStatusEvent& e) {
-    if (net != net_ || _entregue) return;
-    restartIdleTimer();
+void BaseLoaderII::onResponseStatus(ambrel::HTTPStatusEvent& e) {
+    if (_entregue) return;
     _status = e.status;
     _cabecalhos = e.responseHeaders;
     if (_status == 304) {
@@ -237,19 +211,12 @@ void BaseLoaderII::onResponseStatus(std::uint64_t net, ambrel::HTTPStatusEvent& 
         return;
     }
     if (_status == 404 && usesCache()) cacheCall(cache(), "marcaNaoExiste", {_currentLoadPath}, Value());
+    // An error status ends the attempt before its body is read.
+    if (_status > 399 && !_aguardaDisco) onLoadError();
 }
 
-void BaseLoaderII::onStatus(std::uint64_t net, ambrel::HTTPStatusEvent& e) {
-    if (net != net_ || _entregue || _aguardaDisco) return;
-    if (e.status > 399) {
-        if (_status == 0) _status = e.status;
-        onLoadError();
-    }
-}
-
-void BaseLoaderII::onProgress(std::uint64_t net, ambrel::ProgressEvent& e) {
-    if (net != net_ || _entregue) return;
-    restartIdleTimer();
+void BaseLoaderII::onProgress(ambrel::ProgressEvent& e) {
+    if (_entregue) return;
     if (info) {
         info->bytesLoaded = e.bytesLoaded;
         info->bytesTotal = e.bytesTotal;
@@ -257,14 +224,13 @@ void BaseLoaderII::onProgress(std::uint64_t net, ambrel::ProgressEvent& e) {
     dispatchEvent(std::make_shared<LoaderEventII>(LoaderEventII::PROGRESS, info));
 }
 
-void BaseLoaderII::onBodyComplete(std::uint64_t net) {
-    if (net != net_) return;
+void BaseLoaderII::onBodyComplete() {
     if (_entregue || _aguardaDisco) {
         ambrel::util::trace("[TAVC] complete atrasado ignorado " + _currentLoadPath + " status " +
                             std::to_string(_status));
         return;
     }
-    auto body = _urlLoader ? _urlLoader->data.as<ambrel::ByteArray>() : nullptr;
+    auto body = request_ ? request_->data().as<ambrel::ByteArray>() : nullptr;
     dropRequest();
     const auto declared = contentLength(_cabecalhos);
     if (declared && (!body || body->length() != *declared)) {
@@ -286,8 +252,7 @@ void BaseLoaderII::onBodyComplete(std::uint64_t net) {
     entrega(data);
 }
 
-void BaseLoaderII::onNetworkError(std::uint64_t net) {
-    if (net != net_) return;
+void BaseLoaderII::onNetworkError() {
     if (_entregue || _aguardaDisco) {
         ambrel::util::trace("[TAVC] ioError atrasado ignorado " + _currentLoadPath + " status " +
                             std::to_string(_status));
@@ -296,19 +261,19 @@ void BaseLoaderII::onNetworkError(std::uint64_t net) {
     onLoadError();
 }
 
-void BaseLoaderII::onIdle(std::uint64_t net) {
-    if (net != net_ || _entregue || _aguardaDisco) return;
+void BaseLoaderII::onIdle() {
+    if (_entregue || _aguardaDisco) return;
     ambrel::util::trace("[TAVC] sem resposta " + _currentLoadPath);
     onLoadError();
 }
 
 ambrel::FunctionRef BaseLoaderII::discoCallback(const char* kind) {
-    std::weak_ptr<BaseLoaderII> weak = self<BaseLoaderII>();
     const auto serial = _pedido;
-    return ambrel::Function::make(ambrel::Function::Impl([weak, serial, kind](const ambrel::Args& a) -> Value {
-        if (auto me = weak.lock()) me->discoAnswer(ambrel::argAt(a, 0), serial, kind);
-        return Value();
-    }));
+    return ambrel::Function::make(
+        ambrel::Function::Impl([weak = weakSelf<BaseLoaderII>(), serial, kind](const ambrel::Args& a) -> Value {
+            if (auto me = weak.lock()) me->discoAnswer(ambrel::argAt(a, 0), serial, kind);
+            return Value();
+        }));
 }
 
 void BaseLoaderII::discoAnswer(const Value& bytes, std::int32_t serial, const char* kind) {

@@ -11,7 +11,7 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Events.h"
 #include "platform/core/Timer.h"
-#include "platform/net/URLLoader.h"
+#include "platform/net/LimitedRequest.h"
 #include "platform/net/URLVariables.h"
 
 #include <cstdint>
@@ -60,14 +60,14 @@ private:
 
     void vaiRede(bool conditional);
     void dropRequest();
-    void restartIdleTimer();
 
-    void onResponseStatus(std::uint64_t net, ambrel::HTTPStatusEvent& e);
-    void onStatus(std::uint64_t net, ambrel::HTTPStatusEvent& e);
-    void onProgress(std::uint64_t net, ambrel::ProgressEvent& e);
-    void onBodyComplete(std::uint64_t net);
-    void onNetworkError(std::uint64_t net);
-    void onIdle(std::uint64_t net);
+    // Events of the send in flight (dropRequest ends it: nothing of an
+    // earlier send arrives).
+    void onResponseStatus(ambrel::HTTPStatusEvent& e);
+    void onProgress(ambrel::ProgressEvent& e);
+    void onBodyComplete();
+    void onNetworkError();
+    void onIdle();
 
     void discoAnswer(const ambrel::Value& bytes, std::int32_t serial, const char* kind);
     ambrel::FunctionRef discoCallback(const char* kind);
@@ -76,7 +76,8 @@ private:
     void falhaFinal();
     void entrega(const ambrel::Value& data);
 
-    ambrel::URLLoaderRef _urlLoader;
+    // The send in flight: its silence limit, body cap and one outcome.
+    ambrel::LimitedRequestRef request_;
     bool _isLoading = false;
     std::string _currentLoadPath;
     std::int32_t _currentTryTime = 0;
@@ -88,12 +89,12 @@ private:
     bool _entregue = true;
     bool _aguardaDisco = false;
 
-    // Network sends of this fetcher: events of an earlier send are not seen.
-    std::uint64_t net_ = 0;
     // A 304 with no copy was already sent again without conditional headers
     // in this attempt.
     bool resentWithout304_ = false;
-    ambrel::TimerRef idle_;
+    // An answer that is given without the network, in a later frame (a
+    // remembered 404, a send that was refused at once).
+    ambrel::TimerRef later_;
 };
 
 using BaseLoaderIIRef = std::shared_ptr<BaseLoaderII>;

@@ -13,7 +13,11 @@ namespace {
 // Idle connections kept for reuse, and the total open at once.
 long totalConnections(const HttpSettings& s) { return std::max(64L, s.maxConnectionsPerHost * 4); }
 
+bool engineAlive = true;
+
 } // namespace
+
+bool HttpEngine::alive() { return engineAlive; }
 
 HttpEngine& HttpEngine::instance() {
     static HttpEngine engine;
@@ -29,6 +33,7 @@ HttpEngine::HttpEngine() {
 }
 
 HttpEngine::~HttpEngine() {
+    engineAlive = false;
     Runtime::instance().removePump(this);
     queue_.clear();
     for (auto& [id, e] : entries_) detach(e);

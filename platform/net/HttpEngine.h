@@ -29,6 +29,8 @@ class HttpEngine : public FramePump {
 public:
     // Made (and registered with the frame loop) on first use.
     static HttpEngine& instance();
+    // False once the process's engine has been destroyed at exit.
+    static bool alive();
     ~HttpEngine() override;
     HttpEngine(const HttpEngine&) = delete;
     HttpEngine& operator=(const HttpEngine&) = delete;
