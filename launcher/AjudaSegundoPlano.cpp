@@ -61,14 +61,16 @@ AjudaSegundoPlano::AjudaSegundoPlano() {
     poe(15, cor::VERSAO, false, "center",
         "Os nomes dos menus mudam um pouco de marca para marca (Samsung, Xiaomi, Motorola...).", 12);
 
-    // A listener on the panel itself may hold it plainly: it lives and dies
-    // with the panel.
-    addEventListener(Event::ADDED, listener<Event>([this](Event& e) {
-                         if (e.target().get() != this || _caixa->parent()) return;
-                         addChild(_caixa);
-                         _botao->addEventListener(MouseEvent::CLICK,
-                                                  Function::bind(self<AjudaSegundoPlano>(), &AjudaSegundoPlano::fecha));
-                     }));
+    // A constructor has no shared pointer to bind: the panel's one listener
+    // on itself holds it plainly (it lives and dies with the panel) and
+    // hands over to a method.
+    addEventListener(Event::ADDED, listener<Event>([this](Event& e) { adicionado(e); }));
+}
+
+void AjudaSegundoPlano::adicionado(Event& e) {
+    if (e.target().get() != this || _caixa->parent()) return;
+    addChild(_caixa);
+    _botao->addEventListener(MouseEvent::CLICK, Function::bind(self<AjudaSegundoPlano>(), &AjudaSegundoPlano::fecha));
 }
 
 void AjudaSegundoPlano::fecha() { dispatchEvent(std::make_shared<Event>(Event::CLOSE)); }

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace ambrel {
+class Event;
+}
+
 namespace launcher {
 
 class Botao;
@@ -16,7 +20,7 @@ public:
     static constexpr double CAIXA_X = 230, CAIXA_Y = 90, CAIXA_L = 900, CAIXA_A = 620;
 
     // Builds the panel. Its content joins the display list when the panel is
-    // first added somewhere (a child needs the panel's own shared pointer).
+    // first added somewhere (its button's binding needs the panel's own shared pointer).
     AjudaSegundoPlano();
     ~AjudaSegundoPlano() override;
 
@@ -27,6 +31,8 @@ protected:
     std::string nativeClassName() const override { return "AjudaSegundoPlano"; }
 
 private:
+    // The first time the panel itself is added: its content and button.
+    void adicionado(ambrel::Event& e);
     // Asks its owner to close it.
     void fecha();
 

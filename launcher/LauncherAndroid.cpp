@@ -331,10 +331,9 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     TelemetriaApp::inicia(stage(), jogo, PORTAL(), base);
     // 4. Errors thrown by the shell's or the game's code are not the
     //    launcher's to show.
-    jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
-        UncaughtErrorEvent::UNCAUGHT_ERROR,
-        listener<UncaughtErrorEvent>([](UncaughtErrorEvent& e) { e.preventDefault(); }));
     auto eu = self<LauncherAndroid>();
+    jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
+        UncaughtErrorEvent::UNCAUGHT_ERROR, Function::bind(eu, &LauncherAndroid::calaErroDoJogo));
     // 5. Initialisation.
     jogo->contentLoaderInfo()->addEventListener(Event::INIT, Function::bind(eu, &LauncherAndroid::quandoJogoInicia));
     // 6. Load error.
@@ -346,15 +345,17 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
     // 12. The hardware-3D decision; only its answer (at once, or after a
     //     probe of at most 5000 ms) loads the shell. A game start replaced
     //     meanwhile loads nothing.
+    auto self = weakSelf<LauncherAndroid>();
     std::weak_ptr<Loader> cedo = jogo;
-    auto eu2 = weakSelf<LauncherAndroid>();
-    MotorAndroid::decide(stage(), [eu2, cedo, bytes, contexto] {
-        auto s = eu2.lock();
+    MotorAndroid::decide(stage(), [self, cedo, bytes, contexto] {
+        auto s = self.lock();
         auto j = cedo.lock();
         if (!s || !j || s->_jogo != j) return;
         j->loadBytes(bytes, contexto);
     });
 }
+
+void LauncherAndroid::calaErroDoJogo(UncaughtErrorEvent& e) { e.preventDefault(); }
 
 bool LauncherAndroid::doJogoAtual(const Event& e) const {
     // A notice of a loader that was replaced or dropped in the meantime is

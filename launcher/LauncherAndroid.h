@@ -19,6 +19,7 @@ class Event;
 class IOErrorEvent;
 class Loader;
 class LoaderContext;
+class UncaughtErrorEvent;
 class ByteArray;
 } // namespace ambrel
 
@@ -120,6 +121,7 @@ private:
     bool doJogoAtual(const ambrel::Event& e) const;
     void quandoJogoInicia(ambrel::Event& e);
     void quandoJogoFalha(ambrel::IOErrorEvent& e);
+    void calaErroDoJogo(ambrel::UncaughtErrorEvent& e);
     void aoIniciarJogo();
     void falhaJogo(const std::string& motivo);
     void montaBotao();
@@ -170,6 +172,10 @@ private:
     };
     void segue(const std::shared_ptr<DecisaoPrecarga>& decisao);
     void terminaPrecarga(const std::shared_ptr<DecisaoPrecarga>& decisao, bool pulou);
+    // The downloader's and the panel's notices.
+    void progressoPrecarga(ambrel::Event& e);
+    void fimPrecarga(ambrel::Event& e);
+    void pulaPrecarga(ambrel::Event& e);
     std::shared_ptr<DecisaoPrecarga> _decisao;
     std::shared_ptr<PedidoLimitado> _pedidoPrecarga;
     double _listaPedidaEm = -1;

@@ -78,25 +78,31 @@ void LauncherAndroid::comecaPrecarga(const ListaPrecarga& lista) {
     auto painel = PainelPrecarga::cria(baixador->bytesTotal() / 1048576);
     _precarga = baixador;
     _painelPrecarga = painel;
-    auto self = weakSelf<LauncherAndroid>();
-    std::weak_ptr<TavPrecarga> fracoBaixador = baixador;
-    std::weak_ptr<PainelPrecarga> fracoPainel = painel;
-    baixador->addEventListener(TavPrecarga::PROGRESSO, Function::make([fracoBaixador, fracoPainel] {
-                                   auto b = fracoBaixador.lock();
-                                   auto p = fracoPainel.lock();
-                                   if (b && p) p->atualiza(b->feitos(), b->n(), b->bytesFeitos(), b->bytesTotal());
-                               }));
-    baixador->addEventListener(TavPrecarga::FIM, Function::make([self, decisao, fracoBaixador] {
-                                   auto s = self.lock();
-                                   auto b = fracoBaixador.lock();
-                                   if (s && b && !b->cancelada()) s->terminaPrecarga(decisao, false);
-                               }));
-    painel->addEventListener(PainelPrecarga::PULAR, Function::make([self, decisao] {
-                                 if (auto s = self.lock()) s->terminaPrecarga(decisao, true);
-                             }));
+    auto eu = self<LauncherAndroid>();
+    baixador->addEventListener(TavPrecarga::PROGRESSO, Function::bind(eu, &LauncherAndroid::progressoPrecarga));
+    baixador->addEventListener(TavPrecarga::FIM, Function::bind(eu, &LauncherAndroid::fimPrecarga));
+    painel->addEventListener(PainelPrecarga::PULAR, Function::bind(eu, &LauncherAndroid::pulaPrecarga));
     _tela->mostraAviso(painel);
     painel->atualiza(0, baixador->n(), 0, baixador->bytesTotal());
     baixador->inicia();
+}
+
+// The downloader and panel of an earlier decision report nothing: whatever
+// ends a decision is the current one's.
+void LauncherAndroid::progressoPrecarga(Event& e) {
+    auto baixador = _precarga;
+    if (!baixador || e.currentTarget() != baixador || !_painelPrecarga) return;
+    _painelPrecarga->atualiza(baixador->feitos(), baixador->n(), baixador->bytesFeitos(), baixador->bytesTotal());
+}
+
+void LauncherAndroid::fimPrecarga(Event& e) {
+    if (!_precarga || e.currentTarget() != _precarga || _precarga->cancelada()) return;
+    terminaPrecarga(_decisao, false);
+}
+
+void LauncherAndroid::pulaPrecarga(Event& e) {
+    if (!_painelPrecarga || e.currentTarget() != _painelPrecarga) return;
+    terminaPrecarga(_decisao, true);
 }
 
 void LauncherAndroid::terminaPrecarga(const std::shared_ptr<DecisaoPrecarga>& decisao, bool pulou) {

@@ -5,14 +5,18 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
+#include "platform/movie/TagWalker.h"
+#include "platform/movie/Tags.h"
 #include "platform/util/Errors.h"
 #include "platform/util/Json.h"
 #include "platform/util/Text.h"
 #include "platform/util/Zlib.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace launcher {
 
@@ -22,10 +26,8 @@ using util::ByteView;
 
 namespace {
 
-constexpr std::uint16_t kCodeBlock = 82;
-constexpr std::uint16_t kEnd = 0;
-// Code 82 with the length field 63: a 32-bit length follows.
-constexpr std::uint16_t kLongCodeBlockHeader = (kCodeBlock << 6) | 63;
+// A code block's header in the long form: a 32-bit length follows.
+constexpr std::uint16_t kLongCodeBlockHeader = (tags::CodeBlock << 6) | tags::LongLength;
 
 std::optional<TabelaModulos>& tabelaAtual() {
     static std::optional<TabelaModulos> t;
@@ -74,13 +76,144 @@ std::optional<Bytes> fatia(const nlohmann::json& v, ByteView blob) {
     return std::nullopt;
 }
 
+// A movie of a module, opened: its version byte, its inflated body and where
+// the body's tags begin.
+struct Aberto {
+    std::uint8_t versao = 0;
+    Bytes corpo;
+    std::size_t inicioTags = 0;
+};
+
+// Only a compressed movie is opened. Inflation stops at the length the header
+// declares and at the limit, so a small hostile module cannot claim a huge
+// buffer.
+std::optional<Aberto> abre(ByteView filme) {
+    if (filme.size() < 8 || filme[0] != 'C' || filme[1] != 'W' || filme[2] != 'S') return std::nullopt;
+    const std::uint64_t declarado = le32(filme, 4);
+    if (declarado < 8 || declarado > ModuloMapaAndroid::LIMITE_FILME) return std::nullopt;
+    Aberto a;
+    a.versao = filme[3];
+    try {
+        // Not reserved up front: a few hostile bytes claiming 256 MiB get
+        // only as much memory as they really inflate to.
+        a.corpo = util::inflate(filme.subspan(8), static_cast<std::size_t>(declarado - 8));
+    } catch (const util::ZlibError&) {
+        return std::nullopt;
+    }
+    // A body of another length than declared is no movie the platform loads.
+    const std::uint64_t tamanho = a.corpo.size();
+    if (tamanho != declarado - 8 || tamanho < 1) return std::nullopt;
+    // Frame rectangle, frame rate, frame count.
+    const std::uint64_t h = (5 + 4 * std::uint64_t(a.corpo[0] >> 3) + 7) / 8 + 4;
+    if (h > tamanho) return std::nullopt;
+    a.inicioTags = static_cast<std::size_t>(h);
+    return a;
+}
+
+// A code block whose row's old code bytes it carries. Offsets are in the body.
 struct Encontro {
-    std::string nome;
+    const Substituicao* linha = nullptr;
     std::size_t inicioTag = 0;  // the tag's header
     std::size_t inicioNome = 0; // its flags: flags, name and zero byte are kept
     std::size_t inicioCodigo = 0;
     std::size_t fim = 0;
 };
+
+struct Varredura {
+    std::vector<Encontro> encontros;
+    std::set<std::string> encontrados;
+    std::size_t fimFilme = 0; // past the end tag: what a rebuilt movie keeps
+};
+
+// A code block's name (hexadecimal) and where its code bytes begin; none
+// when its body has no room for the flags or the name no zero byte, since
+// then there are no code bytes to compare and nothing a rebuilt tag could
+// keep as it was.
+std::optional<std::pair<std::string, std::size_t>> nomeDoBloco(const TagView& t) {
+    if (t.length < 4) return std::nullopt;
+    auto nomeEResto = t.body.subspan(4);
+    auto zero = std::find(nomeEResto.begin(), nomeEResto.end(), std::uint8_t(0));
+    if (zero == nomeEResto.end()) return std::nullopt;
+    auto tamanhoNome = static_cast<std::size_t>(zero - nomeEResto.begin());
+    return std::pair{hex(nomeEResto.first(tamanhoNome)), t.bodyOffset() + 4 + tamanhoNome + 1};
+}
+
+// The first block of each row's name whose code bytes are the row's old
+// ones. Any malformed tag, up to the end tag, gives up on the whole movie.
+std::optional<Varredura> procuraBlocos(const LinhasModulo& linhas, const Aberto& filme) {
+    Varredura v;
+    TagWalker walk(filme.corpo, filme.inicioTags);
+    for (const TagView& t : walk) {
+        if (t.code != tags::CodeBlock) continue;
+        auto bloco = nomeDoBloco(t);
+        if (!bloco) return std::nullopt;
+        auto& [nome, inicioCodigo] = *bloco;
+        auto linha = linhas.find(nome);
+        if (linha == linhas.end() || v.encontrados.count(nome)) continue;
+        auto codigoAtual = ByteView(filme.corpo).subspan(inicioCodigo, t.end() - inicioCodigo);
+        const auto& o = linha->second.o;
+        if (!std::equal(o.begin(), o.end(), codigoAtual.begin(), codigoAtual.end())) continue;
+        v.encontrados.insert(nome);
+        v.encontros.push_back({&linha->second, t.offset, t.bodyOffset(), inicioCodigo, t.end()});
+    }
+    if (!walk.ended()) return std::nullopt;
+    v.fimFilme = walk.position();
+    return v;
+}
+
+// The blocks replaced: those whose row's required blocks were all found
+// (whether or not their own rows are kept).
+std::vector<const Encontro*> trocas(const Varredura& v) {
+    std::vector<const Encontro*> mantidos;
+    for (const auto& e : v.encontros) {
+        bool completo = true;
+        for (const auto& r : e.linha->requer)
+            if (!v.encontrados.count(r)) completo = false;
+        if (completo) mantidos.push_back(&e);
+    }
+    return mantidos;
+}
+
+// The rebuilt body's length, in 64-bit arithmetic, before anything is
+// copied; none when a tag outgrows 32 bits or the movie the limit.
+std::optional<std::uint64_t> tamanhoRefeito(const std::vector<const Encontro*>& mantidos, std::uint64_t fimFilme) {
+    std::uint64_t novoTamanho = fimFilme;
+    for (const auto* e : mantidos) {
+        const std::uint64_t tagNova = (e->inicioCodigo - e->inicioNome) + e->linha->n.size();
+        if (tagNova > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+        novoTamanho = novoTamanho - (e->fim - e->inicioTag) + 6 + tagNova;
+    }
+    if (novoTamanho + 8 > ModuloMapaAndroid::LIMITE_FILME) return std::nullopt;
+    return novoTamanho;
+}
+
+// The uncompressed movie: the body up to its end tag with each replaced
+// block's tag rebuilt around the row's new code.
+Bytes refaz(const Aberto& filme, const std::vector<const Encontro*>& mantidos, std::uint64_t novoTamanho,
+            std::size_t fimFilme) {
+    Bytes saida;
+    saida.reserve(static_cast<std::size_t>(novoTamanho + 8));
+    saida.insert(saida.end(), {'F', 'W', 'S', filme.versao});
+    poe32(saida, static_cast<std::uint32_t>(novoTamanho + 8));
+    auto copia = [&](std::size_t de, std::size_t ate) {
+        saida.insert(saida.end(), filme.corpo.begin() + static_cast<std::ptrdiff_t>(de),
+                     filme.corpo.begin() + static_cast<std::ptrdiff_t>(ate));
+    };
+    copia(0, filme.inicioTags);
+    std::size_t atual = filme.inicioTags;
+    for (const auto* e : mantidos) {
+        const auto& n = e->linha->n;
+        copia(atual, e->inicioTag);
+        // Always the long header, whatever the new length.
+        poe16(saida, kLongCodeBlockHeader);
+        poe32(saida, static_cast<std::uint32_t>((e->inicioCodigo - e->inicioNome) + n.size()));
+        copia(e->inicioNome, e->inicioCodigo);
+        saida.insert(saida.end(), n.begin(), n.end());
+        atual = e->fim;
+    }
+    copia(atual, fimFilme);
+    return saida;
+}
 
 } // namespace
 
@@ -134,118 +267,17 @@ std::optional<std::string> nomeDoModulo(std::string_view url) {
 }
 
 std::optional<Bytes> remendaModulo(const LinhasModulo& linhas, ByteView filme) {
-    if (linhas.empty() || filme.size() < 8 || filme[0] != 'C' || filme[1] != 'W' || filme[2] != 'S')
-        return std::nullopt;
-    // Inflation stops at the length the header declares and at the limit,
-    // so a small hostile module cannot claim a huge buffer.
-    const std::uint64_t declarado = le32(filme, 4);
-    if (declarado < 8 || declarado > ModuloMapaAndroid::LIMITE_FILME) return std::nullopt;
-    Bytes corpo;
-    try {
-        // Not reserved up front: a few hostile bytes claiming 256 MiB get
-        // only as much memory as they really inflate to.
-        corpo = util::inflate(filme.subspan(8), static_cast<std::size_t>(declarado - 8));
-    } catch (const util::ZlibError&) {
-        return std::nullopt;
-    }
-    // A body of another length than declared is no movie the platform loads.
-    const std::uint64_t tamanho = corpo.size();
-    if (tamanho != declarado - 8 || tamanho < 1) return std::nullopt;
-    // Frame rectangle, frame rate, frame count.
-    const std::uint64_t h = (5 + 4 * std::uint64_t(corpo[0] >> 3) + 7) / 8 + 4;
-    if (h > tamanho) return std::nullopt;
-
-    std::vector<Encontro> encontros;
-    std::set<std::string> encontrados;
-    std::uint64_t pos = h;
-    std::uint64_t fimFilme = 0;
-    bool terminou = false;
-    while (pos + 2 <= tamanho) {
-        const std::uint16_t cabeca = std::uint16_t(corpo[pos] | (corpo[pos + 1] << 8));
-        const std::uint16_t codigo = cabeca >> 6;
-        std::uint64_t comprimento = cabeca & 0x3f;
-        std::uint64_t tamCabeca = 2;
-        if (comprimento == 63) {
-            if (pos + 6 > tamanho) return std::nullopt;
-            comprimento = le32(corpo, static_cast<std::size_t>(pos + 2));
-            tamCabeca = 6;
-        }
-        const std::uint64_t fim = pos + tamCabeca + comprimento;
-        if (fim > tamanho) return std::nullopt;
-        if (codigo == kCodeBlock) {
-            const std::uint64_t inicioFlags = pos + tamCabeca;
-            if (inicioFlags + 4 > fim) return std::nullopt;
-            const std::uint64_t inicioNome = inicioFlags + 4;
-            std::uint64_t zero = inicioNome;
-            while (zero < fim && corpo[zero] != 0) ++zero;
-            // A name without its zero byte has no code bytes to compare and
-            // nothing a rebuilt tag could keep as it was.
-            if (zero >= fim) return std::nullopt;
-            auto nome = hex(ByteView(corpo).subspan(static_cast<std::size_t>(inicioNome),
-                                                    static_cast<std::size_t>(zero - inicioNome)));
-            auto linha = linhas.find(nome);
-            if (linha != linhas.end() && !encontrados.count(nome)) {
-                const std::uint64_t inicioCodigo = zero + 1;
-                ByteView codigoAtual = ByteView(corpo).subspan(static_cast<std::size_t>(inicioCodigo),
-                                                               static_cast<std::size_t>(fim - inicioCodigo));
-                const auto& o = linha->second.o;
-                if (codigoAtual.size() == o.size() && std::equal(o.begin(), o.end(), codigoAtual.begin())) {
-                    encontrados.insert(nome);
-                    encontros.push_back({nome, static_cast<std::size_t>(pos), static_cast<std::size_t>(inicioFlags),
-                                         static_cast<std::size_t>(inicioCodigo), static_cast<std::size_t>(fim)});
-                }
-            }
-        }
-        pos = fim;
-        if (codigo == kEnd) {
-            terminou = true;
-            fimFilme = fim;
-            break;
-        }
-    }
-    if (!terminou) return std::nullopt;
-
-    std::vector<const Encontro*> mantidos;
-    for (const auto& e : encontros) {
-        bool completo = true;
-        for (const auto& r : linhas.at(e.nome).requer)
-            if (!encontrados.count(r)) completo = false;
-        if (completo) mantidos.push_back(&e);
-    }
+    if (linhas.empty()) return std::nullopt;
+    auto aberto = abre(filme);
+    if (!aberto) return std::nullopt;
+    auto achados = procuraBlocos(linhas, *aberto);
+    if (!achados) return std::nullopt;
+    auto mantidos = trocas(*achados);
     if (mantidos.empty()) return std::nullopt;
-
-    // The rebuilt length, in 64-bit arithmetic, before anything is copied.
-    std::uint64_t novoTamanho = fimFilme;
-    for (const auto* e : mantidos) {
-        const std::uint64_t tagNova = (e->inicioCodigo - e->inicioNome) + linhas.at(e->nome).n.size();
-        if (tagNova > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-        novoTamanho = novoTamanho - (e->fim - e->inicioTag) + 6 + tagNova;
-    }
-    if (novoTamanho + 8 > ModuloMapaAndroid::LIMITE_FILME) return std::nullopt;
-
-    Bytes saida;
-    saida.reserve(static_cast<std::size_t>(novoTamanho + 8));
-    saida.insert(saida.end(), {'F', 'W', 'S', filme[3]});
-    poe32(saida, static_cast<std::uint32_t>(novoTamanho + 8));
-    std::size_t atual = 0;
-    auto copia = [&](std::size_t de, std::size_t ate) {
-        saida.insert(saida.end(), corpo.begin() + static_cast<std::ptrdiff_t>(de),
-                     corpo.begin() + static_cast<std::ptrdiff_t>(ate));
-    };
-    copia(0, static_cast<std::size_t>(h));
-    atual = static_cast<std::size_t>(h);
-    for (const auto* e : mantidos) {
-        const auto& n = linhas.at(e->nome).n;
-        copia(atual, e->inicioTag);
-        // Always the long header, whatever the new length.
-        poe16(saida, kLongCodeBlockHeader);
-        poe32(saida, static_cast<std::uint32_t>((e->inicioCodigo - e->inicioNome) + n.size()));
-        copia(e->inicioNome, e->inicioCodigo);
-        saida.insert(saida.end(), n.begin(), n.end());
-        atual = e->fim;
-    }
-    copia(atual, static_cast<std::size_t>(fimFilme));
-    if (saida.size() != novoTamanho + 8) return std::nullopt;
+    auto novoTamanho = tamanhoRefeito(mantidos, achados->fimFilme);
+    if (!novoTamanho) return std::nullopt;
+    auto saida = refaz(*aberto, mantidos, *novoTamanho, achados->fimFilme);
+    if (saida.size() != *novoTamanho + 8) return std::nullopt;
     return saida;
 }
 

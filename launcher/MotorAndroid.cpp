@@ -26,23 +26,17 @@ bool& veredito() {
 
 // One probe of a 3D layer. Only its first outcome counts; a context that
 // arrives after that (past the time-out, after an error) is released at once.
-class Sonda : public std::enable_shared_from_this<Sonda> {
+class Sonda : public Object {
 public:
     Sonda(std::shared_ptr<Stage3D> camada, std::function<void()> pronto)
         : camada_(std::move(camada)), pronto_(std::move(pronto)) {}
 
     // False when the request threw (the outcome is then already given).
     void comeca() {
-        std::weak_ptr<Sonda> w = weak_from_this();
-        criado_ = listener<Event>([w](Event&) {
-            if (auto s = w.lock()) s->criado();
-        });
-        erro_ = listener<ErrorEvent>([w](ErrorEvent&) {
-            if (auto s = w.lock()) s->termina(false);
-        });
-        camada_->addEventListener(Stage3D::CONTEXT3D_CREATE, criado_);
-        camada_->addEventListener(ErrorEvent::ERROR, erro_);
-        limite_ = Timer::once(MotorAndroid::LIMITE_MS, [w] {
+        auto eu = self<Sonda>();
+        camada_->addEventListener(Stage3D::CONTEXT3D_CREATE, Function::bind(eu, &Sonda::criado));
+        camada_->addEventListener(ErrorEvent::ERROR, Function::bind(eu, &Sonda::falhou));
+        limite_ = Timer::once(MotorAndroid::LIMITE_MS, [w = weakSelf<Sonda>()] {
             if (auto s = w.lock()) s->termina(false);
         });
         try {
@@ -71,6 +65,8 @@ private:
         termina(hw);
     }
 
+    void falhou() { termina(false); }
+
     void termina(bool resultado) {
         if (acabou_) return;
         acabou_ = true;
@@ -79,7 +75,7 @@ private:
         if (auto c = camada_->context3D()) tentaPasso("releasing the probed 3D context", [&] { c->dispose(false); });
         if (!resultado) {
             // The request may still be answered: stay to release that context.
-            camada_->removeEventListener(ErrorEvent::ERROR, erro_);
+            camada_->removeEventListener(ErrorEvent::ERROR, Function::bind(self<Sonda>(), &Sonda::falhou));
         } else {
             solta();
         }
@@ -90,13 +86,13 @@ private:
     }
 
     void solta() {
-        camada_->removeEventListener(Stage3D::CONTEXT3D_CREATE, criado_);
-        camada_->removeEventListener(ErrorEvent::ERROR, erro_);
+        auto eu = self<Sonda>();
+        camada_->removeEventListener(Stage3D::CONTEXT3D_CREATE, Function::bind(eu, &Sonda::criado));
+        camada_->removeEventListener(ErrorEvent::ERROR, Function::bind(eu, &Sonda::falhou));
     }
 
     std::shared_ptr<Stage3D> camada_;
     std::function<void()> pronto_;
-    FunctionRef criado_, erro_;
     std::shared_ptr<Timer> limite_;
     bool acabou_ = false;
 };

@@ -207,53 +207,58 @@ std::pair<std::string, std::string> validadores(const Value& headers) {
 
 // --- reads ---
 
-struct Leitura {
+// A read of an entry's data file. The stream is the read: it listens to
+// itself (its bindings hold it weakly), the frame loop owns it while it has
+// work, and nothing owns it back.
+struct Leitura : FileStream {
     Entrada entrada;
     FunctionRef cb;
     bool valida = false;
     int geracao = 0;
     double inicio = 0;
     bool feito = false;
+
+    void chegou() { termina(true); }
+    void falhou() { termina(false); }
+    void termina(bool chegou);
 };
 
-// The stream owns its listeners and so the read; the frame loop owns the
-// stream while it has work, and nothing owns it back.
-void terminaLeitura(const std::shared_ptr<Leitura>& l, const FileStreamRef& stream, bool chegou) {
-    if (l->feito || !stream) return;
-    l->feito = true;
+void Leitura::termina(bool chegou) {
+    if (feito) return;
+    feito = true;
     std::shared_ptr<ByteArray> bytes;
     if (chegou) {
         tentaPasso("disk cache: reading a data file", [&] {
-            auto lidos = stream->readBytes();
-            if (lidos.size() == l->entrada.metadados.tamanho) bytes = std::make_shared<ByteArray>(std::move(lidos));
+            auto lidos = readBytes();
+            if (lidos.size() == entrada.metadados.tamanho) bytes = std::make_shared<ByteArray>(std::move(lidos));
         });
     }
-    tentaPasso("disk cache: closing a data file", [&] { stream->close(); });
-    stream->removeAllListeners();
+    tentaPasso("disk cache: closing a data file", [&] { close(); });
+    removeAllListeners();
 
     auto& e = estado();
-    bool destaVez = e.geracao == l->geracao;
+    bool destaVez = e.geracao == geracao;
     if (destaVez) {
         ++e.contadores.leituras;
-        e.contadores.msLeituras += static_cast<std::int64_t>(agora() - l->inicio);
+        e.contadores.msLeituras += static_cast<std::int64_t>(agora() - inicio);
     }
     // A copy stored under an md5 version has exactly those bytes; anything
     // else is a damaged file, which goes to the network and is not offered
     // again.
-    const auto& md5 = l->entrada.metadados.versao;
+    const auto& md5 = entrada.metadados.versao;
     if (bytes && versaoMd5(md5) && !bytesTemMd5(bytes->bytes, md5)) {
-        esqueceMetadados(l->entrada);
+        esqueceMetadados(entrada);
         bytes.reset();
     }
     if (bytes && destaVez) {
-        if (l->valida) {
-            e.validados.insert(l->entrada.chave.texto);
+        if (valida) {
+            e.validados.insert(entrada.chave.texto);
             ++e.contadores.revalidados;
         } else {
             ++e.contadores.acertos;
         }
     }
-    l->cb->callGuarded({bytes ? Value(bytes) : Value::null()});
+    cb->callGuarded({bytes ? Value(bytes) : Value::null()});
 }
 
 bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
@@ -264,19 +269,15 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
     l->cb = cb;
     l->valida = valida;
     l->geracao = e.geracao;
-    auto stream = std::make_shared<FileStream>();
-    std::weak_ptr<FileStream> fraco = stream;
     bool aberto = tentaPasso("disk cache: opening a data file", [&] {
         ExecutionContext::Scope escopo(e.contexto);
-        stream->addEventListener(Event::COMPLETE,
-                                 Function::make([l, fraco] { terminaLeitura(l, fraco.lock(), true); }));
-        stream->addEventListener(IOErrorEvent::IO_ERROR,
-                                 Function::make([l, fraco] { terminaLeitura(l, fraco.lock(), false); }));
+        l->addEventListener(Event::COMPLETE, Function::bind(l, &Leitura::chegou));
+        l->addEventListener(IOErrorEvent::IO_ERROR, Function::bind(l, &Leitura::falhou));
         l->inicio = agora();
-        stream->openAsync(l->entrada.dados, FileMode::Read);
+        l->openAsync(l->entrada.dados, FileMode::Read);
     });
     if (!aberto) {
-        stream->removeAllListeners();
+        l->removeAllListeners();
         return false;
     }
     return true;
@@ -284,8 +285,8 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
 
 // --- stores ---
 
-// Owned by its stream's listeners, as a read is.
-struct Gravacao {
+// A store of an entry's data file; the stream is the store, as it is the read.
+struct Gravacao : FileStream {
     std::uint64_t serial = 0;
     std::string lugar;
     std::string caminhoDados; // on disk, taken once: the handlers must not throw
@@ -296,6 +297,10 @@ struct Gravacao {
     std::string textoMeta;
     std::uint64_t tamanho = 0;
     bool feito = false;
+
+    void escrita() { termina(true); }
+    void falhou() { termina(false); }
+    void termina(bool escrita);
 };
 
 void descartaTemporario(const Gravacao& g) {
@@ -304,31 +309,31 @@ void descartaTemporario(const Gravacao& g) {
     });
 }
 
-void terminaGravacao(const std::shared_ptr<Gravacao>& g, bool escrita) {
-    if (g->feito) return;
-    g->feito = true;
+void Gravacao::termina(bool escrita) {
+    if (feito) return;
+    feito = true;
     auto& e = estado();
     auto& curso = emCurso();
-    curso.temporarios.erase(g->caminhoTemporario);
-    auto it = curso.gravacoes.find(g->caminhoDados);
-    bool atual = it != curso.gravacoes.end() && it->second == g->serial;
+    curso.temporarios.erase(caminhoTemporario);
+    auto it = curso.gravacoes.find(caminhoDados);
+    bool atual = it != curso.gravacoes.end() && it->second == serial;
     if (atual) curso.gravacoes.erase(it);
     if (!escrita || !atual) {
-        descartaTemporario(*g);
+        descartaTemporario(*this);
         return;
     }
     std::uint64_t antigo = 0;
     bool noLugar = tentaPasso("disk cache: putting a data file in place", [&] {
-        if (g->dados->exists() && !g->dados->isDirectory()) antigo = g->dados->size();
-        g->temporario->moveTo(*g->dados, true);
+        if (dados->exists() && !dados->isDirectory()) antigo = dados->size();
+        temporario->moveTo(*dados, true);
     });
     if (!noLugar) {
-        descartaTemporario(*g);
+        descartaTemporario(*this);
         return;
     }
-    tentaPasso("disk cache: writing an entry's metadata", [&] { writeFileAtomic(*g->meta, g->textoMeta); });
-    if (e.pasta && e.lugar == g->lugar) {
-        e.uso = e.uso + g->tamanho > antigo ? e.uso + g->tamanho - antigo : 0;
+    tentaPasso("disk cache: writing an entry's metadata", [&] { writeFileAtomic(*meta, textoMeta); });
+    if (e.pasta && e.lugar == lugar) {
+        e.uso = e.uso + tamanho > antigo ? e.uso + tamanho - antigo : 0;
         gravaUsoDepois();
     }
 }
@@ -362,17 +367,16 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     if (g->meta->exists()) g->meta->deleteFile();
     g->dados->parent()->createDirectory();
 
-    auto stream = std::make_shared<FileStream>();
     bool comecou = tentaPasso("disk cache: writing a data file", [&] {
         ExecutionContext::Scope escopo(e.contexto);
-        stream->addEventListener(Event::CLOSE, Function::make([g] { terminaGravacao(g, true); }));
-        stream->addEventListener(IOErrorEvent::IO_ERROR, Function::make([g] { terminaGravacao(g, false); }));
-        stream->openAsync(g->temporario, FileMode::Write);
-        stream->writeBytes(bytes.bytes); // the one copy: the caller may hand its buffer on
-        stream->close();
+        g->addEventListener(Event::CLOSE, Function::bind(g, &Gravacao::escrita));
+        g->addEventListener(IOErrorEvent::IO_ERROR, Function::bind(g, &Gravacao::falhou));
+        g->openAsync(g->temporario, FileMode::Write);
+        g->writeBytes(bytes.bytes); // the one copy: the caller may hand its buffer on
+        g->close();
     });
     if (!comecou) {
-        stream->removeAllListeners();
+        g->removeAllListeners();
         return;
     }
     emCurso().gravacoes[g->caminhoDados] = g->serial;

@@ -7,20 +7,17 @@
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
 #include "launcher/TavCacheDisco.h"
+#include "launcher/TelemetriaFila.h"
+#include "launcher/TelemetriaJogo.h"
 
 #include "platform/app/Capabilities.h"
 #include "platform/app/NativeApplication.h"
 #include "platform/app/ProcessMemory.h"
-#include "platform/core/ApplicationDomain.h"
-#include "platform/core/ClassDef.h"
-#include "platform/core/Errors.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
-#include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/loader/Loader.h"
-#include "platform/loader/LoaderInfo.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Json.h"
 #include "platform/util/Random.h"
@@ -30,21 +27,25 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 
 namespace launcher {
 
 using namespace ambrel;
+using namespace telemetria;
 using nlohmann::json;
 
 namespace {
 
-// A batch of the queue; `serie` tells a batch from a later one with the
-// same content (it is not saved).
-struct Lote {
-    json corpo;
-    std::uint64_t serie = 0;
-    std::size_t bytes = 0; // its JSON's length; 0 = to be measured
+// The owner of telemetry's listeners, for the process: they are bindings of
+// its methods (removed with fresh ones), and it holds no state of its own.
+class Ouvintes : public Object {
+public:
+    void quadro() { TelemetriaApp::quadro(); }
+    void tique() { TelemetriaApp::tique(); }
+    void desativa();
+    void ativa();
+    void sai();
+    void erro(UncaughtErrorEvent& ev) { TelemetriaApp::erro(mensagemDe(ev)); }
 };
 
 struct Estado {
@@ -53,15 +54,12 @@ struct Estado {
     bool filaLida = false;
     int abrupta = 0;
     std::weak_ptr<Stage> palco;
-    FunctionRef ouvinteQuadro, ouvinteDesativa, ouvinteAtiva, ouvinteSaida, ouvinteErro;
+    std::shared_ptr<Ouvintes> ouvintes;
     std::shared_ptr<Timer> relogio;
     std::shared_ptr<Timer> custo;
     bool custoAgendado = false;
-    std::deque<Lote> fila;
-    std::uint64_t proximaSerie = 1;
+    FilaTelemetria fila;
     std::shared_ptr<PedidoLimitado> envio;
-    std::uint64_t serieEnviada = 0; // 0: none in flight
-    std::string fichasGravadas;
 
     // --- for the game start ---
     bool iniciada = false;
@@ -85,7 +83,7 @@ struct Estado {
     std::string cena = "CARREGANDO";
     std::string janela;
     double entrada = -1;
-    ClassRef classeCena, classeBatalha, classeAjustes, classeEspaco;
+    ClassesJogo classes;
     struct Erro {
         int n;
         std::string c, m;
@@ -188,142 +186,6 @@ json fatosIniciais() {
     return ini;
 }
 
-std::size_t registrosNaFila() {
-    std::size_t n = 0;
-    for (auto& l : st().fila) n += l.corpo["m"].size();
-    return n;
-}
-
-// A queue element read back from disk is a batch only with these members.
-bool eLote(const json& b) {
-    if (!b.is_object()) return false;
-    auto s = b.find("s");
-    auto m = b.find("m");
-    auto er = b.find("e");
-    if (s == b.end() || !s->is_string() || m == b.end() || !m->is_array() || er == b.end() || !er->is_array())
-        return false;
-    auto ini = b.find("ini");
-    return ini == b.end() || ini->is_object();
-}
-
-void gravaFila() {
-    auto& e = st();
-    json arquivo = json::array();
-    json fichas = json::object();
-    for (auto& l : e.fila) {
-        json b = l.corpo;
-        if (auto ini = b.find("ini"); ini != b.end() && ini->is_object()) {
-            if (auto f = ini->find("ficha"); f != ini->end()) {
-                if (f->is_string()) fichas[b["s"].get<std::string>()] = *f;
-                ini->erase(f);
-            }
-        }
-        arquivo.push_back(std::move(b));
-    }
-    tentaPasso("saving the telemetry queue",
-               [&] { Armazem::gravaArmazenamento(TelemetriaApp::ARQUIVO_FILA, util::Json::dump(arquivo)); });
-    auto texto = util::Json::dump(fichas);
-    if (texto == e.fichasGravadas) return;
-    tentaPasso("saving the telemetry tokens", [&] {
-        if (!Armazem::seguroSuportado()) return;
-        Armazem::gravaItem(TelemetriaApp::ITEM_FICHAS, texto);
-        e.fichasGravadas = texto;
-    });
-}
-
-void carregaFila() {
-    auto& e = st();
-    tentaPasso("reading the telemetry queue", [&] {
-        auto tamanho = Armazem::tamanhoArmazenamento(TelemetriaApp::ARQUIVO_FILA);
-        if (!tamanho || *tamanho >= TelemetriaApp::LEITURA_FILA_MAX) return;
-        auto texto = Armazem::leArmazenamento(TelemetriaApp::ARQUIVO_FILA);
-        if (!texto) return;
-        auto doc = util::Json::parse(*texto);
-        if (!doc || !doc->is_array()) return;
-        json fichas = json::object();
-        tentaPasso("reading the telemetry tokens", [&] {
-            if (!Armazem::seguroSuportado()) return;
-            auto t = Armazem::leItem(TelemetriaApp::ITEM_FICHAS);
-            if (!t) return;
-            auto f = util::Json::parse(*t);
-            if (f && f->is_object()) {
-                fichas = *f;
-                e.fichasGravadas = *t;
-            }
-        });
-        for (auto& b : *doc) {
-            if (!eLote(b)) continue;
-            if (auto ini = b.find("ini"); ini != b.end()) {
-                auto f = fichas.find(b["s"].get<std::string>());
-                if (f != fichas.end() && f->is_string()) (*ini)["ficha"] = *f;
-            }
-            e.fila.push_back({b, e.proximaSerie++});
-        }
-    });
-}
-
-void empacotaFila() {
-    auto& e = st();
-    std::size_t ir = 0, ie = 0;
-    while (ir < e.registrosProntos.size() || ie < e.errosProntos.size()) {
-        Lote* alvo = nullptr;
-        if (!e.fila.empty()) {
-            auto& ultimo = e.fila.back();
-            bool emEnvio = e.serieEnviada != 0 && ultimo.serie == e.serieEnviada;
-            if (!emEnvio && ultimo.corpo["s"] == e.id && ultimo.corpo["m"].size() < TelemetriaApp::LOTE_MINUTOS &&
-                ultimo.corpo["e"].size() < TelemetriaApp::LOTE_ERROS)
-                alvo = &ultimo;
-        }
-        if (!alvo) {
-            json b{{"s", e.id}, {"m", json::array()}, {"e", json::array()}};
-            if (!e.confirmados) b["ini"] = fatosIniciais();
-            e.fila.push_back({std::move(b), e.proximaSerie++});
-            alvo = &e.fila.back();
-        }
-        alvo->bytes = 0;
-        auto& m = alvo->corpo["m"];
-        auto& er = alvo->corpo["e"];
-        while (ir < e.registrosProntos.size() && m.size() < TelemetriaApp::LOTE_MINUTOS)
-            m.push_back(std::move(e.registrosProntos[ir++]));
-        while (ie < e.errosProntos.size() && er.size() < TelemetriaApp::LOTE_ERROS)
-            er.push_back(std::move(e.errosProntos[ie++]));
-    }
-    e.registrosProntos.clear();
-    e.errosProntos.clear();
-    while (e.fila.size() > 1 && registrosNaFila() > TelemetriaApp::MINUTOS_FILA_MAX) e.fila.pop_front();
-    // Batches of errors alone escape the record cap: the bytes cap holds
-    // them, so that a saved queue can always be read back.
-    std::deque<std::size_t> tamanhos;
-    std::size_t total = 2; // "[" and "]", then one comma between batches
-    for (auto& l : e.fila) {
-        if (l.bytes == 0) l.bytes = util::Json::dump(l.corpo).size();
-        tamanhos.push_back(l.bytes);
-        total += tamanhos.back() + (tamanhos.size() > 1 ? 1 : 0);
-    }
-    while (e.fila.size() > 1 && total > TelemetriaApp::FILA_BYTES_MAX) {
-        total -= tamanhos.front() + 1;
-        tamanhos.pop_front();
-        e.fila.pop_front();
-    }
-    gravaFila();
-}
-
-ObjectRef instancia(const ClassRef& c, const char* membro) {
-    if (!c) return nullptr;
-    return c->getStatic(membro).toObject();
-}
-
-DomainRef dominioDoJogo() {
-    auto j = st().jogo.lock();
-    if (!j) return nullptr;
-    return j->contentLoaderInfo()->applicationDomain();
-}
-
-ClassRef procura(ClassRef& guardada, const DomainRef& d, const char* nome) {
-    if (!guardada && d) guardada = d->findDefinition(nome);
-    return guardada;
-}
-
 void tomaCenaJanela(const std::string& cena, const std::string& janela) {
     auto& e = st();
     if (cena == e.cena && janela == e.janela) return;
@@ -332,54 +194,14 @@ void tomaCenaJanela(const std::string& cena, const std::string& janela) {
     e.atual = nullptr;
 }
 
-std::string janelaDe(const DomainRef& d) {
-    auto lm = d->findDefinition("com.quillsen.ui.LayerManager");
-    if (!lm) return "";
-    auto inst = lm->getStatic("Instance").toObject();
-    if (!inst) return "";
-    auto camada = callMember(inst, "getLayerByType", {Value(3)}).as<DisplayObjectContainer>();
-    if (!camada) return "";
-    for (int i = camada->numChildren() - 1; i >= 0; --i) {
-        auto filho = camada->getChildAt(i);
-        if (!filho || !filho->visible()) continue;
-        if (filho->qualifiedClassName().find("Frame") == std::string::npos) continue;
-        std::string nome;
-        for (unsigned char ch : filho->name()) {
-            if (std::isalnum(ch) || ch == '_' || ch == '.' || ch == ':' || ch == '$') nome += static_cast<char>(ch);
-            if (nome.size() == 80) break;
-        }
-        return nome;
-    }
-    return "";
-}
-
 void atualizaCena() {
     auto& e = st();
     std::string cena = e.cena, janela;
-    auto d = dominioDoJogo();
-    if (d) {
-        tentaPasso("reading the game's scene", [&] {
-            auto inst = instancia(procura(e.classeCena, d, "brevan.scene.SceneManager"), "instance");
-            if (!inst) return;
-            auto tipo = getMember(inst, "currentType");
-            if (tipo.isNullish()) return;
-            auto t = tipo.toString();
-            if (t.empty() || t == "EMPTY_SCENE") return;
-            cena = t;
-            if (e.entrada < 0) e.entrada = agora() - e.inicioJogo;
-        });
-        if (cena == "BATTLE_SCENE") {
-            tentaPasso("reading the battle type", [&] {
-                auto b = procura(e.classeBatalha, d, "battle.BattleManager");
-                if (!b) return;
-                auto inst = b->callStatic("getInstance").toObject();
-                if (!inst) return;
-                auto modelo = getMember(inst, "battleModel").toObject();
-                if (!modelo) return;
-                cena += "_" + std::to_string(getMember(modelo, "battleType").toInt32());
-            });
-        }
-        tentaPasso("reading the open window", [&] { janela = janelaDe(d); });
+    if (auto d = dominioDoJogo(e.jogo.lock())) {
+        auto lida = leCena(d, e.classes, e.cena);
+        if (lida.nomeada && e.entrada < 0) e.entrada = agora() - e.inicioJogo;
+        cena = lida.cena;
+        janela = lida.janela;
     }
     tomaCenaJanela(cena, janela);
 }
@@ -402,45 +224,17 @@ void amostra() {
     auto& e = st();
     acumuladorAtual();
     if (e.cena != "SPACE_SCENE") return;
-    auto d = dominioDoJogo();
+    auto d = dominioDoJogo(e.jogo.lock());
     if (!d) return;
-    tentaPasso("sampling the space map", [&] {
-        auto ajustes = instancia(procura(e.classeAjustes, d, "brevan.manager.SharedManager"), "instance");
-        auto espaco = instancia(procura(e.classeEspaco, d, "map.space.SpaceManager"), "instance");
-        if (!ajustes || !espaco) return;
-        auto vista = getMember(espaco, "mapView").toObject();
-        auto camada = vista ? getMember(vista, "walkLayer").toObject() : nullptr;
-        auto figuras = camada ? getMember(camada, "armys").toObject() : nullptr;
-        if (!figuras) return;
-        int n = 0;
-        if (auto a = std::dynamic_pointer_cast<Array>(figuras)) n = static_cast<int>(a->length());
-        else if (auto r = std::dynamic_pointer_cast<Record>(figuras)) n = static_cast<int>(r->keys().size());
-        else return;
-        bool escondidos = getMember(ajustes, "hideOthers").toBoolean();
-        auto& a = acumuladorAtual();
-        a.ns = a.ns.value_or(0) + 1;
-        a.so = a.so.value_or(0) + (escondidos ? 0 : 1);
-        a.sp = a.sp.value_or(0) + n;
-    });
+    auto espaco = amostraEspaco(d, e.classes);
+    if (!espaco) return;
+    auto& a = acumuladorAtual();
+    a.ns = a.ns.value_or(0) + 1;
+    a.so = a.so.value_or(0) + (espaco->escondidos ? 0 : 1);
+    a.sp = a.sp.value_or(0) + espaco->figuras;
 }
 
-std::string mensagemDe(const UncaughtErrorEvent& ev) {
-    if (ev.error) {
-        try {
-            std::rethrow_exception(ev.error);
-        } catch (const ScriptError& x) {
-            return x.name() + ": " + x.what();
-        } catch (const std::exception& x) {
-            return std::string("Error: ") + x.what();
-        } catch (...) {
-        }
-    }
-    return ev.text;
-}
-
-void aoErroNaoTratado(UncaughtErrorEvent& ev) { TelemetriaApp::erro(mensagemDe(ev)); }
-
-void aoDesativar() {
+void Ouvintes::desativa() {
     auto& e = st();
     tentaPasso("telemetry: going to the background", [&] {
         gravaEstado("pausado");
@@ -451,7 +245,7 @@ void aoDesativar() {
     });
 }
 
-void aoAtivar() {
+void Ouvintes::ativa() {
     auto& e = st();
     tentaPasso("telemetry: back from the background", [&] {
         gravaEstado("rodando");
@@ -461,11 +255,16 @@ void aoAtivar() {
     });
 }
 
-void aoSair() {
+void Ouvintes::sai() {
     tentaPasso("telemetry: exiting", [&] {
         gravaEstado("fechado");
         TelemetriaApp::fechaMinuto();
     });
+}
+
+void empacotaFila() {
+    auto& e = st();
+    e.fila.empacota(e.registrosProntos, e.errosProntos, e.id, e.confirmados, fatosIniciais);
 }
 
 void medeCusto() {
@@ -498,38 +297,43 @@ void medeCusto() {
 void instala(const std::shared_ptr<Stage>& stage) {
     auto& e = st();
     e.palco = stage;
-    e.ouvinteQuadro = Function::make([] { TelemetriaApp::quadro(); });
-    e.ouvinteDesativa = Function::make([] { aoDesativar(); });
-    e.ouvinteAtiva = Function::make([] { aoAtivar(); });
-    e.ouvinteSaida = Function::make([] { aoSair(); });
-    if (stage) stage->addEventListener(Event::ENTER_FRAME, e.ouvinteQuadro, false, TelemetriaApp::PRIORIDADE_QUADRO);
+    if (!e.ouvintes) e.ouvintes = std::make_shared<Ouvintes>();
+    auto& o = e.ouvintes;
+    if (stage)
+        stage->addEventListener(Event::ENTER_FRAME, Function::bind(o, &Ouvintes::quadro), false,
+                                TelemetriaApp::PRIORIDADE_QUADRO);
     auto app = NativeApplication::nativeApplication();
-    app->addEventListener(Event::DEACTIVATE, e.ouvinteDesativa);
-    app->addEventListener(Event::ACTIVATE, e.ouvinteAtiva);
-    app->addEventListener(Event::EXITING, e.ouvinteSaida);
+    app->addEventListener(Event::DEACTIVATE, Function::bind(o, &Ouvintes::desativa));
+    app->addEventListener(Event::ACTIVATE, Function::bind(o, &Ouvintes::ativa));
+    app->addEventListener(Event::EXITING, Function::bind(o, &Ouvintes::sai));
     e.relogio = std::make_shared<Timer>(TelemetriaApp::TIQUE_MS);
-    e.relogio->addEventListener(TimerEvent::TIMER, Function::make([] { TelemetriaApp::tique(); }));
+    e.relogio->addEventListener(TimerEvent::TIMER, Function::bind(o, &Ouvintes::tique));
     e.relogio->start();
     e.ativo = app->active();
     e.instalada = true;
 }
 
+void ouveErros(const std::shared_ptr<Loader>& jogo) {
+    jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
+                                                                       Function::bind(st().ouvintes, &Ouvintes::erro));
+}
+
 void tiraOuvinteDeErros() {
     auto& e = st();
-    if (auto j = e.jogo.lock(); j && e.ouvinteErro)
+    if (auto j = e.jogo.lock(); j && e.ouvintes)
         j->contentLoaderInfo()->uncaughtErrorEvents()->removeEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
-                                                                           e.ouvinteErro);
-    e.ouvinteErro = nullptr;
+                                                                           Function::bind(e.ouvintes, &Ouvintes::erro));
 }
 
 void desinstala() {
     auto& e = st();
-    if (auto p = e.palco.lock(); p && e.ouvinteQuadro) p->removeEventListener(Event::ENTER_FRAME, e.ouvinteQuadro);
-    auto app = NativeApplication::nativeApplication();
-    if (e.ouvinteDesativa) app->removeEventListener(Event::DEACTIVATE, e.ouvinteDesativa);
-    if (e.ouvinteAtiva) app->removeEventListener(Event::ACTIVATE, e.ouvinteAtiva);
-    if (e.ouvinteSaida) app->removeEventListener(Event::EXITING, e.ouvinteSaida);
-    e.ouvinteQuadro = e.ouvinteDesativa = e.ouvinteAtiva = e.ouvinteSaida = nullptr;
+    if (auto& o = e.ouvintes) {
+        if (auto p = e.palco.lock()) p->removeEventListener(Event::ENTER_FRAME, Function::bind(o, &Ouvintes::quadro));
+        auto app = NativeApplication::nativeApplication();
+        app->removeEventListener(Event::DEACTIVATE, Function::bind(o, &Ouvintes::desativa));
+        app->removeEventListener(Event::ACTIVATE, Function::bind(o, &Ouvintes::ativa));
+        app->removeEventListener(Event::EXITING, Function::bind(o, &Ouvintes::sai));
+    }
     if (e.relogio) e.relogio->stop();
     e.relogio.reset();
     if (e.custo) e.custo->stop();
@@ -668,11 +472,11 @@ void TelemetriaApp::fechaMinuto() {
 
 void TelemetriaApp::envia() {
     auto& e = st();
-    if (!e.instalada || e.serieEnviada != 0 || e.fila.empty() || e.portal.empty()) return;
+    if (!e.instalada || e.fila.emEnvio() != 0 || e.fila.lotes().empty() || e.portal.empty()) return;
     auto url = e.portal + CAMINHO;
     // The batch carries the portal token: only to an address that may have it.
     if (!enderecoPermitido(url)) return;
-    auto& lote = e.fila.front();
+    const auto& lote = e.fila.lotes().front();
     json corpo{{"v", 1},
                {"s", lote.corpo["s"]},
                {"agora", arredonda(agoraEpoca())},
@@ -687,25 +491,24 @@ void TelemetriaApp::envia() {
     req->contentType = "application/json";
     req->requestHeaders.push_back({"Accept", "application/json"});
     req->data = Value(util::Json::dump(corpo));
-    e.serieEnviada = serie;
+    e.fila.emEnvio(serie);
     tentaPasso("telemetry: posting a batch", [&] {
         e.envio = PedidoLimitado::envia(req, LIMITE_ENVIO_MS, [serie, s, comFatos](const Desfecho& d) {
             auto& e = st();
-            e.serieEnviada = 0;
+            e.fila.emEnvio(0);
             auto r = resultadoEnvio(d);
             bool sucesso = r == Resultado::Entregue;
             if (r == Resultado::Mantido) return;
-            if (!e.fila.empty() && e.fila.front().serie == serie) e.fila.pop_front();
+            e.fila.tira(serie);
             if (sucesso && comFatos && s == e.id && !e.confirmados) {
                 e.confirmados = true;
-                for (auto& l : e.fila)
-                    if (l.corpo["s"] == e.id && l.corpo.erase("ini")) l.bytes = 0;
+                e.fila.confirma(e.id);
             }
-            gravaFila();
+            e.fila.grava();
             if (sucesso) envia();
         });
     });
-    if (!e.envio) e.serieEnviada = 0;
+    if (!e.envio) e.fila.emEnvio(0);
 }
 
 void TelemetriaApp::inicia(const std::shared_ptr<Stage>& stage, const std::shared_ptr<Loader>& jogo,
@@ -732,7 +535,7 @@ void TelemetriaApp::inicia(const std::shared_ptr<Stage>& stage, const std::share
             fechaMinuto();
         } else {
             if (!e.filaLida) {
-                carregaFila();
+                e.fila.carrega();
                 std::optional<std::string> estado;
                 tentaPasso("reading the telemetry state",
                            [&] { estado = Armazem::leInicioArmazenamento(ARQUIVO_ESTADO, LIMITE_CHAVE); });
@@ -753,7 +556,7 @@ void TelemetriaApp::inicia(const std::shared_ptr<Stage>& stage, const std::share
         e.cena = "CARREGANDO";
         e.janela = "";
         e.entrada = -1;
-        e.classeCena = e.classeBatalha = e.classeAjustes = e.classeEspaco = nullptr;
+        e.classes = {};
         e.minuto = 0;
         e.inicioMinuto = agora();
         e.ultimoEnvio = agora();
@@ -761,11 +564,7 @@ void TelemetriaApp::inicia(const std::shared_ptr<Stage>& stage, const std::share
         e.render = MotorAndroid::renderMode();
         gravaEstado("rodando");
         tentaPasso("reading the device facts", [] { Aparelho::dados(); });
-        if (jogo) {
-            e.ouvinteErro = listener<UncaughtErrorEvent>(aoErroNaoTratado);
-            jogo->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(UncaughtErrorEvent::UNCAUGHT_ERROR,
-                                                                               e.ouvinteErro);
-        }
+        if (jogo) ouveErros(jogo);
         e.iniciada = true;
     });
 }
@@ -785,11 +584,11 @@ const std::string& TelemetriaApp::janela() { return st().janela; }
 double TelemetriaApp::entrada() { return st().entrada; }
 const std::map<std::string, Acumulador>& TelemetriaApp::acumuladores() { return st().acumuladores; }
 std::size_t TelemetriaApp::errosNoMinuto() { return st().erros.size(); }
-bool TelemetriaApp::enviando() { return st().serieEnviada != 0; }
+bool TelemetriaApp::enviando() { return st().fila.emEnvio() != 0; }
 
 json TelemetriaApp::fila() {
     json a = json::array();
-    for (auto& l : st().fila) a.push_back(l.corpo);
+    for (auto& l : st().fila.lotes()) a.push_back(l.corpo);
     return a;
 }
 

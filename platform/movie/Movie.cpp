@@ -2,6 +2,7 @@
 
 #include "platform/movie/BinaryReader.h"
 #include "platform/movie/BinaryWriter.h"
+#include "platform/movie/TagWalker.h"
 #include "platform/movie/Tags.h"
 #include "platform/util/Errors.h"
 #include "platform/util/Zlib.h"
@@ -92,29 +93,38 @@ bool looksLikeMovie(util::ByteView b) {
     return b.size() >= 3 && (b[0] == 'C' || b[0] == 'F') && b[1] == 'W' && b[2] == 'S';
 }
 
-std::vector<Tag> readTags(util::ByteView data, const char* what) {
-    BinaryReader r(data, what);
-    std::vector<Tag> tags;
-    while (true) {
-        if (r.atEnd()) r.fail("no end tag");
-        std::size_t start = r.position();
-        std::uint16_t header = r.u16();
-        Tag t;
-        t.code = header >> 6;
-        std::uint32_t length = header & 0x3f;
-        if (length == tags::LongLength) {
-            length = r.u32();
-            // Remembered only where it is a choice: a short body in the long form.
-            t.longHeader = length <= tags::ShortLengthMax;
-        }
-        if (length > r.remaining())
-            r.fail("tag " + std::to_string(t.code) + " starting at byte " + std::to_string(start) + " claims " +
-                   std::to_string(length) + " bytes, more than remain");
-        if (t.code == tags::End) return tags;
-        auto body = r.bytes(length);
-        t.body.assign(body.begin(), body.end());
-        tags.push_back(std::move(t));
+namespace {
+
+// The message a BinaryReader over the same bytes would give at that place.
+[[noreturn]] void failWalk(const TagWalker& walk, const char* what) {
+    const auto& t = walk.tag();
+    std::string why;
+    switch (walk.fault()) {
+    case TagFault::NoEndTag: why = "no end tag"; break;
+    case TagFault::HeaderCut: why = "truncated, 2 more bytes expected"; break;
+    case TagFault::LongLengthCut: why = "truncated, 4 more bytes expected"; break;
+    case TagFault::PastEnd:
+    case TagFault::None:
+        why = "tag " + std::to_string(t.code) + " starting at byte " + std::to_string(t.offset) + " claims " +
+              std::to_string(t.length) + " bytes, more than remain";
+        break;
     }
+    throw MovieError(std::string(what) + ": " + why + " (at byte " + std::to_string(walk.position()) + " of " +
+                     std::to_string(walk.data().size()) + ")");
+}
+
+} // namespace
+
+std::vector<Tag> readTags(util::ByteView data, const char* what) {
+    TagWalker walk(data);
+    std::vector<Tag> tags;
+    for (const TagView& t : walk) {
+        // Remembered only where it is a choice: a short body in the long form.
+        const bool longHeader = t.longForm() && t.length <= tags::ShortLengthMax;
+        tags.push_back(Tag{t.code, util::Bytes(t.body.begin(), t.body.end()), longHeader});
+    }
+    if (!walk.ended()) failWalk(walk, what);
+    return tags;
 }
 
 void writeTag(util::Bytes& out, const Tag& tag) {

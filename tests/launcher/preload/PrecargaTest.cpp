@@ -14,6 +14,7 @@
 #include "launcher/TavPrecarga.h"
 
 #include "platform/core/Event.h"
+#include "platform/core/EventDispatcher.h"
 #include "platform/core/Runtime.h"
 
 #include "launcher/road/LauncherOnStage.h"
@@ -200,6 +201,33 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
     esperaJogo();
     for (int i = 0; i < 20; ++i) EXPECT_EQ(pedidos("/" + caminho(i)), 0) << caminho(i);
     EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), lista["assinatura"]);
+}
+
+TEST_F(Precarga, ThePanelIsRedrawnOnEveryProgressNoticeOfItsDownloader) {
+    nlohmann::json faltas = nlohmann::json::array();
+    for (int i = 0; i < 20; ++i) faltas.push_back({{"path", "/" + caminho(i)}, {"delayMs", 400}});
+    server.setFault(faltas);
+    start();
+    signIn("demo", "ambrel123");
+    ASSERT_TRUE(esperaPainel());
+    auto baixador = app->precargaAtual();
+    auto painel = painelNaTela();
+    ASSERT_TRUE(baixador && painel);
+    ASSERT_FALSE(baixador->terminou());
+    // Heard after the launcher's listener, so the panel is already redrawn.
+    int avisos = 0;
+    std::string meio;
+    baixador->addEventListener(TavPrecarga::PROGRESSO, listener<Event>([&](Event&) {
+                                   ++avisos;
+                                   if (baixador->feitos() > 0 && baixador->feitos() < baixador->n())
+                                       meio = painel->porcentagem()->text();
+                               }));
+    const int antes = painel->atualizacoes();
+    ASSERT_TRUE(host->runUntil([&] { return baixador->terminou(); }, 120000, 60000));
+    EXPECT_GT(avisos, 1);
+    EXPECT_EQ(painel->atualizacoes() - antes, avisos);
+    EXPECT_FALSE(meio.empty());
+    EXPECT_NE(meio, "0%") << "the bar moved while the files came";
 }
 
 TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnlyThose) {

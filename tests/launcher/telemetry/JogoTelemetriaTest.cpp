@@ -31,6 +31,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -203,6 +205,24 @@ TEST_F(JogoTelemetria, ScenesWindowsAndTheSpaceMapReachTheBatchPostedInTheBackgr
         if (!p.is_regular_file()) continue;
         EXPECT_EQ(testsupport::TempStorage::read(p.path()).find(ficha), std::string::npos) << p.path();
     }
+}
+
+TEST_F(JogoTelemetria, TheShellsUncaughtErrorsAreCountedInTheMinuteOncePerText) {
+    entraNoJogo();
+    auto contexto = app->jogo()->contentLoaderInfo()->executionContext();
+    ASSERT_TRUE(contexto);
+    const auto antes = TelemetriaApp::errosNoMinuto();
+    for (const char* texto : {"the shell's own bug", "another bug", "the shell's own bug"})
+        EXPECT_FALSE(contexto->invoke([texto] { throw std::runtime_error(texto); }));
+    host->step(1);
+    EXPECT_EQ(TelemetriaApp::errosNoMinuto(), antes + 2);
+
+    TelemetriaApp::fechaMinuto();
+    std::map<std::string, int> vezes;
+    for (auto& lote : TelemetriaApp::fila())
+        for (auto& erro : lote["e"]) vezes[erro["m"].get<std::string>()] += erro["q"].get<int>();
+    EXPECT_EQ(vezes["Error: the shell's own bug"], 2);
+    EXPECT_EQ(vezes["Error: another bug"], 1);
 }
 
 TEST_F(JogoTelemetria, SwitchedOffTelemetryWritesAndSendsNothingWhileTheGameRuns) {

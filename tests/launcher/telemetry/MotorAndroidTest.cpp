@@ -118,6 +118,23 @@ TEST_P(Decisao, GivesItsVerdictAndCallsProntoOnce) {
 INSTANTIATE_TEST_SUITE_P(MotorAndroid, Decisao, ::testing::ValuesIn(kCasos),
                          [](const auto& i) { return testsupport::caseName(i.param.nome); });
 
+TEST_F(MotorTest, AnErrorAnswerDecidesOffWhenItComesNotAtTheTimeOut) {
+    chave("ligado");
+    modo("direct");
+    Context3DAnswer erro;
+    erro.kind = Context3DAnswer::Kind::Error;
+    erro.delayMs = 100;
+    Stage3D::scriptAnswer(erro);
+    decide();
+    Runtime::instance().advance(99);
+    EXPECT_EQ(chamadas, 0);
+    Runtime::instance().advance(1);
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_FALSE(MotorAndroid::ligado());
+    Runtime::instance().advance(MotorAndroid::LIMITE_MS);
+    EXPECT_EQ(chamadas, 1);
+}
+
 TEST_F(MotorTest, OnlyTheFirstOutcomeCountsAndALateContextIsReleasedAtOnce) {
     chave("ligado");
     modo("direct");
