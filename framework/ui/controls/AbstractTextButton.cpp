@@ -6,7 +6,6 @@
 #include "framework/utils/DisplayUtils.h"
 #include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
-#include "platform/display/Bitmap.h"
 
 namespace com::quillsen::ui::controls {
 

@@ -1,11 +1,8 @@
 #include "framework/ui/image/Image.h"
 
-#include "framework/utils/ClassUtils.h"
-#include "framework/ui/core/StyleKinds.h"
 #include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
-#include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/ScaleBitmap.h"
 
