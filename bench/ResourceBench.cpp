@@ -13,9 +13,9 @@
 //   bench_resource --base-url=http://127.0.0.1:PORT --www=WORLD/www [--count=200] [--size=4096]
 //                  [--entries=5000] [benchmark flags]
 //   (files are BASE/bench/fNNNN.png, their bytes WORLD/www/bench/fNNNN.png)
+#include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "launcher/RegistroCache.h"
 #include "launcher/TavCacheDisco.h"
 #include "platform/core/ApplicationDomain.h"
@@ -77,7 +77,7 @@ DomainRef frameworkDomain;
 // it, or in a domain of its own that has no disk cache to find.
 void loadFramework(bool withCache) {
     frameworkDomain = std::make_shared<ApplicationDomain>(withCache ? launcherDomain : nullptr);
-    com::quillsen::loader::registerLoaderQueueClasses(*frameworkDomain);
+    com::quillsen::registerFrameworkClasses(*frameworkDomain);
     LoaderManagerII::resetForTests();
 }
 

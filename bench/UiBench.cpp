@@ -3,15 +3,10 @@
 // formatted label, an icon, the four pointer listeners) made by direct
 // platform calls, in the same run. The ratio is the framework's overhead:
 // style lookup, attribute copying, batching and the parts' own checks.
-#include "framework/ui/controls/AbstractTextButton.h"
-#include "framework/ui/controls/ButtonClasses.h"
+#include "framework/effect/FrameworkClasses.h"
+#include "framework/ui/controls/IconButton.h"
 #include "framework/ui/core/ComponentFactory.h"
-#include "framework/ui/image/ImageClasses.h"
-#include "framework/ui/geom/LayoutClasses.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/ui/core/UiBaseClasses.h"
 #include "framework/utils/ObjectUtils.h"
-#include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Runtime.h"
@@ -63,12 +58,7 @@ void setUp() {
     Runtime::instance().resetForTests(std::make_shared<RealClock>());
     auto& d = *ApplicationDomain::current();
     registerPlatformClasses();
-    com::quillsen::utils::registerUtilsClasses(d);
-    com::quillsen::ui::registerUiBaseClasses(d);
-    com::quillsen::geom::registerLayoutClasses(d);
-    com::quillsen::ui::registerStyleClasses(d);
-    com::quillsen::ui::registerImageClasses(d);
-    com::quillsen::ui::registerButtonClasses(d);
+    com::quillsen::registerFrameworkClasses(d);
     ClassBuilder<Object>("bench.Back")
         .base(BitmapData::kClassName)
         .factory([](const Args&) -> ObjectRef { return std::make_shared<BackPicture>(); }, 2)

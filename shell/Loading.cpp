@@ -12,21 +12,13 @@
 
 #include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
-#include "framework/loader/ContentLoaders.h"
+#include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/DisplayLoader.h"
-#include "framework/loader/LoaderBasics.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/core/StageReferance.h"
-#include "framework/ui/image/ImageClasses.h"
-#include "framework/ui/layer/LayerClasses.h"
 #include "framework/ui/layer/LayerManager.h"
-#include "framework/ui/geom/LayoutClasses.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/ui/core/UiBaseClasses.h"
-#include "framework/utils/UtilsClasses.h"
 
 #include "platform/app/Browser.h"
 #include "platform/app/Security.h"
@@ -620,17 +612,9 @@ ClassRef Loading::declareClass(ApplicationDomain& domain) {
 void registerShellClasses(const DomainRef& moduleDomain) {
     movieDomain() = moduleDomain;
     ApplicationDomain& domain = *moduleDomain;
-    // The frameworks this movie carries, bases first; the game client finds
-    // them here by name.
-    com::quillsen::loader::registerLoaderBasics(domain);
-    com::quillsen::loader::registerLoaderQueueClasses(domain);
-    com::quillsen::loader::registerContentLoaderClasses(domain);
-    com::quillsen::utils::registerUtilsClasses(domain);
-    com::quillsen::ui::registerUiBaseClasses(domain);
-    com::quillsen::ui::registerLayerClasses(domain);
-    com::quillsen::geom::registerLayoutClasses(domain);
-    com::quillsen::ui::registerStyleClasses(domain);
-    com::quillsen::ui::registerImageClasses(domain);
+    // The frameworks this movie carries; the game client finds them here by
+    // name.
+    com::quillsen::registerFrameworkClasses(domain);
     manager::LanguageMgr::declareClass(domain);
     manager::ExternalInterfaceManager::declareClass(domain);
     manager::DesktopManager::declareClass(domain);

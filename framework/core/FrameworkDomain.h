@@ -7,7 +7,7 @@
 
 namespace com::quillsen::utils {
 
-// Set by each of the framework's registration functions.
+// Set by the frameworks' registration (registerFrameworkClasses).
 void setFrameworkDomain(ambrel::ApplicationDomain& domain);
 // The last one set and still alive, else the application's own.
 ambrel::DomainRef frameworkDomain();

@@ -7,20 +7,6 @@ namespace com::quillsen::effect {
 
 void BaseEffect::init(const ambrel::DisplayObjectRef& target, const std::vector<ambrel::Value>&) { target_ = target; }
 
-ambrel::ClassRef IEffect::declareClass(ambrel::ApplicationDomain& domain) {
-    // An interface is the list of members an object must declare; calling
-    // one through the interface reaches the object's member of that name.
-    ambrel::ClassBuilder<ambrel::Object> b(kClassName);
-    b.base(ui::core::Disposeable::kClassName);
-    for (auto& m : members()) {
-        b.methodRaw(m, [m](ambrel::Object& o, const ambrel::Args& args) {
-            auto self = o.shared_from_this();
-            return args.empty() ? ambrel::getMember(self, m) : ambrel::callMember(self, m, args);
-        });
-    }
-    return b.registerIn(domain);
-}
-
 ambrel::ClassRef BaseEffect::declareClass(ambrel::ApplicationDomain& domain) {
     using E = BaseEffect;
     return ambrel::ClassBuilder<BaseEffect>(kClassName)

@@ -15,7 +15,7 @@
 
 namespace com::quillsen::loader {
 
-// The domain the queue's classes were registered in (registerLoaderQueueClasses).
+// The domain the queue's classes were registered in (registerFrameworkClasses).
 void setFrameworkDomain(const ambrel::DomainRef& domain);
 ambrel::DomainRef frameworkDomain();
 

@@ -218,4 +218,51 @@ ambrel::SpriteRef DisplayUtils::getHitArea(const ambrel::BitmapData& pixels, int
     return area;
 }
 
+namespace {
+ambrel::Point pointOf(const Value& v) {
+    auto o = v.toObject();
+    if (!o) return {};
+    return {ambrel::getMember(o, "x").toNumber(), ambrel::getMember(o, "y").toNumber()};
+}
+ambrel::RecordRef rectRecord(const ambrel::Rectangle& r) {
+    return ambrel::makeRecord({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
+}
+} // namespace
+
+ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
+    using ambrel::argAt;
+    using ambrel::Args;
+    return ambrel::ClassBuilder<DisplayUtils>(kClassName)
+        .staticMethodRaw(
+            "isInTheStage",
+            [](const Args& a) {
+        return Value(isInTheStage(pointOf(argAt(a, 0)), argAt(a, 1).as<ambrel::DisplayObject>()));
+            })
+        .staticMethodRaw(
+            "getVisibleSize",
+            [](const Args& a) {
+        auto o = argAt(a, 0).as<ambrel::DisplayObject>();
+        return o ? Value(rectRecord(getVisibleSize(*o))) : Value::null();
+            })
+        .staticMethodRaw(
+            "setFrame",
+            [](const Args& a) {
+        setFrame(argAt(a, 0).toObject(), argAt(a, 1).toInt32());
+        return Value();
+            })
+        .staticMethodRaw(
+            "isTargetOrContain",
+            [](const Args& a) {
+        return Value(
+            isTargetOrContain(argAt(a, 0).as<ambrel::DisplayObject>(), argAt(a, 1).as<ambrel::DisplayObject>()));
+            })
+        .staticMethodRaw(
+            "getHitArea",
+            [](const Args& a) {
+        auto p = argAt(a, 0).as<ambrel::BitmapData>();
+        return p ? Value(getHitArea(*p, a.size() > 1 ? argAt(a, 1).toInt32() : 2)) : Value::null();
+            })
+        .registerIn(domain);
+}
+
 } // namespace com::quillsen::utils

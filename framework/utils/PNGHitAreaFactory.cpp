@@ -62,4 +62,18 @@ ambrel::SpriteRef PNGHitAreaFactory::drawHitArea(const ambrel::Bitmap& bitmap) {
     return area;
 }
 
+ambrel::ClassRef PNGHitAreaFactory::declareClass(ambrel::ApplicationDomain& domain) {
+    using ambrel::argAt;
+    using ambrel::Args;
+    using ambrel::Value;
+    return ambrel::ClassBuilder<PNGHitAreaFactory>(kClassName)
+        .staticMethodRaw(
+            "drawHitArea",
+            [](const Args& a) {
+        auto b = argAt(a, 0).as<ambrel::Bitmap>();
+        return b ? Value(drawHitArea(*b)) : Value::null();
+            })
+        .registerIn(domain);
+}
+
 } // namespace com::quillsen::utils

@@ -175,7 +175,9 @@ TEST_F(ClientLaunch, AStyleSheetThatIsNotXmlIsSkippedAndTheClientRuns) {
     EXPECT_TRUE(skipped);
 }
 
-TEST(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
+class StyleArchiveCaps : public testsupport::FrameworkTest {};
+
+TEST_F(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
     auto bytes = [](const std::string& s) { return util::Bytes(s.begin(), s.end()); };
     auto sheets = [](std::size_t n) {
         std::vector<testsupport::ZipEntry> entries;
@@ -207,5 +209,4 @@ TEST(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
         if (c.read) EXPECT_EQ(NormalLuncher::setupStyleArchive(c.archive, ""), 1000);
         else EXPECT_ANY_THROW(NormalLuncher::setupStyleArchive(c.archive, ""));
     }
-    com::quillsen::ui::ComponentFactory::resetForTests();
 }

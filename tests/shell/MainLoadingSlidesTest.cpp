@@ -8,7 +8,6 @@
 #include "framework/core/ComponentSetting.h"
 #include "framework/core/StageReferance.h"
 
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -16,7 +15,7 @@
 #include "platform/net/HttpEngine.h"
 #include "support/DevServer.h"
 #include "support/HeadlessScreen.h"
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +25,9 @@ using loading::MaxLoading;
 
 namespace {
 
-class MainLoadingSlides : public shelltest::DemoWorldSuite<testsupport::PlatformTest> {
+class MainLoadingSlides : public shelltest::DemoWorldSuite<testsupport::FrameworkTest> {
 protected:
     MainLoadingSlides() {
-        registerPlatformClasses();
-        com::quillsen::toplevel::StageReferance::resetForTests();
         com::quillsen::ui::ComponentSetting::RESOURCE_PATH = demoWorld->baseUrl() + "/res/";
         host = testsupport::headlessScreen();
         stage = host->stage();
@@ -42,7 +39,6 @@ protected:
         if (MaxLoading::exists()) MaxLoading::Instance()->hide();
         MaxLoading::lang = "zh_cn";
         demoWorld->clearFaults();
-        com::quillsen::toplevel::StageReferance::resetForTests();
     }
 
     testsupport::TempStorage storage;

@@ -9,12 +9,11 @@
 #include "framework/core/ComponentSetting.h"
 #include "framework/core/StageReferance.h"
 
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/host/HeadlessHost.h"
 #include "support/HeadlessScreen.h"
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +26,9 @@ using loading::SmallLoading;
 
 namespace {
 
-class Screens : public testsupport::PlatformTest {
+class Screens : public testsupport::FrameworkTest {
 protected:
     Screens() {
-        registerPlatformClasses();
-        com::quillsen::toplevel::StageReferance::resetForTests();
         // Pictures come from nowhere: each fails and stays hidden.
         com::quillsen::ui::ComponentSetting::RESOURCE_PATH = "http://127.0.0.1:9/res/";
         host = testsupport::headlessScreen();
@@ -44,7 +41,6 @@ protected:
         if (MaxLoading::exists()) MaxLoading::Instance()->hide();
         if (auto p = loading::currentPicker(); p && p->parent()) p->parent()->removeChild(p);
         MaxLoading::lang = "zh_cn";
-        com::quillsen::toplevel::StageReferance::resetForTests();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) Runtime::instance().advance(40);

@@ -13,14 +13,8 @@
 #include "shell/manager/LanguageMgr.h"
 
 #include "framework/core/ComponentSetting.h"
-#include "framework/loader/DisplayLoader.h"
-#include "framework/loader/LoaderManagerII.h"
-#include "framework/core/StageReferance.h"
-#include "framework/ui/core/ComponentFactory.h"
-#include "framework/ui/layer/LayerManager.h"
 
 #include "platform/app/Browser.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ExecutionContext.h"
 #include "platform/core/Runtime.h"
@@ -28,8 +22,8 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/net/HttpEngine.h"
 #include "support/DevServer.h"
+#include "support/FrameworkTest.h"
 #include "support/HeadlessScreen.h"
-#include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +37,10 @@
 
 namespace shelltest {
 
-class ShellRoadFixture : public ambrel::testsupport::PlatformTest {
+class ShellRoadFixture : public ambrel::testsupport::FrameworkTest {
 protected:
-    ShellRoadFixture() : PlatformTest(std::make_shared<ambrel::VirtualClock>(true)) {}
+    ShellRoadFixture()
+        : FrameworkTest(ambrel::testsupport::FrameworkHome::Application, std::make_shared<ambrel::VirtualClock>(true)) {}
 
     // The world this suite's shell talks to.
     virtual ambrel::testing::DevServer& world() = 0;
@@ -58,7 +53,8 @@ protected:
         std::filesystem::copy_file(std::filesystem::path(AMBREL_OUT_DIR) / "app" / "code-keys.txt",
                                    storage.app() / "code-keys.txt");
         resetShell();
-        registerPlatformClasses();
+        // The shell's module registers the frameworks (already there, which
+        // changes nothing) and its own classes.
         shell::registerShellClasses(ApplicationDomain::current());
         ExecutionContext::root()->setErrorSink(
             [this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
@@ -75,19 +71,13 @@ protected:
         // No answer of this test may reach the next one.
         ambrel::Runtime::instance().runUntil([] { return ambrel::HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
     }
+    // What a start of the shell leaves behind, put back as a new load of the
+    // shell's module has it: the frameworks' singletons (their classes stay
+    // registered) and the shell's own.
     static void resetShell() {
-        using com::quillsen::ui::ComponentSetting;
-        com::quillsen::loader::LoaderManagerII::resetForTests();
-        com::quillsen::loader::DisplayLoader::resetForTests();
-        com::quillsen::toplevel::StageReferance::resetForTests();
-        com::quillsen::ui::LayerManager::resetForTests();
-        com::quillsen::ui::ComponentFactory::resetForTests();
+        ambrel::testsupport::resetFrameworkState();
         shell::MD5Installer::reset();
         manager::LanguageMgr::reset();
-        ComponentSetting::md5Dic.clear();
-        ComponentSetting::checkMD5.clear();
-        ComponentSetting::MD5_OBJECT.clear();
-        ComponentSetting::ISFROMHTTPS = false;
         loading::MaxLoading::lang = "zh_cn";
         if (loading::SmallLoading::exists()) loading::SmallLoading::Instance()->dispose();
         if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();

@@ -325,4 +325,31 @@ void BaseButton::dispose() {
     Component::dispose();
 }
 
+ambrel::ClassRef BaseButton::declareClass(ambrel::ApplicationDomain& domain) {
+    using B = BaseButton;
+    return ambrel::ClassBuilder<B>(kClassName)
+        .base(core::Component::kClassName)
+        .factory([](const ambrel::Args&) { return Component::create<B>(); })
+        .property("frameFilter", &B::frameFilterValue, &B::setFrameFilterValue)
+        .property("autoSizeAble", &B::autoSizeAble, &B::setAutoSizeAble)
+        .property("backStyle", &B::backStyle, &B::setBackStyle)
+        .property("backgound", &B::backgound, &B::setBackgound)
+        .property("backgoundRotation", &B::backgoundRotation, &B::setBackgoundRotation)
+        .property("displacement", &B::displacement, &B::setDisplacement)
+        .method("dispose", &B::dispose)
+        .property("enable", &B::enable, &B::setEnable)
+        .property("filterString", &B::filterString, &B::setFilterString)
+        .property("pressEnable", &B::pressEnable, &B::setPressEnable)
+        .property("transparentEnable", &B::transparentEnable, &B::setTransparentEnable)
+        .writeOnlyProperty("delayClick", &B::setDelayClick)
+        .writeOnlyProperty("delayClickTime", &B::setDelayClickTime)
+        .method("setFrame", &B::setFrame)
+        .staticConstant("P_backStyle", P_backStyle)
+        .staticConstant("P_backgoundRotation", P_backgoundRotation)
+        .staticConstant("P_pressEnable", P_pressEnable)
+        .staticConstant("P_transparentEnable", P_transparentEnable)
+        .staticConstant("P_autoSizeAble", P_autoSizeAble)
+        .registerIn(domain);
+}
+
 } // namespace com::quillsen::ui::controls

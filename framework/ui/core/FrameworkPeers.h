@@ -14,7 +14,7 @@ namespace com::quillsen::ui {
 inline constexpr const char* kShowTipManagerName = "com.quillsen.ui.ShowTipManager";
 inline constexpr const char* kComponentFactoryName = "com.quillsen.ui.ComponentFactory";
 
-// The domain registerUiBaseClasses last registered in (the application's
+// The domain registerFrameworkClasses last registered in (the application's
 // own until then).
 void setUiDomain(const ambrel::DomainRef& domain);
 ambrel::DomainRef uiDomain();

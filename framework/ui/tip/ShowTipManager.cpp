@@ -117,11 +117,6 @@ ambrel::FunctionRef stageListener(std::weak_ptr<ShowTipManager> weak, void (Show
 
 } // namespace
 
-bool tip::ITip::isTip(const ObjectRef& obj) {
-    if (dynamic_cast<const ITip*>(obj.get())) return true;
-    return display(obj) != nullptr && utils::declaresMembers(obj, members());
-}
-
 const std::shared_ptr<ShowTipManager>& ShowTipManager::Instance() {
     auto& m = instanceSlot();
     if (!m) m = std::make_shared<ShowTipManager>();
@@ -516,6 +511,45 @@ vo::DirectionPosRef ShowTipManager::choose(const std::vector<int>& directions, P
         }
     }
     return best ? best : std::make_shared<vo::DirectionPos>(0, 0, utils::Directions::DIRECTION_T);
+}
+
+ambrel::ClassRef ShowTipManager::declareClass(ambrel::ApplicationDomain& domain) {
+    using M = ShowTipManager;
+    using ambrel::argAt;
+    using ambrel::Value;
+    auto obj = [](const ambrel::Args& a, std::size_t i) { return argAt(a, i).toObject(); };
+    auto point = [](const ambrel::Point& p) {
+        return Value(ambrel::makeRecord({{"x", Value(p.x)}, {"y", Value(p.y)}}));
+    };
+    auto call = [obj](void (M::*fn)(const ambrel::ObjectRef&)) {
+        return [obj, fn](M& m, const ambrel::Args& a) {
+            (m.*fn)(obj(a, 0));
+            return Value();
+        };
+    };
+    return ambrel::ClassBuilder<M>(kClassName)
+        .staticProperty(
+            "Instance", +[]() -> std::shared_ptr<M> { return Instance(); })
+        .staticVariable("TEST_CMD_SWITCH_HIDE", &TEST_CMD_SWITCH_HIDE)
+        .staticProperty(
+            "StartPoint",
+            +[]() -> Value {
+                return Value(ambrel::makeRecord({{"x", Value(0)}, {"y", Value(0)}}));
+            })
+        .method("setup", &M::setup)
+        .methodRaw("addTip", call(&M::addTip))
+        .methodRaw("removeTip", call(&M::removeTip))
+        .methodRaw("showTip", call(&M::showTip))
+        .methodRaw("hideTip", call(&M::hideTip))
+        .method("removeCurrentTip", &M::removeCurrentTip)
+        .method("removeAllTip", &M::removeAllTip)
+        .methodRaw(
+            "getTipPosByDirction",
+            [obj, point](M& m, const ambrel::Args& a) {
+        return point(m.getTipPosByDirction(obj(a, 0), obj(a, 1), argAt(a, 2).toInt32()));
+            })
+        .methodRaw("setSimpleTip", [](M&, const ambrel::Args&) { return Value(); })
+        .registerIn(domain);
 }
 
 } // namespace com::quillsen::ui

@@ -10,20 +10,12 @@
 
 #include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
-#include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
-#include "framework/loader/LoaderBasics.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "framework/core/StageReferance.h"
 #include "framework/ui/core/ComponentFactory.h"
-#include "framework/ui/layer/LayerClasses.h"
 #include "framework/ui/layer/LayerManager.h"
 #include "framework/ui/layer/SpriteLayer.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/ui/core/UiBaseClasses.h"
-#include "framework/utils/UtilsClasses.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/ClassDef.h"
@@ -45,8 +37,8 @@
 #include "platform/util/Zip.h"
 #include "platform/util/Zlib.h"
 #include "support/DevServer.h"
+#include "support/FrameworkTest.h"
 #include "support/HeadlessScreen.h"
-#include "support/PlatformTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -110,24 +102,13 @@ struct LanguageTable {
     }
 };
 
-class StandInClient : public testsupport::PlatformTest {
+class StandInClient : public testsupport::FrameworkTest {
 protected:
-    StandInClient() {
+    StandInClient() : FrameworkTest(testsupport::FrameworkHome::Child) {
         fs::copy_file(fs::path(AMBREL_OUT_DIR) / "app" / "code-keys.txt", storage.app() / "code-keys.txt");
         context_ = std::make_shared<ExecutionContext>("shell");
         scope_.emplace(context_);
-        StageReferance::resetForTests();
-        LayerManager::resetForTests();
-        LoaderManagerII::resetForTests();
-        ComponentFactory::resetForTests();
-        registerPlatformClasses();
-        shell = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
-        com::quillsen::ui::registerUiBaseClasses(*shell);
-        com::quillsen::ui::registerLayerClasses(*shell);
-        com::quillsen::ui::registerStyleClasses(*shell);
-        com::quillsen::loader::registerLoaderQueueClasses(*shell);
         LanguageTable::define(*shell);
-        ClassUtils::setUiSourceDomain(shell);
         host = testsupport::headlessScreen();
         stage = host->stage();
         StageReferance::setup(stage);
@@ -136,11 +117,8 @@ protected:
         ComponentSetting::LANGUAGE = "en";
     }
     ~StandInClient() override {
+        // The queue's transfers end before the engine is waited for.
         LoaderManagerII::resetForTests();
-        LayerManager::resetForTests();
-        StageReferance::resetForTests();
-        ComponentFactory::resetForTests();
-        ClassUtils::setUiSourceDomain(nullptr);
         scope_.reset();
         context_->stop();
         Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 5000);
@@ -210,7 +188,8 @@ protected:
     ::ambrel::testing::DevServer server;
     std::shared_ptr<ExecutionContext> context_;
     std::optional<ExecutionContext::Scope> scope_;
-    std::shared_ptr<ApplicationDomain> shell;
+    // The shell's code domain, where the frameworks are registered.
+    const std::shared_ptr<ApplicationDomain> shell = domain;
     std::unique_ptr<HeadlessHost> host;
     std::shared_ptr<Stage> stage;
     std::vector<std::shared_ptr<Loader>> loaders_;
@@ -366,25 +345,17 @@ TEST_F(StandInClient, HelpModuleRegistersBothFramesWhichCloseAndMinimiseByEvent)
 // the core module and its lunch, run until "SPACE_SCENE".
 class StandInScene : public StandInClient {
 protected:
-    // The rest of what the shell registers and sets up before the client
-    // runs: the stage reference, the code module loader (into this domain),
-    // the object utilities.
+    // The rest of what the shell sets up before the client runs: the md5
+    // tables and the code module loader's context (this domain).
     StandInScene() {
         readCheckList();
-        StageReferance::declareClass(*shell);
-        com::quillsen::loader::registerContentLoaderClasses(*shell);
-        com::quillsen::utils::registerUtilsClasses(*shell);
         auto context = std::make_shared<LoaderContext>(false, shell);
         context->allowCodeImport = true;
         DisplayLoader::setContext(context);
     }
     ~StandInScene() override {
         if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();
-        DisplayLoader::resetForTests();
         shell::MD5Installer::reset();
-        ComponentSetting::md5Dic.clear();
-        ComponentSetting::checkMD5.clear();
-        ComponentSetting::MD5_OBJECT.clear();
     }
     // The world's check list in the md5 tables, as the shell reads it before
     // any game file: the help module's header is then taken off.

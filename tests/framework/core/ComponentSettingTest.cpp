@@ -6,7 +6,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/util/Trace.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +19,15 @@ namespace {
 using com::quillsen::ui::ComponentSetting;
 using CS = ComponentSetting;
 
-class ComponentSettingTest : public ambrel::testsupport::PlatformTest {
+class ComponentSettingTest : public ambrel::testsupport::FrameworkTest {
 protected:
     ComponentSettingTest() {
-        CS::resetForTests();
         CS::RESOURCE_PATH = "http://r/res/";
         CS::TEMPLATE_PATH = "http://t/";
         CS::LANGUAGE = "es";
     }
-    ~ComponentSettingTest() override { CS::resetForTests(); }
 
-    static ambrel::ClassRef definition() {
-        auto domain = ambrel::ApplicationDomain::current();
-        if (!domain->hasDefinition(CS::kClassName)) CS::declareClass(*domain);
-        return domain->getDefinition(CS::kClassName);
-    }
+    ambrel::ClassRef definition() const { return domain->getDefinition(CS::kClassName); }
 };
 
 struct PathCase {

@@ -7,7 +7,7 @@
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,8 @@ namespace {
 
 using com::quillsen::toplevel::StageReferance;
 
-class StageReferanceTest : public ambrel::testsupport::PlatformTest {
+class StageReferanceTest : public ambrel::testsupport::FrameworkTest {
 protected:
-    StageReferanceTest() { StageReferance::resetForTests(); }
-    ~StageReferanceTest() override { StageReferance::resetForTests(); }
 
     // A stage of 1000 x 600 shown on a screen of the given size.
     std::unique_ptr<ambrel::HeadlessHost> host(int screenWidth, int screenHeight, const std::string& align) {

@@ -1,7 +1,6 @@
 #pragma once
 // The effects on the headless host's real 1000 x 600 stage, with the stage
-// reference set up and the UI's and the effects' classes registered.
-#include "framework/effect/EffectClasses.h"
+// reference set up.
 #include "framework/effect/EffectManager.h"
 #include "framework/core/StageReferance.h"
 #include "platform/display/Graphics.h"
@@ -33,19 +32,11 @@ class EffectTest : public styletest::StyleTest {
 protected:
     void SetUp() override {
         styletest::StyleTest::SetUp();
-        StageReferance::resetForTests();
-        EffectManager::resetForTests();
-        com::quillsen::effect::registerEffectClasses(*ApplicationDomain::current());
         host = ambrel::testsupport::headlessScreen();
         stage = host->stage();
         StageReferance::setup(stage);
     }
-    void TearDown() override {
-        EffectManager::resetForTests();
-        host.reset();
-        StageReferance::resetForTests();
-        styletest::StyleTest::TearDown();
-    }
+    void TearDown() override { host.reset(); }
     EffectManager& manager() { return *EffectManager::Instance(); }
 
     static std::string shotPath(const std::string& file) {

@@ -1,6 +1,7 @@
 #include "LoaderTestSupport.h"
 
 #include "framework/loader/BaseLoaderII.h"
+#include "framework/loader/DisplayLoader.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
@@ -13,6 +14,9 @@ using namespace ambrel::loadertest;
 using com::quillsen::loaderii::BaseLoaderII;
 
 namespace {
+
+// The queue's record, not the platform's loader information.
+using com::quillsen::loader::data::LoaderInfo;
 
 bool conditional(const nlohmann::json& request) {
     const auto& h = request["headers"];
@@ -208,9 +212,7 @@ TEST_F(LoaderTest, TheDiskCacheIsLookedUpInTheDomainOfTheModuleLoadContext) {
     script->missing = true;
     registerCache(*launcherDomain, script);
     auto context = std::make_shared<LoaderContext>(false, std::make_shared<ApplicationDomain>(launcherDomain));
-    ClassBuilder<Object>("com.quillsen.loader.DisplayLoader")
-        .staticConstant("Context", Value(context))
-        .registerIn(*domain);
+    com::quillsen::loader::DisplayLoader::setContext(context);
     auto a = load("/res/a.txt", LoaderInfo::BYTE_LOADER);
     ASSERT_TRUE(runUntil([&] { return a->answered(); }));
     EXPECT_EQ(a->errors, 1);

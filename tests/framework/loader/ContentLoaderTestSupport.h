@@ -1,9 +1,8 @@
 #pragma once
-// What the content loaders' tests share: a shell domain with the loaders
+// What the content loaders' tests share: a shell domain with the frameworks
 // registered, small movies built in the test, and a recorder of the one
 // "complete" each loader sends.
 #include "framework/core/ComponentSetting.h"
-#include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"
 #include "framework/loader/LoaderEventII.h"
@@ -15,7 +14,7 @@
 #include "platform/movie/Movie.h"
 #include "platform/movie/MovieContents.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -76,28 +75,16 @@ inline LoaderInfoRef request(const std::string& url, int type) {
     return info;
 }
 
-// A fresh shell: its code domain below the launcher's, the content loaders
+// A fresh shell: its code domain below the launcher's, the frameworks
 // registered there and the module load context pointing at it.
-class ContentLoaderTest : public PlatformTest {
+class ContentLoaderTest : public FrameworkTest {
 protected:
+    ContentLoaderTest() : FrameworkTest(FrameworkHome::Child) {}
+
     void SetUp() override {
-        resetFramework();
-        launcherDomain = ApplicationDomain::current();
-        shellDomain = std::make_shared<ApplicationDomain>(launcherDomain);
-        com::quillsen::loader::registerContentLoaderClasses(*shellDomain);
         auto ctx = std::make_shared<LoaderContext>(false, shellDomain);
         ctx->allowCodeImport = true;
         com::quillsen::loader::DisplayLoader::setContext(ctx);
-    }
-    void TearDown() override { resetFramework(); }
-
-    static void resetFramework() {
-        com::quillsen::ui::ComponentSetting::resetForTests();
-        com::quillsen::loader::DomainResourceLoad::resetForTests();
-        com::quillsen::loader::DisplayLoader::resetForTests();
-        com::quillsen::loader::LoaderHeaderList::resetForTests();
-        com::quillsen::loader::LoaderManagerII::resetForTests();
-        com::quillsen::loader::UiConfigAnalyzer::setData(std::nullopt);
     }
 
     // Frames until every answer is in (loads finish in a later frame).
@@ -105,8 +92,8 @@ protected:
         for (int i = 0; i < frames; ++i) Runtime::instance().runFrame();
     }
 
-    DomainRef launcherDomain;
-    DomainRef shellDomain;
+    const DomainRef launcherDomain = ApplicationDomain::current();
+    const DomainRef shellDomain = domain;
 };
 
 } // namespace ambrel::testsupport

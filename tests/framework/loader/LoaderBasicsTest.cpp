@@ -1,20 +1,16 @@
 // The basic classes are reached by their qualified names once the movie that
 // carries the framework registers them.
-#include "framework/loader/LoaderBasics.h"
-
 #include "framework/loader/UiConfigAnalyzer.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LoaderBasicsTest : public ambrel::testsupport::PlatformTest {};
+class LoaderBasicsTest : public ambrel::testsupport::FrameworkTest {};
 
 TEST_F(LoaderBasicsTest, EveryBasicClassIsRegisteredByItsQualifiedName) {
-    auto domain = std::make_shared<ambrel::ApplicationDomain>();
-    com::quillsen::loader::registerLoaderBasics(*domain);
     for (const char* name : {"com.quillsen.ui.ComponentSetting", "com.quillsen.toplevel.StageReferance",
                              "com.quillsen.utils.ClassUtils", "com.quillsen.utils.StringUtils",
                              "com.quillsen.loader.LoaderSavingManager", "com.quillsen.loader.UiConfigAnalyzer"})
@@ -23,8 +19,6 @@ TEST_F(LoaderBasicsTest, EveryBasicClassIsRegisteredByItsQualifiedName) {
 
 TEST_F(LoaderBasicsTest, TheUiSizeTableIsNullUntilAnAnalysisFillsIt) {
     using com::quillsen::loader::UiConfigAnalyzer;
-    auto domain = std::make_shared<ambrel::ApplicationDomain>();
-    com::quillsen::loader::registerLoaderBasics(*domain);
     auto def = domain->getDefinition(UiConfigAnalyzer::kClassName);
     UiConfigAnalyzer::setData(std::nullopt);
     EXPECT_TRUE(def->getStatic("data").isNull());

@@ -1,5 +1,6 @@
 #include "LoaderTestSupport.h"
 
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/LoaderPriority.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
@@ -15,6 +16,9 @@ using namespace ambrel::loadertest;
 using com::quillsen::loader::data::LoaderPriority;
 
 namespace {
+
+// The queue's record, not the platform's loader information.
+using com::quillsen::loader::data::LoaderInfo;
 
 // --- the record and its levels ---
 
@@ -78,14 +82,7 @@ TEST_F(LoaderTest, AnAddressIsStoredLowerCasedWithoutItsQueryAndOnlyTheVersionIs
 
 TEST_F(LoaderTest, TheVersionIsTheListedMd5ElseTheUnlistedMark) {
     // The settings class as the queue reaches it: by name, with the md5 list.
-    ClassBuilder<Object>("com.quillsen.ui.ComponentSetting")
-        .staticMethodRaw("getUrlMd5",
-                         [](const Args& a) -> Value {
-                             return argAt(a, 0).toString().find("/res/b.txt") != std::string::npos
-                                        ? Value("0123456789abcdef0123456789abcdef")
-                                        : Value("9wave");
-                         })
-        .registerIn(*domain);
+    com::quillsen::ui::ComponentSetting::md5Dic[stored(url("/res/b.txt"))] = "0123456789abcdef0123456789abcdef";
     auto listed = load("/res/b.txt", LoaderInfo::BYTE_LOADER);
     auto unlisted = load("/res/c.txt", LoaderInfo::MODULE_LOADER);
     auto own = load("/res/d.txt", LoaderInfo::BYTE_LOADER, 8, std::make_shared<URLVariables>("rnd=42"));

@@ -9,7 +9,7 @@
 #include "platform/util/Trace.h"
 #include "platform/util/Xml.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +26,8 @@ using LSM = LoaderSavingManager;
 using ambrel::SharedObject;
 using ambrel::Value;
 
-class LoaderSavingManagerTest : public ambrel::testsupport::PlatformTest {
+class LoaderSavingManagerTest : public ambrel::testsupport::FrameworkTest {
 protected:
-    LoaderSavingManagerTest() { LSM::resetForTests(); }
-    ~LoaderSavingManagerTest() override { LSM::resetForTests(); }
-
     // An index as an earlier installation left it.
     void writeIndex(std::initializer_list<std::pair<std::string, Value>> entries) {
         auto data = ambrel::makeRecord(entries);

@@ -1,11 +1,11 @@
 #pragma once
 // What the request-queue tests share: one development server per test
-// program, a fresh queue in a fresh framework domain per test, a context
+// program, a fresh framework in a child of the application's domain per test
+// (as a loaded shell has it), a context
 // whose uncaught errors are counted, records of the callbacks and helpers to
 // hold the fetchers with the server's `hang`.
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/ExecutionContext.h"
@@ -13,7 +13,7 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/util/Trace.h"
 #include "support/DevServer.h"
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ struct Answer {
 };
 using AnswerRef = std::shared_ptr<Answer>;
 
-class LoaderTest : public testsupport::PlatformTest {
+class LoaderTest : public testsupport::FrameworkTest {
 public:
     static void SetUpTestSuite() { server_ = new testing::DevServer(worldDescription()); }
     static void TearDownTestSuite() {
@@ -62,18 +62,18 @@ public:
     }
 
 protected:
+    LoaderTest() : FrameworkTest(testsupport::FrameworkHome::Child) {}
+
     void SetUp() override {
         server().clearFaults();
         server().clearLog();
         context_ = std::make_shared<ExecutionContext>("test");
         context_->setErrorSink([this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
         scope_.emplace(context_);
-        LoaderManagerII::resetForTests();
-        domain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
-        com::quillsen::loader::registerLoaderQueueClasses(*domain);
         trace_.emplace();
     }
     void TearDown() override {
+        // The queue's transfers end before the engine is waited for.
         LoaderManagerII::resetForTests();
         trace_.reset();
         scope_.reset();
@@ -159,7 +159,6 @@ protected:
     }
     std::vector<std::string> traceLines() const { return trace_->lines(); }
 
-    DomainRef domain;
     ContextRef context_;
     std::vector<std::string> uncaught;
 

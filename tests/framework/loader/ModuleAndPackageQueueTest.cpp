@@ -5,7 +5,6 @@
 #include "LoaderTestSupport.h"
 
 #include "devserver/BuiltFiles.h"
-#include "framework/loader/LoaderBasics.h"
 #include "framework/loader/ModuleLoader.h"
 
 #include <fstream>
@@ -24,9 +23,6 @@ class ModuleAndPackageQueueTest : public LoaderTest {
 protected:
     void SetUp() override {
         LoaderTest::SetUp();
-        reset();
-        com::quillsen::loader::registerLoaderBasics(*domain);
-        com::quillsen::loader::registerContentLoaderClasses(*domain);
         auto ctx = std::make_shared<LoaderContext>(false, domain);
         ctx->allowCodeImport = true;
         com::quillsen::loader::DisplayLoader::setContext(ctx);
@@ -34,15 +30,8 @@ protected:
         inputs = ::mkdtemp(pattern);
     }
     void TearDown() override {
-        reset();
         fs::remove_all(inputs);
         LoaderTest::TearDown();
-    }
-    static void reset() {
-        ComponentSetting::resetForTests();
-        DomainResourceLoad::resetForTests();
-        com::quillsen::loader::DisplayLoader::resetForTests();
-        com::quillsen::loader::LoaderHeaderList::resetForTests();
     }
 
     // Builds a served file as the world builder does and puts it in place.

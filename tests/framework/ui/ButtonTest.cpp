@@ -4,7 +4,7 @@
 // icon's placement, and the picture of the four frames.
 #include "framework/ui/controls/AbstractTextButton.h"
 #include "framework/ui/controls/BaseButton.h"
-#include "framework/ui/controls/ButtonClasses.h"
+#include "framework/ui/controls/IconButton.h"
 #include "framework/ui/text/FilterFrameText.h"
 #include "framework/ui/image/Image.h"
 #include "framework/ui/geom/InnerRectangle.h"
@@ -68,7 +68,6 @@ class ButtonTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        com::quillsen::ui::registerButtonClasses(*ApplicationDomain::current());
         ClassBuilder<Object>("asset.test.ButtonBack")
             .base(BitmapData::kClassName)
             .factory([](const Args&) -> ObjectRef { return std::make_shared<ButtonBackPicture>(); }, 2)

@@ -1,13 +1,13 @@
 #include "framework/ui/core/Component.h"
+#include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/events/ComponentEvent.h"
-#include "framework/ui/core/UiBaseClasses.h"
+#include "framework/ui/tip/ShowTipManager.h"
 #include "framework/utils/ObjectUtils.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/util/Xml.h"
-#include "tests/support/PlatformTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,7 @@ protected:
     void addChildren() override { ++adds; }
 };
 
-class ComponentTest : public testsupport::PlatformTest {
-protected:
-    void SetUp() override {
-        registerPlatformClasses();
-        com::quillsen::ui::registerUiBaseClasses(*ApplicationDomain::current());
-    }
-};
+class ComponentTest : public testsupport::FrameworkTest {};
 
 TEST_F(ComponentTest, equalValuesDoNotDrawAndEachChangeOutsideABatchDrawsOnce) {
     auto c = Component::create<Counting>();
@@ -197,41 +191,20 @@ TEST_F(ComponentTest, aChildWhoseDisposeDisposesItsSiblingIsDisposedOnceAndTheSi
 }
 
 TEST_F(ComponentTest, tipKeysReachTheTipManagerByNameAndDisposeUnregisters) {
-    // A stand-in tip manager and factory registered by name, as the real
-    // ones are; the component only knows their names.
-    struct Peer : Object {
-        std::vector<std::string> calls;
-    };
-    static std::shared_ptr<Peer> tips, factory;
-    tips = std::make_shared<Peer>();
-    factory = std::make_shared<Peer>();
-    ClassBuilder<Peer>("com.quillsen.ui.ShowTipManager")
-        .staticProperty(
-            "Instance", +[] { return tips; })
-        .methodRaw(
-            "addTip",
-            [](Peer& p, const Args&) {
-        p.calls.push_back("add");
-        return Value();
-            })
-        .methodRaw(
-            "removeTip",
-            [](Peer& p, const Args&) {
-        p.calls.push_back("remove");
-        return Value();
-            })
-        .registerIn(*ApplicationDomain::current());
-    (void)factory;
+    // The tip manager registered by name, as the framework registers it;
+    // the component only knows its name.
+    auto& tips = *com::quillsen::ui::ShowTipManager::Instance();
     auto c = Component::create<Component>();
+    c->setWidth(7); // no tip key: no registration
+    EXPECT_EQ(tips.registeredCount(), 0u);
     c->beginChanges();
     c->setTipGapV(2);
     c->setTipGapH(5);
     c->setTipStyle("s");
     c->commitChanges();
-    c->setWidth(7); // no tip key: no registration
+    EXPECT_EQ(tips.registeredCount(), 1u);
     c->dispose();
-    EXPECT_EQ(tips->calls, (std::vector<std::string>{"add", "remove"}));
-    tips.reset();
+    EXPECT_EQ(tips.registeredCount(), 0u);
 }
 
 TEST_F(ComponentTest, theRegistryShowsTheComponentAndItsInterfacesByName) {
@@ -261,28 +234,22 @@ public:
 };
 
 TEST_F(ComponentTest, disposeTakesTheIdOutOfTheFactorysRegistryByName) {
-    struct Registry : Object {
-        std::vector<int> removed;
-    };
-    static std::shared_ptr<Registry> registry;
-    registry = std::make_shared<Registry>();
-    ClassBuilder<Registry>("com.quillsen.ui.ComponentFactory")
-        .staticProperty(
-            "Instance", +[] { return registry; })
-        .methodRaw(
-            "removeComponent",
-            [](Registry& r, const Args& a) {
-        r.removed.push_back(argAt(a, 0).toInt32());
-        return Value();
-            })
-        .registerIn(*ApplicationDomain::current());
+    // The factory registered by name, as the framework registers it; the
+    // component only knows its name and its own id.
+    auto& factory = *com::quillsen::ui::ComponentFactory::Instance();
+    factory.setup(std::string_view(
+        R"(<style name="ids"><component classname="com.quillsen.ui.core.Component" stylename="c"/></style>)"));
+    auto built = std::dynamic_pointer_cast<Component>(factory.creatComponentByStylename("c"));
+    ASSERT_TRUE(built);
+    auto other = std::dynamic_pointer_cast<Component>(factory.creatComponentByStylename("c"));
+    EXPECT_EQ(factory.registeredCount(), 2u);
     auto unregistered = Component::create<Component>();
     unregistered->dispose(); // id -1 removes nothing
-    auto c = Component::create<Component>();
-    c->setId(5);
-    c->dispose();
-    EXPECT_EQ(registry->removed, (std::vector<int>{5}));
-    registry.reset();
+    EXPECT_EQ(factory.registeredCount(), 2u);
+    built->dispose();
+    EXPECT_EQ(factory.registeredCount(), 1u);
+    EXPECT_FALSE(factory.getComponentByID(built->id()));
+    EXPECT_EQ(factory.getComponentByID(other->id()), other);
 }
 
 TEST_F(ComponentTest, aTipedDisplayOfAnotherModuleIsKnownByItsDeclaredMembers) {

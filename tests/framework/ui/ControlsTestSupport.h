@@ -1,9 +1,8 @@
 #pragma once
-// The style fixture with the images, framed text and buttons registered, a
-// headless 1000 x 600 stage (the stage reference set up on it) for pointer
-// input and pictures, and the pictures a game module would bring.
+// The style fixture with a headless 1000 x 600 stage (the stage reference
+// set up on it) for pointer input and pictures, and the pictures a game
+// module would bring.
 #include "framework/core/StageReferance.h"
-#include "framework/ui/image/ImageClasses.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/framework/ui/StyleTestSupport.h"
@@ -52,9 +51,7 @@ class ControlsTest : public StyleTest {
 protected:
     void SetUp() override {
         StyleTest::SetUp();
-        StageReferance::resetForTests();
-        com::quillsen::ui::registerImageClasses(*ApplicationDomain::current());
-        declareControlPictures(*ApplicationDomain::current());
+        declareControlPictures(*domain);
         HostOptions o;
         o.headless = true;
         o.screenWidth = 1000;
@@ -67,9 +64,7 @@ protected:
     }
     void TearDown() override {
         stage->removeChildren();
-        StageReferance::resetForTests();
         host.reset();
-        StyleTest::TearDown();
     }
 
     static std::string shotPath(const std::string& file) {

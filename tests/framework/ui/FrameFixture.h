@@ -3,19 +3,10 @@
 // layout rules a frame's style strings need.
 #include "LayerFixture.h"
 
-#include "framework/utils/ClassUtils.h"
-#include "framework/loader/LoaderBasics.h"
 #include "framework/ui/controls/BaseButton.h"
-#include "framework/ui/controls/ButtonClasses.h"
-#include "framework/ui/core/ComponentFactory.h"
-#include "framework/ui/core/ComponentGroupManager.h"
 #include "framework/ui/controls/Frame.h"
-#include "framework/ui/controls/FrameClasses.h"
+#include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/events/FrameEvent.h"
-#include "framework/ui/image/ImageClasses.h"
-#include "framework/ui/geom/LayoutClasses.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/utils/UtilsClasses.h"
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/TextField.h"
 
@@ -71,24 +62,8 @@ inline SpriteRef backBox(double w, double h, std::uint32_t color = 0x2E3B4E) {
 class FrameTest : public layertest::LayerTest {
 protected:
     FrameTest() {
-        auto& d = *ApplicationDomain::current();
-        com::quillsen::loader::registerLoaderBasics(d);
-        com::quillsen::utils::registerUtilsClasses(d);
-        com::quillsen::geom::registerLayoutClasses(d);
-        com::quillsen::ui::registerStyleClasses(d);
-        com::quillsen::ui::registerFrameClasses(d);
-        com::quillsen::ui::registerImageClasses(d);
-        com::quillsen::ui::registerButtonClasses(d);
-        declareFramePictures(d);
-        ComponentFactory::resetForTests();
+        declareFramePictures(*domain);
         factory().setup(std::string_view(kCloseSheet));
-        com::quillsen::instance::ComponentGroupManager::resetForTests();
-        Frame::resetForTests();
-    }
-    ~FrameTest() override {
-        Frame::resetForTests();
-        ComponentFactory::resetForTests();
-        com::quillsen::instance::ComponentGroupManager::resetForTests();
     }
 
     ComponentFactory& factory() { return *ComponentFactory::Instance(); }

@@ -3,6 +3,7 @@
 // keys, the close button, dragging and the frame on the layers' grounds.
 #include "FrameFixture.h"
 
+#include "framework/ui/core/ComponentGroupManager.h"
 #include "framework/ui/events/ComponentEvent.h"
 #include "framework/ui/text/FilterFrameText.h"
 #include "platform/core/Errors.h"

@@ -3,16 +3,13 @@
 // stage reference set up first, as the shell does at start.
 #include "framework/core/StageReferance.h"
 #include "framework/ui/core/Component.h"
-#include "framework/ui/layer/LayerClasses.h"
 #include "framework/ui/layer/LayerManager.h"
 #include "framework/ui/layer/SpriteLayer.h"
-#include "framework/ui/core/UiBaseClasses.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
-#include "tests/support/PlatformTest.h"
+#include "tests/support/FrameworkTest.h"
 #include "tests/support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +54,10 @@ inline std::shared_ptr<Panel> panel(double w, double h, bool circle = false) {
     return p;
 }
 
-class LayerTest : public ambrel::testsupport::PlatformTest {
+class LayerTest : public ambrel::testsupport::FrameworkTest {
 protected:
-    LayerTest() {
-        StageReferance::resetForTests();
-        LayerManager::resetForTests();
-        ambrel::registerPlatformClasses();
-        com::quillsen::ui::registerUiBaseClasses(*ambrel::ApplicationDomain::current());
-        com::quillsen::ui::registerLayerClasses(*ambrel::ApplicationDomain::current());
+    explicit LayerTest(ambrel::testsupport::FrameworkHome home = ambrel::testsupport::FrameworkHome::Application)
+        : FrameworkTest(home) {
         ambrel::HostOptions o;
         o.headless = true;
         o.screenWidth = 1000;
@@ -76,11 +69,6 @@ protected:
         stage->setScaleMode("showAll");
         StageReferance::setup(stage);
     }
-    ~LayerTest() override {
-        LayerManager::resetForTests();
-        StageReferance::resetForTests();
-    }
-
     // setup reads the preference only when fitting asks: make the store first.
     LayerManager& manager() {
         auto& m = *LayerManager::Instance();

@@ -26,8 +26,8 @@ public:
     }
 };
 
-// Stands in for the frame window class, known by its qualified name.
-class StandInFrame : public Panel {};
+// A window of another module: a frame only by its registered class's base.
+class ForeignFrame : public Panel {};
 
 TEST_F(LayerTest, theTenLayersStandInTheirFixedOrderOverWhatTheStageHeld) {
     auto earlier = panel(10, 10);
@@ -351,10 +351,10 @@ TEST_F(LayerTest, aFrameOrAFadeAskedForFadesInOverHalfASecond) {
     EXPECT_DOUBLE_EQ(q->alpha(), 1);
 
     // A frame always fades in, whatever the fade argument.
-    ambrel::ClassBuilder<StandInFrame>("com.quillsen.ui.controls.Frame")
-        .base(Component::kClassName)
-        .registerIn(*ambrel::ApplicationDomain::current());
-    auto frame = Component::create<StandInFrame>();
+    ambrel::ClassBuilder<ForeignFrame>("other.module.Window")
+        .base("com.quillsen.ui.controls.Frame")
+        .registerIn(*domain);
+    auto frame = Component::create<ForeignFrame>();
     m.addToLayer(frame, 3);
     EXPECT_DOUBLE_EQ(frame->alpha(), 0);
     EXPECT_TRUE(ambrel::util::Tween::isTweening(frame));
@@ -390,18 +390,17 @@ TEST_F(LayerTest, twoRelatedPanelsSitSideBySideWithTheGap) {
     EXPECT_EQ(a->parent(), m.getLayerByType(2));
 }
 
-TEST_F(LayerTest, theLauncherReachesLayersZeroAndThreeByNameFromAnotherDomain) {
-    // The shell's classes live in a child domain of the application's.
-    // Only the platform's classes in the application's domain.
-    auto app = ambrel::ApplicationDomain::current();
-    app->clear();
-    ambrel::registerPlatformClasses();
-    auto shell = std::make_shared<ambrel::ApplicationDomain>(app);
-    ASSERT_FALSE(app->findDefinition("com.quillsen.ui.LayerManager"));
-    com::quillsen::ui::registerUiBaseClasses(*shell);
-    com::quillsen::ui::registerLayerClasses(*shell);
+// The shell's classes live in a child domain of the application's; only the
+// platform's classes are in the application's domain.
+class LayersInAChildDomain : public LayerTest {
+protected:
+    LayersInAChildDomain() : LayerTest(ambrel::testsupport::FrameworkHome::Child) {}
+};
+
+TEST_F(LayersInAChildDomain, theLauncherReachesLayersZeroAndThreeByNameFromAnotherDomain) {
+    ASSERT_FALSE(ambrel::ApplicationDomain::current()->findDefinition("com.quillsen.ui.LayerManager"));
     manager();
-    auto def = shell->getDefinition("com.quillsen.ui.LayerManager");
+    auto def = domain->getDefinition("com.quillsen.ui.LayerManager");
     ASSERT_TRUE(def);
     auto instance = def->getStatic("Instance").toObject();
     ASSERT_TRUE(instance);

@@ -1,16 +1,16 @@
 // The layout rules as style sheets and owners use them: built by qualified
 // name from the items of a comma list, then asked for a rectangle or a
 // position by name with real sizes.
+#include "framework/effect/FrameworkClasses.h"
 #include "framework/ui/geom/InnerRectangle.h"
-#include "framework/ui/geom/LayoutClasses.h"
 #include "framework/ui/geom/LockDirectionTypes.h"
 #include "framework/ui/geom/OuterRectPos.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
 #include "platform/geom/GeomObjects.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +38,13 @@ Args items(const std::string& list) {
     }
 }
 
-struct Domain {
-    DomainRef d = std::make_shared<ApplicationDomain>();
-    Domain() {
-        registerPlatformClasses(*d);
-        com::quillsen::geom::registerLayoutClasses(*d);
-    }
+class LayoutRules : public testsupport::FrameworkTest {
+protected:
     ObjectRef inner(const std::string& list) const {
-        return d->getDefinition("com.quillsen.geom.InnerRectangle")->construct(items(list));
+        return domain->getDefinition("com.quillsen.geom.InnerRectangle")->construct(items(list));
     }
     ObjectRef outer(const std::string& list) const {
-        return d->getDefinition("com.quillsen.geom.OuterRectPos")->construct(items(list));
+        return domain->getDefinition("com.quillsen.geom.OuterRectPos")->construct(items(list));
     }
 };
 
@@ -73,8 +69,7 @@ std::string show(const Rectangle& r) {
 
 // Parameters 3, 5, 7, 11 in a 200 x 100 owner: every parameter lands in a
 // different place, so a rule that swaps two of them shows.
-TEST(LayoutRules, EachLockCodeOfAnInnerRectanglePlacesItsParametersByItsRule) {
-    Domain dom;
+TEST_F(LayoutRules, EachLockCodeOfAnInnerRectanglePlacesItsParametersByItsRule) {
     struct Case {
         int lock;
         Rectangle expected;
@@ -108,12 +103,12 @@ TEST(LayoutRules, EachLockCodeOfAnInnerRectanglePlacesItsParametersByItsRule) {
         InnerRectangle direct(3, 5, 7, 11, c.lock);
         EXPECT_EQ(show(direct.getInnerRect(200, 100)), show(c.expected));
         // By name: sizes are cut toward zero on the way in.
-        auto byName = dom.inner("3,5,7,11," + std::to_string(c.lock));
+        auto byName = inner("3,5,7,11," + std::to_string(c.lock));
         EXPECT_EQ(show(innerRectByName(byName, 200.9, 100.99)), show(c.expected));
     }
 }
 
-TEST(LayoutRules, InnerRectangleEdgeCases) {
+TEST_F(LayoutRules, InnerRectangleEdgeCases) {
     struct Case {
         const char* what;
         std::array<int, 5> para; // p1 to p4, lock
@@ -141,8 +136,7 @@ TEST(LayoutRules, InnerRectangleEdgeCases) {
     }
 }
 
-TEST(LayoutRules, AnOuterRectPosCentresOrPlacesAndGivesTheOriginForEveryOtherCode) {
-    Domain dom;
+TEST_F(LayoutRules, AnOuterRectPosCentresOrPlacesAndGivesTheOriginForEveryOtherCode) {
     struct Case {
         int lock;
         Point expected;
@@ -158,12 +152,11 @@ TEST(LayoutRules, AnOuterRectPosCentresOrPlacesAndGivesTheOriginForEveryOtherCod
         EXPECT_EQ(direct.getPos(40, 10, 101, 50), c.expected);
         // The heights take no part.
         EXPECT_EQ(direct.getPos(40, 999, 101, -5), c.expected);
-        EXPECT_EQ(posByName(dom.outer("3,7," + std::to_string(c.lock)), 40.6, 10, 101.9, 50), c.expected);
+        EXPECT_EQ(posByName(outer("3,7," + std::to_string(c.lock)), 40.6, 10, 101.9, 50), c.expected);
     }
 }
 
-TEST(LayoutRules, CommaListItemsBecomeWholeNumbersAndFourItemsMeanUnlock) {
-    Domain dom;
+TEST_F(LayoutRules, CommaListItemsBecomeWholeNumbersAndFourItemsMeanUnlock) {
     struct Case {
         const char* list;
         int p1, p2, p3, p4, lock;
@@ -175,7 +168,7 @@ TEST(LayoutRules, CommaListItemsBecomeWholeNumbersAndFourItemsMeanUnlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
-        auto rule = std::dynamic_pointer_cast<InnerRectangle>(dom.inner(c.list));
+        auto rule = std::dynamic_pointer_cast<InnerRectangle>(inner(c.list));
         ASSERT_TRUE(rule);
         EXPECT_EQ(rule->para1, c.p1);
         EXPECT_EQ(rule->para2, c.p2);
@@ -186,12 +179,11 @@ TEST(LayoutRules, CommaListItemsBecomeWholeNumbersAndFourItemsMeanUnlock) {
         EXPECT_EQ(getMember(rule, "para3").toInt32(), c.p3);
         EXPECT_EQ(getMember(rule, "lockDirection").toInt32(), c.lock);
     }
-    auto pos = dom.outer(" 4.8 ,x,5");
+    auto pos = outer(" 4.8 ,x,5");
     EXPECT_EQ(posByName(pos, 10, 10, 100, 100), (Point{4, 0}));
 }
 
-TEST(LayoutRules, ACommaListOfTheWrongLengthIsAnArgumentError) {
-    Domain dom;
+TEST_F(LayoutRules, ACommaListOfTheWrongLengthIsAnArgumentError) {
     struct Case {
         const char* className;
         const char* list;
@@ -204,7 +196,7 @@ TEST(LayoutRules, ACommaListOfTheWrongLengthIsAnArgumentError) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.className) + " \"" + c.list + "\"");
-        auto cls = dom.d->getDefinition(c.className);
+        auto cls = domain->getDefinition(c.className);
         try {
             cls->construct(items(c.list));
             ADD_FAILURE() << "built";
@@ -216,19 +208,18 @@ TEST(LayoutRules, ACommaListOfTheWrongLengthIsAnArgumentError) {
         }
     }
     // Without any argument there is nothing to place by.
-    EXPECT_THROW(dom.d->getDefinition("com.quillsen.geom.InnerRectangle")->construct(), ArgumentError);
+    EXPECT_THROW(domain->getDefinition("com.quillsen.geom.InnerRectangle")->construct(), ArgumentError);
     // The class lookup's own limit comes first.
     try {
-        dom.inner("1,2,3,4,5,6,7,8,9,10,11,12,13,14");
+        inner("1,2,3,4,5,6,7,8,9,10,11,12,13,14");
         ADD_FAILURE() << "built";
     } catch (const ArgumentError& e) {
         EXPECT_STREQ(e.what(), "arguments too long");
     }
 }
 
-TEST(LayoutRules, EqualsComparesAllFiveFields) {
-    Domain dom;
-    auto rule = dom.inner("1,2,3,4,13");
+TEST_F(LayoutRules, EqualsComparesAllFiveFields) {
+    auto rule = inner("1,2,3,4,13");
     struct Case {
         const char* what;
         Value other;
@@ -237,10 +228,10 @@ TEST(LayoutRules, EqualsComparesAllFiveFields) {
     const std::vector<Case> cases = {
         {"none", Value::null(), false},
         {"nothing at all", Value(), false},
-        {"the same fields", Value(dom.inner("1, 2, 3, 4, 13")), true},
-        {"another lock", Value(dom.inner("1,2,3,4,14")), false},
-        {"another parameter", Value(dom.inner("1,2,3,5,13")), false},
-        {"four items against lock 13", Value(dom.inner("1,2,3,4")), false},
+        {"the same fields", Value(inner("1, 2, 3, 4, 13")), true},
+        {"another lock", Value(inner("1,2,3,4,14")), false},
+        {"another parameter", Value(inner("1,2,3,5,13")), false},
+        {"four items against lock 13", Value(inner("1,2,3,4")), false},
         {"another module's rule with the same fields",
          Value(makeRecord({{"para1", 1}, {"para2", 2}, {"para3", 3}, {"para4", 4}, {"lockDirection", 13}})), true},
         {"an object that is no rule", Value(makeRecord({{"para1", 1}})), false},
@@ -255,9 +246,8 @@ TEST(LayoutRules, EqualsComparesAllFiveFields) {
     EXPECT_FALSE(a.equals(nullptr));
 }
 
-TEST(LayoutRules, LockCodesAreReachedByNameAndSevenAndEightAreNotDeclared) {
-    Domain dom;
-    auto cls = dom.d->getDefinition("com.quillsen.geom.LockDirectionTypes");
+TEST_F(LayoutRules, LockCodesAreReachedByNameAndSevenAndEightAreNotDeclared) {
+    auto cls = domain->getDefinition("com.quillsen.geom.LockDirectionTypes");
     const std::vector<std::pair<const char*, int>> codes = {
         {"UNLOCK", 0},      {"LOCK_T", 1},           {"LOCK_L", 2},          {"LOCK_R", 3},       {"LOCK_B", 4},
         {"LOCK_TL", 5},     {"LOCK_TR", 6},          {"NO_SCALE_T", 9},      {"NO_SCALE_B", 10},  {"NO_SCALE_L", 11},
@@ -273,17 +263,15 @@ TEST(LayoutRules, LockCodesAreReachedByNameAndSevenAndEightAreNotDeclared) {
     EXPECT_FALSE(cls->constructible());
 }
 
-TEST(LayoutRules, RegisteringTwiceKeepsTheFirstDefinitions) {
-    auto d = std::make_shared<ApplicationDomain>();
-    com::quillsen::geom::registerLayoutClasses(*d);
-    auto first = d->getDefinition("com.quillsen.geom.InnerRectangle");
-    com::quillsen::geom::registerLayoutClasses(*d);
-    EXPECT_EQ(d->getDefinition("com.quillsen.geom.InnerRectangle"), first);
+TEST_F(LayoutRules, RegisteringTwiceKeepsTheFirstDefinitions) {
+    auto first = domain->getDefinition("com.quillsen.geom.InnerRectangle");
+    com::quillsen::registerFrameworkClasses(*domain);
+    EXPECT_EQ(domain->getDefinition("com.quillsen.geom.InnerRectangle"), first);
     for (const char* name :
          {"com.quillsen.geom.InnerRectangle", "com.quillsen.geom.OuterRectPos", "com.quillsen.geom.LockDirectionTypes"})
-        EXPECT_TRUE(d->hasDefinition(name)) << name;
+        EXPECT_TRUE(domain->hasDefinition(name)) << name;
     auto rule = first->construct(items("1,2,3,4"));
     EXPECT_EQ(rule->qualifiedClassName(), "com.quillsen.geom::InnerRectangle");
-    auto pos = d->getDefinition("com.quillsen.geom.OuterRectPos")->construct(items("1,2,5"));
+    auto pos = domain->getDefinition("com.quillsen.geom.OuterRectPos")->construct(items("1,2,5"));
     EXPECT_EQ(pos->qualifiedClassName(), "com.quillsen.geom::OuterRectPos");
 }

@@ -166,7 +166,9 @@ TEST_F(StyleTest, badSheetsRaiseAClearErrorNamingWhatIsWrong) {
         .base(Sprite::kClassName)
         .factory([](const Args&) { return std::make_shared<Sprite>(); })
         .registerIn(*ApplicationDomain::current());
-    registerFramework(*ui);
+    // The UI registered again in it, as a loaded shell registers it: its
+    // style lookups go there from now on.
+    com::quillsen::registerFrameworkClasses(*ui);
 
     struct Case {
         const char* sheet;

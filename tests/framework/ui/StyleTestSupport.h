@@ -1,20 +1,14 @@
 #pragma once
-// A code domain with the platform's and the UI's classes, a few classes a
-// game module would bring (a picture, a panel, grouped windows), and a fresh
-// factory and group manager for each test.
+// A fresh framework in the application's domain, with a few classes a game
+// module would bring (a picture, a panel, grouped windows).
 #include "framework/ui/core/Component.h"
 #include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/core/ComponentGroupManager.h"
 #include "framework/ui/image/CustomBitmap.h"
-#include "framework/ui/geom/LayoutClasses.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/ui/core/UiBaseClasses.h"
-#include "framework/utils/UtilsClasses.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
-#include "tests/support/PlatformTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <string>
 
@@ -100,26 +94,9 @@ inline void declareModuleClasses(ApplicationDomain& d) {
         .registerIn(d);
 }
 
-inline void registerFramework(ApplicationDomain& d) {
-    com::quillsen::utils::registerUtilsClasses(d);
-    com::quillsen::ui::registerUiBaseClasses(d);
-    com::quillsen::geom::registerLayoutClasses(d);
-    com::quillsen::ui::registerStyleClasses(d);
-}
-
-class StyleTest : public testsupport::PlatformTest {
+class StyleTest : public testsupport::FrameworkTest {
 protected:
-    void SetUp() override {
-        registerPlatformClasses();
-        registerFramework(*ApplicationDomain::current());
-        declareModuleClasses(*ApplicationDomain::current());
-        ComponentFactory::resetForTests();
-        ComponentGroupManager::resetForTests();
-    }
-    void TearDown() override {
-        ComponentGroupManager::resetForTests();
-        ComponentFactory::resetForTests();
-    }
+    void SetUp() override { declareModuleClasses(*domain); }
     ComponentFactory& factory() { return *ComponentFactory::Instance(); }
 };
 

@@ -3,30 +3,20 @@
 // 1000 x 600 stage (stage reference, layers, the UI's classes in the shell's
 // code domain below the application's, the tip layer bound), targets drawn
 // as boxes and a tip display class of the test's own.
-#include "framework/utils/ClassUtils.h"
-#include "framework/core/ComponentSetting.h"
-#include "framework/loader/ContentLoaders.h"
-#include "framework/loader/DisplayLoader.h"
-#include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "framework/core/StageReferance.h"
+#include "framework/core/TipInterfaces.h"
+#include "framework/loader/DisplayLoader.h"
 #include "framework/ui/core/Component.h"
 #include "framework/ui/core/ComponentFactory.h"
-#include "framework/ui/layer/LayerClasses.h"
 #include "framework/ui/layer/LayerManager.h"
-#include "framework/ui/tip/ShowTipManager.h"
 #include "framework/ui/layer/SpriteLayer.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/ui/tip/TipClasses.h"
-#include "framework/core/TipInterfaces.h"
-#include "framework/ui/core/UiBaseClasses.h"
-#include "platform/app/PlatformClasses.h"
+#include "framework/ui/tip/ShowTipManager.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/loader/LoaderContext.h"
-#include "tests/support/PlatformTest.h"
+#include "tests/support/FrameworkTest.h"
 #include "tests/support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -100,18 +90,9 @@ inline std::shared_ptr<Component> target(double x, double y, double w, double h,
     return c;
 }
 
-class TipTest : public ambrel::testsupport::PlatformTest {
+class TipTest : public ambrel::testsupport::FrameworkTest {
 protected:
-    TipTest() {
-        resetFramework();
-        ambrel::registerPlatformClasses();
-        shell = std::make_shared<ambrel::ApplicationDomain>(ambrel::ApplicationDomain::current());
-        com::quillsen::loader::registerLoaderQueueClasses(*shell);
-        com::quillsen::loader::registerContentLoaderClasses(*shell);
-        com::quillsen::ui::registerUiBaseClasses(*shell);
-        com::quillsen::ui::registerLayerClasses(*shell);
-        com::quillsen::ui::registerStyleClasses(*shell);
-        com::quillsen::ui::registerTipClasses(*shell);
+    TipTest() : FrameworkTest(ambrel::testsupport::FrameworkHome::Child) {
         BoxTip::declare(*shell);
         // The shell's domain is the modules' load context.
         auto ctx = std::make_shared<ambrel::LoaderContext>(false, shell);
@@ -130,23 +111,6 @@ protected:
         tips().setup();
         ground = LayerManager::Instance()->getLayerByType(LayerManager::GAME_UI_LAYER);
     }
-    ~TipTest() override { resetFramework(); }
-
-    static void resetFramework() {
-        ShowTipManager::resetForTests();
-        ShowTipManager::TEST_CMD_SWITCH_HIDE = false;
-        ComponentFactory::resetForTests();
-        LayerManager::resetForTests();
-        StageReferance::resetForTests();
-        com::quillsen::ui::ComponentSetting::resetForTests();
-        com::quillsen::loader::DisplayLoader::resetForTests();
-        com::quillsen::loader::LoaderManagerII::resetForTests();
-        // The lookup holds its domain: the previous test's shell must go
-        // before this one registers, or its classes would stay the ones
-        // found for their C++ types.
-        com::quillsen::utils::ClassUtils::setUiSourceDomain(nullptr);
-    }
-
     static ShowTipManager& tips() { return *ShowTipManager::Instance(); }
     ambrel::DisplayObjectContainerRef tipLayer() const { return tips().tipLayer(); }
     // The tip shown for a style: in the tip layer and visible.
@@ -162,8 +126,9 @@ protected:
         return c;
     }
 
+    // The shell's code domain, where the frameworks are registered.
+    const std::shared_ptr<ambrel::ApplicationDomain> shell = domain;
     ambrel::testsupport::TempStorage storage;
-    std::shared_ptr<ambrel::ApplicationDomain> shell;
     std::unique_ptr<ambrel::HeadlessHost> host;
     std::shared_ptr<ambrel::Stage> stage;
     ambrel::DisplayObjectContainerRef ground;

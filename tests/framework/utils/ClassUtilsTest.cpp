@@ -6,7 +6,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,11 @@ public:
     Plain() { ++constructed; }
 };
 
-class ClassUtilsTest : public ambrel::testsupport::PlatformTest {
+// The frameworks in a child domain of the application's, which their
+// registration makes the lookup's domain; the test's classes beside them.
+class ClassUtilsTest : public ambrel::testsupport::FrameworkTest {
 protected:
-    ClassUtilsTest() : domain(std::make_shared<ambrel::ApplicationDomain>(ambrel::ApplicationDomain::current())) {
+    ClassUtilsTest() : FrameworkTest(ambrel::testsupport::FrameworkHome::Child) {
         constructed = 0;
         ambrel::ClassBuilder<Thirteen>("t.Thirteen")
             .constructor<int, int, int, int, int, int, int, int, int, int, int, int, int>()
@@ -41,17 +43,13 @@ protected:
         ambrel::ClassBuilder<Plain>("t.Plain").constructor<>().registerIn(*domain);
         ambrel::ClassBuilder<ambrel::Object>("t.Pixels").base(ClassUtils::BITMAP_DATA).registerIn(*domain);
         ambrel::ClassBuilder<ambrel::Object>("t.MorePixels").base("t.Pixels").registerIn(*domain);
-        ClassUtils::setUiSourceDomain(domain);
     }
-    ~ClassUtilsTest() override { ClassUtils::setUiSourceDomain(nullptr); }
 
     static ambrel::Args numbers(int count) {
         ambrel::Args args;
         for (int i = 1; i <= count; ++i) args.emplace_back(i);
         return args;
     }
-
-    std::shared_ptr<ambrel::ApplicationDomain> domain;
 };
 
 TEST_F(ClassUtilsTest, ThirteenArgumentsConstructInOrder) {
@@ -74,9 +72,7 @@ TEST_F(ClassUtilsTest, AFourteenthArgumentIsRefusedBeforeAnythingIsMade) {
 }
 
 TEST_F(ClassUtilsTest, ByNameTheListGivesTheArguments) {
-    auto def = ambrel::ApplicationDomain::current();
-    ClassUtils::declareClass(*def);
-    auto cls = def->getDefinition(ClassUtils::kClassName);
+    auto cls = domain->getDefinition(ClassUtils::kClassName);
     auto list = std::make_shared<ambrel::Array>(numbers(13));
     auto obj = cls->callStatic("CreatInstance", {ambrel::Value("t.Thirteen"), ambrel::Value(list)}).as<Thirteen>();
     ASSERT_TRUE(obj);

@@ -1,11 +1,11 @@
+#include "framework/core/FrameworkDomain.h"
+#include "framework/core/StageReferance.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
-#include "framework/utils/UtilsClasses.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
-#include "tests/support/PlatformTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,15 @@ using com::quillsen::utils::PNGHitAreaFactory;
 
 namespace {
 
-class DisplayUtilsTest : public testsupport::PlatformTest {
+class DisplayUtilsTest : public testsupport::FrameworkTest {
 protected:
-    void SetUp() override {
-        registerPlatformClasses();
-        com::quillsen::utils::registerUtilsClasses(*ApplicationDomain::current());
-    }
+    explicit DisplayUtilsTest(testsupport::FrameworkHome home = testsupport::FrameworkHome::Application)
+        : FrameworkTest(home) {}
 
-    // The stage reference is the resource framework's; the utilities read
-    // it by name, so a class of that name with the two sizes stands in.
-    static void stageReferenceOf(int w, int h, ApplicationDomain& domain = *ApplicationDomain::current()) {
-        static int width, height;
-        width = w;
-        height = h;
-        ClassBuilder<Object>("com.quillsen.toplevel.StageReferance")
-            .staticVariable("stageWidth", &width)
-            .staticVariable("stageHeight", &height)
-            .registerIn(domain);
+    // The utilities read the stage reference's two sizes by name.
+    static void stageReferenceOf(int w, int h) {
+        com::quillsen::toplevel::StageReferance::setStageWidth(w);
+        com::quillsen::toplevel::StageReferance::setStageHeight(h);
     }
 
     static ShapeRef rectShape(double x, double y, double w, double h) {
@@ -109,18 +101,25 @@ TEST_F(DisplayUtilsTest, aPointIsInTheStageWithinTheReferencesSizeEdgesIncluded)
     EXPECT_TRUE(DisplayUtils::isInTheStage({800, 0}, box));
 }
 
-TEST_F(DisplayUtilsTest, theStageReferenceIsFoundInTheChildDomainTheFrameworkWasLoadedInto) {
-    // As in the shell: the framework and the stage reference live in a child
-    // of the application's domain, which cannot see them.
-    auto shellDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
-    com::quillsen::utils::registerUtilsClasses(*shellDomain);
-    stageReferenceOf(300, 200, *shellDomain);
+// As in the shell: the framework and the stage reference live in a child of
+// the application's domain, which cannot see them.
+class DisplayUtilsInAChildDomain : public DisplayUtilsTest {
+protected:
+    DisplayUtilsInAChildDomain() : DisplayUtilsTest(testsupport::FrameworkHome::Child) {}
+};
+
+TEST_F(DisplayUtilsInAChildDomain, theStageReferenceIsFoundInTheChildDomainTheFrameworkWasLoadedInto) {
+    stageReferenceOf(300, 200);
     EXPECT_FALSE(ApplicationDomain::current()->hasDefinition("com.quillsen.toplevel.StageReferance"));
     EXPECT_TRUE(DisplayUtils::isInTheStage({300, 200}));
     EXPECT_FALSE(DisplayUtils::isInTheStage({301, 200}));
 }
 
 TEST_F(DisplayUtilsTest, withoutAStageReferenceNoPointIsInTheStage) {
+    // The utilities looking in a domain without the stage reference, as in a
+    // module that carries them without the resource framework.
+    auto bare = std::make_shared<ApplicationDomain>();
+    com::quillsen::utils::setFrameworkDomain(*bare);
     EXPECT_FALSE(DisplayUtils::isInTheStage({0, 0}));
 }
 

@@ -1,8 +1,6 @@
 #include "framework/utils/ObjectUtils.h"
 #include "framework/core/Disposeable.h"
 #include "framework/core/IManualSize.h"
-#include "framework/utils/UtilsClasses.h"
-#include "platform/app/PlatformClasses.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/display/Bitmap.h"
@@ -11,7 +9,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
-#include "tests/support/PlatformTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +47,7 @@ public:
     void release() { ++disposes; }
 };
 
-class ObjectUtilsTest : public testsupport::PlatformTest {
-protected:
-    void SetUp() override {
-        registerPlatformClasses();
-        com::quillsen::utils::registerUtilsClasses(*ApplicationDomain::current());
-    }
-};
+class ObjectUtilsTest : public testsupport::FrameworkTest {};
 
 TEST_F(ObjectUtilsTest, disposeAllChildrenEmptiesTheContainerReleasingEachKind) {
     auto box = std::make_shared<Sprite>();

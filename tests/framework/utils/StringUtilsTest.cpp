@@ -6,7 +6,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"
 
-#include "support/PlatformTest.h"
+#include "support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
@@ -180,11 +180,9 @@ TEST(StringUtilsTest, OperationsTerminateOnDegenerateInput) {
     });
 }
 
-class StringUtilsByNameTest : public ambrel::testsupport::PlatformTest {
+class StringUtilsByNameTest : public ambrel::testsupport::FrameworkTest {
 protected:
     ambrel::Value call(const std::string& name, ambrel::Args args) {
-        auto domain = ambrel::ApplicationDomain::current();
-        if (!domain->hasDefinition(SU::kClassName)) SU::declareClass(*domain);
         return domain->getDefinition(SU::kClassName)->callStatic(name, args);
     }
 };

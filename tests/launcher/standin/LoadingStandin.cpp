@@ -6,15 +6,13 @@
 // statics (`recursosProntos`, `recursosMostrados`).
 #include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
-#include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"
-#include "framework/loader/LoaderBasics.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/core/StageReferance.h"
+#include "framework/effect/FrameworkClasses.h"
 
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"
@@ -436,8 +434,6 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     dominio() = host.domain();
     // The framework this movie carries, in its own code domain, where the
     // game client finds it by name.
-    com::quillsen::loader::registerLoaderBasics(*host.domain());
-    com::quillsen::loader::registerLoaderQueueClasses(*host.domain());
-    com::quillsen::loader::registerContentLoaderClasses(*host.domain());
+    com::quillsen::registerFrameworkClasses(*host.domain());
     Loading::declareClass(*host.domain());
 }

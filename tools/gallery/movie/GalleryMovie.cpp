@@ -9,27 +9,15 @@
 #include "GalleryStyle.h"
 #include "Scenes.h"
 
-#include "framework/effect/EffectClasses.h"
+#include "framework/effect/FrameworkClasses.h"
 #include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
-#include "framework/loader/ContentLoaders.h"
 #include "framework/loader/DisplayLoader.h"
-#include "framework/loader/LoaderBasics.h"
-#include "framework/loader/LoaderQueueClasses.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/core/StageReferance.h"
-#include "framework/ui/controls/ButtonClasses.h"
 #include "framework/ui/core/ComponentFactory.h"
-#include "framework/ui/controls/FrameClasses.h"
-#include "framework/ui/image/ImageClasses.h"
-#include "framework/ui/layer/LayerClasses.h"
 #include "framework/ui/layer/LayerManager.h"
-#include "framework/ui/geom/LayoutClasses.h"
 #include "framework/ui/tip/ShowTipManager.h"
-#include "framework/ui/core/StyleClasses.h"
-#include "framework/ui/tip/TipClasses.h"
-#include "framework/ui/core/UiBaseClasses.h"
-#include "framework/utils/UtilsClasses.h"
 
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"
@@ -201,19 +189,7 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     auto& d = *host.domain();
     // The frameworks this movie carries, in its own code domain, as the
     // shell registers them; then the movie's own classes.
-    com::quillsen::loader::registerLoaderBasics(d);
-    com::quillsen::loader::registerLoaderQueueClasses(d);
-    com::quillsen::loader::registerContentLoaderClasses(d);
-    com::quillsen::utils::registerUtilsClasses(d);
-    com::quillsen::ui::registerUiBaseClasses(d);
-    com::quillsen::geom::registerLayoutClasses(d);
-    com::quillsen::ui::registerLayerClasses(d);
-    com::quillsen::ui::registerStyleClasses(d);
-    com::quillsen::ui::registerImageClasses(d);
-    com::quillsen::ui::registerButtonClasses(d);
-    com::quillsen::ui::registerFrameClasses(d);
-    com::quillsen::ui::registerTipClasses(d);
-    com::quillsen::effect::registerEffectClasses(d);
+    com::quillsen::registerFrameworkClasses(d);
     gallery::registerGalleryParts(d);
     Gallery::declareClass(d);
 }
