@@ -1,15 +1,15 @@
 #include "framework/loader/ContentLoaders.h"
 
+#include "framework/core/FrameworkDomain.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"
 #include "framework/loader/LoaderHeaderList.h"
-#include "framework/loader/LoaderPeers.h"
 #include "framework/loader/ModuleLoader.h"
 
 namespace com::quillsen::loader {
 
 void registerContentLoaderClasses(ambrel::ApplicationDomain& domain) {
-    setFrameworkDomain(domain.self<ambrel::ApplicationDomain>());
+    utils::setFrameworkDomain(domain);
     DisplayLoader::declareClass(domain);
     ModuleLoader::declareClass(domain);
     DomainResourceLoad::declareClass(domain);

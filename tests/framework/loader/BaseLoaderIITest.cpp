@@ -1,6 +1,7 @@
 #include "LoaderTestSupport.h"
 
 #include "framework/loader/BaseLoaderII.h"
+#include "framework/loader/DisplayLoader.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
@@ -13,6 +14,9 @@ using namespace ambrel::loadertest;
 using com::quillsen::loaderii::BaseLoaderII;
 
 namespace {
+
+// The queue's record, not the platform loader's of the same name.
+using ambrel::loadertest::LoaderInfo;
 
 bool conditional(const nlohmann::json& request) {
     const auto& h = request["headers"];
@@ -207,10 +211,11 @@ TEST_F(LoaderTest, TheDiskCacheIsLookedUpInTheDomainOfTheModuleLoadContext) {
     auto script = std::make_shared<CacheScript>();
     script->missing = true;
     registerCache(*launcherDomain, script);
-    auto context = std::make_shared<LoaderContext>(false, std::make_shared<ApplicationDomain>(launcherDomain));
-    ClassBuilder<Object>("com.quillsen.loader.DisplayLoader")
-        .staticConstant("Context", Value(context))
-        .registerIn(*domain);
+    using com::quillsen::loader::DisplayLoader;
+    DisplayLoader::setContext(std::make_shared<LoaderContext>(false, std::make_shared<ApplicationDomain>(launcherDomain)));
+    struct ContextBack {
+        ~ContextBack() { DisplayLoader::setContext(nullptr); }
+    } back;
     auto a = load("/res/a.txt", LoaderInfo::BYTE_LOADER);
     ASSERT_TRUE(runUntil([&] { return a->answered(); }));
     EXPECT_EQ(a->errors, 1);

@@ -1,5 +1,6 @@
 #include "LoaderTestSupport.h"
 
+#include "framework/core/ComponentSetting.h"
 #include "framework/loader/LoaderPriority.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
@@ -77,15 +78,12 @@ TEST_F(LoaderTest, AnAddressIsStoredLowerCasedWithoutItsQueryAndOnlyTheVersionIs
 }
 
 TEST_F(LoaderTest, TheVersionIsTheListedMd5ElseTheUnlistedMark) {
-    // The settings class as the queue reaches it: by name, with the md5 list.
-    ClassBuilder<Object>("com.quillsen.ui.ComponentSetting")
-        .staticMethodRaw("getUrlMd5",
-                         [](const Args& a) -> Value {
-                             return argAt(a, 0).toString().find("/res/b.txt") != std::string::npos
-                                        ? Value("0123456789abcdef0123456789abcdef")
-                                        : Value("9wave");
-                         })
-        .registerIn(*domain);
+    // The md5 list as the shell's start fills it, keyed by the stored form.
+    using com::quillsen::ui::ComponentSetting;
+    struct ListBack {
+        ~ListBack() { ComponentSetting::resetForTests(); }
+    } back;
+    ComponentSetting::md5Dic[stored(url("/res/b.txt"))] = "0123456789abcdef0123456789abcdef";
     auto listed = load("/res/b.txt", LoaderInfo::BYTE_LOADER);
     auto unlisted = load("/res/c.txt", LoaderInfo::MODULE_LOADER);
     auto own = load("/res/d.txt", LoaderInfo::BYTE_LOADER, 8, std::make_shared<URLVariables>("rnd=42"));
@@ -375,7 +373,7 @@ TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
 TEST_F(LoaderTest, AModuleAnsweredOnceIsAnsweredAtOnceWithNone) {
     auto first = load("/res/a.txt", LoaderInfo::MODULE_LOADER);
     ASSERT_TRUE(runUntil([&] { return first->answered(); }));
-    EXPECT_TRUE(first->content.isNullish()); // no module loader in this domain
+    EXPECT_TRUE(first->content.isNullish()); // a text is no module
     auto second = load("/res/a.txt", LoaderInfo::MODULE_LOADER);
     EXPECT_TRUE(second->answered());
     EXPECT_EQ(second->errors, 0);

@@ -1,6 +1,8 @@
 #include "framework/ui/core/Component.h"
-#include "framework/ui/events/ComponentEvent.h"
+#include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/core/UiBaseClasses.h"
+#include "framework/ui/events/ComponentEvent.h"
+#include "framework/ui/tip/ShowTipManager.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/app/PlatformClasses.h"
 #include "platform/core/ApplicationDomain.h"
@@ -13,6 +15,8 @@
 
 using namespace ambrel;
 using com::quillsen::events::ComponentEvent;
+using com::quillsen::ui::ComponentFactory;
+using com::quillsen::ui::ShowTipManager;
 using com::quillsen::ui::core::Component;
 
 namespace {
@@ -196,42 +200,23 @@ TEST_F(ComponentTest, aChildWhoseDisposeDisposesItsSiblingIsDisposedOnceAndTheSi
     EXPECT_EQ(owner->numChildren(), 0);
 }
 
-TEST_F(ComponentTest, tipKeysReachTheTipManagerByNameAndDisposeUnregisters) {
-    // A stand-in tip manager and factory registered by name, as the real
-    // ones are; the component only knows their names.
-    struct Peer : Object {
-        std::vector<std::string> calls;
-    };
-    static std::shared_ptr<Peer> tips, factory;
-    tips = std::make_shared<Peer>();
-    factory = std::make_shared<Peer>();
-    ClassBuilder<Peer>("com.quillsen.ui.ShowTipManager")
-        .staticProperty(
-            "Instance", +[] { return tips; })
-        .methodRaw(
-            "addTip",
-            [](Peer& p, const Args&) {
-        p.calls.push_back("add");
-        return Value();
-            })
-        .methodRaw(
-            "removeTip",
-            [](Peer& p, const Args&) {
-        p.calls.push_back("remove");
-        return Value();
-            })
-        .registerIn(*ApplicationDomain::current());
-    (void)factory;
+TEST_F(ComponentTest, tipKeysRegisterWithTheTipManagerAndDisposeUnregisters) {
+    struct Fresh {
+        ~Fresh() { ShowTipManager::resetForTests(); }
+    } fresh;
+    ShowTipManager::resetForTests();
+    auto& tips = *ShowTipManager::Instance();
     auto c = Component::create<Component>();
+    c->setWidth(7); // no tip key: no registration
+    EXPECT_EQ(tips.registeredCount(), 0u);
     c->beginChanges();
     c->setTipGapV(2);
     c->setTipGapH(5);
     c->setTipStyle("s");
     c->commitChanges();
-    c->setWidth(7); // no tip key: no registration
+    EXPECT_EQ(tips.registeredCount(), 1u);
     c->dispose();
-    EXPECT_EQ(tips->calls, (std::vector<std::string>{"add", "remove"}));
-    tips.reset();
+    EXPECT_EQ(tips.registeredCount(), 0u);
 }
 
 TEST_F(ComponentTest, theRegistryShowsTheComponentAndItsInterfacesByName) {
@@ -260,29 +245,22 @@ public:
     std::string style() const { return "s"; }
 };
 
-TEST_F(ComponentTest, disposeTakesTheIdOutOfTheFactorysRegistryByName) {
-    struct Registry : Object {
-        std::vector<int> removed;
-    };
-    static std::shared_ptr<Registry> registry;
-    registry = std::make_shared<Registry>();
-    ClassBuilder<Registry>("com.quillsen.ui.ComponentFactory")
-        .staticProperty(
-            "Instance", +[] { return registry; })
-        .methodRaw(
-            "removeComponent",
-            [](Registry& r, const Args& a) {
-        r.removed.push_back(argAt(a, 0).toInt32());
-        return Value();
-            })
-        .registerIn(*ApplicationDomain::current());
-    auto unregistered = Component::create<Component>();
-    unregistered->dispose(); // id -1 removes nothing
-    auto c = Component::create<Component>();
-    c->setId(5);
-    c->dispose();
-    EXPECT_EQ(registry->removed, (std::vector<int>{5}));
-    registry.reset();
+TEST_F(ComponentTest, disposeTakesItsOwnIdOutOfTheFactorysRegistry) {
+    struct Fresh {
+        ~Fresh() { ComponentFactory::resetForTests(); }
+    } fresh;
+    ComponentFactory::resetForTests();
+    auto& factory = *ComponentFactory::Instance();
+    factory.setup(std::string_view(
+        R"(<style name="ids"><component classname="com.quillsen.ui.core.Component" stylename="c"/></style>)"));
+    auto built = std::dynamic_pointer_cast<Component>(factory.creatComponentByStylename("c"));
+    auto other = std::dynamic_pointer_cast<Component>(factory.creatComponentByStylename("c"));
+    ASSERT_TRUE(built && other);
+    Component::create<Component>()->dispose(); // id -1 removes nothing
+    EXPECT_EQ(factory.registeredCount(), 2u);
+    built->dispose();
+    EXPECT_FALSE(factory.getComponentByID(built->id()));
+    EXPECT_EQ(factory.getComponentByID(other->id()), other);
 }
 
 TEST_F(ComponentTest, aTipedDisplayOfAnotherModuleIsKnownByItsDeclaredMembers) {

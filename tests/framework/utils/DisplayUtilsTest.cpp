@@ -1,3 +1,4 @@
+#include "framework/core/StageReferance.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
 #include "framework/utils/UtilsClasses.h"
@@ -5,12 +6,14 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
+#include "platform/host/HeadlessHost.h"
 #include "tests/support/PlatformTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace ambrel;
 using com::quillsen::utils::DisplayUtils;
+using com::quillsen::toplevel::StageReferance;
 using com::quillsen::utils::PNGHitAreaFactory;
 
 namespace {
@@ -18,21 +21,25 @@ namespace {
 class DisplayUtilsTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
+        StageReferance::resetForTests();
         registerPlatformClasses();
         com::quillsen::utils::registerUtilsClasses(*ApplicationDomain::current());
     }
+    void TearDown() override { StageReferance::resetForTests(); }
 
-    // The stage reference is the resource framework's; the utilities read
-    // it by name, so a class of that name with the two sizes stands in.
-    static void stageReferenceOf(int w, int h, ApplicationDomain& domain = *ApplicationDomain::current()) {
-        static int width, height;
-        width = w;
-        height = h;
-        ClassBuilder<Object>("com.quillsen.toplevel.StageReferance")
-            .staticVariable("stageWidth", &width)
-            .staticVariable("stageHeight", &height)
-            .registerIn(domain);
+    // The stage reference set up on a headless stage of 1000 x 600, then
+    // given its own logical size, which is the one the utilities read.
+    void stageReferenceOf(int w, int h) {
+        HostOptions o;
+        o.headless = true;
+        o.screenWidth = o.stageWidth = 1000;
+        o.screenHeight = o.stageHeight = 600;
+        host_ = std::make_unique<HeadlessHost>(o);
+        StageReferance::setup(host_->stage());
+        StageReferance::setStageWidth(w);
+        StageReferance::setStageHeight(h);
     }
+    std::unique_ptr<HeadlessHost> host_;
 
     static ShapeRef rectShape(double x, double y, double w, double h) {
         auto s = std::make_shared<Shape>();
@@ -109,18 +116,16 @@ TEST_F(DisplayUtilsTest, aPointIsInTheStageWithinTheReferencesSizeEdgesIncluded)
     EXPECT_TRUE(DisplayUtils::isInTheStage({800, 0}, box));
 }
 
-TEST_F(DisplayUtilsTest, theStageReferenceIsFoundInTheChildDomainTheFrameworkWasLoadedInto) {
-    // As in the shell: the framework and the stage reference live in a child
-    // of the application's domain, which cannot see them.
-    auto shellDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
-    com::quillsen::utils::registerUtilsClasses(*shellDomain);
-    stageReferenceOf(300, 200, *shellDomain);
-    EXPECT_FALSE(ApplicationDomain::current()->hasDefinition("com.quillsen.toplevel.StageReferance"));
+TEST_F(DisplayUtilsTest, theStageReferencesLogicalSizeCountsNotTheStagesOwn) {
+    // As when the launcher letterboxes the game: the reference's size differs
+    // from the stage's 1000 x 600.
+    stageReferenceOf(300, 200);
     EXPECT_TRUE(DisplayUtils::isInTheStage({300, 200}));
     EXPECT_FALSE(DisplayUtils::isInTheStage({301, 200}));
+    EXPECT_FALSE(DisplayUtils::isInTheStage({900, 10}));
 }
 
-TEST_F(DisplayUtilsTest, withoutAStageReferenceNoPointIsInTheStage) {
+TEST_F(DisplayUtilsTest, beforeTheStageReferenceIsSetUpNoPointIsInTheStage) {
     EXPECT_FALSE(DisplayUtils::isInTheStage({0, 0}));
 }
 
