@@ -1,8 +1,8 @@
 #pragma once
 // The content loaders of the request queue (display objects, code modules,
 // asset packages and their header list), registered together when the movie
-// that carries the framework loads. The domain they are registered in is the
-// framework's own, where their lookups by name fall back to.
+// that carries the framework loads. The domain they are registered in
+// becomes the framework's own (utils::frameworkDomain).
 #include "platform/core/ApplicationDomain.h"
 
 namespace com::quillsen::loader {

@@ -95,9 +95,9 @@ ByteArrayRef ModuleLoader::patched(const ByteArrayRef& bytes, const std::string&
     auto def = byname::find(DisplayLoader::codeDomain(), kPatcherClass);
     if (!def) return bytes;
     bytes->position = 0;
-    auto out =
-        byname::callStatic(def, "aplicar", {Value(info_ ? info_->url : std::string()), Value(md5), Value(bytes)}, Value())
-            .as<ByteArray>();
+    auto out = byname::callStatic(def, "aplicar", {Value(info_ ? info_->url : std::string()), Value(md5), Value(bytes)},
+                                  Value())
+                   .as<ByteArray>();
     return out ? out : bytes;
 }
 

@@ -42,8 +42,11 @@ Value getStatic(const ClassRef& cls, const std::string& member, Value fallback) 
 
 Value callMember(const ObjectRef& object, const std::string& member, const Args& args, Value fallback) {
     if (!object) return fallback;
-    return guarded([&] { return ambrel::callMember(object, member, args); },
-                   [&] { return object->qualifiedClassName() + "." + member; }, std::move(fallback));
+    auto what = [&] {
+        auto cls = ClassDef::forType(typeid(*object));
+        return (cls ? cls->qualifiedName() : object->qualifiedClassName()) + "." + member;
+    };
+    return guarded([&] { return ambrel::callMember(object, member, args); }, what, std::move(fallback));
 }
 
 bool attempt(std::string_view what, const std::function<void()>& step) {
@@ -51,7 +54,8 @@ bool attempt(std::string_view what, const std::function<void()>& step) {
         step();
         return Value(true);
     };
-    return guarded(ran, [what] { return std::string(what); }, Value(false)).toBoolean();
+    auto named = [what] { return std::string(what); };
+    return guarded(ran, named, Value(false)).toBoolean();
 }
 
 } // namespace ambrel::byname

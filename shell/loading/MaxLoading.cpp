@@ -140,9 +140,8 @@ void ArtImage::start() {
     // The launcher's download hook gives the picture the game files' cache;
     // without it, or when it fails, the picture is fetched directly.
     auto hook = byname::find(DisplayLoader::codeDomain(), "TavBaixa");
-    if (hook && byname::attempt("[loadingnovo] TavBaixa.carregaLoader",
-                                [&] { hook->callStatic("carregaLoader", {Value(loader_), Value(url)}); }))
-        return;
+    auto throughHook = [&] { hook->callStatic("carregaLoader", {Value(loader_), Value(url)}); };
+    if (hook && byname::attempt("[loadingnovo] TavBaixa.carregaLoader", throughHook)) return;
     loader_->load(std::make_shared<URLRequest>(url));
 }
 

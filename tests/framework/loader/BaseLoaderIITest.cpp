@@ -212,7 +212,8 @@ TEST_F(LoaderTest, TheDiskCacheIsLookedUpInTheDomainOfTheModuleLoadContext) {
     script->missing = true;
     registerCache(*launcherDomain, script);
     using com::quillsen::loader::DisplayLoader;
-    DisplayLoader::setContext(std::make_shared<LoaderContext>(false, std::make_shared<ApplicationDomain>(launcherDomain)));
+    DisplayLoader::setContext(
+        std::make_shared<LoaderContext>(false, std::make_shared<ApplicationDomain>(launcherDomain)));
     struct ContextBack {
         ~ContextBack() { DisplayLoader::setContext(nullptr); }
     } back;

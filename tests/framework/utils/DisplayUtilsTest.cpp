@@ -1,5 +1,5 @@
-#include "framework/core/StageReferance.h"
 #include "framework/utils/DisplayUtils.h"
+#include "framework/core/StageReferance.h"
 #include "framework/utils/PNGHitAreaFactory.h"
 #include "framework/utils/UtilsClasses.h"
 #include "platform/app/PlatformClasses.h"
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace ambrel;
-using com::quillsen::utils::DisplayUtils;
 using com::quillsen::toplevel::StageReferance;
+using com::quillsen::utils::DisplayUtils;
 using com::quillsen::utils::PNGHitAreaFactory;
 
 namespace {
