@@ -15,6 +15,7 @@
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"
 #include "platform/core/Runtime.h"
+#include "platform/loader/ByName.h"
 #include "platform/net/URLVariables.h"
 #include "platform/util/Random.h"
 #include "platform/util/Trace.h"
@@ -48,7 +49,7 @@ void viewCall(const ObjectRef& view, const std::string& name, const std::vector<
             return m->setItemLoaderInfo(argAt(args, 0).toNumber(), argAt(args, 1).toString());
         if (name == "hide") return m->hide();
     }
-    callMember(view, name, args);
+    byname::callMember(view, name, args, Value());
 }
 
 std::string coreUrl() { return ComponentSetting::getProjectSourcePath(NormalLuncher::CORE_CODE); }
@@ -170,13 +171,13 @@ void NormalLuncher::onArchive(const Value& content) {
 }
 
 void NormalLuncher::startClient() {
-    try {
-        auto domain =
-            DisplayLoader::Context() ? DisplayLoader::Context()->applicationDomain : DisplayLoader::codeDomain();
-        if (!domain || !domain->hasDefinition(BREVAN_CLASS_PATH) || !domain->hasDefinition(STARTUP_LOADER_CLASS))
-            throw std::runtime_error("the client's classes are not defined");
-        auto brevan = domain->getDefinition(BREVAN_CLASS_PATH);
-        auto loaderClass = domain->getDefinition(STARTUP_LOADER_CLASS);
+    // The game client is another module: its classes are reached by name in
+    // the game code domain, and any failure on the way fails this start.
+    const bool started = byname::attempt("NormalLuncher: the client did not start", [&] {
+        auto domain = DisplayLoader::codeDomain();
+        auto brevan = byname::find(domain, BREVAN_CLASS_PATH);
+        auto loaderClass = byname::find(domain, STARTUP_LOADER_CLASS);
+        if (!brevan || !loaderClass) throw std::runtime_error("the client's classes are not defined");
         startupLoader_ = loaderClass->getStatic("instance").toObject();
         auto dispatcher = std::dynamic_pointer_cast<EventDispatcher>(startupLoader_);
         if (!dispatcher) throw std::runtime_error("the start-up loader has no instance");
@@ -186,10 +187,8 @@ void NormalLuncher::startClient() {
         if (stage_) stage_->addEventListener(Event::ENTER_FRAME, relay_);
         entry_ = brevan->construct();
         callMember(entry_, "lunch", {toValue(config_), Value(userInfo_)});
-    } catch (const std::exception& e) {
-        util::trace(std::string("NormalLuncher: the client did not start: ") + e.what());
-        failed(kStartFailed);
-    }
+    });
+    if (!started) failed(kStartFailed);
 }
 
 void NormalLuncher::dropClient() {

@@ -1,8 +1,9 @@
 #pragma once
-// The code domain the UI framework's classes were registered in: the
-// shell's, a child of the launcher's, so peers such as the stage reference
-// are looked up there (its parents come first) rather than in the
-// application's own domain, which cannot see a child's classes.
+// The code domain the frameworks' classes were registered in: the shell's, a
+// child of the launcher's. Modules the framework loads before the shell sets
+// a load context go there, the UI's class names resolve there (its parents
+// first), and the launcher's hooks are looked up there when no load context
+// says otherwise. The one such slot of the module.
 #include "platform/core/ApplicationDomain.h"
 
 namespace com::quillsen::utils {

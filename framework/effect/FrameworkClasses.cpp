@@ -24,7 +24,6 @@
 #include "framework/loader/LoaderHeaderList.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderPeers.h"
 #include "framework/loader/LoaderPriority.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/loader/ModuleLoader.h"
@@ -68,7 +67,6 @@ void registerFrameworkClasses(ambrel::ApplicationDomain& domain) {
     // module registers again looks there too.
     auto self = domain.self<ambrel::ApplicationDomain>();
     utils::setFrameworkDomain(domain);
-    loader::setFrameworkDomain(self);
     utils::ClassUtils::setUiSourceDomain(self);
 
     // Area by area in the frameworks' order (core, utils, loader, ui,

@@ -1,11 +1,12 @@
 #include "framework/loader/BaseLoaderII.h"
 
+#include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderPeers.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
+#include "platform/loader/ByName.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Text.h"
 #include "platform/util/Trace.h"
@@ -22,17 +23,10 @@ namespace {
 ambrel::ClassRef gCache;
 bool gCacheProcurado = false;
 
-// A disk-cache operation by name; a thrown error gives `fallback` (the
-// request goes on as if the cache had nothing).
+// A disk-cache operation: the launcher's class, so by name; a failure gives
+// `fallback` (the request goes on as if the cache had nothing).
 Value cacheCall(const ambrel::ClassRef& cache, const char* op, const ambrel::Args& args, Value fallback) {
-    try {
-        return cache->callStatic(op, args);
-    } catch (const std::exception& e) {
-        ambrel::util::trace(std::string("[TAVC] ") + op + " falhou: " + e.what());
-    } catch (...) {
-        ambrel::util::trace(std::string("[TAVC] ") + op + " falhou");
-    }
-    return fallback;
+    return ambrel::byname::callStatic(cache, op, args, std::move(fallback));
 }
 
 ambrel::ArrayRef headersValue(const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -88,7 +82,7 @@ void BaseLoaderII::forgetCacheLookup() {
 ambrel::ClassRef BaseLoaderII::cache() {
     if (!gCacheProcurado) {
         gCacheProcurado = true;
-        if (auto domain = loader::peers::launcherLookupDomain()) gCache = domain->findDefinition(kCacheClassName);
+        gCache = ambrel::byname::find(loader::DisplayLoader::codeDomain(), kCacheClassName);
     }
     return gCache;
 }

@@ -1,8 +1,8 @@
 #include "framework/loader/DisplayLoader.h"
 
 #include "framework/core/ComponentSetting.h"
+#include "framework/core/FrameworkDomain.h"
 #include "framework/loader/LoaderEventII.h"
-#include "framework/loader/LoaderPeers.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
@@ -50,15 +50,10 @@ bool DisplayLoader::isDebug() { return ui::ComponentSetting::debugPaths; }
 
 void DisplayLoader::setIsDebug(bool debug) { ui::ComponentSetting::debugPaths = debug; }
 
-DomainRef DisplayLoader::frameworkDomain() {
-    auto d = loader::frameworkDomain();
-    return d ? d : ApplicationDomain::current();
-}
-
 DomainRef DisplayLoader::codeDomain() {
     auto& ctx = statics().context;
     if (ctx && ctx->applicationDomain) return ctx->applicationDomain;
-    return frameworkDomain();
+    return utils::frameworkDomain();
 }
 
 const LoaderContextRef& DisplayLoader::tempContext() {

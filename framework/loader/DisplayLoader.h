@@ -45,10 +45,9 @@ public:
     // The display domain's context, made on the first display load.
     static const ambrel::LoaderContextRef& tempContext();
 
-    // The code domain the framework's classes were registered in (the
-    // shell's own; the application's before any registration).
-    static ambrel::DomainRef frameworkDomain();
-    // The shell's code domain: that of `Context`, else the framework's own.
+    // The shell's code domain: that of `Context`, else the framework's own
+    // (utils::frameworkDomain). The launcher's hooks and the game client's
+    // classes are looked up here, the one place that says where they are.
     static ambrel::DomainRef codeDomain();
 
     // Back to a fresh shell's values (tests).

@@ -1,7 +1,11 @@
 #include "framework/loader/LoaderManagerII.h"
 
-#include "framework/loader/LoaderPeers.h"
+#include "framework/core/ComponentSetting.h"
+#include "framework/loader/DisplayLoader.h"
+#include "framework/loader/DomainResourceLoad.h"
 #include "framework/loader/LoaderPriority.h"
+#include "framework/loader/LoaderSavingManager.h"
+#include "framework/loader/ModuleLoader.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Record.h"
 #include "platform/util/Random.h"
@@ -20,6 +24,7 @@ using data::LoaderInfoRef;
 using data::LoaderPriority;
 using loaderii::BaseLoaderII;
 using loaderii::LoaderEventII;
+using ui::ComponentSetting;
 
 namespace {
 std::shared_ptr<LoaderManagerII>& slot() {
@@ -41,6 +46,47 @@ void eraseRecord(std::vector<LoaderInfoRef>& list, const LoaderInfoRef& info) {
 }
 
 bool hasBytes(const ambrel::ByteArrayRef& b) { return b && b->length() > 0; }
+
+// The listed md5 of a URL, the unlisted mark when the list does not name it.
+std::string urlMd5(std::string_view url) {
+    auto md5 = ComponentSetting::getUrlMd5(url);
+    return md5.empty() ? std::string(ComponentSetting::UNLISTED_MD5) : md5;
+}
+
+// The shared-object file cache's copy of the URL, null when it has none.
+ambrel::ByteArrayRef cachedCopy(const std::string& url) {
+    auto bytes = LoaderSavingManager::loadCachedFile(url, false, urlMd5(url));
+    return hasBytes(bytes) ? bytes : nullptr;
+}
+
+// The content loader of a loader type: display objects, code modules, asset
+// packages.
+ambrel::DispatcherRef makeContentLoader(int type) {
+    switch (type) {
+    case LoaderInfo::DISPLAY_LOADER: return std::make_shared<DisplayLoader>();
+    case LoaderInfo::MODULE_LOADER: return std::make_shared<ModuleLoader>();
+    case LoaderInfo::DOMAIN_RESOURCE_LOADER: return std::make_shared<DomainResourceLoad>();
+    default: return nullptr;
+    }
+}
+
+// Starts a content loader; false when it refused (then it will not answer).
+bool startContentLoader(const ambrel::DispatcherRef& loader, const ambrel::ByteArrayRef& bytes,
+                        const LoaderInfoRef& info) {
+    try {
+        if (auto display = std::dynamic_pointer_cast<DisplayLoader>(loader)) display->loadFromBytes(bytes, info);
+        else std::static_pointer_cast<DomainResourceLoad>(loader)->loadFromBytes(bytes, info);
+        return true;
+    } catch (const std::exception& e) {
+        ambrel::util::trace("LoaderManagerII: loadFromBytes " + info->url + ": " + e.what());
+        return false;
+    }
+}
+
+void disposeContentLoader(const ambrel::DispatcherRef& loader) {
+    if (auto display = std::dynamic_pointer_cast<DisplayLoader>(loader)) display->dispose();
+    else std::static_pointer_cast<DomainResourceLoad>(loader)->dispose();
+}
 } // namespace
 
 LoaderManagerII::LoaderManagerII() = default;
@@ -101,7 +147,7 @@ void LoaderManagerII::load(const std::string& url, int type, int priority, const
     for (auto& info : marked) {
         // An earlier copy may have answered it with the others of its URL.
         if (!waitingNow(info)) continue;
-        auto copy = peers::loadCachedFile(info->url, peers::urlMd5(info->url));
+        auto copy = cachedCopy(info->url);
         if (!hasBytes(copy)) {
             _loadedInfo.erase(info->url);
             continue;
@@ -116,7 +162,7 @@ void LoaderManagerII::load(const std::string& url, int type, int priority, const
     if (removeLoaded) _loadedInfo.erase(lowered);
 
     auto info = std::make_shared<LoaderInfo>();
-    info->url = peers::storedUrl(lowered);
+    info->url = ComponentSetting::getMD5FilePathByUrl(lowered);
     info->type = type;
     info->priority = priority;
     info->args = args;
@@ -129,13 +175,13 @@ void LoaderManagerII::load(const std::string& url, int type, int priority, const
     info->maxInflatedBytes = caps.inflatedBytes;
 
     if (notExist.count(lowered) || (type == LoaderInfo::MODULE_LOADER && _moduleList.count(lowered)) ||
-        (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && peers::hasDomainResource(lowered))) {
+        (type == LoaderInfo::DOMAIN_RESOURCE_LOADER && DomainResourceLoad::hasDomainResource(lowered))) {
         baseLoadedComplete(info, nullptr);
         return;
     }
     if (urlArgs && urlArgs->get("rnd")) _loadedInfo.erase(lowered);
     if (_loadedInfo.count(info->url)) {
-        auto copy = peers::loadCachedFile(info->url, peers::urlMd5(info->url));
+        auto copy = cachedCopy(info->url);
         if (hasBytes(copy)) {
             ambrel::util::trace("从缓存中加载 ：" + info->url);
             baseLoadedComplete(info, copy);
@@ -191,7 +237,7 @@ bool LoaderManagerII::startOne() {
 }
 
 bool LoaderManagerII::tryFileCache(const LoaderInfoRef& info) {
-    auto copy = peers::loadCachedFile(info->url, peers::urlMd5(info->url));
+    auto copy = cachedCopy(info->url);
     if (!hasBytes(copy)) return false;
     ambrel::util::trace("从缓存中加载 ：" + info->url);
     _loadedInfo[info->url] = true;
@@ -204,7 +250,7 @@ void LoaderManagerII::fixUrlVariables(const LoaderInfoRef& info) {
     auto vars = std::make_shared<ambrel::URLVariables>();
     if (LoaderInfo::isTextType(info->type))
         vars->set("rnd", ambrel::numberToString(ambrel::util::Random::global().random()));
-    else vars->set("rnd", peers::urlMd5(info->url));
+    else vars->set("rnd", urlMd5(info->url));
     info->urlArgs = vars;
 }
 
@@ -216,11 +262,9 @@ void LoaderManagerII::onLoaderComplete(LoaderEventII& e) {
         return;
     }
     auto bytes = e.data().as<ambrel::ByteArray>();
-    if (!notExist.count(info->url) && hasBytes(bytes)) {
-        const auto md5 = peers::urlMd5(info->url);
-        if (md5 != peers::kUnlistedMd5) peers::cacheFile(info->url, bytes, md5);
-        _loadedInfo[info->url] = true;
-    }
+    // The shared-object file cache takes no new files, so only the loaded
+    // mark is kept.
+    if (!notExist.count(info->url) && hasBytes(bytes)) _loadedInfo[info->url] = true;
     baseLoadedComplete(info, bytes);
     loadNext();
 }
@@ -297,7 +341,7 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoRef& info, const ambrel::Byt
     case LoaderInfo::DISPLAY_LOADER:
     case LoaderInfo::MODULE_LOADER:
     case LoaderInfo::DOMAIN_RESOURCE_LOADER: {
-        auto loader = peers::makeContentLoader(info->type);
+        auto loader = makeContentLoader(info->type);
         if (!loader) {
             completeCall(info, Value::null());
             return;
@@ -312,10 +356,10 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoRef& info, const ambrel::Byt
         });
         loader->addEventListener(LoaderEventII::COMPLETE, done);
         _tempDic[info.get()] = {info, loader};
-        if (!peers::loadFromBytes(loader, bytes, info)) {
+        if (!startContentLoader(loader, bytes, info)) {
             _tempDic.erase(info.get());
             loader->removeEventListener(LoaderEventII::COMPLETE, done);
-            peers::disposeContentLoader(loader);
+            disposeContentLoader(loader);
             completeCall(info, Value::null());
         }
         return;
@@ -331,7 +375,7 @@ void LoaderManagerII::onContentComplete(const ambrel::DispatcherRef& loader, Loa
     auto info = it->second.first;
     _tempDic.erase(it);
     loader->removeAllListeners();
-    peers::disposeContentLoader(loader);
+    disposeContentLoader(loader);
     completeCall(info, e.data());
 }
 
@@ -346,7 +390,7 @@ void LoaderManagerII::completeCall(const LoaderInfoRef& info, const Value& conte
 
 void LoaderManagerII::esquece(const std::string& url) {
     const std::string lowered = ambrel::util::toLower(url);
-    for (const auto& key : {lowered, peers::storedUrl(lowered)}) {
+    for (const auto& key : {lowered, ComponentSetting::getMD5FilePathByUrl(lowered)}) {
         _moduleList.erase(key);
         notExist.erase(key);
         _loadedInfo.erase(key);

@@ -1,11 +1,12 @@
 #include "framework/loader/ModuleLoader.h"
 
 #include "framework/core/ComponentSetting.h"
+#include "framework/core/FrameworkDomain.h"
 #include "framework/loader/UiConfigAnalyzer.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Record.h"
+#include "platform/loader/ByName.h"
 #include "platform/movie/Scramble.h"
-#include "platform/util/Trace.h"
 
 #include <cstdlib>
 
@@ -24,7 +25,7 @@ bool startsAsCompressedMovie(const util::Bytes& b) {
 // one, the framework's own domain.
 LoaderContextRef moduleContext() {
     if (auto& ctx = DisplayLoader::Context()) return ctx;
-    auto ctx = std::make_shared<LoaderContext>(false, DisplayLoader::frameworkDomain());
+    auto ctx = std::make_shared<LoaderContext>(false, utils::frameworkDomain());
     ctx->allowCodeImport = true;
     return ctx;
 }
@@ -91,17 +92,13 @@ void ModuleLoader::handleModule(ByteArrayRef bytes, const std::string& md5) {
 ByteArrayRef ModuleLoader::patched(const ByteArrayRef& bytes, const std::string& md5) {
     // The patcher is the launcher's: absent in a domain without it, and
     // whatever goes wrong in it leaves the module as it came.
-    try {
-        auto def = DisplayLoader::codeDomain()->findDefinition(kPatcherClass);
-        if (!def) return bytes;
-        bytes->position = 0;
-        auto out = def->callStatic("aplicar", {Value(info_ ? info_->url : std::string()), Value(md5), Value(bytes)})
-                       .as<ByteArray>();
-        return out ? out : bytes;
-    } catch (const std::exception& e) {
-        util::trace(std::string("ModuloMapaAndroid.aplicar: ") + e.what());
-        return bytes;
-    }
+    auto def = byname::find(DisplayLoader::codeDomain(), kPatcherClass);
+    if (!def) return bytes;
+    bytes->position = 0;
+    auto out = byname::callStatic(def, "aplicar", {Value(info_ ? info_->url : std::string()), Value(md5), Value(bytes)},
+                                  Value())
+                   .as<ByteArray>();
+    return out ? out : bytes;
 }
 
 void ModuleLoader::dispose() {

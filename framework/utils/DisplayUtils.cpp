@@ -1,8 +1,7 @@
 #include "framework/utils/DisplayUtils.h"
 
-#include "framework/core/FrameworkDomain.h"
 #include "framework/core/InterfaceProbe.h"
-#include "platform/core/ApplicationDomain.h"
+#include "framework/core/StageReferance.h"
 #include "platform/core/Record.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
@@ -18,14 +17,10 @@ using ambrel::Point;
 using ambrel::Rectangle;
 using ambrel::Value;
 
-namespace {
-constexpr const char* kStageReferanceName = "com.quillsen.toplevel.StageReferance";
-}
-
 std::optional<Point> DisplayUtils::stageSize() {
-    auto def = frameworkDomain()->findDefinition(kStageReferanceName);
-    if (!def || !def->hasStatic("stageWidth") || !def->hasStatic("stageHeight")) return std::nullopt;
-    return Point{def->getStatic("stageWidth").toNumber(), def->getStatic("stageHeight").toNumber()};
+    using toplevel::StageReferance;
+    if (!StageReferance::stage()) return std::nullopt;
+    return Point{static_cast<double>(StageReferance::stageWidth()), static_cast<double>(StageReferance::stageHeight())};
 }
 
 ambrel::ShapeRef DisplayUtils::drawRectShape(double width, double height, ambrel::ShapeRef target) {

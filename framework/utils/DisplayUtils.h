@@ -58,8 +58,7 @@ public:
     // alpha 0 (invisible, yet hit).
     static ambrel::SpriteRef getHitArea(const ambrel::BitmapData& pixels, int step = 2);
 
-    // The stage reference's logical size, read by name through the domain
-    // (absent: the stage's own size, else 0).
+    // The stage reference's logical size; none before its stage was set up.
     static std::optional<ambrel::Point> stageSize();
 };
 

@@ -16,6 +16,7 @@
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
+#include "platform/loader/ByName.h"
 #include "platform/loader/LoaderInfo.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Trace.h"
@@ -94,16 +95,6 @@ std::shared_ptr<MaxLoading>& slot() {
     return one;
 }
 
-ClassRef lookup(const std::string& name) {
-    auto domain = DisplayLoader::codeDomain();
-    try {
-        if (domain && domain->hasDefinition(name)) return domain->getDefinition(name);
-    } catch (const std::exception&) {
-        // A failed lookup counts as absent.
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width, double glowStrength) {
@@ -146,14 +137,11 @@ void ArtImage::start() {
                                                                    (err ? err->text : file));
                                                    }));
     const std::string url = ComponentSetting::RESOURCE_PATH + FOLDER + file_;
-    if (auto hook = lookup("TavBaixa")) {
-        try {
-            hook->callStatic("carregaLoader", {Value(loader_), Value(url)});
-            return;
-        } catch (const std::exception& e) {
-            util::trace("[loadingnovo] TavBaixa.carregaLoader: " + std::string(e.what()));
-        }
-    }
+    // The launcher's download hook gives the picture the game files' cache;
+    // without it, or when it fails, the picture is fetched directly.
+    auto hook = byname::find(DisplayLoader::codeDomain(), "TavBaixa");
+    auto throughHook = [&] { hook->callStatic("carregaLoader", {Value(loader_), Value(url)}); };
+    if (hook && byname::attempt("[loadingnovo] TavBaixa.carregaLoader", throughHook)) return;
     loader_->load(std::make_shared<URLRequest>(url));
 }
 

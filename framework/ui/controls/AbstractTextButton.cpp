@@ -1,6 +1,5 @@
 #include "framework/ui/controls/AbstractTextButton.h"
 
-#include "framework/utils/ClassUtils.h"
 #include "framework/ui/geom/InnerRectangle.h"
 #include "framework/ui/geom/LockDirectionTypes.h"
 #include "framework/utils/DisplayUtils.h"
@@ -25,7 +24,7 @@ ambrel::Rectangle innerRectOf(const ambrel::ObjectRef& rule, double w, double h)
 ambrel::ObjectRef AbstractTextButton::makeInnerRect(const std::string& list) {
     ambrel::Args args;
     for (auto& item : ComponentFactory::parasArgs(list)) args.push_back(Value(item));
-    return utils::ClassUtils::CreatInstance(geom::InnerRectangle::kClassName, args);
+    return geom::InnerRectangle::fromArguments(args);
 }
 
 void AbstractTextButton::init() {

@@ -30,7 +30,7 @@ public:
     void dispose() override;
     void setFrame(int frameIndex) override;
 
-    // An inner-rectangle rule built by qualified name from a comma list.
+    // An inner-rectangle rule built from a comma list.
     static ambrel::ObjectRef makeInnerRect(const std::string& list);
 
 protected:

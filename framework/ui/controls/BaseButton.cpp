@@ -2,7 +2,7 @@
 
 #include "framework/core/ComponentSetting.h"
 #include "framework/core/StageReferance.h"
-#include "framework/ui/core/FrameworkPeers.h"
+#include "framework/ui/tip/ShowTipManager.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/ObjectUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
@@ -198,7 +198,7 @@ void BaseButton::undoShift() {
 }
 
 void BaseButton::onMouseClick(MouseEvent& e) {
-    callPeer(kShowTipManagerName, "hideTip", {Value(self<BaseButton>())});
+    ShowTipManager::Instance()->hideTip(self<BaseButton>());
     if (delayClick_) {
         const double now = ambrel::getTimer();
         const bool tooSoon = lastClickMs_ && now - *lastClickMs_ < delayClickTime_;

@@ -1,12 +1,13 @@
 #include "framework/ui/controls/Frame.h"
 
-#include "framework/utils/ClassUtils.h"
 #include "framework/core/StageReferance.h"
 #include "framework/ui/controls/BaseButton.h"
 #include "framework/ui/events/ComponentEvent.h"
 #include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/text/FilterFrameText.h"
 #include "framework/ui/events/FrameEvent.h"
+#include "framework/ui/geom/InnerRectangle.h"
+#include "framework/ui/geom/OuterRectPos.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
@@ -156,16 +157,16 @@ void Frame::setCloseButton(const DisplayObjectRef& v) {
     onPropertiesChanged(P_closeButton);
 }
 
-ambrel::ObjectRef Frame::buildRule(const char* className, const std::string& text) {
-    ambrel::Args args;
-    for (auto& item : ComponentFactory::parasArgs(text)) args.push_back(Value(item));
-    return utils::ClassUtils::CreatInstance(className, args);
+std::vector<Value> Frame::ruleItems(const std::string& text) {
+    std::vector<Value> items;
+    for (auto& item : ComponentFactory::parasArgs(text)) items.push_back(Value(item));
+    return items;
 }
 
 void Frame::setCloseInnerRectString(const std::string& v) {
     if (v == closeInnerRectString_) return;
     // Built first: a list that builds no rule leaves the previous one.
-    auto rule = v.empty() ? nullptr : buildRule(utils::ClassUtils::INNERRECTANGLE, v);
+    ambrel::ObjectRef rule = v.empty() ? nullptr : geom::InnerRectangle::fromArguments(ruleItems(v));
     closeInnerRectString_ = v;
     closeInnerRect_ = rule;
     onPropertiesChanged(P_closeInnerRect);
@@ -173,7 +174,7 @@ void Frame::setCloseInnerRectString(const std::string& v) {
 
 void Frame::setMoveInnerRectString(const std::string& v) {
     if (v == moveInnerRectString_) return;
-    auto rule = v.empty() ? nullptr : buildRule(utils::ClassUtils::INNERRECTANGLE, v);
+    ambrel::ObjectRef rule = v.empty() ? nullptr : geom::InnerRectangle::fromArguments(ruleItems(v));
     moveInnerRectString_ = v;
     moveInnerRect_ = rule;
     onPropertiesChanged(P_moveInnerRect);
@@ -181,7 +182,7 @@ void Frame::setMoveInnerRectString(const std::string& v) {
 
 void Frame::setTitleOuterRectPosString(const std::string& v) {
     if (v == titleOuterRectPosString_) return;
-    auto rule = v.empty() ? nullptr : buildRule(utils::ClassUtils::OUTTERRECPOS, v);
+    ambrel::ObjectRef rule = v.empty() ? nullptr : geom::OuterRectPos::fromArguments(ruleItems(v));
     titleOuterRectPosString_ = v;
     titleOuterRectPos_ = rule;
     onPropertiesChanged(P_titleOuterRectPos);

@@ -124,9 +124,9 @@ private:
     void endDrag();
     void listenKeys(bool on);
     void listenCloseButton(const ambrel::DisplayObjectRef& button, bool on);
-    // A layout rule built by qualified name from a comma list; raises (and
-    // the caller keeps the previous rule) when the list does not build one.
-    static ambrel::ObjectRef buildRule(const char* className, const std::string& text);
+    // The items of a layout rule's comma list; a rule raises (and the
+    // caller keeps the previous one) when they do not build it.
+    static std::vector<ambrel::Value> ruleItems(const std::string& text);
 
     ambrel::SpriteRef container_;
     ambrel::SpriteRef moveArea_;

@@ -1,7 +1,8 @@
 #include "framework/ui/core/Component.h"
 
+#include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/events/ComponentEvent.h"
-#include "framework/ui/core/FrameworkPeers.h"
+#include "framework/ui/tip/ShowTipManager.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -59,7 +60,7 @@ void Component::draw() {
 
 void Component::onProppertiesUpdate() {
     if (isMarked(P_tipDirction) || isMarked(P_tipGap) || isMarked(P_tipStyle) || isMarked(P_tipData))
-        callPeer(kShowTipManagerName, "addTip", {Value(self<Component>())});
+        ShowTipManager::Instance()->addTip(self<Component>());
 }
 
 ambrel::Point Component::getMousePosition() const { return {mouseX(), mouseY()}; }
@@ -87,8 +88,8 @@ void Component::dispose() {
         snapshot_.reset();
     }
     if (auto p = parent()) p->removeChild(keep);
-    callPeer(kShowTipManagerName, "removeTip", {Value(keep)});
-    if (id_ != -1) callPeer(kComponentFactoryName, "removeComponent", {Value(id_)});
+    ShowTipManager::Instance()->removeTip(keep);
+    if (id_ != -1) ComponentFactory::Instance()->removeComponent(id_);
     isDie = true;
     dispatchEvent(std::make_shared<ambrel::Event>(DISPOSE));
 }

@@ -4,7 +4,7 @@
 #include "framework/core/ComponentSetting.h"
 #include "framework/utils/StringUtils.h"
 #include "framework/ui/core/ComponentGroupManager.h"
-#include "framework/ui/core/FrameworkPeers.h"
+#include "framework/core/FrameworkDomain.h"
 #include "framework/ui/core/StyleKinds.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
@@ -45,7 +45,7 @@ template <class Build> void disposeOnError(const ObjectRef& built, Build&& step)
 ComponentFactory::ComponentFactory(ComponentFactoryEnforcer) {
     // Every class name of a sheet is resolved where the framework's own
     // classes live (the shell's domain, which the game's modules join).
-    ClassUtils::setUiSourceDomain(uiDomain());
+    ClassUtils::setUiSourceDomain(utils::frameworkDomain());
 }
 
 const std::shared_ptr<ComponentFactory>& ComponentFactory::Instance() {

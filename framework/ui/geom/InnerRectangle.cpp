@@ -57,16 +57,17 @@ bool equalsValue(const InnerRectangle& self, const Value& other) {
 }
 } // namespace
 
+std::shared_ptr<InnerRectangle> InnerRectangle::fromArguments(const std::vector<Value>& a) {
+    requireArgumentCount(kClassName, a, 4, 5);
+    return std::make_shared<InnerRectangle>(layoutNumber(a[0]), layoutNumber(a[1]), layoutNumber(a[2]),
+                                            layoutNumber(a[3]),
+                                            a.size() > 4 ? layoutNumber(a[4]) : LockDirectionTypes::UNLOCK);
+}
+
 ClassRef InnerRectangle::declareClass(ApplicationDomain& domain) {
     using R = InnerRectangle;
     return ClassBuilder<R>(kClassName)
-        .factory(
-            [](const Args& a) {
-        requireArgumentCount(kClassName, a, 4, 5);
-        return std::make_shared<R>(layoutNumber(a[0]), layoutNumber(a[1]), layoutNumber(a[2]), layoutNumber(a[3]),
-                                   a.size() > 4 ? layoutNumber(a[4]) : LockDirectionTypes::UNLOCK);
-            },
-            5)
+        .factory([](const Args& a) { return fromArguments(a); }, 5)
         .variable("para1", &R::para1)
         .variable("para2", &R::para2)
         .variable("para3", &R::para3)

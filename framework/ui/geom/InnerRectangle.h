@@ -2,13 +2,15 @@
 // A child's rectangle inside its owner: four parameters and a lock code
 // (LockDirectionTypes) that say which of them are margins, sizes or shifts.
 // Style sheets write it as the comma list "p1,p2,p3,p4[,lock]"; owners build
-// it by qualified name with those items as constructor arguments. A plain
-// value: it computes from the sizes it is given and holds nothing else.
+// it from those items (fromArguments), as its registered constructor does. A
+// plain value: it computes from the sizes it is given and holds nothing else.
 #include "platform/core/Object.h"
+#include "platform/core/Value.h"
 #include "platform/geom/Geom.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace com::quillsen::geom {
 
@@ -20,6 +22,10 @@ public:
     InnerRectangle(std::int32_t para1, std::int32_t para2, std::int32_t para3, std::int32_t para4,
                    std::int32_t lockDirection = 0)
         : para1(para1), para2(para2), para3(para3), para4(para4), lockDirection(lockDirection) {}
+
+    // From four or five items of a comma list (LayoutArguments' rules);
+    // raises ArgumentError for any other count.
+    static std::shared_ptr<InnerRectangle> fromArguments(const std::vector<ambrel::Value>& items);
 
     std::int32_t para1, para2, para3, para4;
     std::int32_t lockDirection;

@@ -17,15 +17,15 @@ Point OuterRectPos::getPos(std::int32_t childWidth, std::int32_t, std::int32_t o
     }
 }
 
+std::shared_ptr<OuterRectPos> OuterRectPos::fromArguments(const std::vector<Value>& a) {
+    requireArgumentCount(kClassName, a, 3, 3);
+    return std::make_shared<OuterRectPos>(layoutNumber(a[0]), layoutNumber(a[1]), layoutNumber(a[2]));
+}
+
 ClassRef OuterRectPos::declareClass(ApplicationDomain& domain) {
     using P = OuterRectPos;
     return ClassBuilder<P>(kClassName)
-        .factory(
-            [](const Args& a) {
-        requireArgumentCount(kClassName, a, 3, 3);
-        return std::make_shared<P>(layoutNumber(a[0]), layoutNumber(a[1]), layoutNumber(a[2]));
-            },
-            3)
+        .factory([](const Args& a) { return fromArguments(a); }, 3)
         .method("getPos", &P::getPos)
         .registerIn(domain);
 }

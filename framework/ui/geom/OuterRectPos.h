@@ -1,12 +1,15 @@
 #pragma once
 // A child's position from its own and its owner's size: two parameters and a
 // lock code (LockDirectionTypes). Style sheets write it as "x,y,lock"; owners
-// build it by qualified name with those three items. A plain value.
+// build it from those three items (fromArguments), as its registered
+// constructor does. A plain value.
 #include "platform/core/Object.h"
+#include "platform/core/Value.h"
 #include "platform/geom/Geom.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace com::quillsen::geom {
 
@@ -17,6 +20,10 @@ public:
 
     OuterRectPos(std::int32_t posX, std::int32_t posY, std::int32_t lockDirection)
         : posX_(posX), posY_(posY), lockDirection_(lockDirection) {}
+
+    // From three items of a comma list (LayoutArguments' rules); raises
+    // ArgumentError for any other count.
+    static std::shared_ptr<OuterRectPos> fromArguments(const std::vector<ambrel::Value>& items);
 
     // LOCK_T centres across (a half pixel stays), LOCK_TL places at the
     // parameters; every other code gives (0, 0). Heights take no part.

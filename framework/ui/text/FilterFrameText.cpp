@@ -1,7 +1,7 @@
 #include "framework/ui/text/FilterFrameText.h"
 
 #include "framework/core/StageReferance.h"
-#include "framework/ui/core/FrameworkPeers.h"
+#include "framework/ui/core/ComponentFactory.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
 #include "platform/util/Text.h"
@@ -156,7 +156,7 @@ void FilterFrameText::dispose() {
     for (auto& list : frameFilters_) list.clear();
     frameFilters_.clear();
     if (auto p = parent()) p->removeChild(keep);
-    if (id_ != -1) callPeer(kComponentFactoryName, "removeComponent", {Value(id_)});
+    if (id_ != -1) ComponentFactory::Instance()->removeComponent(id_);
 }
 
 ambrel::ClassRef FilterFrameText::declareClass(ambrel::ApplicationDomain& domain) {

@@ -9,7 +9,6 @@
 #include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/loader/LoaderPeers.h"
 #include "framework/loader/LoaderSavingManager.h"
 #include "framework/loader/UiConfigAnalyzer.h"
 #include "framework/ui/core/ComponentFactory.h"
@@ -124,7 +123,7 @@ TEST_F(FrameworkClasses, areasComeInTheFrameworksOrderAndEveryBaseBeforeTheClass
 
 TEST_F(FrameworkClasses, theDomainItRegistersInIsWhereTheFrameworksLookTheirPeersUp) {
     EXPECT_EQ(com::quillsen::utils::frameworkDomain(), domain);
-    EXPECT_EQ(com::quillsen::loader::frameworkDomain(), domain);
+    EXPECT_EQ(com::quillsen::loader::DisplayLoader::codeDomain(), domain); // no load context set
     EXPECT_EQ(com::quillsen::utils::ClassUtils::uiSourceDomain(), domain);
 
     // Registering again in the same domain keeps every first definition.
@@ -139,7 +138,7 @@ TEST_F(FrameworkClasses, theDomainItRegistersInIsWhereTheFrameworksLookTheirPeer
     auto next = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
     com::quillsen::registerFrameworkClasses(*next);
     EXPECT_EQ(com::quillsen::utils::frameworkDomain(), next);
-    EXPECT_EQ(com::quillsen::loader::frameworkDomain(), next);
+    EXPECT_EQ(com::quillsen::loader::DisplayLoader::codeDomain(), next);
     EXPECT_EQ(com::quillsen::utils::ClassUtils::uiSourceDomain(), next);
     EXPECT_TRUE(next->hasDefinition("com.quillsen.ui.LayerManager"));
     EXPECT_NE(next->getDefinition("com.quillsen.ui.LayerManager"), domain->getDefinition("com.quillsen.ui.LayerManager"));

@@ -81,7 +81,7 @@ TEST_F(LoaderTest, AnAddressIsStoredLowerCasedWithoutItsQueryAndOnlyTheVersionIs
 }
 
 TEST_F(LoaderTest, TheVersionIsTheListedMd5ElseTheUnlistedMark) {
-    // The settings class as the queue reaches it: by name, with the md5 list.
+    // The md5 list as the shell's start fills it, keyed by the stored form.
     com::quillsen::ui::ComponentSetting::md5Dic[stored(url("/res/b.txt"))] = "0123456789abcdef0123456789abcdef";
     auto listed = load("/res/b.txt", LoaderInfo::BYTE_LOADER);
     auto unlisted = load("/res/c.txt", LoaderInfo::MODULE_LOADER);
@@ -372,7 +372,7 @@ TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
 TEST_F(LoaderTest, AModuleAnsweredOnceIsAnsweredAtOnceWithNone) {
     auto first = load("/res/a.txt", LoaderInfo::MODULE_LOADER);
     ASSERT_TRUE(runUntil([&] { return first->answered(); }));
-    EXPECT_TRUE(first->content.isNullish()); // no module loader in this domain
+    EXPECT_TRUE(first->content.isNullish()); // a text is no module
     auto second = load("/res/a.txt", LoaderInfo::MODULE_LOADER);
     EXPECT_TRUE(second->answered());
     EXPECT_EQ(second->errors, 0);

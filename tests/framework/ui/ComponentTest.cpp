@@ -13,6 +13,8 @@
 
 using namespace ambrel;
 using com::quillsen::events::ComponentEvent;
+using com::quillsen::ui::ComponentFactory;
+using com::quillsen::ui::ShowTipManager;
 using com::quillsen::ui::core::Component;
 
 namespace {
@@ -190,10 +192,12 @@ TEST_F(ComponentTest, aChildWhoseDisposeDisposesItsSiblingIsDisposedOnceAndTheSi
     EXPECT_EQ(owner->numChildren(), 0);
 }
 
-TEST_F(ComponentTest, tipKeysReachTheTipManagerByNameAndDisposeUnregisters) {
-    // The tip manager registered by name, as the framework registers it;
-    // the component only knows its name.
-    auto& tips = *com::quillsen::ui::ShowTipManager::Instance();
+TEST_F(ComponentTest, tipKeysRegisterWithTheTipManagerAndDisposeUnregisters) {
+    struct Fresh {
+        ~Fresh() { ShowTipManager::resetForTests(); }
+    } fresh;
+    ShowTipManager::resetForTests();
+    auto& tips = *ShowTipManager::Instance();
     auto c = Component::create<Component>();
     c->setWidth(7); // no tip key: no registration
     EXPECT_EQ(tips.registeredCount(), 0u);
@@ -233,21 +237,20 @@ public:
     std::string style() const { return "s"; }
 };
 
-TEST_F(ComponentTest, disposeTakesTheIdOutOfTheFactorysRegistryByName) {
-    // The factory registered by name, as the framework registers it; the
-    // component only knows its name and its own id.
-    auto& factory = *com::quillsen::ui::ComponentFactory::Instance();
+TEST_F(ComponentTest, disposeTakesItsOwnIdOutOfTheFactorysRegistry) {
+    struct Fresh {
+        ~Fresh() { ComponentFactory::resetForTests(); }
+    } fresh;
+    ComponentFactory::resetForTests();
+    auto& factory = *ComponentFactory::Instance();
     factory.setup(std::string_view(
         R"(<style name="ids"><component classname="com.quillsen.ui.core.Component" stylename="c"/></style>)"));
     auto built = std::dynamic_pointer_cast<Component>(factory.creatComponentByStylename("c"));
-    ASSERT_TRUE(built);
     auto other = std::dynamic_pointer_cast<Component>(factory.creatComponentByStylename("c"));
-    EXPECT_EQ(factory.registeredCount(), 2u);
-    auto unregistered = Component::create<Component>();
-    unregistered->dispose(); // id -1 removes nothing
+    ASSERT_TRUE(built && other);
+    Component::create<Component>()->dispose(); // id -1 removes nothing
     EXPECT_EQ(factory.registeredCount(), 2u);
     built->dispose();
-    EXPECT_EQ(factory.registeredCount(), 1u);
     EXPECT_FALSE(factory.getComponentByID(built->id()));
     EXPECT_EQ(factory.getComponentByID(other->id()), other);
 }

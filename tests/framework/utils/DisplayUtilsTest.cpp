@@ -1,15 +1,16 @@
-#include "framework/core/FrameworkDomain.h"
 #include "framework/core/StageReferance.h"
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/PNGHitAreaFactory.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
+#include "platform/host/HeadlessHost.h"
 #include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
 using namespace ambrel;
+using com::quillsen::toplevel::StageReferance;
 using com::quillsen::utils::DisplayUtils;
 using com::quillsen::utils::PNGHitAreaFactory;
 
@@ -17,14 +18,19 @@ namespace {
 
 class DisplayUtilsTest : public testsupport::FrameworkTest {
 protected:
-    explicit DisplayUtilsTest(testsupport::FrameworkHome home = testsupport::FrameworkHome::Application)
-        : FrameworkTest(home) {}
-
-    // The utilities read the stage reference's two sizes by name.
-    static void stageReferenceOf(int w, int h) {
-        com::quillsen::toplevel::StageReferance::setStageWidth(w);
-        com::quillsen::toplevel::StageReferance::setStageHeight(h);
+    // The stage reference set up on a headless stage of 1000 x 600, then
+    // given its own logical size, which is the one the utilities read.
+    void stageReferenceOf(int w, int h) {
+        HostOptions o;
+        o.headless = true;
+        o.screenWidth = o.stageWidth = 1000;
+        o.screenHeight = o.stageHeight = 600;
+        host_ = std::make_unique<HeadlessHost>(o);
+        StageReferance::setup(host_->stage());
+        StageReferance::setStageWidth(w);
+        StageReferance::setStageHeight(h);
     }
+    std::unique_ptr<HeadlessHost> host_;
 
     static ShapeRef rectShape(double x, double y, double w, double h) {
         auto s = std::make_shared<Shape>();
@@ -101,25 +107,16 @@ TEST_F(DisplayUtilsTest, aPointIsInTheStageWithinTheReferencesSizeEdgesIncluded)
     EXPECT_TRUE(DisplayUtils::isInTheStage({800, 0}, box));
 }
 
-// As in the shell: the framework and the stage reference live in a child of
-// the application's domain, which cannot see them.
-class DisplayUtilsInAChildDomain : public DisplayUtilsTest {
-protected:
-    DisplayUtilsInAChildDomain() : DisplayUtilsTest(testsupport::FrameworkHome::Child) {}
-};
-
-TEST_F(DisplayUtilsInAChildDomain, theStageReferenceIsFoundInTheChildDomainTheFrameworkWasLoadedInto) {
+TEST_F(DisplayUtilsTest, theStageReferencesLogicalSizeCountsNotTheStagesOwn) {
+    // As when the launcher letterboxes the game: the reference's size differs
+    // from the stage's 1000 x 600.
     stageReferenceOf(300, 200);
-    EXPECT_FALSE(ApplicationDomain::current()->hasDefinition("com.quillsen.toplevel.StageReferance"));
     EXPECT_TRUE(DisplayUtils::isInTheStage({300, 200}));
     EXPECT_FALSE(DisplayUtils::isInTheStage({301, 200}));
+    EXPECT_FALSE(DisplayUtils::isInTheStage({900, 10}));
 }
 
-TEST_F(DisplayUtilsTest, withoutAStageReferenceNoPointIsInTheStage) {
-    // The utilities looking in a domain without the stage reference, as in a
-    // module that carries them without the resource framework.
-    auto bare = std::make_shared<ApplicationDomain>();
-    com::quillsen::utils::setFrameworkDomain(*bare);
+TEST_F(DisplayUtilsTest, beforeTheStageReferenceIsSetUpNoPointIsInTheStage) {
     EXPECT_FALSE(DisplayUtils::isInTheStage({0, 0}));
 }
 
