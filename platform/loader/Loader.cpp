@@ -62,7 +62,7 @@ void Loader::loadBytes(const ByteArrayRef& bytes, const LoaderContextRef& contex
     });
     info_->context_ = movieCtx;
 
-    std::weak_ptr<Loader> weak = self<Loader>();
+    auto weak = weakSelf<Loader>();
     Runtime::instance().post([weak, generation, data = bytes->bytes, ctx]() mutable {
         if (auto self = weak.lock()) self->finish(generation, std::move(data), ctx);
     });
@@ -75,7 +75,7 @@ void Loader::load(const URLRequestRef& request, const LoaderContextRef& context)
     auto generation = ++generation_;
     auto fetch = std::make_shared<URLLoader>();
     fetch->dataFormat = URLLoaderDataFormat::BINARY;
-    std::weak_ptr<Loader> weak = self<Loader>();
+    auto weak = weakSelf<Loader>();
     // A later load or an unload moves the generation on: the old answer is
     // then nobody's.
     auto current = [weak, generation]() -> LoaderRef {
