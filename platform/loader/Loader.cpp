@@ -1,6 +1,7 @@
 #include "platform/loader/Loader.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/loader/ContentBuilder.h"
@@ -102,12 +103,9 @@ void Loader::load(const URLRequestRef& request, const LoaderContextRef& context)
     fetch->addEventListener(IOErrorEvent::IO_ERROR, listener<ErrorEvent>(failed));
     fetch->addEventListener(SecurityErrorEvent::SECURITY_ERROR, listener<ErrorEvent>(failed));
     fetch_ = fetch;
-    try {
-        fetch->load(request);
-    } catch (...) {
-        fetch_.reset();
-        throw;
-    }
+    ScopeGuard forget([&] { fetch_.reset(); });
+    fetch->load(request);
+    forget.dismiss();
 }
 
 void Loader::stopFetch() {
