@@ -5,8 +5,15 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace ambrel {
+
+// Owns a Cairo surface: destroyed once, on whichever path leaves its scope.
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 inline cairo_matrix_t toCairo(const Matrix& m) {
     cairo_matrix_t c;
