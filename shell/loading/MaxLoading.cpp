@@ -19,6 +19,7 @@
 #include "platform/loader/LoaderInfo.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Trace.h"
+#include "shell/ShellLabel.h"
 
 #include <cmath>
 #include <map>
@@ -107,18 +108,7 @@ ClassRef lookup(const std::string& name) {
 } // namespace
 
 TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width, double glowStrength) {
-    auto f = std::make_shared<TextField>();
-    TextFormat fmt;
-    fmt.font = "Tahoma";
-    fmt.bold = true;
-    fmt.size = size;
-    fmt.color = color;
-    fmt.align = align;
-    f->setDefaultTextFormat(fmt);
-    f->setWidth(width);
-    f->setHeight(size + 10);
-    f->setSelectable(false);
-    f->setMouseEnabled(false);
+    auto f = shell::plainLabel(size, color, align, width);
     f->setFilters({std::make_shared<GlowFilter>(0x2A0A00, 1, 3, 3, glowStrength, 2)});
     return f;
 }

@@ -39,7 +39,7 @@ private:
     bool ready_ = false;
 };
 
-// A text label in the screens' style: Tahoma bold, a glow of 0x2A0A00.
+// The screens' plain label (shell::plainLabel) with a glow of 0x2A0A00.
 ambrel::TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width,
                                 double glowStrength = 5);
 
