@@ -5,8 +5,8 @@
 #include "framework/effect/EffectTypes.h"
 #include "framework/effect/ShinerAnimation.h"
 #include "platform/core/Errors.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/Record.h"
+#include "platform/core/ScopeGuard.h"
 
 namespace com::quillsen::effect {
 

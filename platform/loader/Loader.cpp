@@ -1,9 +1,9 @@
 #include "platform/loader/Loader.h"
 
 #include "platform/core/Errors.h"
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/loader/ContentBuilder.h"
 #include "platform/movie/MovieError.h"
 

@@ -125,7 +125,8 @@ void ArtImage::start() {
     loader_ = std::make_shared<Loader>();
     loader_->setVisible(false);
     addChild(loader_);
-    loader_->contentLoaderInfo()->addEventListener(Event::COMPLETE, Function::bind(self<ArtImage>(), &ArtImage::onLoaded));
+    loader_->contentLoaderInfo()->addEventListener(Event::COMPLETE,
+                                                   Function::bind(self<ArtImage>(), &ArtImage::onLoaded));
     const std::string file = file_;
     loader_->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, listener<Event>([file](Event& e) {
                                                        auto* err = dynamic_cast<ErrorEvent*>(&e);

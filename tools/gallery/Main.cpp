@@ -295,8 +295,7 @@ bool startMovie(Host& host, const Options& opt, std::vector<std::uint8_t> bytes,
     run.context = std::make_shared<LoaderContext>();
     run.context->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
     run.context->allowCodeImport = true;
-    run.context->parameters =
-        makeRecord({{"resourcePath", Value(opt.server + "/res/")}, {"language", Value("zh_cn")}});
+    run.context->parameters = makeRecord({{"resourcePath", Value(opt.server + "/res/")}, {"language", Value("zh_cn")}});
     run.loader = std::make_shared<Loader>();
     run.loader->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
         UncaughtErrorEvent::UNCAUGHT_ERROR, listener<UncaughtErrorEvent>([&run](UncaughtErrorEvent& e) {
@@ -304,10 +303,9 @@ bool startMovie(Host& host, const Options& opt, std::vector<std::uint8_t> bytes,
             say("uncaught error in the movie: " + e.text);
             e.preventDefault();
         }));
-    run.loader->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR,
-                                                      listener<IOErrorEvent>([&run](IOErrorEvent& e) {
-                                                          run.loadError = e.text.empty() ? "load error" : e.text;
-                                                      }));
+    run.loader->contentLoaderInfo()->addEventListener(
+        IOErrorEvent::IO_ERROR,
+        listener<IOErrorEvent>([&run](IOErrorEvent& e) { run.loadError = e.text.empty() ? "load error" : e.text; }));
     stage->addChild(run.loader);
     run.loader->loadBytes(std::make_shared<ByteArray>(std::move(bytes)), run.context);
 
