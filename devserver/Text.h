@@ -2,6 +2,7 @@
 // Small text helpers of the development server. The world stores every path in
 // lower case, so lookups fold ASCII only: locale-independent and byte-exact for
 // anything outside A-Z.
+#include "platform/util/XmlEscape.h"
 
 #include <string>
 #include <string_view>
@@ -21,18 +22,6 @@ inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 // A text as an XML attribute value or element text.
-inline std::string xmlEscaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using ambrel::util::xmlEscaped;
 
 } // namespace ambrel::devserver

@@ -184,7 +184,7 @@ void Loading::showMessage(const std::string& text) {
 }
 
 void Loading::leaveLater() {
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     leave_ = Timer::once(kLeaveMs, [weak] {
         if (auto l = weak.lock()) l->returnHome();
     });
@@ -202,7 +202,7 @@ void Loading::loadConfig() {
     step_ = "config";
     std::string address = param("config");
     if (address.size() <= 1) address = "config.xml";
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     request_ = TextRequest::send(
         withRnd(address, util::Random::global().random()), "GET", nullptr, kMaxConfigBytes,
         [weak](const std::string& text) {
@@ -292,7 +292,7 @@ void Loading::onConfig(const std::string& text) {
     MaxLoading::loadingSusliks = true;
     if (!setRSAKey()) return;
     if (ask_) {
-        std::weak_ptr<Loading> weak = self<Loading>();
+        auto weak = weakSelf<Loading>();
         if (SmallLoading::askLanguage(languages_, [weak](const std::string& code) {
                 if (auto l = weak.lock()) l->onLanguageChosen(code);
             })) {
@@ -387,7 +387,7 @@ void Loading::loadSelectList() {
     vars->set("username", userInfo_->get("user").toString());
     vars->set("site", userInfo_->get("site").toString());
     vars->set("rnd", numberToString(util::Random::global().random()));
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     request_ = TextRequest::send(
         requestPath_ + "loginselectlist", "GET", vars, kMaxAnswerBytes,
         [weak](const std::string& text) {
@@ -440,7 +440,7 @@ void Loading::loadLogin() {
     const std::string address = requestPath_ + ((p2.empty() || p2 == "undefined") ? "login" : "login2");
     const bool q7 = site.compare(0, 6, "q7play") == 0;
     queue_ = std::make_shared<queue::LoginQueue>(address, vars, q7 ? site : std::string(), q7 ? p : std::string());
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     queue_->backCall = [weak](const util::XmlElement& answer) {
         if (auto l = weak.lock()) l->onLoginComplete(answer);
     };
@@ -500,7 +500,7 @@ void Loading::onLoginComplete(const util::XmlElement& answer) {
     Security::loadPolicyFile("xmlsocket://" + host + ":843");
     SmallLoading::Instance()->show(true);
     // The background preload of the new-account path has its place here.
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     MD5Installer::setup(
         cfg_,
         [weak] {
@@ -522,7 +522,7 @@ void Loading::checkLunch() {
         return;
     }
     step_ = "mainloading";
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     auto progress = Function::make([](const Args& a) -> Value {
         if (auto r = ratioOf(a)) toSmall(50 + *r * 50);
         return Value();
@@ -537,7 +537,7 @@ void Loading::checkLunch() {
 
 void Loading::loadBackground() {
     step_ = "background";
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     auto progress = Function::make([](const Args& a) -> Value {
         if (auto r = ratioOf(a)) toSmall(80 + *r * 20);
         return Value();
@@ -570,7 +570,7 @@ void Loading::lunchNormal(const Value& record) {
     auto screen = MaxLoading::Instance();
     screen->addBgToMc(record);
     screen->show(stage());
-    std::weak_ptr<Loading> weak = self<Loading>();
+    auto weak = weakSelf<Loading>();
     NormalLuncher::lunch(
         cfg_, userInfo_, stage(), screen,
         [weak] {

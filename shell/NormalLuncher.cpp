@@ -86,7 +86,7 @@ void NormalLuncher::toView(double value) {
 // A download's progress shown on the view from `base` over `span` percent.
 // A total of 0 tells nothing; it is never divided by.
 FunctionRef NormalLuncher::progressTo(double base, double span, const std::string& name) {
-    std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
+    auto weak = weakSelf<NormalLuncher>();
     return Function::make([weak, base, span, label = "正在加载... " + name](const Args& a) -> Value {
         auto me = weak.lock();
         auto info = argAt(a, 0).as<LoaderInfo>();
@@ -101,7 +101,7 @@ FunctionRef NormalLuncher::progressTo(double base, double span, const std::strin
 
 void NormalLuncher::loadCore() {
     ++starts_;
-    std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
+    auto weak = weakSelf<NormalLuncher>();
     auto progress = progressTo(0, 37.5, "2.png");
     auto done = Function::make([weak](const Args&) -> Value {
         if (auto me = weak.lock()) me->loadArchive();
@@ -120,7 +120,7 @@ void NormalLuncher::loadCore() {
 }
 
 void NormalLuncher::loadArchive() {
-    std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
+    auto weak = weakSelf<NormalLuncher>();
     auto progress = progressTo(37.5, 6.25, "xml.png");
     auto done = Function::make([weak](const Args& a) -> Value {
         if (auto me = weak.lock()) me->onArchive(argAt(a, 1));
@@ -222,7 +222,7 @@ void NormalLuncher::failed(const std::string& report) {
         if (current().get() == this) current().reset();
         return;
     }
-    std::weak_ptr<NormalLuncher> weak = self<NormalLuncher>();
+    auto weak = weakSelf<NormalLuncher>();
     retry_ = Timer::once(kRetryMs, [weak] {
         if (auto me = weak.lock()) me->loadCore();
     });

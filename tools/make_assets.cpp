@@ -10,6 +10,8 @@
 //   input-back.png    73 x 28  an input field background with 10-pixel corners
 //   window-back.png   96 x 96  a window back with 32-pixel corners
 //   icon-star.png, icon-close.png, icon-gem.png   small icons
+#include "platform/render/CairoUtil.h"
+
 #include <cstdio> // before jpeglib.h, which uses FILE
 
 #include <cairo.h>
@@ -21,6 +23,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+using ambrel::addColorStop;
+using ambrel::setSourceRgb;
 
 namespace {
 
@@ -35,14 +40,6 @@ struct Semente {
     }
 };
 
-void rgb(cairo_t* cr, std::uint32_t c, double a = 1.0) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
-void parada(cairo_pattern_t* p, double o, std::uint32_t c, double a = 1.0) {
-    cairo_pattern_add_color_stop_rgba(p, o, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
 // A ridge line across the picture: a sum of sines gives a hand-drawn look.
 void serra(cairo_t* cr, double largura, double altura, double base, double amplitude, double f1, double f2,
            double fase) {
@@ -56,13 +53,13 @@ void serra(cairo_t* cr, double largura, double altura, double base, double ampli
 }
 
 void desenhaTorre(cairo_t* cr, double kx, double ky, double H) {
-    rgb(cr, 0x0C0608);
+    setSourceRgb(cr, 0x0C0608);
     cairo_rectangle(cr, kx, ky - 120, 46, H - ky + 120);
     cairo_rectangle(cr, kx - 40, ky - 70, 130, H - ky + 70);
     cairo_fill(cr);
     for (int i = 0; i < 4; ++i) cairo_rectangle(cr, kx - 2 + i * 14, ky - 132, 8, 12);
     cairo_fill(cr);
-    rgb(cr, 0xF2B45A, 0.9);
+    setSourceRgb(cr, 0xF2B45A, 0.9);
     cairo_rectangle(cr, kx + 18, ky - 96, 8, 14);
     cairo_rectangle(cr, kx - 20, ky - 50, 8, 12);
     cairo_rectangle(cr, kx + 60, ky - 50, 8, 12);
@@ -72,10 +69,10 @@ void desenhaTorre(cairo_t* cr, double kx, double ky, double H) {
 void desenhaFundo(cairo_t* cr, int W, int H) {
     // Sky: deep night at the top to a warm amber glow at the horizon.
     auto ceu = cairo_pattern_create_linear(0, 0, 0, H * 0.72);
-    parada(ceu, 0.0, 0x0B0A1A);
-    parada(ceu, 0.45, 0x2A1B33);
-    parada(ceu, 0.8, 0x7A4526);
-    parada(ceu, 1.0, 0xC98A3E);
+    addColorStop(ceu, 0.0, 0x0B0A1A);
+    addColorStop(ceu, 0.45, 0x2A1B33);
+    addColorStop(ceu, 0.8, 0x7A4526);
+    addColorStop(ceu, 1.0, 0xC98A3E);
     cairo_set_source(cr, ceu);
     cairo_paint(cr);
     cairo_pattern_destroy(ceu);
@@ -84,7 +81,7 @@ void desenhaFundo(cairo_t* cr, int W, int H) {
     Semente r;
     for (int i = 0; i < 260; ++i) {
         double x = r.proximo() * W, y = r.proximo() * H * 0.45, t = r.proximo();
-        rgb(cr, 0xFFF4D8, 0.25 + 0.6 * t * (1 - y / (H * 0.45)));
+        setSourceRgb(cr, 0xFFF4D8, 0.25 + 0.6 * t * (1 - y / (H * 0.45)));
         cairo_arc(cr, x, y, 0.6 + 1.2 * t * t, 0, 2 * PI);
         cairo_fill(cr);
     }
@@ -93,12 +90,12 @@ void desenhaFundo(cairo_t* cr, int W, int H) {
     // login panel covers the middle of the right half).
     double mx = W * 0.9, my = H * 0.3;
     auto halo = cairo_pattern_create_radial(mx, my, 30, mx, my, 260);
-    parada(halo, 0, 0xFFD9A0, 0.35);
-    parada(halo, 1, 0xFFD9A0, 0.0);
+    addColorStop(halo, 0, 0xFFD9A0, 0.35);
+    addColorStop(halo, 1, 0xFFD9A0, 0.0);
     cairo_set_source(cr, halo);
     cairo_paint(cr);
     cairo_pattern_destroy(halo);
-    rgb(cr, 0xFBE7C0);
+    setSourceRgb(cr, 0xFBE7C0);
     cairo_arc(cr, mx, my, 46, 0, 2 * PI);
     cairo_fill(cr);
 
@@ -117,15 +114,15 @@ void desenhaFundo(cairo_t* cr, int W, int H) {
         if (i == 2) desenhaTorre(cr, W * 0.085, H * 0.8, H);
         auto& f = faixas[i];
         serra(cr, W, H, f.base, f.amplitude, f.f1, f.f2, f.fase);
-        rgb(cr, f.cor);
+        setSourceRgb(cr, f.cor);
         cairo_fill(cr);
     }
 
     // Mist on the valley floor.
     auto nevoa = cairo_pattern_create_linear(0, H * 0.7, 0, H);
-    parada(nevoa, 0, 0xC98A3E, 0.0);
-    parada(nevoa, 0.5, 0xC98A3E, 0.12);
-    parada(nevoa, 1, 0x000000, 0.5);
+    addColorStop(nevoa, 0, 0xC98A3E, 0.0);
+    addColorStop(nevoa, 0.5, 0xC98A3E, 0.12);
+    addColorStop(nevoa, 1, 0x000000, 0.5);
     cairo_set_source(cr, nevoa);
     cairo_paint(cr);
     cairo_pattern_destroy(nevoa);
@@ -142,15 +139,15 @@ void texto(cairo_t* cr, const char* fonte, const std::string& s, double cx, doub
     cairo_move_to(cr, cx - w / 2.0, y);
     pango_cairo_layout_path(cr, l);
     if (contorno > 0) {
-        rgb(cr, 0x1A0D05, 0.9);
+        setSourceRgb(cr, 0x1A0D05, 0.9);
         cairo_set_line_width(cr, contorno);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
     }
     auto ouro = cairo_pattern_create_linear(0, y, 0, y + h);
-    parada(ouro, 0, 0xFFF0C0);
-    parada(ouro, 0.55, cor);
-    parada(ouro, 1, 0x9A6A2A);
+    addColorStop(ouro, 0, 0xFFF0C0);
+    addColorStop(ouro, 0.55, cor);
+    addColorStop(ouro, 1, 0x9A6A2A);
     cairo_set_source(cr, ouro);
     cairo_fill(cr);
     cairo_pattern_destroy(ouro);
@@ -161,7 +158,7 @@ void texto(cairo_t* cr, const char* fonte, const std::string& s, double cx, doub
 void desenhaLogo(cairo_t* cr, int W, int /*H*/) {
     double cx = W / 2.0;
     // Emblem: a gold diamond holding an amber gem, between two wings of rays.
-    rgb(cr, 0xE8C277, 0.5);
+    setSourceRgb(cr, 0xE8C277, 0.5);
     cairo_set_line_width(cr, 3);
     for (int lado : {-1, 1}) {
         for (int i = 0; i < 5; ++i) {
@@ -180,21 +177,21 @@ void desenhaLogo(cairo_t* cr, int W, int /*H*/) {
         cairo_close_path(cr);
     };
     losango(64);
-    rgb(cr, 0x1A0D05);
+    setSourceRgb(cr, 0x1A0D05);
     cairo_fill(cr);
     losango(58);
     auto borda = cairo_pattern_create_linear(0, 20, 0, 150);
-    parada(borda, 0, 0xFFF0C0);
-    parada(borda, 0.5, 0xE8C277);
-    parada(borda, 1, 0x8A5A22);
+    addColorStop(borda, 0, 0xFFF0C0);
+    addColorStop(borda, 0.5, 0xE8C277);
+    addColorStop(borda, 1, 0x8A5A22);
     cairo_set_source(cr, borda);
     cairo_fill(cr);
     cairo_pattern_destroy(borda);
     losango(40);
     auto gema = cairo_pattern_create_radial(cx - 8, 70, 4, cx, 82, 44);
-    parada(gema, 0, 0xFFE3A0);
-    parada(gema, 0.4, 0xE08A2A);
-    parada(gema, 1, 0x6B2A0A);
+    addColorStop(gema, 0, 0xFFE3A0);
+    addColorStop(gema, 0.4, 0xE08A2A);
+    addColorStop(gema, 1, 0x6B2A0A);
     cairo_set_source(cr, gema);
     cairo_fill(cr);
     cairo_pattern_destroy(gema);
@@ -254,42 +251,42 @@ void arredondado(cairo_t* cr, double x, double y, double w, double h, double r) 
 void desenhaBotao(cairo_t* cr, int W, int H) {
     arredondado(cr, 1, 1, W - 2, H - 2, 11);
     auto* g = cairo_pattern_create_linear(0, 0, 0, H);
-    parada(g, 0, 0xB07A2E);
-    parada(g, 0.5, 0x7A4A18);
-    parada(g, 1, 0x4E2C0C);
+    addColorStop(g, 0, 0xB07A2E);
+    addColorStop(g, 0.5, 0x7A4A18);
+    addColorStop(g, 1, 0x4E2C0C);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-    rgb(cr, 0xF2CE7A);
+    setSourceRgb(cr, 0xF2CE7A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     arredondado(cr, 4, 4, W - 8, H / 2.0 - 3, 8);
-    rgb(cr, 0xFFFFFF, 0.16);
+    setSourceRgb(cr, 0xFFFFFF, 0.16);
     cairo_fill(cr);
 }
 
 void desenhaCampo(cairo_t* cr, int W, int H) {
     arredondado(cr, 1, 1, W - 2, H - 2, 8);
-    rgb(cr, 0x1A100A);
+    setSourceRgb(cr, 0x1A100A);
     cairo_fill_preserve(cr);
-    rgb(cr, 0xC8A25A);
+    setSourceRgb(cr, 0xC8A25A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     arredondado(cr, 4, 4, W - 8, H - 8, 5);
-    rgb(cr, 0x000000, 0.35);
+    setSourceRgb(cr, 0x000000, 0.35);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
 }
 
 void desenhaJanela(cairo_t* cr, int W, int H) {
     arredondado(cr, 2, 2, W - 4, H - 4, 16);
-    rgb(cr, 0x24160E);
+    setSourceRgb(cr, 0x24160E);
     cairo_fill_preserve(cr);
-    rgb(cr, 0xE8C277);
+    setSourceRgb(cr, 0xE8C277);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
     arredondado(cr, 8, 8, W - 16, H - 16, 10);
-    rgb(cr, 0x8A6430);
+    setSourceRgb(cr, 0x8A6430);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     // A small diamond in each corner, inside the 32-pixel corners.
@@ -301,7 +298,7 @@ void desenhaJanela(cairo_t* cr, int W, int H) {
         cairo_line_to(cr, p[0] - 5, p[1]);
         cairo_close_path(cr);
     }
-    rgb(cr, 0xF2CE7A);
+    setSourceRgb(cr, 0xF2CE7A);
     cairo_fill(cr);
 }
 
@@ -313,18 +310,18 @@ void desenhaEstrela(cairo_t* cr, int W, int H) {
         else cairo_line_to(cr, cx + raio * std::cos(a), cy + raio * std::sin(a));
     }
     cairo_close_path(cr);
-    rgb(cr, 0xFFD24A);
+    setSourceRgb(cr, 0xFFD24A);
     cairo_fill_preserve(cr);
-    rgb(cr, 0x8A5A10);
+    setSourceRgb(cr, 0x8A5A10);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
 }
 
 void desenhaFechar(cairo_t* cr, int W, int H) {
     cairo_arc(cr, W / 2.0, H / 2.0, W / 2.0 - 1, 0, 2 * PI);
-    rgb(cr, 0xB0302A);
+    setSourceRgb(cr, 0xB0302A);
     cairo_fill_preserve(cr);
-    rgb(cr, 0xF2CE7A);
+    setSourceRgb(cr, 0xF2CE7A);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     const double m = W * 0.32;
@@ -332,7 +329,7 @@ void desenhaFechar(cairo_t* cr, int W, int H) {
     cairo_line_to(cr, W - m, H - m);
     cairo_move_to(cr, W - m, m);
     cairo_line_to(cr, m, H - m);
-    rgb(cr, 0xFFFFFF);
+    setSourceRgb(cr, 0xFFFFFF);
     cairo_set_line_width(cr, 2.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
@@ -345,12 +342,12 @@ void desenhaGema(cairo_t* cr, int W, int H) {
     cairo_line_to(cr, 2, H * 0.38);
     cairo_close_path(cr);
     auto* g = cairo_pattern_create_linear(0, 0, W, H);
-    parada(g, 0, 0x9FE0FF);
-    parada(g, 1, 0x1C5AB0);
+    addColorStop(g, 0, 0x9FE0FF);
+    addColorStop(g, 1, 0x1C5AB0);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-    rgb(cr, 0xE8F6FF);
+    setSourceRgb(cr, 0xE8F6FF);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
 }

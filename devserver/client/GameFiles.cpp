@@ -10,6 +10,8 @@
 //   loadingnovo/bandeira_C.png     180 x 120  a flag per language code C
 //   ui/C/xml/xml.png                          ZIP of the style sheets (STYLES/*.xml), per language
 // Everything is drawn from shapes here. Usage: ambrel-game-files OUTDIR STYLES
+#include "platform/render/CairoUtil.h"
+
 #include <cstdio> // before jpeglib.h, which uses FILE
 
 #include <cairo.h>
@@ -27,6 +29,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using ambrel::addColorStop;
+using ambrel::setSourceRgb;
 
 namespace {
 
@@ -40,14 +44,6 @@ struct Seed {
         return (s >> 8) / double(1u << 24);
     }
 };
-
-void rgb(cairo_t* cr, std::uint32_t c, double a = 1.0) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
-void stop(cairo_pattern_t* p, double o, std::uint32_t c, double a = 1.0) {
-    cairo_pattern_add_color_stop_rgba(p, o, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -67,10 +63,10 @@ void text(cairo_t* cr, const std::string& s, const char* font, double cx, double
     pango_layout_get_pixel_size(layout, &w, &h);
     cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
     pango_cairo_layout_path(cr, layout);
-    rgb(cr, 0x1a0c04, 0.85);
+    setSourceRgb(cr, 0x1a0c04, 0.85);
     cairo_set_line_width(cr, 4);
     cairo_stroke_preserve(cr);
-    rgb(cr, colour);
+    setSourceRgb(cr, colour);
     cairo_fill(cr);
     pango_font_description_free(desc);
     g_object_unref(layout);
@@ -80,8 +76,8 @@ void text(cairo_t* cr, const std::string& s, const char* font, double cx, double
 void landscape(cairo_t* cr, int W, int H, std::uint32_t top, std::uint32_t horizon, std::uint32_t hills,
                unsigned seed) {
     auto sky = cairo_pattern_create_linear(0, 0, 0, H * 0.75);
-    stop(sky, 0, top);
-    stop(sky, 1, horizon);
+    addColorStop(sky, 0, top);
+    addColorStop(sky, 1, horizon);
     cairo_set_source(cr, sky);
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
@@ -89,13 +85,13 @@ void landscape(cairo_t* cr, int W, int H, std::uint32_t top, std::uint32_t horiz
     r.s += seed;
     for (int i = 0; i < 140; ++i) {
         const double x = r.next() * W, y = r.next() * H * 0.4;
-        rgb(cr, 0xfff4d8, 0.2 + 0.5 * r.next());
+        setSourceRgb(cr, 0xfff4d8, 0.2 + 0.5 * r.next());
         cairo_arc(cr, x, y, 0.6 + r.next() * 1.2, 0, 2 * PI);
         cairo_fill(cr);
     }
     auto glow = cairo_pattern_create_radial(W * 0.7, H * 0.62, 10, W * 0.7, H * 0.62, W * 0.45);
-    stop(glow, 0, 0xffd38a, 0.55);
-    stop(glow, 1, 0xffd38a, 0);
+    addColorStop(glow, 0, 0xffd38a, 0.55);
+    addColorStop(glow, 1, 0xffd38a, 0);
     cairo_set_source(cr, glow);
     cairo_paint(cr);
     cairo_pattern_destroy(glow);
@@ -166,16 +162,16 @@ bool barFrame(const fs::path& f) {
     Canvas c(700, 46, true);
     auto* cr = c.cr;
     auto body = cairo_pattern_create_linear(0, 0, 0, 46);
-    stop(body, 0, 0x8a6a3a);
-    stop(body, 0.5, 0x4a3216);
-    stop(body, 1, 0x2a1a0a);
+    addColorStop(body, 0, 0x8a6a3a);
+    addColorStop(body, 0.5, 0x4a3216);
+    addColorStop(body, 1, 0x2a1a0a);
     roundedRect(cr, 40, 4, 620, 38, 14);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
     // End caps: small gems either side.
     for (double x : {24.0, 676.0}) {
-        rgb(cr, 0xe8b85a);
+        setSourceRgb(cr, 0xe8b85a);
         cairo_move_to(cr, x, 23 - 18);
         cairo_line_to(cr, x + 16, 23);
         cairo_line_to(cr, x, 23 + 18);
@@ -183,12 +179,12 @@ bool barFrame(const fs::path& f) {
         cairo_close_path(cr);
         cairo_fill(cr);
     }
-    rgb(cr, 0xf2d49a);
+    setSourceRgb(cr, 0xf2d49a);
     cairo_set_line_width(cr, 2);
     roundedRect(cr, 41, 5, 618, 36, 13);
     cairo_stroke(cr);
     // The opening the fill shows through: (61, 14), 577 x 18, fully clear.
-    rgb(cr, 0x1a0c04);
+    setSourceRgb(cr, 0x1a0c04);
     cairo_rectangle(cr, 59, 12, 581, 22);
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -202,13 +198,13 @@ bool icon(const fs::path& f, int size, bool help) {
     auto* cr = c.cr;
     const double m = size / 2.0;
     auto disc = cairo_pattern_create_radial(m * 0.8, m * 0.7, 2, m, m, m);
-    stop(disc, 0, help ? 0x6aa0e0 : 0xf0c060);
-    stop(disc, 1, help ? 0x1a3a70 : 0x7a4a10);
+    addColorStop(disc, 0, help ? 0x6aa0e0 : 0xf0c060);
+    addColorStop(disc, 1, help ? 0x1a3a70 : 0x7a4a10);
     cairo_arc(cr, m, m, m - 2, 0, 2 * PI);
     cairo_set_source(cr, disc);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(disc);
-    rgb(cr, 0xf6e6c0);
+    setSourceRgb(cr, 0xf6e6c0);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     text(cr, help ? "?" : "!", help ? "Sans Bold 20" : "Sans Bold 22", m, m, 0xffffff);
@@ -219,8 +215,8 @@ bool logo(const fs::path& f) {
     Canvas c(420, 190, true);
     auto* cr = c.cr;
     auto shield = cairo_pattern_create_linear(0, 0, 0, 190);
-    stop(shield, 0, 0xe8b85a);
-    stop(shield, 1, 0x7a4a1a);
+    addColorStop(shield, 0, 0xe8b85a);
+    addColorStop(shield, 1, 0x7a4a1a);
     cairo_move_to(cr, 210, 6);
     cairo_line_to(cr, 262, 26);
     cairo_line_to(cr, 256, 84);
@@ -231,10 +227,10 @@ bool logo(const fs::path& f) {
     cairo_set_source(cr, shield);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(shield);
-    rgb(cr, 0x3a2008);
+    setSourceRgb(cr, 0x3a2008);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    rgb(cr, 0x3a2008);
+    setSourceRgb(cr, 0x3a2008);
     cairo_arc(cr, 210, 56, 18, 0, 2 * PI);
     cairo_fill(cr);
     text(cr, "Ambrel Online", "Serif Bold 40", 210, 150, 0xffe3a8);
@@ -263,66 +259,66 @@ bool flag(const fs::path& f, const std::string& code) {
     if (code == "zh_cn") {
         // The game's "zh_cn" table is its Portuguese one (the picker labels it
         // "Português"), so its flag is Brazil's.
-        rgb(cr, 0x009c3b);
+        setSourceRgb(cr, 0x009c3b);
         cairo_paint(cr);
-        rgb(cr, 0xffdf00);
+        setSourceRgb(cr, 0xffdf00);
         cairo_move_to(cr, W / 2.0, 12);
         cairo_line_to(cr, W - 14, H / 2.0);
         cairo_line_to(cr, W / 2.0, H - 12);
         cairo_line_to(cr, 14, H / 2.0);
         cairo_close_path(cr);
         cairo_fill(cr);
-        rgb(cr, 0x002776);
+        setSourceRgb(cr, 0x002776);
         cairo_arc(cr, W / 2.0, H / 2.0, 27, 0, 2 * PI);
         cairo_fill(cr);
     } else if (code == "es") {
-        rgb(cr, 0xc60b1e);
+        setSourceRgb(cr, 0xc60b1e);
         cairo_paint(cr);
-        rgb(cr, 0xffc400);
+        setSourceRgb(cr, 0xffc400);
         cairo_rectangle(cr, 0, 30, W, 60);
         cairo_fill(cr);
-        rgb(cr, 0xa0201a);
+        setSourceRgb(cr, 0xa0201a);
         cairo_rectangle(cr, 40, 46, 24, 28);
         cairo_fill(cr);
     } else if (code == "tr") {
-        rgb(cr, 0xe30a17);
+        setSourceRgb(cr, 0xe30a17);
         cairo_paint(cr);
-        rgb(cr, 0xffffff);
+        setSourceRgb(cr, 0xffffff);
         cairo_arc(cr, 70, 60, 30, 0, 2 * PI);
         cairo_fill(cr);
-        rgb(cr, 0xe30a17);
+        setSourceRgb(cr, 0xe30a17);
         cairo_arc(cr, 78, 60, 24, 0, 2 * PI);
         cairo_fill(cr);
-        rgb(cr, 0xffffff);
+        setSourceRgb(cr, 0xffffff);
         star(cr, 112, 60, 14, -PI / 10);
     } else {
-        rgb(cr, 0x012169);
+        setSourceRgb(cr, 0x012169);
         cairo_paint(cr);
         cairo_set_line_width(cr, 24);
-        rgb(cr, 0xffffff);
+        setSourceRgb(cr, 0xffffff);
         cairo_move_to(cr, 0, 0);
         cairo_line_to(cr, W, H);
         cairo_move_to(cr, W, 0);
         cairo_line_to(cr, 0, H);
         cairo_stroke(cr);
         cairo_set_line_width(cr, 8);
-        rgb(cr, 0xc8102e);
+        setSourceRgb(cr, 0xc8102e);
         cairo_move_to(cr, 0, 0);
         cairo_line_to(cr, W, H);
         cairo_move_to(cr, W, 0);
         cairo_line_to(cr, 0, H);
         cairo_stroke(cr);
-        rgb(cr, 0xffffff);
+        setSourceRgb(cr, 0xffffff);
         cairo_rectangle(cr, W / 2.0 - 20, 0, 40, H);
         cairo_rectangle(cr, 0, H / 2.0 - 20, W, 40);
         cairo_fill(cr);
-        rgb(cr, 0xc8102e);
+        setSourceRgb(cr, 0xc8102e);
         cairo_rectangle(cr, W / 2.0 - 12, 0, 24, H);
         cairo_rectangle(cr, 0, H / 2.0 - 12, W, 24);
         cairo_fill(cr);
     }
     cairo_reset_clip(cr);
-    rgb(cr, 0x2a1a0a, 0.8);
+    setSourceRgb(cr, 0x2a1a0a, 0.8);
     cairo_set_line_width(cr, 3);
     roundedRect(cr, 1.5, 1.5, W - 3, H - 3, 7);
     cairo_stroke(cr);

@@ -4,6 +4,7 @@
 #include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/InteractiveObject.h"
 #include "platform/display/MovieClip.h"
@@ -36,30 +37,30 @@ void AddMovieEffect::init(const ambrel::DisplayObjectRef& target, const std::vec
 
 void AddMovieEffect::creatMovie(const std::vector<ambrel::Value>& data) {
     std::vector<ambrel::DisplayObjectRef> built;
-    try {
-        for (auto& item : data) {
-            if (item.isString()) {
-                const std::string style = item.toString();
-                auto made = ui::ComponentFactory::Instance()->creat(style);
-                auto movie = std::dynamic_pointer_cast<ambrel::DisplayObject>(made);
-                if (!movie) {
-                    utils::ObjectUtils::disposeObject(made);
-                    throw ambrel::ArgumentError("AddMovieEffect: the style \"" + style +
-                                                "\" gives no display object to show");
-                }
-                built.push_back(movie);
-                movies_.push_back(movie);
-            } else if (auto movie = item.as<ambrel::DisplayObject>()) {
-                movies_.push_back(movie);
-            }
-        }
-    } catch (...) {
+    // An item that fails takes the movies built before it along.
+    ambrel::ScopeGuard disposeBuiltSoFar([&] {
         for (auto& m : built) {
             std::erase(movies_, m);
             utils::ObjectUtils::disposeObject(m);
         }
-        throw;
+    });
+    for (auto& item : data) {
+        if (item.isString()) {
+            const std::string style = item.toString();
+            auto made = ui::ComponentFactory::Instance()->creat(style);
+            auto movie = std::dynamic_pointer_cast<ambrel::DisplayObject>(made);
+            if (!movie) {
+                utils::ObjectUtils::disposeObject(made);
+                throw ambrel::ArgumentError("AddMovieEffect: the style \"" + style +
+                                            "\" gives no display object to show");
+            }
+            built.push_back(movie);
+            movies_.push_back(movie);
+        } else if (auto movie = item.as<ambrel::DisplayObject>()) {
+            movies_.push_back(movie);
+        }
     }
+    disposeBuiltSoFar.dismiss();
     built_.insert(built_.end(), built.begin(), built.end());
     for (auto& item : data) {
         auto o = item.toObject();

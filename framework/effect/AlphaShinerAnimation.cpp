@@ -13,9 +13,7 @@ using ambrel::util::Tween;
 AlphaShinerAnimation::~AlphaShinerAnimation() = default;
 
 void AlphaShinerAnimation::init(const ambrel::DisplayObjectRef& target, const std::vector<ambrel::Value>& data) {
-    options_.read(data);
-    parts_.build(target, options_);
-    BaseEffect::init(target, data);
+    ShineEffect::init(target, data);
     // Opaque over the whole shine, from the target's own top left: only the
     // mask's alpha (tweened) shades it.
     ambrel::Rectangle own = target->getBounds(*target);

@@ -6,6 +6,7 @@
 #include "framework/effect/ShinerAnimation.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
+#include "platform/core/ScopeGuard.h"
 
 namespace com::quillsen::effect {
 
@@ -44,13 +45,10 @@ IEffectRef EffectManager::creatEffect(int type, const ambrel::DisplayObjectRef& 
         throw ambrel::ArgumentError("creatEffect: unknown effect type " + std::to_string(type));
     if (!target) throw ambrel::ArgumentError("creatEffect: no target for the effect");
     auto effect = creatEffectByEffectType(type);
-    try {
-        effect->init(target, data);
-    } catch (...) {
-        // Whatever init built goes with it; the error is the caller's.
-        effect->dispose();
-        throw;
-    }
+    // Whatever init built goes with it; the error is the caller's.
+    ambrel::ScopeGuard disposeHalfBuilt([&] { effect->dispose(); });
+    effect->init(target, data);
+    disposeHalfBuilt.dismiss();
     registry_[effect->id()] = effect;
     return effect;
 }

@@ -14,9 +14,7 @@ using toplevel::StageReferance;
 ShinerAnimation::~ShinerAnimation() = default;
 
 void ShinerAnimation::init(const ambrel::DisplayObjectRef& target, const std::vector<ambrel::Value>& data) {
-    options_.read(data);
-    parts_.build(target, options_);
-    BaseEffect::init(target, data);
+    ShineEffect::init(target, data);
     start_ = -(options_.width + ShineParts::kMaskMargin);
     end_ = parts_.shine->width() + options_.width + ShineParts::kMaskMargin;
     current_ = start_;

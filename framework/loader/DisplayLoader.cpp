@@ -124,7 +124,7 @@ void DisplayLoader::onLoadError() {
 }
 
 void DisplayLoader::answerLater(Value data) {
-    std::weak_ptr<DisplayLoader> weak = self<DisplayLoader>();
+    auto weak = weakSelf<DisplayLoader>();
     Runtime::instance().post([weak, data] {
         if (auto me = weak.lock()) me->answer(data);
     });

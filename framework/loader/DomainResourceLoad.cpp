@@ -23,9 +23,14 @@ namespace {
 constexpr const char* kProbeSuffix = "S_0_0";
 
 // One package movie being loaded and the requests answered when it ends.
-struct Flight {
+// Its loader's listeners are its own methods, which hold it weakly.
+struct Flight : Object {
+    std::string url;
     LoaderRef loader;
     std::vector<std::weak_ptr<DomainResourceLoad>> waiting;
+
+    void onLoaded();
+    void onFailed();
 };
 using FlightRef = std::shared_ptr<Flight>;
 
@@ -46,11 +51,11 @@ struct PackageLoads {
         return s;
     }
 
-    static void end(const std::string& url, const std::weak_ptr<Flight>& weak, bool failed) {
-        auto flight = weak.lock();
+    static void end(const FlightRef& flight, bool failed) {
+        const std::string url = flight->url;
         auto& s = get();
         auto it = s.loaderList.find(url);
-        if (!flight || it == s.loaderList.end() || it->second != flight) return; // cut by a clear
+        if (it == s.loaderList.end() || it->second != flight) return; // cut by a clear
         s.loaderList.erase(it);
         // The content goes; the classes stay in the asset domain.
         flight->loader->unload();
@@ -59,6 +64,11 @@ struct PackageLoads {
             if (auto load = w.lock()) load->answer();
     }
 };
+
+namespace {
+void Flight::onLoaded() { PackageLoads::end(self<Flight>(), false); }
+void Flight::onFailed() { PackageLoads::end(self<Flight>(), true); }
+} // namespace
 
 DomainResourceLoad::~DomainResourceLoad() = default;
 
@@ -148,20 +158,18 @@ void DomainResourceLoad::loadFromBytes(const ByteArrayRef& bytes, const data::Lo
     }
     movie_ = std::make_shared<ByteArray>(std::move(header->movie));
     auto flight = std::make_shared<Flight>();
+    flight->url = url_;
     flight->loader = std::make_shared<Loader>();
     flight->waiting.push_back(self<DomainResourceLoad>());
     s.loaderList[url_] = flight;
-    std::weak_ptr<Flight> weak = flight;
     auto& li = flight->loader->contentLoaderInfo();
-    li->addEventListener(Event::COMPLETE,
-                         listener<Event>([url = url_, weak](Event&) { PackageLoads::end(url, weak, false); }));
-    li->addEventListener(IOErrorEvent::IO_ERROR,
-                         listener<Event>([url = url_, weak](Event&) { PackageLoads::end(url, weak, true); }));
+    li->addEventListener(Event::COMPLETE, Function::bind(flight, &Flight::onLoaded));
+    li->addEventListener(IOErrorEvent::IO_ERROR, Function::bind(flight, &Flight::onFailed));
     flight->loader->loadBytes(movie_, loaderContext());
 }
 
 void DomainResourceLoad::answerLater() {
-    std::weak_ptr<DomainResourceLoad> weak = self<DomainResourceLoad>();
+    auto weak = weakSelf<DomainResourceLoad>();
     Runtime::instance().post([weak] {
         if (auto me = weak.lock()) me->answer();
     });

@@ -347,13 +347,7 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoRef& info, const ambrel::Byt
             return;
         }
         bytes->position = 0;
-        std::weak_ptr<LoaderManagerII> weak = self<LoaderManagerII>();
-        std::weak_ptr<ambrel::EventDispatcher> weakLoader = loader;
-        auto done = ambrel::listener<LoaderEventII>([weak, weakLoader](LoaderEventII& e) {
-            auto me = weak.lock();
-            auto l = weakLoader.lock();
-            if (me && l) me->onContentComplete(l, e);
-        });
+        auto done = ambrel::Function::bind(self<LoaderManagerII>(), &LoaderManagerII::onContentComplete);
         loader->addEventListener(LoaderEventII::COMPLETE, done);
         _tempDic[info.get()] = {info, loader};
         if (!startContentLoader(loader, bytes, info)) {
@@ -368,7 +362,11 @@ void LoaderManagerII::loadFramBytes(const LoaderInfoRef& info, const ambrel::Byt
     }
 }
 
-void LoaderManagerII::onContentComplete(const ambrel::DispatcherRef& loader, LoaderEventII& e) {
+void LoaderManagerII::onContentComplete(ambrel::Event& event) {
+    // The loader is the one listened to; an event of another kind is no answer.
+    auto* e = dynamic_cast<LoaderEventII*>(&event);
+    auto loader = std::dynamic_pointer_cast<ambrel::EventDispatcher>(event.currentTarget());
+    if (!e || !loader) return;
     auto it = std::find_if(_tempDic.begin(), _tempDic.end(),
                            [&](const auto& entry) { return entry.second.second == loader; });
     if (it == _tempDic.end()) return; // answered already
@@ -376,7 +374,7 @@ void LoaderManagerII::onContentComplete(const ambrel::DispatcherRef& loader, Loa
     _tempDic.erase(it);
     loader->removeAllListeners();
     disposeContentLoader(loader);
-    completeCall(info, e.data());
+    completeCall(info, e->data());
 }
 
 void LoaderManagerII::completeCall(const LoaderInfoRef& info, const Value& content) {

@@ -88,7 +88,7 @@ private:
     void onLoaderProgress(loaderii::LoaderEventII& e);
     void baseLoadedComplete(const data::LoaderInfoRef& info, const ambrel::ByteArrayRef& bytes);
     void loadFramBytes(const data::LoaderInfoRef& info, const ambrel::ByteArrayRef& bytes);
-    void onContentComplete(const ambrel::DispatcherRef& loader, loaderii::LoaderEventII& e);
+    void onContentComplete(ambrel::Event& e);
     void completeCall(const data::LoaderInfoRef& info, const ambrel::Value& content);
 
     // Takes the matching waiting records out (queue list then immediate

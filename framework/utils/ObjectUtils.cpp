@@ -7,6 +7,7 @@
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/ValueCopy.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -172,25 +173,23 @@ void ObjectUtils::copyPorpertiesByXML(const ObjectRef& object, const ambrel::uti
     auto record = std::dynamic_pointer_cast<ambrel::Record>(object);
     const bool batched = def && def->findMethod("beginChanges") && def->findMethod("commitChanges");
     if (batched) def->call(*object, "beginChanges");
-    try {
-        for (auto& attr : element.attributes()) {
-            Value v = attr.value == "false" ? Value(false) : Value(attr.value);
-            if (record) {
-                if (record->has(attr.name)) record->set(attr.name, v);
-                continue;
-            }
-            const ambrel::PropertyDef* p = def ? def->findProperty(attr.name) : nullptr;
-            if (!p || !p->writable || !p->set) continue;
-            // Boolean properties: any non-empty text is true ("0" too); the
-            // platform's own conversions give the numeric and text types.
-            if (p->typeName == "Boolean" && v.isString()) v = Value(!attr.value.empty());
-            p->set(*object, v);
-        }
-    } catch (...) {
+    // The batch ends on every exit, also when a property refuses its value.
+    ambrel::ScopeGuard commit([&] {
         if (batched) def->call(*object, "commitChanges");
-        throw;
+    });
+    for (auto& attr : element.attributes()) {
+        Value v = attr.value == "false" ? Value(false) : Value(attr.value);
+        if (record) {
+            if (record->has(attr.name)) record->set(attr.name, v);
+            continue;
+        }
+        const ambrel::PropertyDef* p = def ? def->findProperty(attr.name) : nullptr;
+        if (!p || !p->writable || !p->set) continue;
+        // Boolean properties: any non-empty text is true ("0" too); the
+        // platform's own conversions give the numeric and text types.
+        if (p->typeName == "Boolean" && v.isString()) v = Value(!attr.value.empty());
+        p->set(*object, v);
     }
-    if (batched) def->call(*object, "commitChanges");
 }
 
 void ObjectUtils::combineXML(ambrel::util::XmlElement result, const ambrel::util::XmlElement& data) {

@@ -53,7 +53,7 @@ void ExtensionContext::dispose() {
 
 void ExtensionContext::queueStatus(const std::string& code, const std::string& level) {
     if (!impl_) return;
-    std::weak_ptr<ExtensionContext> weak = self<ExtensionContext>();
+    auto weak = weakSelf<ExtensionContext>();
     // Delivered as code of the context's owner, so an unloaded owner gets nothing.
     ExecutionContext::Scope scope(owner_);
     Runtime::instance().post([weak, code, level] {

@@ -37,7 +37,7 @@ void Timer::start() {
     due_ = rt.nowMs() + delay_;
     order_ = nextOrder++;
     context_ = ExecutionContext::current();
-    std::weak_ptr<Timer> weak = self<Timer>();
+    auto weak = weakSelf<Timer>();
     stopToken_ = context_->onStop([weak] {
         if (auto t = weak.lock()) {
             t->stopToken_ = 0;

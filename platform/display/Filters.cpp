@@ -144,6 +144,28 @@ PixelImage applyGlow(const PixelImage& src, const GlowSpec& g, ColourAt&& colour
 
 Tint tintOf(std::uint32_t rgb) { return {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF}; }
 
+// A glow of one colour at one alpha (the glow and the drop shadow).
+PixelImage applySolidGlow(const PixelImage& src, const GlowSpec& g, std::uint32_t color, double alpha, int& ox,
+                          int& oy) {
+    Tint t = tintOf(color);
+    double a = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+    return applyGlow(
+        src, g,
+        [&](std::uint32_t v) {
+        return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)};
+        },
+        ox, oy);
+}
+
+// What every filter of the glow family sets alike: its blur, strength and knockout.
+template <class F> GlowSpec blurredSpec(const F& f, double scale) {
+    GlowSpec g;
+    g.k = kernelOf(f.blurX, f.blurY, f.quality, scale);
+    g.strength = f.strength;
+    g.knockout = f.knockout;
+    return g;
+}
+
 } // namespace
 
 // ---- BlurFilter
@@ -181,11 +203,8 @@ PixelImage BlurFilter::apply(const PixelImage& src, double scale, int& ox, int& 
 
 namespace {
 GlowSpec glowSpec(const GlowFilter& f, double scale) {
-    GlowSpec g;
-    g.k = kernelOf(f.blurX, f.blurY, f.quality, scale);
-    g.strength = f.strength;
+    GlowSpec g = blurredSpec(f, scale);
     g.side = f.inner ? Side::Inner : Side::Outer;
-    g.knockout = f.knockout;
     return g;
 }
 } // namespace
@@ -193,26 +212,16 @@ GlowSpec glowSpec(const GlowFilter& f, double scale) {
 Rectangle GlowFilter::outputRect(const Rectangle& s, double scale) const { return glowRect(s, glowSpec(*this, scale)); }
 
 PixelImage GlowFilter::apply(const PixelImage& src, double scale, int& ox, int& oy) const {
-    Tint t = tintOf(color);
-    double a = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-    return applyGlow(
-        src, glowSpec(*this, scale),
-        [&](std::uint32_t v) {
-        return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)};
-        },
-        ox, oy);
+    return applySolidGlow(src, glowSpec(*this, scale), color, alpha, ox, oy);
 }
 
 // ---- DropShadowFilter
 
 namespace {
 GlowSpec shadowSpec(const DropShadowFilter& f, double scale) {
-    GlowSpec g;
-    g.k = kernelOf(f.blurX, f.blurY, f.quality, scale);
+    GlowSpec g = blurredSpec(f, scale);
     g.offset = offsetOf(f.distance, f.angle, scale);
-    g.strength = f.strength;
     g.side = f.inner ? Side::Inner : Side::Outer;
-    g.knockout = f.knockout;
     g.hideObject = f.hideObject;
     return g;
 }
@@ -223,26 +232,16 @@ Rectangle DropShadowFilter::outputRect(const Rectangle& s, double scale) const {
 }
 
 PixelImage DropShadowFilter::apply(const PixelImage& src, double scale, int& ox, int& oy) const {
-    Tint t = tintOf(color);
-    double a = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-    return applyGlow(
-        src, shadowSpec(*this, scale),
-        [&](std::uint32_t v) {
-        return std::pair<Tint, std::uint32_t>{t, std::uint32_t(v * a + 0.5)};
-        },
-        ox, oy);
+    return applySolidGlow(src, shadowSpec(*this, scale), color, alpha, ox, oy);
 }
 
 // ---- GradientGlowFilter
 
 namespace {
 GlowSpec gradientSpec(const GradientGlowFilter& f, double scale) {
-    GlowSpec g;
-    g.k = kernelOf(f.blurX, f.blurY, f.quality, scale);
+    GlowSpec g = blurredSpec(f, scale);
     g.offset = offsetOf(f.distance, f.angle, scale);
-    g.strength = f.strength;
     g.side = f.type == "outer" ? Side::Outer : f.type == "full" ? Side::Full : Side::Inner;
-    g.knockout = f.knockout;
     return g;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Value.h"
 #include "platform/util/Text.h"
 #include "platform/util/Utf8.h"
+#include "platform/util/XmlEscape.h"
 
 #include <cctype>
 #include <cmath>
@@ -343,20 +344,7 @@ private:
     FormattedText out_;
 };
 
-std::string escapeText(std::u16string_view u) {
-    std::string s = util::toUtf8(u), out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string escapeText(std::u16string_view u) { return util::xmlEscaped(util::toUtf8(u)); }
 
 std::string attrText(const std::string& v) { return escapeText(util::toUtf16(v)); }
 

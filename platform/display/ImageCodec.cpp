@@ -1,6 +1,7 @@
 #include "platform/display/ImageCodec.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/render/Pixel.h"
 
 #include <cairo.h>
@@ -185,13 +186,9 @@ std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size
     bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     // Native ARGB32 in memory, straight alpha (opaque when the image has none).
     img.format = kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    std::shared_ptr<BitmapData> bd;
-    try {
-        bd = makeBitmap(img.width, img.height, true, "PNG");
-    } catch (...) {
-        png_image_free(&img);
-        throw;
-    }
+    ScopeGuard freeReader([&] { png_image_free(&img); });
+    std::shared_ptr<BitmapData> bd = makeBitmap(img.width, img.height, true, "PNG");
+    freeReader.dismiss();
     std::uint32_t* px = bd->data();
     int stride = bd->stridePixels();
     if (!png_image_finish_read(&img, nullptr, px, stride * 4, nullptr)) {

@@ -193,18 +193,24 @@ void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Mat
 }
 
 // Filtered results of objects that did not change, so a still glow costs
-// one composite per frame. An entry is only valid for the same subtree
-// version, the same matrix apart from whole-pixel moves, and the same view.
-struct FilterCacheEntry {
-    std::weak_ptr<const Object> owner;
+// one composite per frame. An entry is only valid for the same key: the same
+// subtree version, the same matrix apart from whole-pixel moves, and the same
+// view.
+struct FilterCacheKey {
     std::uint64_t version = 0, maskVersion = 0;
     Matrix linear; // the matrix with its whole-pixel translation removed
     Matrix maskRel;
     double filterScale = 1;
     bool smoothing = true, maskShape = false;
     Rectangle area; // rendered area, relative to the whole-pixel translation
+    bool operator==(const FilterCacheKey&) const = default;
+};
+
+struct FilterCacheEntry {
+    std::weak_ptr<const Object> owner;
+    FilterCacheKey key;
     cairo_surface_t* result = nullptr;
-    double ox = 0, oy = 0; // result origin, relative likewise
+    double ox = 0, oy = 0; // result origin, relative to the whole-pixel translation
     std::uint64_t lastFrame = 0;
 };
 
@@ -299,87 +305,111 @@ void applyMask(const DisplayObject& o, const DisplayObject& mask, const Matrix& 
     cairo_surface_destroy(ms);
 }
 
-void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
-    const auto& filters = o.filterList();
-    double fs = ctx.params.filterScale;
-    Rectangle area = roundOut(innerBounds(o, m, fs, true).intersection(reachOf(ctx.clip, filters, fs)));
-    if (area.isEmpty()) return;
+// What an object's filtered image in `area` depends on; (ix, iy) is the
+// whole-pixel part of its translation, which moves the image unchanged.
+FilterCacheKey filterCacheKey(const DisplayObject& o, const Matrix& m, const Rectangle& area, double ix, double iy,
+                              const Ctx& ctx) {
+    FilterCacheKey key;
+    key.version = o.subtreeVersion();
+    key.linear = Matrix{m.a, m.b, m.c, m.d, m.tx - ix, m.ty - iy};
+    if (auto mask = o.mask()) {
+        key.maskRel = mask->concatenatedMatrix().concat(o.concatenatedMatrix().inverted());
+        key.maskVersion = mask->subtreeVersion();
+    }
+    key.filterScale = ctx.params.filterScale;
+    key.smoothing = ctx.params.smoothing;
+    key.maskShape = ctx.maskShape;
+    key.area = Rectangle{area.x - ix, area.y - iy, area.width, area.height};
+    return key;
+}
 
-    // Look for this object's filtered image from an earlier frame.
-    // Only objects held by shared pointers can be remembered (weakly) between frames.
-    std::weak_ptr<const Object> self = o.weak_from_this();
-    bool cacheable = !filters.empty() && !self.expired();
-    double ix = std::floor(m.tx), iy = std::floor(m.ty);
-    Matrix linear{m.a, m.b, m.c, m.d, m.tx - ix, m.ty - iy};
-    Rectangle relArea{area.x - ix, area.y - iy, area.width, area.height};
-    auto mask = o.mask();
-    Matrix maskRel;
-    if (mask) maskRel = mask->concatenatedMatrix().concat(o.concatenatedMatrix().inverted());
-    std::uint64_t maskVersion = mask ? mask->subtreeVersion() : 0;
+// Draws this object's filtered image from an earlier frame, when it was
+// made for the same key; false when there is none to draw.
+bool drawRemembered(const DisplayObject& o, const FilterCacheKey& key, double ix, double iy, const ColorTransform& ct,
+                    Ctx& ctx) {
     FilterCache& cache = filterCache();
-    if (cacheable) {
-        auto it = cache.entries.find(o.objectId());
-        if (it != cache.entries.end()) {
-            FilterCacheEntry& e = it->second;
-            if (!e.owner.expired() && e.version == o.subtreeVersion() && e.maskVersion == maskVersion &&
-                e.linear == linear && e.maskRel == maskRel && e.filterScale == fs &&
-                e.smoothing == ctx.params.smoothing && e.maskShape == ctx.maskShape && e.area == relArea) {
-                e.lastFrame = cache.frame;
-                composite(o, e.result, e.ox + ix, e.oy + iy, ct, ctx);
-                return;
-            }
-        }
-    }
+    auto it = cache.entries.find(o.objectId());
+    if (it == cache.entries.end()) return false;
+    FilterCacheEntry& e = it->second;
+    if (e.owner.expired() || !(e.key == key)) return false;
+    e.lastFrame = cache.frame;
+    composite(o, e.result, e.ox + ix, e.oy + iy, ct, ctx);
+    return true;
+}
 
-    cairo_surface_t* s = offscreen(area);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return;
-    }
-    {
-        cairo_t* g = cairo_create(s);
-        Ctx sub{g, ctx.params, area, true, ctx.maskShape};
-        drawBody(o, m, ColorTransform{}, sub, true);
-        cairo_destroy(g);
-        cairo_surface_flush(s);
-    }
-    if (mask) applyMask(o, *mask, m, area, ctx, s);
-    if (filters.empty()) {
-        cairo_surface_set_device_offset(s, 0, 0);
-        composite(o, s, area.x, area.y, ct, ctx);
-        cairo_surface_destroy(s);
-        return;
-    }
-    PixelImage img = pixel::readImage(s, 0, 0, int(area.width), int(area.height));
-    cairo_surface_destroy(s);
-    double ox = area.x, oy = area.y;
+// The object's body drawn alone into a surface covering `area`, its mask
+// applied and its colour transform not yet; none when no surface was made.
+SurfacePtr drawGroup(const DisplayObject& o, const Matrix& m, const Rectangle& area, const Ctx& ctx) {
+    SurfacePtr s(offscreen(area));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* g = cairo_create(s.get());
+    Ctx sub{g, ctx.params, area, true, ctx.maskShape};
+    drawBody(o, m, ColorTransform{}, sub, true);
+    cairo_destroy(g);
+    cairo_surface_flush(s.get());
+    if (auto mask = o.mask()) applyMask(o, *mask, m, area, ctx, s.get());
+    return s;
+}
+
+// The filters in order over the group's pixels; the origin (ox, oy) moves
+// by what each adds around the image. None when nothing is left.
+SurfacePtr applyFilters(SurfacePtr group, const Rectangle& area,
+                        const std::vector<std::shared_ptr<BitmapFilter>>& filters, double fs, double& ox, double& oy) {
+    PixelImage img = pixel::readImage(group.get(), 0, 0, int(area.width), int(area.height));
+    group.reset();
     for (auto& f : filters) {
         int fx = 0, fy = 0;
         img = f->apply(img, fs, fx, fy);
         ox += fx, oy += fy;
     }
-    if (img.width <= 0 || img.height <= 0) return;
-    cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
-    pixel::writeImage(result, img, 0, 0);
-    composite(o, result, ox, oy, ct, ctx);
-    if (!cacheable) {
-        cairo_surface_destroy(result);
-        return;
-    }
+    if (img.width <= 0 || img.height <= 0) return nullptr;
+    SurfacePtr result(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
+    pixel::writeImage(result.get(), img, 0, 0);
+    return result;
+}
+
+// Keeps a filtered image for the next frames; the subtree version is read
+// again, as it stands after the drawing.
+void remember(const DisplayObject& o, std::weak_ptr<const Object> owner, FilterCacheKey key, SurfacePtr result,
+              double ox, double oy) {
+    FilterCache& cache = filterCache();
     FilterCacheEntry e;
-    e.owner = self;
-    e.version = o.subtreeVersion();
-    e.maskVersion = maskVersion;
-    e.linear = linear;
-    e.maskRel = maskRel;
-    e.filterScale = fs;
-    e.smoothing = ctx.params.smoothing;
-    e.maskShape = ctx.maskShape;
-    e.area = relArea;
-    e.result = result;
-    e.ox = ox - ix, e.oy = oy - iy;
+    e.owner = std::move(owner);
+    e.key = key;
+    e.key.version = o.subtreeVersion();
+    e.result = result.release();
+    e.ox = ox, e.oy = oy;
     e.lastFrame = cache.frame;
     cache.put(o.objectId(), std::move(e));
+}
+
+// An object drawn as a group (filters, a mask, a blend that needs a layer):
+// alone into a surface, then filtered and blended onto the target.
+void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
+    const auto& filters = o.filterList();
+    const double fs = ctx.params.filterScale;
+    Rectangle area = roundOut(innerBounds(o, m, fs, true).intersection(reachOf(ctx.clip, filters, fs)));
+    if (area.isEmpty()) return;
+
+    // Only objects held by shared pointers can be remembered (weakly) between frames.
+    std::weak_ptr<const Object> self = o.weak_from_this();
+    const bool cacheable = !filters.empty() && !self.expired();
+    const double ix = std::floor(m.tx), iy = std::floor(m.ty);
+    const FilterCacheKey key = filterCacheKey(o, m, area, ix, iy, ctx);
+    if (cacheable && drawRemembered(o, key, ix, iy, ct, ctx)) return;
+
+    SurfacePtr group = drawGroup(o, m, area, ctx);
+    if (!group) return;
+    if (filters.empty()) {
+        cairo_surface_set_device_offset(group.get(), 0, 0);
+        composite(o, group.get(), area.x, area.y, ct, ctx);
+        return;
+    }
+    double ox = area.x, oy = area.y;
+    SurfacePtr result = applyFilters(std::move(group), area, filters, fs, ox, oy);
+    if (!result) return;
+    composite(o, result.get(), ox, oy, ct, ctx);
+    if (cacheable) remember(o, std::move(self), key, std::move(result), ox - ix, oy - iy);
 }
 
 void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {

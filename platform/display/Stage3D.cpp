@@ -42,7 +42,7 @@ void Stage3D::requestContext3D(const std::string& /*context3DRenderMode*/, const
     if (a.kind == Context3DAnswer::Kind::Silence) return;
     // A timer on the runtime's clock: the answer comes in a later frame
     // even at delay 0, never inside this call.
-    std::weak_ptr<Stage3D> w = self<Stage3D>();
+    auto w = weakSelf<Stage3D>();
     pending_ = Timer::once(a.delayMs, [w, a] {
         if (auto s = w.lock()) s->answer(a);
     });

@@ -35,7 +35,7 @@ void TextField::focusChanged(bool focused) {
     caretEpochMs_ = Runtime::instance().nowMs();
     if (focused && type_ == "input" && !blinkHook_) {
         // Redraw only when the caret's blink phase flips.
-        std::weak_ptr<TextField> weak = self<TextField>();
+        auto weak = weakSelf<TextField>();
         blinkHook_ = Runtime::instance().addHook(Runtime::Hook::AfterEnterFrame, [weak] {
             if (auto f = weak.lock())
                 if (f->caretShown() != f->blinkShown_) f->invalidate();

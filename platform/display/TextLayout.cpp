@@ -62,11 +62,21 @@ std::size_t TextLayout::unitOfByte(int byte) const {
 void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat, double boxWidth, bool wordWrap,
                        bool password, TextDirection direction) {
     ++builds;
-    const std::u16string& u = text.text();
-    length_ = u.size();
+    length_ = text.text().size();
+    encode(text.text(), password);
+    PangoContext* context = layoutFor(direction);
+    pango_layout_set_text(layout_, utf8_.data(), static_cast<int>(utf8_.size()));
+    const CharFormat& first = length_ ? text.formatAt(0) : emptyFormat;
+    applyFormats(text, first, context);
+    setBreaking(first, boxWidth, wordWrap, direction);
+    measureLines(text, emptyFormat);
+    findCaretStops();
+    place(boxWidth);
+}
 
-    // The text Pango sees, with the byte offset of every UTF-16 unit. A
-    // surrogate pair is one character (and one bullet when masked).
+// The text Pango sees, with the byte offset of every UTF-16 unit. A
+// surrogate pair is one character (and one bullet when masked).
+void TextLayout::encode(const std::u16string& u, bool password) {
     utf8_.clear();
     byteOf_.assign(length_ + 1, 0);
     for (std::size_t i = 0; i < length_; ++i) {
@@ -83,9 +93,11 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         util::appendUtf8(utf8_, cp);
     }
     byteOf_[length_] = static_cast<int>(utf8_.size());
+}
 
-    // The base direction lives in the layout's context: a field that
-    // changes direction takes a layout in the other context.
+// The base direction lives in the layout's context: a field that changes
+// direction takes a layout in the other context.
+PangoContext* TextLayout::layoutFor(TextDirection direction) {
     if (layout_ && direction != direction_) {
         g_object_unref(layout_);
         layout_ = nullptr;
@@ -95,45 +107,70 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
                             : direction == TextDirection::LeftToRight ? leftToRightPangoContext()
                                                                       : textPangoContext();
     if (!layout_) layout_ = pango_layout_new(context);
-    pango_layout_set_text(layout_, utf8_.data(), static_cast<int>(utf8_.size()));
+    return context;
+}
 
-    const CharFormat& first = length_ ? text.formatAt(0) : emptyFormat;
-    PangoFontDescription* base = describe(length_ ? first : emptyFormat);
+namespace {
+
+PangoAttribute* foreground(std::uint32_t color) {
+    return pango_attr_foreground_new(static_cast<guint16>(((color >> 16) & 0xFF) * 257),
+                                     static_cast<guint16>(((color >> 8) & 0xFF) * 257),
+                                     static_cast<guint16>((color & 0xFF) * 257));
+}
+
+// A font's underline position and thickness in pixels. Metrics shape a
+// sample text: each font is asked once per layout.
+class UnderlineMetrics {
+public:
+    explicit UnderlineMetrics(PangoContext* context) : context_(context) {}
+
+    const std::pair<double, double>& of(const CharFormat& f, const PangoFontDescription* d) {
+        auto key = std::make_tuple(f.font, f.size, f.bold, f.italic);
+        auto known = known_.find(key);
+        if (known == known_.end()) {
+            PangoFontMetrics* m = pango_context_get_metrics(context_, d, nullptr);
+            known = known_
+                        .emplace(key, std::make_pair(pango_font_metrics_get_underline_position(m) / kScale,
+                                                     pango_font_metrics_get_underline_thickness(m) / kScale))
+                        .first;
+            pango_font_metrics_unref(m);
+        }
+        return known->second;
+    }
+
+private:
+    PangoContext* context_;
+    std::map<std::tuple<std::string, double, bool, bool>, std::pair<double, double>> known_;
+};
+
+} // namespace
+
+// The base font is the first character's; each run sets its font, colour
+// and letter spacing, and an underlined run is noted for draw().
+void TextLayout::applyFormats(const FormattedText& text, const CharFormat& first, PangoContext* context) {
+    PangoFontDescription* base = describe(first);
     pango_layout_set_font_description(layout_, base);
     pango_font_description_free(base);
 
     PangoAttrList* attrs = pango_attr_list_new();
     underlines_.clear();
-    std::map<std::tuple<std::string, double, bool, bool>, std::pair<double, double>> metrics;
+    UnderlineMetrics metrics(context);
     const auto runs = text.runs();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const CharFormat& f = *runs[r].format;
+        const bool last = r + 1 == runs.size();
         const guint s = static_cast<guint>(byteOf_[runs[r].begin]);
         // The last run also covers the end, so an empty last line has its height.
-        const guint e = r + 1 == runs.size() ? PANGO_ATTR_INDEX_TO_TEXT_END : static_cast<guint>(byteOf_[runs[r].end]);
+        const guint e = last ? PANGO_ATTR_INDEX_TO_TEXT_END : static_cast<guint>(byteOf_[runs[r].end]);
         PangoFontDescription* d = describe(f);
         insert(attrs, pango_attr_font_desc_new(d), s, e);
-        insert(attrs,
-               pango_attr_foreground_new(static_cast<guint16>(((f.color >> 16) & 0xFF) * 257),
-                                         static_cast<guint16>(((f.color >> 8) & 0xFF) * 257),
-                                         static_cast<guint16>((f.color & 0xFF) * 257)),
-               s, e);
+        insert(attrs, foreground(f.color), s, e);
         if (f.underline) {
             // Drawn by draw(), below the descenders: at the font's own
-            // underline position it cuts through the dots under Arabic
-            // letters. Metrics shape a sample text: once per font.
-            auto key = std::make_tuple(f.font, f.size, f.bold, f.italic);
-            auto known = metrics.find(key);
-            if (known == metrics.end()) {
-                PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
-                known = metrics
-                            .emplace(key, std::make_pair(pango_font_metrics_get_underline_position(m) / kScale,
-                                                         pango_font_metrics_get_underline_thickness(m) / kScale))
-                            .first;
-                pango_font_metrics_unref(m);
-            }
-            const int end = r + 1 == runs.size() ? static_cast<int>(utf8_.size()) : static_cast<int>(e);
-            underlines_.push_back({static_cast<int>(s), end, f.color, known->second.first, known->second.second});
+            // underline position it cuts through the dots under Arabic letters.
+            const auto& [position, thickness] = metrics.of(f, d);
+            const int end = last ? static_cast<int>(utf8_.size()) : static_cast<int>(e);
+            underlines_.push_back({static_cast<int>(s), end, f.color, position, thickness});
         }
         pango_font_description_free(d);
         if (f.letterSpacing != 0 && std::isfinite(f.letterSpacing))
@@ -144,8 +181,10 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     }
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
+}
 
-    // Pango breaks all lines at one width; the first paragraph's margins set it.
+// Pango breaks all lines at one width; the first paragraph's margins set it.
+void TextLayout::setBreaking(const CharFormat& first, double boxWidth, bool wordWrap, TextDirection direction) {
     pango_layout_set_auto_dir(layout_, direction == TextDirection::Auto);
     pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
     if (wordWrap) {
@@ -159,8 +198,11 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
         pango_layout_set_indent(layout_, 0);
         pango_layout_set_justify(layout_, FALSE);
     }
+}
 
-    // Lines, top to bottom, each as high as its tallest font plus its leading.
+// Lines, top to bottom, each as high as its tallest font plus its leading.
+void TextLayout::measureLines(const FormattedText& text, const CharFormat& emptyFormat) {
+    const std::u16string& u = text.text();
     lines_.clear();
     lineFormats_.clear();
     paragraphStart_.clear();
@@ -197,8 +239,10 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     if (!lines_.empty()) textHeight_ -= lines_.back().leading;
+}
 
-    // Caret stops: grapheme boundaries, never inside a surrogate pair.
+// Caret stops: grapheme boundaries, never inside a surrogate pair.
+void TextLayout::findCaretStops() {
     stops_.assign(length_ + 1, false);
     int nAttrs = 0;
     const PangoLogAttr* la = pango_layout_get_log_attrs_readonly(layout_, &nAttrs);
@@ -211,8 +255,6 @@ void TextLayout::build(const FormattedText& text, const CharFormat& emptyFormat,
     }
     stops_[length_] = true;
     if (length_) stops_[0] = true;
-
-    place(boxWidth);
 }
 
 void TextLayout::place(double boxWidth) {

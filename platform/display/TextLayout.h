@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoLayoutLine PangoLayoutLine;
 
@@ -82,6 +83,14 @@ public:
     std::size_t length() const { return length_; }
 
 private:
+    // The steps of build(), in order.
+    void encode(const std::u16string& text, bool password);
+    PangoContext* layoutFor(TextDirection direction);
+    void applyFormats(const FormattedText& text, const CharFormat& first, PangoContext* context);
+    void setBreaking(const CharFormat& first, double boxWidth, bool wordWrap, TextDirection direction);
+    void measureLines(const FormattedText& text, const CharFormat& emptyFormat);
+    void findCaretStops();
+
     std::size_t unitOfByte(int byte) const;
     const Line* lineAtY(double y) const;
     bool breakAtByte(int byte) const;

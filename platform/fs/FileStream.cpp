@@ -153,7 +153,7 @@ void FileStream::openAsync(const FileRef& file, FileMode mode) {
     openPending_ = true;
     reading_ = readsFile(mode);
     ctx_ = ExecutionContext::current();
-    std::weak_ptr<FileStream> weak = self<FileStream>();
+    auto weak = weakSelf<FileStream>();
     auto gen = generation_;
     stopToken_ = ctx_->onStop([weak, gen] {
         if (auto s = weak.lock(); s && s->generation_ == gen) s->cancelAsync();

@@ -75,7 +75,7 @@ std::string SharedObject::flush(std::size_t minDiskSpace) {
         if (data_->get(k).isUndefined()) data_->remove(k);
     std::string text = StoreCodec::encode(*data_);
     if (std::max(text.size(), minDiskSpace) > sizeLimit()) {
-        std::weak_ptr<SharedObject> weak = self<SharedObject>();
+        auto weak = weakSelf<SharedObject>();
         Runtime::instance().post([weak] {
             if (auto so = weak.lock())
                 so->dispatchEvent(std::make_shared<StatusEvent>(NET_STATUS, FLUSH_FAILED, "error"));

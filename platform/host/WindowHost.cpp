@@ -3,6 +3,7 @@
 #include "platform/app/Capabilities.h"
 #include "platform/app/NativeApplication.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/Mouse.h"
 #include "platform/display/Stage.h"
@@ -266,13 +267,8 @@ void WindowHost::renderPng(const std::string& path) {
     for (auto& p : pixels) p |= 0xFF000000u; // the window is opaque
     auto* img = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                     CAIRO_FORMAT_ARGB32, w, h, w * 4);
-    try {
-        imagecodec::writePngFile(img, path);
-    } catch (...) {
-        cairo_surface_destroy(img);
-        throw;
-    }
-    cairo_surface_destroy(img);
+    ScopeGuard destroy([&] { cairo_surface_destroy(img); });
+    imagecodec::writePngFile(img, path);
 }
 
 int WindowHost::run() {

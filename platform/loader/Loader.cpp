@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/loader/ContentBuilder.h"
 #include "platform/movie/MovieError.h"
 
@@ -62,7 +63,7 @@ void Loader::loadBytes(const ByteArrayRef& bytes, const LoaderContextRef& contex
     });
     info_->context_ = movieCtx;
 
-    std::weak_ptr<Loader> weak = self<Loader>();
+    auto weak = weakSelf<Loader>();
     Runtime::instance().post([weak, generation, data = bytes->bytes, ctx]() mutable {
         if (auto self = weak.lock()) self->finish(generation, std::move(data), ctx);
     });
@@ -75,7 +76,7 @@ void Loader::load(const URLRequestRef& request, const LoaderContextRef& context)
     auto generation = ++generation_;
     auto fetch = std::make_shared<URLLoader>();
     fetch->dataFormat = URLLoaderDataFormat::BINARY;
-    std::weak_ptr<Loader> weak = self<Loader>();
+    auto weak = weakSelf<Loader>();
     // A later load or an unload moves the generation on: the old answer is
     // then nobody's.
     auto current = [weak, generation]() -> LoaderRef {
@@ -102,12 +103,9 @@ void Loader::load(const URLRequestRef& request, const LoaderContextRef& context)
     fetch->addEventListener(IOErrorEvent::IO_ERROR, listener<ErrorEvent>(failed));
     fetch->addEventListener(SecurityErrorEvent::SECURITY_ERROR, listener<ErrorEvent>(failed));
     fetch_ = fetch;
-    try {
-        fetch->load(request);
-    } catch (...) {
-        fetch_.reset();
-        throw;
-    }
+    ScopeGuard forget([&] { fetch_.reset(); });
+    fetch->load(request);
+    forget.dismiss();
 }
 
 void Loader::stopFetch() {

@@ -21,7 +21,7 @@ void URLLoader::load(const URLRequestRef& request) {
     auto ctx = ExecutionContext::current();
     if (!ctx->alive()) return; // unloaded code: nothing would ever be delivered
     context_ = ctx;
-    std::weak_ptr<URLLoader> weak = self<URLLoader>();
+    auto weak = weakSelf<URLLoader>();
     stopToken_ = context_->onStop([weak] {
         if (auto me = weak.lock()) me->close();
     });

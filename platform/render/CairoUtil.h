@@ -5,8 +5,15 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace ambrel {
+
+// Owns a Cairo surface: destroyed once, on whichever path leaves its scope.
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 inline cairo_matrix_t toCairo(const Matrix& m) {
     cairo_matrix_t c;
@@ -16,8 +23,14 @@ inline cairo_matrix_t toCairo(const Matrix& m) {
 
 inline Matrix fromCairo(const cairo_matrix_t& c) { return {c.xx, c.yx, c.xy, c.yy, c.x0, c.y0}; }
 
-inline void setSourceRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
+// A 0xRRGGBB colour as the source, and as a gradient's stop.
+inline void setSourceRgb(cairo_t* cr, std::uint32_t rgb, double alpha = 1) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
+}
+
+inline void addColorStop(cairo_pattern_t* p, double offset, std::uint32_t rgb, double alpha = 1) {
+    cairo_pattern_add_color_stop_rgba(p, offset, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                                      (rgb & 0xFF) / 255.0, alpha);
 }
 
 // A context on a 1 x 1 surface for path queries (in_fill, in_stroke), one per thread.

@@ -175,7 +175,7 @@ void Tween::launch(bool immediate) {
         return;
     }
     Engine::instance().add(shared_from_this());
-    std::weak_ptr<Tween> weak = shared_from_this();
+    std::weak_ptr<Tween> weak = weak_from_this();
     stopToken_ = ctx_->onStop([weak] {
         if (auto t = weak.lock()) t->end();
     });

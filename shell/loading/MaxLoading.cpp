@@ -20,6 +20,7 @@
 #include "platform/loader/LoaderInfo.h"
 #include "platform/net/URLRequest.h"
 #include "platform/util/Trace.h"
+#include "shell/ShellLabel.h"
 
 #include <cmath>
 #include <map>
@@ -98,18 +99,7 @@ std::shared_ptr<MaxLoading>& slot() {
 } // namespace
 
 TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width, double glowStrength) {
-    auto f = std::make_shared<TextField>();
-    TextFormat fmt;
-    fmt.font = "Tahoma";
-    fmt.bold = true;
-    fmt.size = size;
-    fmt.color = color;
-    fmt.align = align;
-    f->setDefaultTextFormat(fmt);
-    f->setWidth(width);
-    f->setHeight(size + 10);
-    f->setSelectable(false);
-    f->setMouseEnabled(false);
+    auto f = shell::plainLabel(size, color, align, width);
     f->setFilters({std::make_shared<GlowFilter>(0x2A0A00, 1, 3, 3, glowStrength, 2)});
     return f;
 }
@@ -126,10 +116,8 @@ void ArtImage::start() {
     loader_ = std::make_shared<Loader>();
     loader_->setVisible(false);
     addChild(loader_);
-    std::weak_ptr<ArtImage> weak = self<ArtImage>();
-    loader_->contentLoaderInfo()->addEventListener(Event::COMPLETE, listener<Event>([weak](Event&) {
-                                                       if (auto a = weak.lock()) a->onLoaded();
-                                                   }));
+    loader_->contentLoaderInfo()->addEventListener(Event::COMPLETE,
+                                                   Function::bind(self<ArtImage>(), &ArtImage::onLoaded));
     const std::string file = file_;
     loader_->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, listener<Event>([file](Event& e) {
                                                        auto* err = dynamic_cast<ErrorEvent*>(&e);
@@ -408,11 +396,9 @@ void MaxLoading::closeFrame(bool notice) {
     f.reset();
     auto display = std::dynamic_pointer_cast<DisplayObject>(frame);
     if (display) {
-        if (minimised_[notice]) display->removeEventListener("min", minimised_[notice]);
-        if (disposed_[notice]) display->removeEventListener("dispose", disposed_[notice]);
+        display->removeEventListener("min", Function::bind(self<MaxLoading>(), &MaxLoading::onFrameMinimised));
+        display->removeEventListener("dispose", Function::bind(self<MaxLoading>(), &MaxLoading::onFrameDisposed));
     }
-    minimised_[notice].reset();
-    disposed_[notice].reset();
     try {
         com::quillsen::utils::ObjectUtils::disposeObject(frame);
     } catch (const std::exception& e) {
@@ -446,7 +432,7 @@ void MaxLoading::openFrame(bool notice) {
         wantsNotice_ = notice;
         if (requested18_) return;
         requested18_ = true;
-        std::weak_ptr<MaxLoading> weak = self<MaxLoading>();
+        auto weak = weakSelf<MaxLoading>();
         auto done = Function::make([weak](const Args&) -> Value {
             auto me = weak.lock();
             if (!me) return Value();
@@ -468,21 +454,23 @@ void MaxLoading::openFrame(bool notice) {
         auto display = std::dynamic_pointer_cast<DisplayObject>(frame);
         if (!display) return;
         if (notice) callMember(frame, "load");
-        std::weak_ptr<MaxLoading> weak = self<MaxLoading>();
-        std::weak_ptr<DisplayObject> weakFrame = display;
-        minimised_[notice] = listener<Event>([weakFrame](Event&) {
-            if (auto f = weakFrame.lock()) f->setVisible(false);
-        });
-        disposed_[notice] = listener<Event>([weak, notice](Event&) {
-            if (auto me = weak.lock()) me->closeFrame(notice);
-        });
-        display->addEventListener("min", minimised_[notice]);
-        display->addEventListener("dispose", disposed_[notice]);
+        display->addEventListener("min", Function::bind(self<MaxLoading>(), &MaxLoading::onFrameMinimised));
+        display->addEventListener("dispose", Function::bind(self<MaxLoading>(), &MaxLoading::onFrameDisposed));
         slotRef = frame;
         addChild(display);
     } catch (const std::exception& e) {
         util::trace(std::string("MaxLoading: the frame did not open: ") + e.what());
     }
+}
+
+void MaxLoading::onFrameMinimised(Event& e) {
+    if (auto f = std::dynamic_pointer_cast<DisplayObject>(e.currentTarget())) f->setVisible(false);
+}
+
+void MaxLoading::onFrameDisposed(Event& e) {
+    const auto frame = e.currentTarget();
+    if (frame && frame == noticeFrame_) closeFrame(true);
+    else if (frame && frame == helpFrame_) closeFrame(false);
 }
 
 void MaxLoading::hide() {

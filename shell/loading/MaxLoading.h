@@ -39,7 +39,7 @@ private:
     bool ready_ = false;
 };
 
-// A text label in the screens' style: Tahoma bold, a glow of 0x2A0A00.
+// The screens' plain label (shell::plainLabel) with a glow of 0x2A0A00.
 ambrel::TextFieldRef shellLabel(double size, std::uint32_t color, const std::string& align, double width,
                                 double glowStrength = 5);
 
@@ -91,6 +91,10 @@ private:
     void stepSlides();
     void openFrame(bool notice);
     void closeFrame(bool notice);
+    // The listeners on an open frame ("min", "dispose"); the frame is the
+    // event's current target.
+    void onFrameMinimised(ambrel::Event& e);
+    void onFrameDisposed(ambrel::Event& e);
 
     double target_ = 1, shown_ = 1;
     int tick_ = 0;
@@ -101,8 +105,6 @@ private:
     std::shared_ptr<ambrel::Shape> fill_, shine_;
     ambrel::TextFieldRef percent_, tip_;
     ambrel::ObjectRef helpFrame_, noticeFrame_;
-    // The listeners on each frame ("min", "dispose"), by [notice].
-    std::array<ambrel::FunctionRef, 2> minimised_{}, disposed_{};
     std::shared_ptr<ambrel::Stage> stage_;
     ambrel::FunctionRef enterFrame_;
     bool requested18_ = false, wantsNotice_ = false;

@@ -249,7 +249,6 @@ void LangPicker::build() {
     title_->setHeight(34);
     title_->setText(title);
     addChild(title_);
-    std::weak_ptr<LangPicker> weak = self<LangPicker>();
     for (const auto& code : codes_) {
         auto b = std::make_shared<Sprite>();
         b->setName(code);
@@ -269,24 +268,9 @@ void LangPicker::build() {
         b->setButtonMode(true);
         b->setUseHandCursor(true);
         b->setMouseChildren(false);
-        std::weak_ptr<Sprite> wb = b;
-        b->addEventListener(MouseEvent::ROLL_OVER, listener<Event>([wb](Event&) {
-                                if (auto s = wb.lock()) {
-                                    s->setScaleX(1.1);
-                                    s->setScaleY(1.1);
-                                    s->setFilters({std::make_shared<GlowFilter>(0xFF8A00, 0.95, 18, 18, 2.2, 2)});
-                                }
-                            }));
-        b->addEventListener(MouseEvent::ROLL_OUT, listener<Event>([wb](Event&) {
-                                if (auto s = wb.lock()) {
-                                    s->setScaleX(1);
-                                    s->setScaleY(1);
-                                    s->setFilters({});
-                                }
-                            }));
-        b->addEventListener(MouseEvent::CLICK, listener<Event>([weak, code](Event&) {
-                                if (auto p = weak.lock()) p->choose(code);
-                            }));
+        b->addEventListener(MouseEvent::ROLL_OVER, Function::bind(self<LangPicker>(), &LangPicker::onButtonOver));
+        b->addEventListener(MouseEvent::ROLL_OUT, Function::bind(self<LangPicker>(), &LangPicker::onButtonOut));
+        b->addEventListener(MouseEvent::CLICK, Function::bind(self<LangPicker>(), &LangPicker::onButtonClick));
         btns_.push_back(b);
         addChild(b);
     }
@@ -319,6 +303,27 @@ void LangPicker::layout() {
 void LangPicker::frame() {
     ++tick_;
     embers_.step(tick_, logicalW(), logicalH());
+}
+
+// A language button is the event's current target; its name is its code.
+void LangPicker::onButtonOver(Event& e) {
+    if (auto b = std::dynamic_pointer_cast<Sprite>(e.currentTarget())) {
+        b->setScaleX(1.1);
+        b->setScaleY(1.1);
+        b->setFilters({std::make_shared<GlowFilter>(0xFF8A00, 0.95, 18, 18, 2.2, 2)});
+    }
+}
+
+void LangPicker::onButtonOut(Event& e) {
+    if (auto b = std::dynamic_pointer_cast<Sprite>(e.currentTarget())) {
+        b->setScaleX(1);
+        b->setScaleY(1);
+        b->setFilters({});
+    }
+}
+
+void LangPicker::onButtonClick(Event& e) {
+    if (auto b = std::dynamic_pointer_cast<Sprite>(e.currentTarget())) choose(b->name());
 }
 
 void LangPicker::choose(const std::string& code) {

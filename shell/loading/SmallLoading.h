@@ -80,6 +80,9 @@ public:
     bool done() const { return done_; }
 
 private:
+    void onButtonOver(ambrel::Event& e);
+    void onButtonOut(ambrel::Event& e);
+    void onButtonClick(ambrel::Event& e);
     void dispose();
     std::vector<std::string> codes_;
     std::function<void(const std::string&)> cb_;

@@ -4,6 +4,7 @@
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Sprite.h"
+#include "shell/ShellLabel.h"
 
 namespace queue {
 
@@ -11,18 +12,7 @@ using namespace ambrel;
 
 namespace {
 TextFieldRef field(double size, std::uint32_t color, double x, double y, double w, const std::string& text = {}) {
-    auto f = std::make_shared<TextField>();
-    TextFormat fmt;
-    fmt.font = "Tahoma";
-    fmt.bold = true;
-    fmt.size = size;
-    fmt.color = color;
-    fmt.align = std::string("center");
-    f->setDefaultTextFormat(fmt);
-    f->setSelectable(false);
-    f->setMouseEnabled(false);
-    f->setWidth(w);
-    f->setHeight(size + 10);
+    auto f = shell::plainLabel(size, color, "center", w);
     f->setX(x);
     f->setY(y);
     f->setText(text);

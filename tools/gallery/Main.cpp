@@ -212,11 +212,10 @@ bool checkSeam(const DomainRef& domain) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The command line: the host's options, then the gallery's own. An exit
+// code when the program ends here (a bad option, --help).
+std::optional<int> readOptions(int argc, char** argv, HostOptions& options, Options& opt) {
     std::vector<std::string> rest;
-    HostOptions options;
     try {
         options = HostOptions::fromArgs(argc, argv, &rest);
     } catch (const std::exception& e) {
@@ -224,7 +223,6 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    Options opt;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (i + 1 >= rest.size() && rest[i] != "--help") {
             std::fprintf(stderr, "ambrel-gallery: unknown option or missing value: %s\n", rest[i].c_str());
@@ -246,139 +244,193 @@ int main(int argc, char** argv) {
         return 2;
     }
     while (!opt.server.empty() && opt.server.back() == '/') opt.server.pop_back();
+    return std::nullopt;
+}
 
-    // The shell's design stage on a screen of the same size; the stage
-    // follows the screen, so a smaller screen is a smaller logical stage.
+// The shell's design stage on a screen of the same size; the stage follows
+// the screen, so a smaller screen is a smaller logical stage.
+void useDesignStage(HostOptions& options) {
     options.title = "Ambrel UI gallery";
     options.stageWidth = 1000;
     options.stageHeight = 600;
     if (options.screenWidth <= 0) options.screenWidth = 1000;
     if (options.screenHeight <= 0) options.screenHeight = 600;
+}
+
+bool trustCodeKeys(const Options& opt) {
+    try {
+        for (auto& key : CodeTrust::readKeyFile(opt.codeKeys)) CodeTrust::application().addKey(key);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ambrel-gallery: code key %s: %s\n", opt.codeKeys.string().c_str(), e.what());
+        return false;
+    }
+}
+
+// The movie's bytes; none when the file cannot be read whole.
+std::vector<std::uint8_t> readMovie(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) bytes.clear();
+    return bytes;
+}
+
+// The movie loaded into a child domain of the application's, as the
+// launcher loads the shell, and what it reported while it ran.
+struct MovieRun {
+    std::shared_ptr<LoaderContext> context;
+    std::shared_ptr<Loader> loader;
+    ClassRef gallery;
+    int uncaught = 0;
+    std::string loadError;
+};
+
+// Loads the movie on the stage and waits until its Gallery class says it is
+// ready; false when it did not start.
+bool startMovie(Host& host, const Options& opt, std::vector<std::uint8_t> bytes, MovieRun& run) {
+    auto stage = host.stage();
+    stage->setScaleMode("noScale");
+    stage->setAlign("TL");
+
+    run.context = std::make_shared<LoaderContext>();
+    run.context->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
+    run.context->allowCodeImport = true;
+    run.context->parameters = makeRecord({{"resourcePath", Value(opt.server + "/res/")}, {"language", Value("zh_cn")}});
+    run.loader = std::make_shared<Loader>();
+    run.loader->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
+        UncaughtErrorEvent::UNCAUGHT_ERROR, listener<UncaughtErrorEvent>([&run](UncaughtErrorEvent& e) {
+            ++run.uncaught;
+            say("uncaught error in the movie: " + e.text);
+            e.preventDefault();
+        }));
+    run.loader->contentLoaderInfo()->addEventListener(
+        IOErrorEvent::IO_ERROR,
+        listener<IOErrorEvent>([&run](IOErrorEvent& e) { run.loadError = e.text.empty() ? "load error" : e.text; }));
+    stage->addChild(run.loader);
+    run.loader->loadBytes(std::make_shared<ByteArray>(std::move(bytes)), run.context);
+
+    const auto& domain = run.context->applicationDomain;
+    host.runUntil(
+        [&] {
+        if (!run.loadError.empty()) return true;
+        if (!run.gallery && domain->hasDefinition("Gallery")) run.gallery = domain->getDefinition("Gallery");
+        return run.gallery && run.gallery->callStatic("ready").toBoolean();
+        },
+        10000, 20000);
+    if (!run.gallery || !run.gallery->callStatic("ready").toBoolean()) {
+        std::fprintf(stderr, "gallery: FAILED: the movie did not start%s\n",
+                     run.loadError.empty() ? "" : (": " + run.loadError).c_str());
+        return false;
+    }
+    say("movie " + opt.movie.lexically_normal().string() + " loaded into its own code domain; resources from " +
+        opt.server + "/res/, language zh_cn");
+    return true;
+}
+
+// One scene of the movie; it fails with its own report, by throwing, or by
+// raising an uncaught error in the movie.
+bool runScene(Host& host, MovieRun& run, const RecordRef& driver, const std::string& name) {
+    say("scene " + name);
+    const int before = run.uncaught;
+    std::string failure;
+    try {
+        failure = run.gallery->callStatic("runScene", {Value(name), Value(driver)}).toString();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    host.step(1);
+    if (failure.empty() && run.uncaught != before) failure = "the movie raised an uncaught error";
+    if (!failure.empty()) {
+        say("scene " + name + ": FAILED: " + failure);
+        return false;
+    }
+    say("scene " + name + ": ok");
+    return true;
+}
+
+// A scene that needs a process of its own, in a new headless run of this
+// program.
+bool runSceneAlone(const Options& opt, const std::string& name) {
+    std::vector<std::string> args = {"/proc/self/exe", "--headless",          "--server", opt.server,
+                                     "--shots",        opt.shots.string(),    "--movie",  opt.movie.string(),
+                                     "--code-key",     opt.codeKeys.string(), "--scene",  name};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    say("scene " + name + " in a run of its own");
+    std::fflush(stdout);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What the resource server answered in the whole run, from its log.
+void sayResourcesAsked(Host& host, const Options& opt) {
+    auto text = control(host, opt.server + "/_control/log");
+    if (!text) return;
+    std::string paths;
+    int count = 0;
+    if (auto log = util::Json::parse(*text); log && log->is_array())
+        for (const auto& entry : *log)
+            if (entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
+                entry["path"].get<std::string>().rfind("/res/", 0) == 0) {
+                paths += (paths.empty() ? "" : ", ") + entry["path"].get<std::string>();
+                ++count;
+            }
+    say("resources asked of the server: " + std::to_string(count) + (paths.empty() ? "" : " (" + paths + ")"));
+}
+
+// The verdict of the run: 0 when every check held, else 1 naming what failed.
+int verdict(const std::vector<std::string>& failed, std::size_t scenes) {
+    if (failed.empty()) {
+        say("done: " + std::to_string(scenes) + " scenes, every check held");
+        return 0;
+    }
+    std::string list;
+    for (auto& f : failed) list += (list.empty() ? "" : ", ") + f;
+    std::fprintf(stderr, "gallery: FAILED: %s\n", list.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    Options opt;
+    if (auto exitCode = readOptions(argc, argv, options, opt)) return *exitCode;
+    useDesignStage(options);
     // Virtual time that jumps over idle waits: held buttons and fades pass
     // in moments, at the times a person would see them.
     Runtime::instance().setClock(std::make_shared<VirtualClock>(true));
-    try {
-        for (auto& key : CodeTrust::readKeyFile(opt.codeKeys)) CodeTrust::application().addKey(key);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "ambrel-gallery: code key %s: %s\n", opt.codeKeys.string().c_str(), e.what());
-        return 2;
-    }
-    std::ifstream in(opt.movie, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) bytes.clear();
+    if (!trustCodeKeys(opt)) return 2;
+    auto bytes = readMovie(opt.movie);
     if (bytes.empty()) {
         std::fprintf(stderr, "ambrel-gallery: cannot read the movie %s\n", opt.movie.string().c_str());
         return 2;
     }
 
     auto host = Host::create(options);
-    auto stage = host->stage();
-    stage->setScaleMode("noScale");
-    stage->setAlign("TL");
-
-    auto context = std::make_shared<LoaderContext>();
-    context->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
-    context->allowCodeImport = true;
-    context->parameters = makeRecord({{"resourcePath", Value(opt.server + "/res/")}, {"language", Value("zh_cn")}});
-    auto loader = std::make_shared<Loader>();
-    int uncaught = 0;
-    std::string loadError;
-    loader->contentLoaderInfo()->uncaughtErrorEvents()->addEventListener(
-        UncaughtErrorEvent::UNCAUGHT_ERROR, listener<UncaughtErrorEvent>([&](UncaughtErrorEvent& e) {
-            ++uncaught;
-            say("uncaught error in the movie: " + e.text);
-            e.preventDefault();
-        }));
-    loader->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, listener<IOErrorEvent>([&](IOErrorEvent& e) {
-                                                      loadError = e.text.empty() ? "load error" : e.text;
-                                                  }));
-    stage->addChild(loader);
-    loader->loadBytes(std::make_shared<ByteArray>(std::move(bytes)), context);
-
-    ClassRef gallery;
-    host->runUntil(
-        [&] {
-        if (!loadError.empty()) return true;
-        if (!gallery && context->applicationDomain->hasDefinition("Gallery"))
-            gallery = context->applicationDomain->getDefinition("Gallery");
-        return gallery && gallery->callStatic("ready").toBoolean();
-        },
-        10000, 20000);
-    if (!gallery || !gallery->callStatic("ready").toBoolean()) {
-        std::fprintf(stderr, "gallery: FAILED: the movie did not start%s\n",
-                     loadError.empty() ? "" : (": " + loadError).c_str());
-        return 1;
-    }
-    say("movie " + opt.movie.lexically_normal().string() + " loaded into its own code domain; resources from " +
-        opt.server + "/res/, language zh_cn");
+    MovieRun run;
+    if (!startMovie(*host, opt, std::move(bytes), run)) return 1;
     std::vector<std::string> failed;
-    if (!checkSeam(context->applicationDomain)) failed.push_back("seam");
+    if (!checkSeam(run.context->applicationDomain)) failed.push_back("seam");
 
     // Without --scene: every scene, those that need a process of their own
     // each in a new run of this program after the others.
     std::vector<std::string> alone;
     if (opt.scenes.empty()) {
-        opt.scenes = splitNames(gallery->callStatic("sceneNames").toString());
-        alone = splitNames(gallery->callStatic("aloneSceneNames").toString());
+        opt.scenes = splitNames(run.gallery->callStatic("sceneNames").toString());
+        alone = splitNames(run.gallery->callStatic("aloneSceneNames").toString());
     }
     auto driver = driverFor(*host, opt);
-    for (auto& name : opt.scenes) {
-        say("scene " + name);
-        const int before = uncaught;
-        std::string failure;
-        try {
-            failure = gallery->callStatic("runScene", {Value(name), Value(driver)}).toString();
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        host->step(1);
-        if (failure.empty() && uncaught != before) failure = "the movie raised an uncaught error";
-        if (failure.empty()) {
-            say("scene " + name + ": ok");
-        } else {
-            say("scene " + name + ": FAILED: " + failure);
-            failed.push_back(name);
-        }
-    }
+    for (auto& name : opt.scenes)
+        if (!runScene(*host, run, driver, name)) failed.push_back(name);
+    for (auto& name : alone)
+        if (!runSceneAlone(opt, name)) failed.push_back(name);
+    sayResourcesAsked(*host, opt);
 
-    for (auto& name : alone) {
-        std::vector<std::string> args = {"/proc/self/exe", "--headless",          "--server", opt.server,
-                                         "--shots",        opt.shots.string(),    "--movie",  opt.movie.string(),
-                                         "--code-key",     opt.codeKeys.string(), "--scene",  name};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        say("scene " + name + " in a run of its own");
-        std::fflush(stdout);
-        pid_t pid = 0;
-        int status = -1;
-        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failed.push_back(name);
-    }
-
-    // What the resource server answered in the whole run, from its log.
-    if (auto text = control(*host, opt.server + "/_control/log")) {
-        std::string paths;
-        int count = 0;
-        if (auto log = util::Json::parse(*text); log && log->is_array())
-            for (const auto& entry : *log)
-                if (entry.is_object() && entry.contains("path") && entry["path"].is_string() &&
-                    entry["path"].get<std::string>().rfind("/res/", 0) == 0) {
-                    paths += (paths.empty() ? "" : ", ") + entry["path"].get<std::string>();
-                    ++count;
-                }
-        say("resources asked of the server: " + std::to_string(count) + (paths.empty() ? "" : " (" + paths + ")"));
-    }
-
-    int code = 0;
-    if (failed.empty()) {
-        say("done: " + std::to_string(opt.scenes.size() + alone.size()) + " scenes, every check held");
-    } else {
-        std::string list;
-        for (auto& f : failed) list += (list.empty() ? "" : ", ") + f;
-        std::fprintf(stderr, "gallery: FAILED: %s\n", list.c_str());
-        code = 1;
-    }
+    const int code = verdict(failed, opt.scenes.size() + alone.size());
     // In a window the gallery stays until it is closed.
     if (host->isWindow()) host->run();
     return code;

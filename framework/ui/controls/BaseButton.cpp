@@ -21,15 +21,6 @@ using ambrel::Value;
 using utils::DisplayUtils;
 using utils::ObjectUtils;
 
-namespace {
-template <class Fn> ambrel::FunctionRef bound(const std::shared_ptr<BaseButton>& button, Fn fn) {
-    std::weak_ptr<BaseButton> weak = button;
-    return ambrel::listener<MouseEvent>([weak, fn](MouseEvent& e) {
-        if (auto b = weak.lock()) fn(*b, e);
-    });
-}
-} // namespace
-
 BaseButton::~BaseButton() {
     if (pressStart_) pressStart_->stop();
     if (pressStep_) pressStep_->stop();
@@ -47,11 +38,11 @@ void BaseButton::addEvent() {
     auto me = self<BaseButton>();
     // The click handler is the first listener on the button, so a stopped
     // click reaches no other.
-    clickFn_ = bound(me, [](BaseButton& b, MouseEvent& e) { b.onMouseClick(e); });
-    overFn_ = bound(me, [](BaseButton& b, MouseEvent& e) { b.onMouseRollover(e); });
-    outFn_ = bound(me, [](BaseButton& b, MouseEvent& e) { b.onMouseRollout(e); });
-    downFn_ = bound(me, [](BaseButton& b, MouseEvent& e) { b.onMousedown(e); });
-    stageUpFn_ = bound(me, [](BaseButton& b, MouseEvent& e) { b.onMouseup(e); });
+    clickFn_ = ambrel::Function::bind(me, &BaseButton::onMouseClick);
+    overFn_ = ambrel::Function::bind(me, &BaseButton::onMouseRollover);
+    outFn_ = ambrel::Function::bind(me, &BaseButton::onMouseRollout);
+    downFn_ = ambrel::Function::bind(me, &BaseButton::onMousedown);
+    stageUpFn_ = ambrel::Function::bind(me, &BaseButton::onMouseup);
     addEventListener(MouseEvent::CLICK, clickFn_, false, 0x7fffffff);
     addEventListener(MouseEvent::ROLL_OVER, overFn_);
     addEventListener(MouseEvent::ROLL_OUT, outFn_);
@@ -80,20 +71,20 @@ void BaseButton::createPressTimers() {
     dropPressTimers();
     pressStart_ = std::make_shared<ambrel::Timer>(ComponentSetting::BUTTON_PRESS_START_TIME, 1);
     pressStep_ = std::make_shared<ambrel::Timer>(ComponentSetting::BUTTON_PRESS_STEP_TIME, 0);
-    std::weak_ptr<BaseButton> weak = self<BaseButton>();
-    startFn_ = ambrel::listener<ambrel::TimerEvent>([weak](ambrel::TimerEvent&) {
-        auto b = weak.lock();
-        if (!b || !b->pressStart_) return;
-        b->pressStart_->stop();
-        b->pressStart_->reset();
-        b->pressStep_->start();
-    });
-    stepFn_ = ambrel::listener<ambrel::TimerEvent>([weak](ambrel::TimerEvent&) {
-        if (auto b = weak.lock()) b->dispatchEvent(std::make_shared<ambrel::Event>("change"));
-    });
+    startFn_ = ambrel::Function::bind(self<BaseButton>(), &BaseButton::onPressStart);
+    stepFn_ = ambrel::Function::bind(self<BaseButton>(), &BaseButton::onPressStep);
     pressStart_->addEventListener(ambrel::TimerEvent::TIMER, startFn_);
     pressStep_->addEventListener(ambrel::TimerEvent::TIMER, stepFn_);
 }
+
+void BaseButton::onPressStart() {
+    if (!pressStart_) return;
+    pressStart_->stop();
+    pressStart_->reset();
+    pressStep_->start();
+}
+
+void BaseButton::onPressStep() { dispatchEvent(std::make_shared<ambrel::Event>("change")); }
 
 void BaseButton::dropPressTimers() {
     if (pressStart_) {

@@ -96,6 +96,9 @@ private:
     void stopPress();
     void dropPressTimers();
     void createPressTimers();
+    // The hold's timers: the start delay ends, then each step is a "change".
+    void onPressStart();
+    void onPressStep();
     void listenToStageRelease(bool on);
 
     std::string backStyle_;

@@ -8,6 +8,7 @@
 #include "framework/ui/core/StyleKinds.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ScopeGuard.h"
 
 #include <set>
 
@@ -30,16 +31,6 @@ int& idCounter() {
     return next;
 }
 std::string attr(const XmlElement& e, const char* name) { return e.attribute(name).value_or(std::string()); }
-
-// What a half-built object holds goes with it; the caller gets the error.
-template <class Build> void disposeOnError(const ObjectRef& built, Build&& step) {
-    try {
-        step();
-    } catch (...) {
-        ObjectUtils::disposeObject(built);
-        throw;
-    }
-}
 } // namespace
 
 ComponentFactory::ComponentFactory(ComponentFactoryEnforcer) {
@@ -112,23 +103,23 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
     requireStyleKind(className);
     ObjectRef built = ClassUtils::CreatInstance(className, args);
     const int id = componentID();
-    // Registered before the copy, so a component that reports its id while
-    // its style is applied (or is disposed half-built) finds itself.
-    try {
-        ambrel::setMember(built, "id", Value(id));
-        registry_[id] = built;
-        if (ClassUtils::classIsComponent(className)) {
-            ambrel::callMember(built, "beginChanges");
-            ObjectUtils::copyPorpertiesByXML(built, style);
-            ambrel::callMember(built, "commitChanges");
-        } else {
-            ObjectUtils::copyPorpertiesByXML(built, style);
-        }
-    } catch (...) {
+    // What a half-built component holds goes with it; the caller gets the error.
+    ambrel::ScopeGuard disposeHalfBuilt([&] {
         ObjectUtils::disposeObject(built);
         registry_.erase(id); // also for an object that does not report its dispose
-        throw;
+    });
+    // Registered before the copy, so a component that reports its id while
+    // its style is applied (or is disposed half-built) finds itself.
+    ambrel::setMember(built, "id", Value(id));
+    registry_[id] = built;
+    if (ClassUtils::classIsComponent(className)) {
+        ambrel::callMember(built, "beginChanges");
+        ObjectUtils::copyPorpertiesByXML(built, style);
+        ambrel::callMember(built, "commitChanges");
+    } else {
+        ObjectUtils::copyPorpertiesByXML(built, style);
     }
+    disposeHalfBuilt.dismiss();
     return built;
 }
 
@@ -137,7 +128,9 @@ ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, cons
     const std::string className = attr(style, "classname");
     requireStyleKind(className);
     ObjectRef built = ClassUtils::CreatInstance(className, args);
-    disposeOnError(built, [&] { ObjectUtils::copyPorpertiesByXML(built, style); });
+    ambrel::ScopeGuard disposeHalfBuilt([&] { ObjectUtils::disposeObject(built); });
+    ObjectUtils::copyPorpertiesByXML(built, style);
+    disposeHalfBuilt.dismiss();
     return built;
 }
 
@@ -179,7 +172,9 @@ image::CustomBitmapRef ComponentFactory::creatBitmap(const std::string& classnam
         if (!bitmap)
             throw ambrel::ArgumentError("The bitmap style " + classname + " built no bitmap of this framework.");
     }
-    disposeOnError(bitmap, [&] { ObjectUtils::copyPorpertiesByXML(bitmap, entry); });
+    ambrel::ScopeGuard disposeHalfBuilt([&] { ObjectUtils::disposeObject(bitmap); });
+    ObjectUtils::copyPorpertiesByXML(bitmap, entry);
+    disposeHalfBuilt.dismiss();
     return bitmap;
 }
 

@@ -108,13 +108,6 @@ double targetWidth(const ObjectRef& t, bool wantWidth) {
     return 0;
 }
 
-ambrel::FunctionRef stageListener(std::weak_ptr<ShowTipManager> weak, void (ShowTipManager::*fn)()) {
-    return ambrel::Function::make(ambrel::Function::Impl([weak, fn](const ambrel::Args&) -> Value {
-        if (auto m = weak.lock()) ((*m).*fn)();
-        return Value();
-    }));
-}
-
 } // namespace
 
 const std::shared_ptr<ShowTipManager>& ShowTipManager::Instance() {
@@ -175,18 +168,11 @@ void ShowTipManager::addTip(const ObjectRef& target) {
     unregister(target);
     auto dispatcher = std::dynamic_pointer_cast<ambrel::EventDispatcher>(target);
     if (!dispatcher) return;
-    // The target holds its listeners: they hold it weakly.
-    std::weak_ptr<ambrel::Object> weakTarget = target;
-    std::weak_ptr<ShowTipManager> weakSelf = self<ShowTipManager>();
-    auto handler = [weakTarget, weakSelf](void (ShowTipManager::*fn)(const ObjectRef&)) {
-        return ambrel::Function::make(ambrel::Function::Impl([weakTarget, weakSelf, fn](const ambrel::Args&) -> Value {
-            auto t = weakTarget.lock();
-            auto m = weakSelf.lock();
-            if (t && m) ((*m).*fn)(t);
-            return Value();
-        }));
-    };
-    Registered r{target, handler(&ShowTipManager::onRollOver), handler(&ShowTipManager::onRollOut)};
+    // The target holds its listeners; they name no target and hold the
+    // manager weakly: the target is the event's current target.
+    auto me = self<ShowTipManager>();
+    Registered r{target, ambrel::Function::bind(me, &ShowTipManager::onTargetRollOver),
+                 ambrel::Function::bind(me, &ShowTipManager::onTargetRollOut)};
     dispatcher->addEventListener(ambrel::MouseEvent::ROLL_OVER, r.over);
     dispatcher->addEventListener(ambrel::MouseEvent::ROLL_OUT, r.out);
     targets_.push_back(std::move(r));
@@ -215,6 +201,14 @@ void ShowTipManager::onRollOver(const ObjectRef& target) {
 void ShowTipManager::onRollOut(const ObjectRef& target) {
     if (loader::DisplayLoader::isDebug() && TEST_CMD_SWITCH_HIDE) return;
     hideTip(target);
+}
+
+void ShowTipManager::onTargetRollOver(ambrel::Event& e) {
+    if (auto target = e.currentTarget()) onRollOver(target);
+}
+
+void ShowTipManager::onTargetRollOut(ambrel::Event& e) {
+    if (auto target = e.currentTarget()) onRollOut(target);
 }
 
 ObjectRef ShowTipManager::build(const std::string& style) {
@@ -356,7 +350,7 @@ Point ShowTipManager::getTipPosByDirction(const ObjectRef& tip, const ObjectRef&
 void ShowTipManager::startFollowing() {
     auto stage = StageReferance::stage();
     if (follower_ || !stage) return;
-    follower_ = stageListener(self<ShowTipManager>(), &ShowTipManager::placeAtPointer);
+    follower_ = ambrel::Function::bind(self<ShowTipManager>(), &ShowTipManager::placeAtPointer);
     stage->addEventListener(ambrel::MouseEvent::MOUSE_MOVE, follower_);
 }
 
@@ -369,7 +363,7 @@ void ShowTipManager::stopFollowing() {
 void ShowTipManager::startWatcher() {
     auto stage = StageReferance::stage();
     if (watcher_ || !stage) return;
-    watcher_ = stageListener(self<ShowTipManager>(), &ShowTipManager::onWatch);
+    watcher_ = ambrel::Function::bind(self<ShowTipManager>(), &ShowTipManager::onWatch);
     stage->addEventListener(ambrel::MouseEvent::MOUSE_MOVE, watcher_);
 }
 
@@ -417,7 +411,7 @@ void ShowTipManager::onWatch() {
 void ShowTipManager::loadResources() {
     if (loaded_) return;
     auto queue = loader::LoaderManagerII::instance();
-    std::weak_ptr<ShowTipManager> weak = self<ShowTipManager>();
+    auto weak = weakSelf<ShowTipManager>();
     auto answered = [weak](std::string which) {
         return ambrel::Function::make(ambrel::Function::Impl([weak, which](const ambrel::Args& args) -> Value {
             if (auto m = weak.lock()) m->onResourceAnswered(which, ambrel::argAt(args, 1));

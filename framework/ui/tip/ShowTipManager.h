@@ -94,6 +94,9 @@ private:
     void unregister(const ambrel::ObjectRef& target);
     void onRollOver(const ambrel::ObjectRef& target);
     void onRollOut(const ambrel::ObjectRef& target);
+    // The listeners on a target: the event's current target is the target.
+    void onTargetRollOver(ambrel::Event& e);
+    void onTargetRollOut(ambrel::Event& e);
     ambrel::ObjectRef build(const std::string& style);
     void loadResources();
     void onResourceAnswered(const std::string& which, const ambrel::Value& data);

@@ -16,6 +16,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/geom/GeomObjects.h"
 #include "platform/util/Tween.h"
+#include "support/RaisedBy.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,7 @@ using com::quillsen::effect::EffectUtils;
 using com::quillsen::effect::ShinerAnimation;
 using com::quillsen::ui::core::Component;
 
-std::string raisedBy(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
+using ambrel::testsupport::raisedBy;
 
 std::shared_ptr<GradientGlowFilter> glowOf(const DisplayObject& o) {
     auto list = o.filterList();

@@ -4,6 +4,7 @@
 #include "platform/core/Errors.h"
 #include "platform/display/Filters.h"
 #include "tests/framework/ui/StyleTestSupport.h"
+#include "support/RaisedBy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ using com::quillsen::ui::image::CustomBitmap;
 
 namespace {
 
-std::string raisedBy(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
+using ambrel::testsupport::raisedBy;
 
 TEST_F(StyleTest, idsCountUpAndADisposedComponentLeavesTheRegistry) {
     factory().setup(std::string_view(

@@ -8,6 +8,7 @@
 #include "framework/ui/text/FilterFrameText.h"
 #include "platform/core/Errors.h"
 #include "platform/display/TextFormat.h"
+#include "support/RaisedBy.h"
 
 namespace frametest {
 namespace {
@@ -15,14 +16,7 @@ namespace {
 using com::quillsen::events::ComponentEvent;
 using com::quillsen::toplevel::StageReferance;
 
-std::string raisedBy(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
+using ambrel::testsupport::raisedBy;
 
 TEST_F(FrameTest, theOpenWindowCountHoldsExactlyWhileAnArrivedUndisposedFrameExists) {
     auto a = window(), b = window(), never = window();

@@ -9,6 +9,7 @@
 #include "platform/display/ScaleBitmap.h"
 #include "platform/util/Text.h"
 #include "tests/framework/ui/ControlsTestSupport.h"
+#include "support/RaisedBy.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,7 @@ double blurOf(const std::vector<std::shared_ptr<BitmapFilter>>& list, std::size_
     return blur ? blur->blurX : -2;
 }
 
-std::string raisedBy(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
+using ambrel::testsupport::raisedBy;
 
 class ImageTest : public ControlsTest {
 protected:

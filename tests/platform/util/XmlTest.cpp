@@ -1,6 +1,7 @@
 #include "platform/util/Xml.h"
 
 #include "platform/util/Errors.h"
+#include "platform/util/XmlEscape.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,27 @@ TEST(Xml, TextIsReadAsUtf8WithInvalidBytesReplaced) {
     Xml doc = Xml::parse("\xEF\xBB\xBF<a v=\"S\xE3o\">\xE4\xB8\xAD\xFF</a>"); // BOM, a Latin-1 byte, a stray byte
     EXPECT_EQ(doc.root().attribute("v"), "S\xEF\xBF\xBDo");
     EXPECT_EQ(doc.root().text(), "\xE4\xB8\xAD\xEF\xBF\xBD");
+}
+
+TEST(Xml, AnEscapedTextReadsBackAsItselfInAnAttributeAndInAnElement) {
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"a & b", "a &amp; b"},
+        {"<tag>", "&lt;tag&gt;"},
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"it's", "it's"},
+        {"&amp;", "&amp;amp;"},
+        {"\xE4\xB8\xAD & \xC3\xA3", "\xE4\xB8\xAD &amp; \xC3\xA3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(xmlEscaped(c.text), c.escaped);
+        Xml doc = Xml::parse(std::string("<a v=\"") + xmlEscaped(c.text) + "\">" + xmlEscaped(c.text) + "x</a>");
+        EXPECT_EQ(doc.root().attribute("v"), c.text);
+        EXPECT_EQ(doc.root().text(), std::string(c.text) + "x");
+    }
 }
