@@ -132,7 +132,10 @@ TEST_F(LoaderSavingManagerTest, ParseUpdateAppliesEveryStepAndABadOneEmptiesTheI
 }
 
 TEST_F(LoaderSavingManagerTest, ParseUpdatesAppliesEveryUpdateOfTheConfigurationOnce) {
-    writeIndex({{"version", Value(0)}, {"res-a-png", Value("m1")}, {"res-b-png", Value("m2")}, {"res-c-png", Value("m3")}});
+    writeIndex({{"version", Value(0)},
+                {"res-a-png", Value("m1")},
+                {"res-b-png", Value("m2")},
+                {"res-c-png", Value("m3")}});
     LSM::setup();
     auto none = ambrel::util::Xml::parse("<root><config><SITE value='x'/></config></root>");
     EXPECT_FALSE(LSM::parseUpdates(none.root()));
