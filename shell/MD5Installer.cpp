@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -68,11 +70,7 @@ void MD5Installer::onList(const Value& content) {
     // A second delivery (the queue answers each record once, but a caller's
     // mistake must not run the completion twice).
     if (s.completed) return;
-    bool changed = false;
-    if (s.config) {
-        for (auto& update : s.config.descendants("update"))
-            changed = LoaderSavingManager::parseUpdate(update) || changed;
-    }
+    const bool changed = s.config && LoaderSavingManager::parseUpdates(s.config);
     // The queue answers a list past its caps with no data.
     if (content.isString()) {
         try {
@@ -116,17 +114,36 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
         key = tableKey(resourcePath, name);
         return true;
     };
+    // One walk: an Item belongs to the version part when a <version> below
+    // the root encloses it and to the check part when a <check> does, once
+    // each however deeply the parts nest. The check part is filled after the
+    // whole version part, so its md5 wins for an item listed in both.
+    struct Part {
+        std::size_t depth;
+        bool check;
+    };
+    std::vector<Part> open;
+    std::size_t versions = 0, checks = 0;
+    std::vector<std::pair<std::string, std::string>> checked;
     std::string key, md5;
-    for (auto& part : doc.root().descendants("version"))
-        for (auto& item : part.descendants("Item"))
-            if (read(item, key, md5)) ComponentSetting::md5Dic[key] = md5;
-    for (auto& part : doc.root().descendants("check")) {
-        for (auto& item : part.descendants("Item")) {
-            if (!read(item, key, md5)) continue;
-            ComponentSetting::md5Dic[key] = md5;
-            ComponentSetting::checkMD5[key] = md5;
-            ComponentSetting::MD5_OBJECT.push_back(md5);
+    doc.root().walk([&](const util::XmlElement& element, std::size_t depth) {
+        while (!open.empty() && open.back().depth >= depth) {
+            --(open.back().check ? checks : versions);
+            open.pop_back();
         }
+        const std::string name = element.name();
+        if (name == "version" || name == "check") {
+            open.push_back({depth, name == "check"});
+            ++(name == "check" ? checks : versions);
+        }
+        if (name != "Item" || (versions == 0 && checks == 0) || !read(element, key, md5)) return;
+        if (versions > 0) ComponentSetting::md5Dic[key] = md5;
+        if (checks > 0) checked.emplace_back(key, md5);
+    });
+    for (auto& [itemKey, itemMd5] : checked) {
+        ComponentSetting::md5Dic[itemKey] = itemMd5;
+        ComponentSetting::checkMD5[itemKey] = itemMd5;
+        ComponentSetting::MD5_OBJECT.push_back(itemMd5);
     }
 }
 

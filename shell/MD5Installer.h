@@ -28,7 +28,10 @@ public:
     static void reset(); // a new code domain in tests
 
     // Fills md5Dic, checkMD5 and MD5_OBJECT from the list's text, keyed by
-    // the resource path + name in the queue's stored form. An Item without a
+    // the resource path + name in the queue's stored form, in one walk of the
+    // list: an Item inside a <version> part fills md5Dic, one inside a
+    // <check> part all three (after the version part, so it wins), each once
+    // however the parts nest. An Item without a
     // name or whose md5 is not 32 hexadecimal characters is skipped: the
     // header test would otherwise cut 37 bytes off a file that has none.
     // Throws on malformed XML, leaving what was filled before.

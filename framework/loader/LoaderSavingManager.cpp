@@ -8,7 +8,10 @@
 #include "platform/util/Trace.h"
 
 #include <charconv>
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace com::quillsen::loader {
 
@@ -186,26 +189,78 @@ void LoaderSavingManager::loadFilesInLocal(bool open) {
     }
 }
 
-bool LoaderSavingManager::parseUpdate(const ambrel::util::XmlElement& update) {
-    auto& s = state();
-    try {
-        for (auto& step : update.descendants("version")) {
-            auto from = wholeNumber(step.attribute("from"));
-            auto to = wholeNumber(step.attribute("to"));
-            if (!from || !to) throw ambrel::util::XmlError("version step without whole-number from and to");
-            std::vector<std::string> patterns;
-            for (auto& file : step.descendants("file"))
-                if (auto v = file.attribute("value")) patterns.push_back(*v);
-            applyUpdate(*from, *to, patterns);
+namespace {
+
+struct VersionStep {
+    std::optional<std::int32_t> from, to;
+    std::vector<std::string> patterns;
+};
+using UpdateSteps = std::vector<VersionStep>;
+
+// The version steps below `top`, one list per update element, read in one
+// walk: an element is looked at once however the steps and updates nest.
+// With `topIsUpdate` every step below `top` belongs to it; otherwise each
+// outermost update element below `top` has its own list.
+std::vector<UpdateSteps> readUpdates(const ambrel::util::XmlElement& top, bool topIsUpdate) {
+    std::vector<UpdateSteps> updates;
+    if (topIsUpdate) updates.emplace_back();
+    std::size_t updateDepth = 0; // of the open outermost update element; 0 while none is open
+    struct OpenStep {
+        std::size_t depth, index;
+    };
+    std::vector<OpenStep> steps;
+    top.walk([&](const ambrel::util::XmlElement& element, std::size_t depth) {
+        while (!steps.empty() && steps.back().depth >= depth) steps.pop_back();
+        if (updateDepth >= depth) updateDepth = 0;
+        const std::string name = element.name();
+        if (!topIsUpdate && updateDepth == 0) {
+            if (name == "update") {
+                updateDepth = depth;
+                updates.emplace_back();
+            }
+            return;
         }
-    } catch (const std::exception& e) {
-        ambrel::util::trace(std::string("LoaderSavingManager.parseUpdate: ") + e.what());
-        s.version = -1;
-        if (s.index) emptyIndex();
-        s.changed = true;
+        UpdateSteps& current = updates.back();
+        if (name == "version") {
+            current.push_back({wholeNumber(element.attribute("from")), wholeNumber(element.attribute("to")), {}});
+            steps.push_back({depth, current.size() - 1});
+        } else if (name == "file" && !steps.empty()) {
+            if (auto value = element.attribute("value")) current[steps.back().index].patterns.push_back(*value);
+        }
+    });
+    return updates;
+}
+
+bool applyUpdates(const std::vector<UpdateSteps>& updates) {
+    auto& s = state();
+    for (const auto& steps : updates) {
+        try {
+            for (const auto& step : steps) {
+                if (!step.from || !step.to)
+                    throw ambrel::util::XmlError("version step without whole-number from and to");
+                LoaderSavingManager::applyUpdate(*step.from, *step.to, step.patterns);
+            }
+        } catch (const std::exception& e) {
+            ambrel::util::trace(std::string("LoaderSavingManager.parseUpdate: ") + e.what());
+            s.version = -1;
+            if (s.index) emptyIndex();
+            s.changed = true;
+        }
     }
-    saveFilesToLocal();
+    LoaderSavingManager::saveFilesToLocal();
     return s.changed;
+}
+
+} // namespace
+
+bool LoaderSavingManager::parseUpdate(const ambrel::util::XmlElement& update) {
+    return applyUpdates(readUpdates(update, true));
+}
+
+bool LoaderSavingManager::parseUpdates(const ambrel::util::XmlElement& config) {
+    const auto updates = readUpdates(config, false);
+    if (updates.empty()) return false;
+    return applyUpdates(updates);
 }
 
 void LoaderSavingManager::applyUpdate(std::int32_t from, std::int32_t to, const std::vector<std::string>& patterns) {

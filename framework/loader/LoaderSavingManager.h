@@ -40,9 +40,16 @@ public:
     static void setup();
     static void loadFilesInLocal(bool open = false);
 
-    // Applies every version step below the update element; answers whether
-    // the index has changes to flush.
+    // Applies every version step below the update element, in document
+    // order; a step without whole-number from and to ends the element's
+    // steps and empties the index (version -1). A step's patterns are the
+    // file elements it encloses that no inner step does. Answers whether the
+    // index has changes to flush.
     static bool parseUpdate(const ambrel::util::XmlElement& update);
+    // parseUpdate for every update element below the configuration element
+    // (an update inside another is part of the outer one), all in one walk
+    // of the configuration. False when there is none.
+    static bool parseUpdates(const ambrel::util::XmlElement& config);
     static void applyUpdate(std::int32_t from, std::int32_t to, const std::vector<std::string>& patterns);
     // Unversioned entries (true or "9wave") take the md5 of their URL.
     static void updateVersionToMD5(const std::unordered_map<std::string, std::string>& md5ByUrl);

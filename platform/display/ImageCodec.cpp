@@ -33,7 +33,15 @@ struct JpegErr {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    int prematureEnds; // warnings that the data ended before the picture did
 };
+
+// Pixels a JPEG may promise per byte of its file. The pictures of the game
+// hold at most 23 (a 1600 x 900 background in 62 KB), and a JPEG of one flat
+// colour cannot pass 512: with Huffman codes every 8 x 8 block costs at least
+// a bit. A header that promises more picture than its data can hold is
+// refused before libjpeg spends the time filling it in.
+constexpr std::uint64_t kMaxJpegPixelsPerByte = 1024;
 
 void jpegErrorExit(j_common_ptr cinfo) {
     auto* e = reinterpret_cast<JpegErr*>(cinfo->err);
@@ -41,10 +49,14 @@ void jpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
-// Warnings are silent, except that a truncated stream (which libjpeg would
-// pad with grey) is an error: a cut-off download must not pass as an image.
+// Warnings are silent, but a premature end (of the file, or of the data of a
+// scan before its marker) is counted: libjpeg would fill the rest of the
+// picture with grey, and a cut-off download must not pass as an image. The
+// decoder stops at the first one.
 void jpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
+    if (level >= 0) return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) ++reinterpret_cast<JpegErr*>(cinfo->err)->prematureEnds;
 }
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
@@ -59,17 +71,33 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegMessage;
     err.message[0] = 0;
+    err.prematureEnds = 0;
     if (setjmp(err.jump)) {
         std::strncpy(message, err.message, JMSG_LENGTH_MAX);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    auto endedEarly = [&] {
+        if (err.prematureEnds == 0) return false;
+        std::snprintf(message, JMSG_LENGTH_MAX, "JPEG data ends early");
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    };
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (endedEarly()) return false;
+    if (std::uint64_t(cinfo.image_width) * cinfo.image_height > std::uint64_t(size) * kMaxJpegPixelsPerByte) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image of %u x %u out of proportion to its %zu bytes",
+                      cinfo.image_width, cinfo.image_height, size);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    // A progressive picture is read whole here, before its first row.
     jpeg_start_decompress(&cinfo);
+    if (endedEarly()) return false;
     if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 16384 ||
         cinfo.output_height > 16384 || std::uint64_t(cinfo.output_width) * cinfo.output_height > 16777215u) {
         std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image too large: %u x %u", cinfo.output_width,
@@ -89,6 +117,7 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
+        if (endedEarly()) return false;
         if (!cmyk) continue;
         // Adobe writes CMYK inverted: the stored values are already 255 - ink.
         // Each pixel is 4 bytes either way, so the row converts in place.
@@ -99,6 +128,7 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, std::shared_ptr<
         }
     }
     jpeg_finish_decompress(&cinfo);
+    if (endedEarly()) return false;
     jpeg_destroy_decompress(&cinfo);
     (*out)->markChanged();
     return true;

@@ -33,20 +33,36 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_trim_pcdata
 
 pugi::xml_node nodeOf(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 
-// Next node in document order below `top`, or null when the walk is done.
-pugi::xml_node nextInOrder(pugi::xml_node n, pugi::xml_node top) {
-    if (n.first_child()) return n.first_child();
+// Next node in document order below `top`, or null when the walk is done;
+// `depth` follows the node (top's children are at top's depth + 1).
+pugi::xml_node nextInOrder(pugi::xml_node n, pugi::xml_node top, std::size_t& depth) {
+    if (n.first_child()) {
+        ++depth;
+        return n.first_child();
+    }
     while (n && n != top) {
         if (n.next_sibling()) return n.next_sibling();
         n = n.parent();
+        --depth;
     }
     return {};
 }
 
-void checkRepeatedAttributes(pugi::xml_node root) {
+pugi::xml_node nextInOrder(pugi::xml_node n, pugi::xml_node top) {
+    std::size_t depth = 0;
+    return nextInOrder(n, top, depth);
+}
+
+// One walk over the parsed document: nesting and repeated attributes.
+void checkDocument(pugi::xml_node root) {
     std::unordered_set<std::string_view> seen;
-    for (pugi::xml_node n = root; n; n = nextInOrder(n, root)) {
-        if (n.type() != pugi::node_element || !n.first_attribute()) continue;
+    std::size_t depth = 1;
+    for (pugi::xml_node n = root; n; n = nextInOrder(n, root, depth)) {
+        if (n.type() != pugi::node_element) continue;
+        if (depth > Xml::kMaxDepth)
+            throw XmlError("XML parse error: elements nested deeper than " + std::to_string(Xml::kMaxDepth) +
+                           " levels");
+        if (!n.first_attribute()) continue;
         seen.clear();
         for (auto a : n.attributes()) {
             if (!seen.insert(a.name()).second)
@@ -113,7 +129,7 @@ Xml Xml::parse(std::string_view text) {
         }
     }
     if (!root) throw XmlError("XML parse error: no root element");
-    checkRepeatedAttributes(root);
+    checkDocument(root);
     return Xml(std::move(doc));
 }
 
@@ -250,6 +266,15 @@ std::vector<XmlElement> XmlElement::descendants(std::string_view name) const {
             out.push_back(XmlElement(doc_, d.internal_object()));
     }
     return out;
+}
+
+void XmlElement::walk(const std::function<void(const XmlElement&, std::size_t)>& visit) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return;
+    std::size_t depth = 0;
+    for (pugi::xml_node d = nextInOrder(n, n, depth); d; d = nextInOrder(d, n, depth)) {
+        if (d.type() == pugi::node_element) visit(XmlElement(doc_, d.internal_object()), depth);
+    }
 }
 
 XmlElement XmlElement::parent() const {

@@ -2,6 +2,8 @@
 // XML documents as the game's code uses them: parsed once, then read and
 // edited in place through element handles. Every handle of a document shares
 // it, so an edit made through one handle is seen through all the others.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +32,11 @@ public:
     // declaration are dropped, and text is trimmed at both ends, as the
     // runtime's XML parsing does by default. Malformed text (including a
     // missing or second root element, text outside the root and repeated
-    // attributes) throws XmlError.
+    // attributes) throws XmlError, and so does a document whose elements
+    // nest deeper than kMaxDepth (the root is level 1): no document the game
+    // reads comes near it, and a reader that walks a subtree per ancestor
+    // stays within kMaxDepth walks of each element.
+    static constexpr std::size_t kMaxDepth = 256;
     static Xml parse(std::string_view text);
 
     XmlElement root() const;
@@ -76,6 +82,12 @@ public:
     // Elements below this one (not itself) named `name`, or all for "*", in document order.
     std::vector<XmlElement> descendants(std::string_view name = "*") const;
     XmlElement parent() const; // null for the root and for removed elements
+    // Every element below this one (not itself), once each and in document
+    // order, with its level below this one (1 for a child): one walk however
+    // the elements nest, for a reader that keeps its own stack of the
+    // elements it is inside instead of searching each one's subtree again.
+    // The visitor reads; it must not edit the document during the walk.
+    void walk(const std::function<void(const XmlElement& element, std::size_t depth)>& visit) const;
 
     XmlElement appendChild(std::string_view name);
     // Takes the element out of its parent; its handles stay valid. The root

@@ -1,9 +1,12 @@
 #include "platform/util/Zip.h"
 
+#include "platform/util/BoundedGrowth.h"
 #include "platform/util/Errors.h"
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace ambrel::util {
@@ -17,6 +20,8 @@ struct Zip::Archive {
 };
 
 namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
 
 std::string describe(zip_error_t* e) {
     std::string s = zip_error_strerror(e);
@@ -76,19 +81,25 @@ Bytes Zip::read(std::size_t index) const {
         ~Close() { zip_fclose(f); }
     } close{file};
 
-    // The sizes were checked against the limits when the archive was opened;
-    // an entry whose data runs longer than its declared size is corrupt.
-    Bytes out(static_cast<std::size_t>(entry.size));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const zip_int64_t n = zip_fread(file, out.data() + got, out.size() - got);
+    // The declared size was checked against the limits when the archive was
+    // opened, but it is only a claim: the buffer grows as the bytes arrive,
+    // never past it, so an entry that claims a gigabyte and holds a few bytes
+    // costs a few bytes. An entry whose data runs longer or shorter than its
+    // declared size is corrupt; room for one byte past it shows the former.
+    const std::size_t declared = static_cast<std::size_t>(entry.size);
+    const std::size_t limit = declared + 1;
+    Bytes out;
+    for (;;) {
+        const std::size_t have = out.size();
+        const std::size_t room = std::min(kChunk, limit - have);
+        reserveWithin(out, have + room, limit);
+        out.resize(have + room);
+        const zip_int64_t n = zip_fread(file, out.data() + have, room);
         if (n < 0) throw ZipError("ZIP: cannot read \"" + entry.name + "\": " + zip_file_strerror(file));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        out.resize(have + static_cast<std::size_t>(n));
+        if (out.size() > declared || n == 0) break;
     }
-    std::uint8_t extra;
-    if (got != out.size() || zip_fread(file, &extra, 1) != 0)
-        throw ZipError("ZIP: entry \"" + entry.name + "\" does not match its declared size");
+    if (out.size() != declared) throw ZipError("ZIP: entry \"" + entry.name + "\" does not match its declared size");
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/util/Zlib.h"
 
+#include "platform/util/BoundedGrowth.h"
 #include "platform/util/Errors.h"
 
 #include <zlib.h>
@@ -15,6 +16,8 @@ namespace {
 constexpr int kZlibWindow = 15;
 constexpr int kRawWindow = -15;
 constexpr std::size_t kChunk = 64 * 1024;
+// Deflate's ceiling: a 258-byte match in two bits, 1032 bytes out per byte in.
+constexpr std::size_t kDeflateMaxRatio = 1032;
 
 std::string describe(const z_stream& z, int rc) {
     if (z.msg) return z.msg;
@@ -32,19 +35,16 @@ Bytes inflateWith(ByteView data, std::size_t maxOut, std::size_t expected, int w
     // Room for at most one byte past the cap: producing it proves the cap is exceeded.
     const std::size_t limit = maxOut == std::numeric_limits<std::size_t>::max() ? maxOut : maxOut + 1;
     Bytes out;
-    // The buffer grows within the cap, never past it: a vector left to grow
-    // by itself doubles past the cap and holds the old copy while it moves,
-    // three times the cap at the moment a stream is refused. A declared
-    // length is reserved whole, so the output never moves at all.
-    out.reserve(std::min(limit, expected > 0 ? expected + 1 : kChunk));
-    auto makeRoom = [&](std::size_t wanted) {
-        if (wanted <= out.capacity()) return;
-        // Doubling while the new buffer stays at most half the cap, then the
-        // cap itself: the old buffer and the new one together stay within
-        // one and a half times the cap.
-        std::size_t next = out.capacity() < limit / 4 ? std::max(out.capacity() * 2, wanted) : limit;
-        out.reserve(std::min(std::max(next, wanted), limit));
-    };
+    // The buffer grows within the cap, never past it (reserveWithin). A
+    // declared length is reserved whole, so the output never moves, but only
+    // as far as the input can give it: a declared length is a claim, and a
+    // few bytes that claim hundreds of megabytes reserve what they could
+    // inflate to, then grow as the output arrives.
+    const std::size_t inputCanGive = data.size() > std::numeric_limits<std::size_t>::max() / kDeflateMaxRatio
+                                         ? std::numeric_limits<std::size_t>::max()
+                                         : data.size() * kDeflateMaxRatio + kChunk;
+    out.reserve(std::min({limit, expected > 0 ? expected + 1 : kChunk, inputCanGive}));
+    auto makeRoom = [&](std::size_t wanted) { reserveWithin(out, wanted, limit); };
     std::size_t fed = 0;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {

@@ -10,7 +10,9 @@ namespace ambrel::util {
 // Throw ZlibError for corrupt or truncated input, data after the end of the
 // stream, or output beyond maxOut bytes. Memory stays within one and a half
 // times maxOut while inflating; expected, when the container declares the
-// length (capped at maxOut), is reserved at once and the output not moved.
+// length (capped at maxOut), is reserved at once and the output not moved,
+// as far as the input can inflate to (1032 bytes per byte, deflate's
+// ceiling): past that the output grows as it arrives.
 Bytes inflate(ByteView data, std::size_t maxOut);
 Bytes inflateRaw(ByteView data, std::size_t maxOut);
 Bytes inflate(ByteView data, std::size_t maxOut, std::size_t expected);

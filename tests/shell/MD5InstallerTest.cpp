@@ -1,8 +1,12 @@
 #include "shell/MD5Installer.h"
 
 #include "framework/core/ComponentSetting.h"
+#include "platform/util/Errors.h"
+#include "platform/util/Trace.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using com::quillsen::ui::ComponentSetting;
 using shell::MD5Installer;
@@ -18,6 +22,8 @@ struct MD5Tables : ::testing::Test {
     }
 };
 const std::string A(32, 'a'), B(32, 'b'), C = "0123456789ABCDEF0123456789abcdef";
+using Table = std::map<std::string, std::string>;
+Table sorted(const std::unordered_map<std::string, std::string>& table) { return Table(table.begin(), table.end()); }
 } // namespace
 
 TEST_F(MD5Tables, KeysAreTheStoredFormAndTheCheckPartWins) {
@@ -47,4 +53,72 @@ TEST_F(MD5Tables, ACutListKeepsWhatWasFilledAndAnEmptyOneFillsNothing) {
     EXPECT_TRUE(ComponentSetting::md5Dic.empty());
     EXPECT_ANY_THROW(MD5Installer::fillTables("<r><version><Item name='a' md5='" + A + "'/></version><check>", "r/"));
     EXPECT_TRUE(ComponentSetting::md5Dic.empty()); // a parse error comes before any filling
+}
+
+TEST_F(MD5Tables, EachItemIsReadOnceHoweverThePartsNest) {
+    // 200 parts, each inside the one before: an item is still one item.
+    std::string list = "<r>";
+    for (int i = 0; i < 200; ++i) list += "<check>";
+    list += "<Item name='a.png' md5='" + A + "'/><Item name='bad.png'/><Item name='c.png' md5='" + C + "'/>";
+    for (int i = 0; i < 200; ++i) list += "</check>";
+    list += "</r>";
+    ambrel::util::TraceCapture trace;
+    MD5Installer::fillTables(list, "r/");
+    EXPECT_EQ(ComponentSetting::MD5_OBJECT, (std::vector<std::string>{A, C}));
+    EXPECT_EQ(ComponentSetting::checkMD5.size(), 2u);
+    EXPECT_EQ(ComponentSetting::md5Dic.size(), 2u);
+    // The item that is skipped is looked at once, not once per enclosing part.
+    std::size_t skipped = 0;
+    for (const auto& line : trace.lines()) skipped += line.find("bad.png") != std::string::npos;
+    EXPECT_EQ(skipped, 1u);
+}
+
+TEST_F(MD5Tables, PartsInsideEachOtherAndInEitherOrderGiveTheTablesOfTheirItems) {
+    struct Case {
+        const char* what;
+        std::string list;
+        Table md5Dic, checkMD5;
+        std::vector<std::string> md5Object;
+    } cases[] = {
+        {"a check part inside a version part",
+         "<r><version><check><Item name='x' md5='" + A + "'/></check><Item name='y' md5='" + B +
+             "'/></version></r>",
+         {{"r/x", A}, {"r/y", B}},
+         {{"r/x", A}},
+         {A}},
+        {"the check part wins when it comes first",
+         "<r><check><Item name='k' md5='" + A + "'/></check><version><Item name='k' md5='" + B +
+             "'/></version></r>",
+         {{"r/k", A}},
+         {{"r/k", A}},
+         {A}},
+        {"items outside any part and the root's own name count for nothing",
+         "<version><Item name='root' md5='" + A + "'/><g><Item name='g' md5='" + B + "'/></g></version>",
+         {},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        MD5Installer::fillTables(c.list, "r/");
+        EXPECT_EQ(sorted(ComponentSetting::md5Dic), c.md5Dic);
+        EXPECT_EQ(sorted(ComponentSetting::checkMD5), c.checkMD5);
+        EXPECT_EQ(ComponentSetting::MD5_OBJECT, c.md5Object);
+    }
+}
+
+TEST_F(MD5Tables, AListNestedPastTheXmlLimitIsRefusedBeforeAnyFilling) {
+    std::string list = "<resource>";
+    for (int i = 0; i < 50000; ++i) list += "<version>";
+    list += "<Item name='a.png' md5='" + A + "'/>";
+    for (int i = 0; i < 50000; ++i) list += "</version>";
+    list += "</resource>";
+    try {
+        MD5Installer::fillTables(list, "r/");
+        ADD_FAILURE() << "read";
+    } catch (const ambrel::util::XmlError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ComponentSetting::md5Dic.empty());
 }

@@ -128,6 +128,60 @@ TEST_F(LoaderSavingManagerTest, ParseUpdateAppliesEveryStepAndABadOneEmptiesTheI
     EXPECT_TRUE(keys().empty());
 }
 
+TEST_F(LoaderSavingManagerTest, ParseUpdatesAppliesEveryUpdateOfTheConfigurationOnce) {
+    writeIndex({{"version", Value(0)},
+                {"res-a-png", Value("m1")},
+                {"res-b-png", Value("m2")},
+                {"res-c-png", Value("m3")}});
+    LSM::setup();
+    auto none = ambrel::util::Xml::parse("<root><config><SITE value='x'/></config></root>");
+    EXPECT_FALSE(LSM::parseUpdates(none.root()));
+    EXPECT_EQ(keys().size(), 3u);
+
+    // Updates anywhere below the configuration, in document order; one inside
+    // another is part of the outer one.
+    auto doc = ambrel::util::Xml::parse(R"(<root><config>
+        <update><version from="0" to="1"><file value="res/a.png"/></version></update>
+        <group><update><version from="1" to="2"><file value="res/b.png"/></version>
+          <update><version from="2" to="3"><file value="res/c.png"/></version></update></update></group>
+        </config></root>)");
+    EXPECT_TRUE(LSM::parseUpdates(doc.root()));
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(LSM::version(), 3);
+}
+
+TEST_F(LoaderSavingManagerTest, UpdatesInsideEachOtherAreReadOnce) {
+    writeIndex({{"version", Value(0)}, {"res-a-png", Value("m1")}});
+    LSM::setup();
+    // 200 updates, each inside the one before, the innermost with a bad step:
+    // the bad step is met once, not once per enclosing update.
+    std::string text = "<root><config>";
+    for (int i = 0; i < 200; ++i) text += "<update>";
+    text += "<version from='x' to='1'/>";
+    for (int i = 0; i < 200; ++i) text += "</update>";
+    text += "</config></root>";
+    auto doc = ambrel::util::Xml::parse(text);
+    ambrel::util::TraceCapture trace;
+    EXPECT_TRUE(LSM::parseUpdates(doc.root()));
+    std::size_t badSteps = 0;
+    for (const auto& line : trace.lines()) badSteps += line.find("without whole-number") != std::string::npos;
+    EXPECT_EQ(badSteps, 1u);
+    EXPECT_EQ(LSM::version(), -1);
+    EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(LoaderSavingManagerTest, AStepsPatternsAreTheFilesNoInnerStepEncloses) {
+    writeIndex({{"version", Value(0)}, {"res-a-png", Value("m1")}, {"res-b-png", Value("m2")}});
+    LSM::setup();
+    // The inner step changes nothing (its "to" is not above its "from"), so
+    // its file stays although the outer step encloses it too.
+    auto doc = ambrel::util::Xml::parse(R"(<update><version from="0" to="1"><file value="res/a.png"/>
+        <version from="5" to="5"><file value="res/b.png"/></version></version></update>)");
+    EXPECT_TRUE(LSM::parseUpdate(doc.root()));
+    EXPECT_EQ(keys(), (std::set<std::string>{"res-b-png"}));
+    EXPECT_EQ(LSM::version(), 1);
+}
+
 TEST_F(LoaderSavingManagerTest, AGarbledIndexReadsAsEmptyOrVersionZero) {
     {
         auto index = SharedObject::getLocal(LSM::INDEX_NAME, LSM::STORE_PATH);

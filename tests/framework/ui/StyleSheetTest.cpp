@@ -213,14 +213,19 @@ TEST_F(StyleTest, badSheetsRaiseAClearErrorNamingWhatIsWrong) {
     EXPECT_TRUE(factory().model().getSet("ok"));
 }
 
-TEST_F(StyleTest, entriesAreFoundTenThousandLevelsDeep) {
-    std::string text = "<style name='deep'>";
-    for (int i = 0; i < 10000; ++i) text += "<g>";
-    text += "<component classname='test.Panel' stylename='deep.one'/>";
-    for (int i = 0; i < 10000; ++i) text += "</g>";
-    text += "</style>";
-    factory().setup(std::string_view(text));
+TEST_F(StyleTest, entriesAreFoundAtTheNestingLimitAndADeeperSheetIsRefused) {
+    // The sheet is level 1 and its entry the last level: groups fill the rest.
+    auto sheet = [](std::size_t groups, const std::string& name) {
+        std::string text = "<style name='" + name + "'>";
+        for (std::size_t i = 0; i < groups; ++i) text += "<g>";
+        text += "<component classname='test.Panel' stylename='" + name + ".one'/>";
+        for (std::size_t i = 0; i < groups; ++i) text += "</g>";
+        return text + "</style>";
+    };
+    factory().setup(std::string_view(sheet(util::Xml::kMaxDepth - 2, "deep")));
     EXPECT_TRUE(factory().model().getComonentStyle("deep.one"));
+    EXPECT_THROW(factory().setup(std::string_view(sheet(util::Xml::kMaxDepth - 1, "deeper"))), util::XmlError);
+    EXPECT_FALSE(factory().model().getComonentStyle("deeper.one"));
 }
 
 } // namespace

@@ -54,6 +54,61 @@ std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, s
     return jpegOfSamples(w, h, JCS_RGB, {r, g, b});
 }
 
+// A JPEG of a colour pattern (flat = one grey), baseline or progressive, with
+// Huffman tables made for the picture: the smallest file libjpeg writes.
+std::vector<std::uint8_t> jpegPicture(int w, int h, bool progressive, bool flat = false) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 75, TRUE);
+    c.optimize_coding = TRUE;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(std::size_t(w) * 3, 128);
+    while (c.next_scanline < c.image_height) {
+        const unsigned y = c.next_scanline;
+        if (!flat)
+            for (int x = 0; x < w; ++x) {
+                row[std::size_t(x) * 3] = std::uint8_t(x * 7 + y);
+                row[std::size_t(x) * 3 + 1] = std::uint8_t((x ^ y) * 3);
+                row[std::size_t(x) * 3 + 2] = std::uint8_t(y * 5);
+            }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<std::uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+// The first `keep` bytes, then an end-of-image marker when asked: a file cut
+// short in the data of a scan, which libjpeg would fill in with grey.
+std::vector<std::uint8_t> cut(const std::vector<std::uint8_t>& jpeg, std::size_t keep, bool endMarker) {
+    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(keep));
+    if (endMarker) out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+std::string refusal(const std::vector<std::uint8_t>& bytes) {
+    try {
+        auto bd = imagecodec::decode(bytes);
+        return "decoded " + std::to_string(bd->width()) + " x " + std::to_string(bd->height());
+    } catch (const ImageCodecError& e) {
+        return e.what();
+    }
+}
+
 // A PNG written by libpng itself from straight-alpha samples in `format`
 // (a colour map, when given, holds RGBA entries and the samples index it).
 std::vector<std::uint8_t> pngOf(int w, int h, png_uint_32 format, const std::vector<std::uint8_t>& samples,
@@ -213,5 +268,54 @@ TEST(ImageCodec, DamagedBytesAnywhereGiveAnImageOrAnErrorNeverACrash) {
             } catch (const ImageCodecError&) {
             }
         }
+    }
+}
+
+TEST(ImageCodec, AJpegIsRefusedAtTheFirstPrematureEndOfItsData) {
+    const auto baseline = jpegPicture(256, 256, false);
+    const auto progressive = jpegPicture(256, 256, true);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"baseline cut in half", cut(baseline, baseline.size() / 2, false)},
+        {"baseline cut in half, then an end marker", cut(baseline, baseline.size() / 2, true)},
+        {"baseline cut in its first rows, then an end marker", cut(baseline, 700, true)},
+        {"baseline without its end marker", cut(baseline, baseline.size() - 2, false)},
+        {"progressive cut in half", cut(progressive, progressive.size() / 2, false)},
+        {"progressive cut in half, then an end marker", cut(progressive, progressive.size() / 2, true)},
+        {"progressive without its end marker", cut(progressive, progressive.size() - 2, false)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.bytes), "malformed JPEG image: JPEG data ends early") << c.what;
+    // Whole, both decode.
+    EXPECT_EQ(refusal(baseline), "decoded 256 x 256");
+    EXPECT_EQ(refusal(progressive), "decoded 256 x 256");
+}
+
+TEST(ImageCodec, AJpegPromisingMorePictureThanItsBytesCanHoldIsRefusedBeforeDecoding) {
+    // 512 x 12,800 promised in 358 bytes: libjpeg would fill 6.5 million
+    // pixels from nothing.
+    const auto tall = jpegPicture(512, 12800, false, true);
+    EXPECT_EQ(refusal(cut(tall, 356, true)),
+              "malformed JPEG image: JPEG image of 512 x 12800 out of proportion to its 358 bytes");
+    // A small picture whose header is changed to promise 4000 x 4000.
+    auto small = jpegPicture(16, 16, false);
+    bool patched = false;
+    for (std::size_t i = 0; i + 8 < small.size() && !patched; ++i) {
+        if (small[i] == 0xFF && small[i + 1] == 0xC0) { // start of frame: length, precision, height, width
+            small[i + 5] = 4000 >> 8, small[i + 6] = 4000 & 0xFF, small[i + 7] = 4000 >> 8, small[i + 8] = 4000 & 0xFF;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(refusal(small), "malformed JPEG image: JPEG image of 4000 x 4000 out of proportion to its " +
+                                  std::to_string(small.size()) + " bytes");
+    // Flat pictures packed as tightly as libjpeg can, a quarter of the way to
+    // the limit, decode.
+    for (bool progressive : {false, true}) {
+        const auto flat = jpegPicture(2048, 2048, progressive, true);
+        EXPECT_GT(2048.0 * 2048 / double(flat.size()), 150.0) << progressive;
+        EXPECT_EQ(refusal(flat), "decoded 2048 x 2048") << progressive;
     }
 }

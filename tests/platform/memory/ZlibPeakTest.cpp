@@ -1,66 +1,15 @@
 // The most memory inflating holds at once, counted by the allocation
-// functions below: a stream refused at its cap must not have cost several
-// times the cap first.
+// functions (AllocationCounter.h): a stream refused at its cap must not have
+// cost several times the cap first, nor a declared length more than the
+// input can give.
 #include "platform/util/Errors.h"
 #include "platform/util/Zlib.h"
 
+#include "tests/platform/memory/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <malloc.h>
-#include <new>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long long> live{0};
-std::atomic<long long> peak{0};
-
-void* allocate(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    if (counting) {
-        long long now = live += static_cast<long long>(malloc_usable_size(p));
-        long long was = peak;
-        while (now > was && !peak.compare_exchange_weak(was, now)) {
-        }
-    }
-    return p;
-}
-
-void release(void* p) {
-    if (!p) return;
-    if (counting) live -= static_cast<long long>(malloc_usable_size(p));
-    std::free(p);
-}
-
-// The peak of bytes held above the level at the start (frees of older
-// blocks may take the level below zero).
-template <class F> long long peakOf(F&& f) {
-    live = 0;
-    peak = 0;
-    counting = true;
-    try {
-        f();
-    } catch (...) {
-        counting = false;
-        throw;
-    }
-    counting = false;
-    return peak;
-}
-
-} // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-
+using ambrel::memorytest::peakOf;
 using namespace ambrel::util;
 
 TEST(ZlibPeak, ARefusedStreamCostsLittleMoreThanItsCap) {
@@ -85,5 +34,29 @@ TEST(ZlibPeak, AStreamWithinItsCapIsReadWhole) {
         long long held = peakOf([&] { back = inflate(packed, data.size(), expected); });
         EXPECT_EQ(back, data) << "expected " << expected;
         EXPECT_LE(held, static_cast<long long>(data.size()) * 3 / 2 + (256 << 10)) << "expected " << expected;
+    }
+}
+
+TEST(ZlibPeak, ADeclaredLengthReservesNoMoreThanTheInputCanInflateTo) {
+    const long long MiB = 1 << 20;
+    struct Case {
+        const char* what;
+        Bytes packed;
+        std::size_t declared;
+        long long bound;
+    } cases[] = {
+        // A compressed movie's 9 bytes of body that declare 240 MiB once
+        // reserved them all before inflating a byte.
+        {"one byte declaring 240 MiB", deflate(Bytes{0}), std::size_t{240} << 20, MiB / 4},
+        // 1 MiB of zeros packs into about a kilobyte: that kilobyte could give
+        // a megabyte, never 200.
+        {"1 MiB declaring 200 MiB", deflate(Bytes(1u << 20, 0)), std::size_t{200} << 20, 4 * MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes out;
+        const long long held = peakOf([&] { out = inflate(c.packed, c.declared, c.declared); });
+        EXPECT_LT(out.size(), c.declared);
+        EXPECT_LE(held, c.bound);
     }
 }

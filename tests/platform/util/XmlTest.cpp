@@ -153,16 +153,84 @@ TEST(Xml, BadNamesAndEditsOfTheNullHandleThrow) {
     EXPECT_THROW(none.setText("x"), XmlError);
 }
 
-TEST(Xml, DeeplyNestedDocumentsAreWalkedWithoutRecursion) {
-    const int depth = 100000;
+namespace {
+// `depth` elements, each inside the one before, the innermost holding `inner`.
+std::string nested(std::size_t depth, const std::string& inner = "leaf") {
     std::string text;
-    for (int i = 0; i < depth; ++i) text += "<n>";
-    text += "leaf";
-    for (int i = 0; i < depth; ++i) text += "</n>";
+    for (std::size_t i = 0; i < depth; ++i) text += "<n>";
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) text += "</n>";
+    return text;
+}
+} // namespace
+
+TEST(Xml, ElementsNestedPastTheLimitAreRefusedWhileParsing) {
+    const std::size_t limit = Xml::kMaxDepth;
+    EXPECT_EQ(limit, 256u);
+    std::string siblings;
+    for (int i = 0; i < 10000; ++i) siblings += "<e/>";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"at the limit", nested(limit), true},
+        {"one level past it", nested(limit + 1), false},
+        {"a check list 50,000 levels deep", nested(50000, "<Item/>"), false},
+        // Only elements are levels: text, comments, instructions and CDATA
+        // inside the deepest element add none.
+        {"text and comments at the limit", nested(limit, "t<!-- c --><?p x?><![CDATA[d]]>"), true},
+        {"an empty element past the limit", nested(limit, "<e/>"), false},
+        // Siblings are not levels.
+        {"10,000 siblings at the limit", nested(limit - 1, siblings), true},
+        {"deep in a later branch", "<r><a/>" + nested(limit - 1) + "</r>", true},
+        {"past it in a later branch", "<r><a/>" + nested(limit) + "</r>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.accepted) {
+            EXPECT_NO_THROW(Xml::parse(c.text));
+            continue;
+        }
+        try {
+            Xml::parse(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const XmlError& e) {
+            EXPECT_EQ(std::string(e.what()), "XML parse error: elements nested deeper than 256 levels");
+        }
+    }
+}
+
+TEST(Xml, DocumentsAtTheNestingLimitAreReadAndWrittenWhole) {
+    const std::string text = nested(Xml::kMaxDepth);
     Xml doc = Xml::parse(text);
-    EXPECT_EQ(doc.root().descendants("n").size(), static_cast<std::size_t>(depth - 1));
+    EXPECT_EQ(doc.root().descendants("n").size(), Xml::kMaxDepth - 1);
     EXPECT_EQ(doc.root().text(), "leaf");
-    EXPECT_EQ(doc.toXmlString().size(), text.size());
+    EXPECT_EQ(doc.toXmlString(), text);
+    EXPECT_EQ(doc.root().copy().toXmlString(), text);
+}
+
+TEST(Xml, AWalkVisitsEveryElementBelowOnceInDocumentOrderWithItsLevel) {
+    Xml doc = Xml::parse(R"(<r><a><b>text<c/></b><!-- x --><d/></a><e><f><g/></f></e><h/></r>)");
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    auto record = [&](const XmlElement& e, std::size_t depth) { seen.emplace_back(e.name(), depth); };
+    doc.root().walk(record);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::size_t>>{
+                        {"a", 1}, {"b", 2}, {"c", 3}, {"d", 2}, {"e", 1}, {"f", 2}, {"g", 3}, {"h", 1}}));
+    // From an inner element, levels count from it and the walk stays below it.
+    seen.clear();
+    doc.root().child("e").walk(record);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::size_t>>{{"f", 1}, {"g", 2}}));
+    seen.clear();
+    doc.root().child("h").walk(record);
+    XmlElement().walk(record);
+    EXPECT_TRUE(seen.empty());
+    // Every element once, as descendants() lists them.
+    seen.clear();
+    Xml deep = Xml::parse(nested(Xml::kMaxDepth));
+    deep.root().walk(record);
+    ASSERT_EQ(seen.size(), Xml::kMaxDepth - 1);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].second, i + 1);
 }
 
 TEST(Xml, TextIsReadAsUtf8WithInvalidBytesReplaced) {

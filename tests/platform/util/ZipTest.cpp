@@ -65,3 +65,35 @@ TEST(Zip, CorruptArchivesAreErrors) {
     EXPECT_THROW(zip.read(0), ZipError);
     EXPECT_EQ(toString(zip.read(1)), kFiles[1].data);
 }
+
+TEST(Zip, AnEntryWhoseDataDoesNotMatchItsClaimedSizeIsRefusedWhenRead) {
+    const std::string data = "abcd";
+    struct Case {
+        const char* what;
+        std::uint32_t claimed;
+        bool stored;
+    } cases[] = {
+        {"claims 1,000 MiB, holds 4 bytes", 1000u << 20, false},
+        {"claims 64 MiB, holds 4 bytes, stored", 64u << 20, true},
+        {"claims one byte more", 5, false},
+        {"claims one byte less", 3, false},
+        {"claims one byte less, stored", 3, true},
+        {"claims nothing", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = ambrel::testsupport::withClaimedSize(
+            ambrel::testsupport::zipArchive({{"claim.bin", data, c.stored}, {"next.xml", "<next/>"}}), "claim.bin",
+            c.claimed);
+        Zip zip(Bytes(archive.begin(), archive.end()), {10, 1ull << 30});
+        ASSERT_EQ(zip.entries().at(0).size, c.claimed);
+        try {
+            (void)zip.read(0);
+            ADD_FAILURE() << "read";
+        } catch (const ZipError& e) {
+            // Short data is libzip's own finding ("inconsistent"), long data ours.
+            EXPECT_NE(std::string(e.what()).find("\"claim.bin\""), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(toString(zip.read("next.xml")), "<next/>");
+    }
+}
