@@ -159,9 +159,7 @@ bool LauncherAndroid::verificandoAtualizacao() const { return _pedidoVersao && !
 
 void LauncherAndroid::verificaAtualizacao(bool manual) {
     auto self = weakSelf<LauncherAndroid>();
-    auto req = std::make_shared<URLRequest>(
-        PORTAL() + "/android/versao.json?rnd=" + numberToString(util::Random::global().random()));
-    _pedidoVersao = PedidoLimitado::envia(req, LIMITE_VERIFICACAO_MS, [self, manual](const Desfecho& d) {
+    auto fim = [self, manual](const Desfecho& d) {
         auto s = self.lock();
         if (!s || !s->_tela) return;
         if (d.tipo != Desfecho::Tipo::Resposta) {
@@ -180,7 +178,16 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
         }
         if (novo) s->mostraAviso(util::Json::dump(*doc), instalada);
         else if (manual) s->_tela->mensagem(Idiomas::f("Você já está na versão mais nova ({0}).", {instalada}));
-    });
+    };
+    auto url = PORTAL() + "/android/versao.json?rnd=" + numberToString(util::Random::global().random());
+    if (!enderecoPermitido(url)) {
+        // The answer names the package to install: it is taken only from
+        // where the sign-in would send credentials (https, or http to this
+        // machine). Anything else is refused before it is sent.
+        _pedidoVersao = PedidoLimitado::recusa(fim);
+        return;
+    }
+    _pedidoVersao = PedidoLimitado::envia(std::make_shared<URLRequest>(url), LIMITE_VERIFICACAO_MS, fim);
 }
 
 void LauncherAndroid::mostraAviso(const std::string& manifesto, const std::string& versao) {

@@ -13,6 +13,7 @@
 #include "launcher/TelaLogin.h"
 
 #include "platform/core/ExecutionContext.h"
+#include "platform/core/Events.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -22,6 +23,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
+#include "platform/net/URLLoader.h"
 #include "platform/util/Trace.h"
 
 #include "LauncherOnStage.h"
@@ -130,6 +132,36 @@ TEST_F(LauncherCasos, TheSilentCheckAtStartFailsWithoutAWord) {
     ASSERT_TRUE(app->tela());
     EXPECT_EQ(app->tela()->textoMensagem(), "");
     EXPECT_FALSE(app->tela()->ocupado());
+}
+
+TEST_F(LauncherCasos, TheUpdateCheckGoesOnlyWhereTheSignInWouldSendCredentials) {
+    // By the address rule 0.0.0.0 is plain http to another host, yet on this
+    // machine a connection to it reaches the development server: a check that
+    // went out would be in the server's log.
+    const std::string portal = "http://0.0.0.0:" + std::to_string(server.port());
+    launcher::Configuracao::atual().portal = portal;
+    inicia();
+    espera(LauncherAndroid::LIMITE_VERIFICACAO_MS + 1000);
+    EXPECT_EQ(pedidos("/android/versao.json"), 0) << server.log().dump();
+    // Asked for by hand, it is refused the same way, with the usual words.
+    auto tela = app->tela();
+    ASSERT_TRUE(tela);
+    tela->mensagem("");
+    tapOn(*tela->linhaVersao());
+    ASSERT_TRUE(host->runUntil([&] { return !tela->textoMensagem().empty(); }, 60000, 60000));
+    EXPECT_EQ(tela->textoMensagem(), kNaoVerificou);
+    EXPECT_EQ(pedidos("/android/versao.json"), 0) << server.log().dump();
+    EXPECT_FALSE(app->atualizador()->aberto());
+
+    // The address itself does reach the server when a plain loader asks, so
+    // the silence above is the rule's.
+    auto loader = std::make_shared<URLLoader>();
+    bool acabou = false;
+    loader->addEventListener(Event::COMPLETE, listener([&](Event&) { acabou = true; }));
+    loader->addEventListener(IOErrorEvent::IO_ERROR, listener([&](Event&) { acabou = true; }));
+    loader->load(std::make_shared<URLRequest>(portal + "/android/versao.json"));
+    ASSERT_TRUE(host->runUntil([&] { return acabou; }, 60000, 60000));
+    EXPECT_EQ(pedidos("/android/versao.json"), 1);
 }
 
 TEST_F(LauncherCasos, CredentialsGoOnlyToAnHttpsOrLoopbackPortal) {
