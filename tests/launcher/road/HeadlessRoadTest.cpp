@@ -174,3 +174,23 @@ TEST(HeadlessRoad, WithTheDiskCacheOffTheRoadSaysThePreloadIsSkipped) {
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "03-preload.png"));
     std::filesystem::remove_all(dir);
 }
+
+TEST(HeadlessRoad, WithTelemetrySwitchedOffTheRoadSaysSoAndGoesOn) {
+    ambrel::testing::DevServer server(ambrel::testing::DevServer::demoWithoutUpdate().dump());
+    auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-notel-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // The support switch as the README documents it (white space is ignored).
+    std::filesystem::create_directories(dir / "storage");
+    std::ofstream(dir / "storage" / "telemetria-modo.txt") << "desligada\n";
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
+                            (dir / "shots").string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "\nroad: the application went to the background and back\nroad: telemetry off\n"), 2u)
+        << run.out;
+    EXPECT_EQ(run.out.find("telemetry batch delivered"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("road: game client running again after the in-place reconnect"), std::string::npos)
+        << run.out;
+    auto batches = server.telemetry();
+    EXPECT_TRUE(batches.is_array() && batches.empty()) << batches.dump();
+    std::filesystem::remove_all(dir);
+}
