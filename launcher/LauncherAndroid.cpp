@@ -95,6 +95,10 @@ void LauncherAndroid::inicia() {
     // 3. Keep the device awake while the application runs.
     tentaPasso("start: keeping the device awake",
                [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
+    // Whether the storage takes writes: when it does not, the run goes on
+    // with what needs none and the login screen says once that nothing
+    // can be saved.
+    tentaPasso("start: the storage check", [] { Armazem::verificaGravacao(); });
     // 4. Interface languages.
     tentaPasso("start: the interface languages", [] { Idiomas::inicia(); });
     // 5. Disk cache of game files, reachable by name from the shell's
@@ -111,7 +115,10 @@ void LauncherAndroid::inicia() {
     // 7. Module patch table; without a readable one no module is patched.
     tentaPasso("start: the module patch table", [] { ModuloMapaAndroid::inicia(); });
     // 8. Login screen.
-    tentaPasso("start: the login screen", [&] { montaLogin(); });
+    tentaPasso("start: the login screen", [&] {
+        montaLogin();
+        if (!Armazem::gravavel() && _tela) _tela->mensagem(AVISO_SEM_GRAVACAO, true);
+    });
     // 9. Silent update check.
     tentaPasso("start: the update check", [&] { verificaAtualizacao(false); });
     // 10. Pending auto-login after a restart: signs in by itself.

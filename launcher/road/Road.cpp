@@ -186,6 +186,7 @@ struct Road {
         // Let the pictures of the screen load.
         host.runUntil([] { return false; }, 300, 2000);
         say("login screen shown in \"" + tela->modo() + "\" mode");
+        if (!tela->textoMensagem().empty()) say("the login screen says \"" + tela->textoMensagem() + "\"");
         picture("login");
         // A newer package offered: the notice covers the screen; a person
         // looks at it and puts the update off.
@@ -200,7 +201,12 @@ struct Road {
         }
 
         std::string antes;
-        if (inicio == 1) {
+        // A storage that takes no writes kept nothing of the first start:
+        // the account is typed again, as a person would.
+        const bool semGravacao = !launcher::Armazem::gravavel();
+        if (inicio > 1 && semGravacao && tela->modo() == "novo")
+            say("nothing was saved (the storage takes no writes): typing the account again");
+        if (inicio == 1 || (semGravacao && tela->modo() == "novo")) {
             if (tela->modo() != "novo")
                 return fail("login screen", "expected the sign-in form on a fresh storage, got " + tela->modo());
             auto campoLogin = tela->campoLogin();

@@ -238,6 +238,50 @@ TEST_F(LauncherCasos, AnAccountThatCannotBeSavedStillSignsInAndTheFailureIsTrace
     EXPECT_TRUE(relatado) << ::testing::PrintToString(trace.lines());
 }
 
+TEST_F(LauncherCasos, OnAStorageThatTakesNoWritesEachStartSaysSoOnceAndSignsIn) {
+    // The storage folder would be below a plain file: nothing can be made there.
+    std::ofstream(storage.root() / "arquivo") << "x";
+    Paths::setStorageDirectory(storage.root() / "arquivo" / "storage");
+    util::TraceCapture trace;
+    for (int inicio = 1; inicio <= 2; ++inicio) {
+        SCOPED_TRACE("start " + std::to_string(inicio));
+        inicia();
+        auto tela = app->tela();
+        ASSERT_TRUE(tela);
+        // Nothing of the start before was kept, not even in memory.
+        EXPECT_EQ(tela->modo(), "novo");
+        EXPECT_EQ(tela->textoMensagem(), LauncherAndroid::AVISO_SEM_GRAVACAO);
+        ASSERT_TRUE(tela->lembrar());
+        signIn("demo", "ambrel123");
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(app->jogoIniciado()) << tela->textoMensagem();
+        EXPECT_TRUE(launcher::ContasSalvas::lista().empty());
+        EXPECT_FALSE(launcher::Armazem::leTexto("launcher", "login"));
+        encerra();
+    }
+    // Said once per start in the trace; the writes that could not be made
+    // after it add no line each (the disk cache names its own folder once).
+    int ditos = 0;
+    std::vector<std::string> falhas;
+    for (auto& l : trace.lines()) {
+        if (l.find("takes no writes") != std::string::npos) ++ditos;
+        else if (l.rfind("launcher: ", 0) == 0 && l.find(" failed: ") != std::string::npos &&
+                 l.find("disk cache: start failed") == std::string::npos)
+            falhas.push_back(l);
+    }
+    EXPECT_EQ(ditos, 2) << ::testing::PrintToString(trace.lines());
+    EXPECT_TRUE(falhas.empty()) << ::testing::PrintToString(falhas);
+}
+
+TEST_F(LauncherCasos, AWritableStorageShowsNoStorageNotice) {
+    inicia();
+    ASSERT_TRUE(app->tela());
+    EXPECT_TRUE(launcher::Armazem::gravavel());
+    EXPECT_NE(app->tela()->textoMensagem(), LauncherAndroid::AVISO_SEM_GRAVACAO);
+    // The check leaves nothing behind.
+    EXPECT_FALSE(std::filesystem::exists(storage.dir() / ".gravacao"));
+}
+
 TEST_F(LauncherCasos, AStoredLanguageThatIsNotOneOfTheFiveIsIgnoredAtStart) {
     struct Caso {
         const char* guardado;
