@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
 
     int code = 0;
     try {
-        code = road.enabled ? runRoad(*host, *app, road) : foto ? fotoDaEntrada(*host, *app, *options.screenshot)
-                                                                : host->run();
+        code = road.enabled ? runRoad(*host, *app, road)
+               : foto       ? fotoDaEntrada(*host, *app, *options.screenshot)
+                            : host->run();
     } catch (const std::exception& e) {
         // A screenshot that cannot be written ends the run with its reason.
         std::fprintf(stderr, "ambrel-app: %s\n", e.what());

@@ -23,14 +23,14 @@ extern char** environ;
 namespace ambrel::testsupport {
 
 struct AppRun {
-    int code = -1;      // the exit status; -1 when it did not start, was killed or hung
-    bool hung = false;  // still running at the limit, then killed
+    int code = -1;     // the exit status; -1 when it did not start, was killed or hung
+    bool hung = false; // still running at the limit, then killed
     std::string out, err;
 };
 
 struct AppEnv {
-    std::vector<std::string> unset;  // names taken out of the test's environment
-    std::vector<std::string> set;    // "NAME=value" entries added
+    std::vector<std::string> unset; // names taken out of the test's environment
+    std::vector<std::string> set;   // "NAME=value" entries added
 };
 
 inline std::string readWholeFile(const std::filesystem::path& p) {

@@ -202,15 +202,13 @@ TEST(HeadlessRoad, OnAStorageThatTakesNoWritesBothStartsPlayAndTheScreenSaysSo) 
     // The storage folder would be below a plain file: nothing can be made there.
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "arquivo") << "x";
-    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "arquivo" / "storage").string(),
-                            "--road", "--shots", (dir / "shots").string()});
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "arquivo" / "storage").string(), "--road",
+                            "--shots", (dir / "shots").string()});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(count(run.out, "road: the login screen says \"Não foi possível gravar os dados neste aparelho.\"\n"),
-              2u)
+    EXPECT_EQ(count(run.out, "road: the login screen says \"Não foi possível gravar os dados neste aparelho.\"\n"), 2u)
         << run.out;
     // The warm start found nothing saved and typed the account again.
-    EXPECT_EQ(count(run.out, "road: nothing was saved (the storage takes no writes): typing the account again\n"),
-              1u)
+    EXPECT_EQ(count(run.out, "road: nothing was saved (the storage takes no writes): typing the account again\n"), 1u)
         << run.out;
     EXPECT_EQ(count(run.out, "\nroad: game client running\n"), 2u) << run.out;
     EXPECT_NE(run.out.find("road: done: two starts"), std::string::npos) << run.out;

@@ -12,8 +12,8 @@
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TelaLogin.h"
 
-#include "platform/core/ExecutionContext.h"
 #include "platform/core/Events.h"
+#include "platform/core/ExecutionContext.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"

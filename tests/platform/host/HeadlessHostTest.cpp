@@ -194,9 +194,11 @@ TEST(HostArgsErrors, BadScreenSizesAreRefusedWithAMessage) {
 }
 
 TEST(HostArgsErrors, AnOptionWithoutItsValueIsRefusedNamingTheOption) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--screenshot"}, {"--screenshot", "--headless"}, {"--frames", "--headless"}, {"--title"},
-        {"--headless", "--screen", "--frames", "3"}};
+    const std::vector<std::vector<std::string>> cases = {{"--screenshot"},
+                                                         {"--screenshot", "--headless"},
+                                                         {"--frames", "--headless"},
+                                                         {"--title"},
+                                                         {"--headless", "--screen", "--frames", "3"}};
     for (auto& args : cases) {
         std::string line;
         for (auto& a : args) line += a + " ";
