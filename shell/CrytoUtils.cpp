@@ -81,9 +81,10 @@ std::string textArg(const Args& a, std::size_t i) {
 }
 const util::Bytes& bytesArg(const Args& a, std::size_t i, const char* operation) {
     auto b = argAt(a, i).as<ByteArray>();
-    if (!b) throw TypeError(std::string("CrytoUtils.") + operation + ": argument " + std::to_string(i + 1) +
-                                " is not a byte array",
-                            1034);
+    if (!b)
+        throw TypeError(std::string("CrytoUtils.") + operation + ": argument " + std::to_string(i + 1) +
+                            " is not a byte array",
+                        1034);
     return b->bytes;
 }
 Value keyValue(const RsaKey& key) {
@@ -116,41 +117,47 @@ template <class F> Value checked(F&& f) {
 
 ClassRef CrytoUtils::declareClass(ApplicationDomain& domain) {
     return ClassBuilder<CrytoUtils>(kClassName)
-        .staticMethodRaw("generateRsaKey",
-                         [](const Args& a) {
+        .staticMethodRaw(
+            "generateRsaKey",
+            [](const Args& a) {
         return checked([&] { return keyValue(generateRsaKey(textArg(a, 0), textArg(a, 1))); });
-                         })
-        .staticMethodRaw("generateRsaKey2",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "generateRsaKey2",
+            [](const Args& a) {
         return checked([&] {
             return keyValue(generateRsaKey2(bytesArg(a, 0, "generateRsaKey2"), bytesArg(a, 1, "generateRsaKey2")));
         });
-                         })
-        .staticMethodRaw("rsaEncry4",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "rsaEncry4",
+            [](const Args& a) {
         return checked([&] { return Value(rsaEncry4(keyArg(a, 0, "rsaEncry4"), bytesArg(a, 1, "rsaEncry4"))); });
-                         })
-        .staticMethodRaw("rsaEncry5",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "rsaEncry5",
+            [](const Args& a) {
         return checked([&] {
             return Value(
                 std::make_shared<ByteArray>(rsaEncry5(keyArg(a, 0, "rsaEncry5"), bytesArg(a, 1, "rsaEncry5"))));
         });
-                         })
-        .staticMethodRaw("rsaEncry3",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "rsaEncry3",
+            [](const Args& a) {
         return checked([&] { return Value(rsaEncry3(keyArg(a, 0, "rsaEncry3"), textArg(a, 1))); });
-                         })
-        .staticMethodRaw("rsaEncry2",
-                         [](const Args& a) {
-        return checked([&] {
-            return Value(rsaEncry2(bytesArg(a, 0, "rsaEncry2"), bytesArg(a, 1, "rsaEncry2"), textArg(a, 2)));
-        });
-                         })
-        .staticMethodRaw("rsaEncry",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "rsaEncry2",
+            [](const Args& a) {
+        return checked(
+            [&] { return Value(rsaEncry2(bytesArg(a, 0, "rsaEncry2"), bytesArg(a, 1, "rsaEncry2"), textArg(a, 2))); });
+            })
+        .staticMethodRaw(
+            "rsaEncry",
+            [](const Args& a) {
         return checked([&] { return Value(rsaEncry(textArg(a, 0), textArg(a, 1), textArg(a, 2))); });
-                         })
+            })
         .registerIn(domain);
 }
 

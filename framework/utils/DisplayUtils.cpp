@@ -233,9 +233,9 @@ ambrel::RecordRef rectRecord(const ambrel::Rectangle& r) {
 // null object reference is.
 template <class T> T& required(const ambrel::Args& a, std::size_t i, const char* operation) {
     auto o = ambrel::argAt(a, i).as<T>();
-    if (!o) throw ambrel::TypeError(std::string("DisplayUtils.") + operation + ": argument " + std::to_string(i + 1) +
-                                        " is null",
-                                    1009);
+    if (!o)
+        throw ambrel::TypeError(
+            std::string("DisplayUtils.") + operation + ": argument " + std::to_string(i + 1) + " is null", 1009);
     return *o;
 }
 } // namespace
@@ -245,10 +245,11 @@ ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
     using ambrel::Args;
     using ambrel::TextField;
     return ambrel::ClassBuilder<DisplayUtils>(kClassName)
-        .staticMethodRaw("drawRectShape",
-                         [](const Args& a) {
+        .staticMethodRaw(
+            "drawRectShape",
+            [](const Args& a) {
         return Value(drawRectShape(argAt(a, 0).toNumber(), argAt(a, 1).toNumber(), argAt(a, 2).as<ambrel::Shape>()));
-                         })
+            })
         .staticMethodRaw("drawTextShape",
                          [](const Args& a) { return Value(drawTextShape(required<TextField>(a, 0, "drawTextShape"))); })
         .staticMethodRaw(
@@ -288,18 +289,21 @@ ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
         setDisplayObjectNotEnable(argAt(a, 0).as<DisplayObject>());
         return Value();
             })
-        .staticMethodRaw("getTextFieldLineHeight",
-                         [](const Args& a) {
+        .staticMethodRaw(
+            "getTextFieldLineHeight",
+            [](const Args& a) {
         return Value(getTextFieldLineHeight(required<TextField>(a, 0, "getTextFieldLineHeight")));
-                         })
-        .staticMethodRaw("getTextFieldCareLinePosY",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "getTextFieldCareLinePosY",
+            [](const Args& a) {
         return Value(getTextFieldCareLinePosY(required<TextField>(a, 0, "getTextFieldCareLinePosY")));
-                         })
-        .staticMethodRaw("getTextFieldCareLinePosX",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "getTextFieldCareLinePosX",
+            [](const Args& a) {
         return Value(getTextFieldCareLinePosX(required<TextField>(a, 0, "getTextFieldCareLinePosX")));
-                         })
+            })
         .staticMethodRaw(
             "getTextFieldMaxLineWidth",
             [](const Args& a) {

@@ -9,12 +9,17 @@
 // of the frameworks and the shell that exists today, static or instance, with
 // arguments to call it with once. Plain variables and constants are data,
 // not operations, and have no row; neither have protected operations, nor the
-// operations of work not built yet (the text analyzers, the new-account path,
-// the mini-game, the page calls without a host page). Each row is looked up
+// operations of work not built yet (the size analyzer's constructor and
+// analyze, the mini-game's hideSusliksl and resetCursor, the page bridge's
+// getBrowerType and backToLogin, the new-account path's classes). Classes that
+// nothing reaches by name declare nothing and have no rows (the login queue,
+// its panel, answer texts and digit drawing, the check list, the client
+// launch, its error report and the small loading screen). Each row is looked up
 // by name and called once: an operation may throw its own error for the
 // arguments it is given, but never "not found", "read-only" or "write-only"
 // for its own name.
 #include "framework/ui/core/Component.h"
+#include "framework/utils/DisplayUtils.h"
 #include "shell/Loading.h"
 #include "shell/loading/MaxLoading.h"
 #include "shell/manager/LanguageMgr.h"
@@ -100,9 +105,10 @@ bool isSurfaceError(const ScriptError& e, const std::string& member) {
 
 class ReachableSurface : public testsupport::FrameworkTest {
 protected:
-    ReachableSurface() : FrameworkTest(testsupport::FrameworkHome::Child) {
+    ReachableSurface() {
         // The shell's module registers the frameworks it carries (already
-        // there, which changes nothing) and its own classes.
+        // there, which changes nothing) and its own classes, in the domain of
+        // this test's frameworks, as the shell's road tests have them.
         shell::registerShellClasses(domain);
         // A picture class as the game's modules bring them for style sheets:
         // pixel data of a size of its own unless one is given.
@@ -110,8 +116,8 @@ protected:
             .base("flash.display.BitmapData")
             .factory(
                 [](const Args& a) {
-                    const int w = argAt(a, 0).toInt32(), h = argAt(a, 1).toInt32();
-                    return BitmapData::create(w > 0 ? w : 2, h > 0 ? h : 2, true, 0xFF00FF00);
+            const int w = argAt(a, 0).toInt32(), h = argAt(a, 1).toInt32();
+            return BitmapData::create(w > 0 ? w : 2, h > 0 ? h : 2, true, 0xFF00FF00);
                 },
                 2)
             .registerIn(*domain);
@@ -190,14 +196,22 @@ protected:
     std::map<std::string, std::function<Args()>> constructorArgs{
         {"com.quillsen.ui.core.SpriteLayer", [] { return Args{Value(false)}; }},
         {"com.quillsen.ui.core.UISpriteLayer", [] { return Args{Value(false)}; }},
-        {"com.quillsen.geom.InnerRectangle", [] { return Args{Value(1), Value(2), Value(3), Value(4), Value(0)}; }},
-        {"com.quillsen.geom.OuterRectPos", [] { return Args{Value(1), Value(2), Value(5)}; }},
+        {"com.quillsen.geom.InnerRectangle",
+         [] {
+        return Args{Value(1), Value(2), Value(3), Value(4), Value(0)};
+         }},
+        {"com.quillsen.geom.OuterRectPos",
+         [] {
+        return Args{Value(1), Value(2), Value(5)};
+         }},
         {"com.quillsen.events.ComponentEvent", [] { return Args{Value("propertiesChanged")}; }},
         {"com.quillsen.effect.BaseEffect", [] { return Args{Value(0)}; }},
         {"com.quillsen.effect.AddMovieEffect", [] { return Args{Value(0)}; }},
         {"com.quillsen.loaderii.LoaderEventII",
-         [this] { return Args{Value("complete"), made("com.quillsen.loader.data.LoaderInfo"), Value::null()}; }},
-    };
+         [this] {
+        return Args{Value("complete"), made("com.quillsen.loader.data.LoaderInfo"), Value::null()};
+         }},
+        };
 };
 
 std::vector<Row> ReachableSurface::surface() {
@@ -260,12 +274,13 @@ std::vector<Row> ReachableSurface::surface() {
     const Value none = Value::null();
     auto component = [this] { return made("com.quillsen.ui.core.Component"); };
     auto sheet = [] {
-        return xml("<style name=\"surface\"><sets><set type=\"flash.text.TextFormat\" stylename=\"f\" args=\"\"/></sets>"
-                   "<components><component classname=\"com.quillsen.ui.core.Component\" stylename=\"c\"/></components>"
-                   "<customDisplay><custom classname=\"flash.display.Sprite\" stylename=\"k\"/></customDisplay>"
-                   "<tips alltips=\"t\"/><bitmaps><bitmapData resourceLink=\"surface.Picture\" width=\"1\" "
-                   "height=\"1\"/></bitmaps>"
-                   "</style>");
+        return xml(
+            "<style name=\"surface\"><sets><set type=\"flash.text.TextFormat\" stylename=\"f\" args=\"\"/></sets>"
+            "<components><component classname=\"com.quillsen.ui.core.Component\" stylename=\"c\"/></components>"
+            "<customDisplay><custom classname=\"flash.display.Sprite\" stylename=\"k\"/></customDisplay>"
+            "<tips alltips=\"t\"/><bitmaps><bitmapData resourceLink=\"surface.Picture\" width=\"1\" "
+            "height=\"1\"/></bitmaps>"
+            "</style>");
     };
     auto key = [this] {
         return cls("CrytoUtils")->callStatic("generateRsaKey", {base64(modulus()), base64(exponent())});
@@ -936,4 +951,148 @@ TEST_F(ReachableSurface, EveryPublicOperationIsFoundByNameAndAnswersACall) {
             EXPECT_TRUE(row.refuses) << where << " refused its arguments: " << e.what();
         }
     }
+}
+
+// The operations declared last answer by name as the design says, with their
+// arguments in the design's order.
+TEST_F(ReachableSurface, TheUtilitiesAnswerByNameWithTheirArgumentsInOrder) {
+    auto du = cls("com.quillsen.utils.DisplayUtils");
+    auto ou = cls("com.quillsen.utils.ObjectUtils");
+    auto num = [](const Value& o, const char* name) { return getMember(o.toObject(), name).toNumber(); };
+
+    // A 50 x 50 object covering 100 x 200 grows by 4, from the corner.
+    auto square = std::make_shared<Shape>();
+    square->graphics()->beginFill(0, 1);
+    square->graphics()->drawRect(0, 0, 50, 50);
+    Value fitted = du->callStatic("fullInRect", {Value(square), rect(7, 8, 100, 200)});
+    EXPECT_EQ(num(fitted, "width"), 200);
+    EXPECT_EQ(num(fitted, "height"), 200);
+    EXPECT_EQ(square->x(), 7);
+    EXPECT_EQ(square->width(), 200);
+    // zoomOut false keeps a shrinking object's size.
+    du->callStatic("fullInRect", {Value(square), rect(0, 0, 100, 100), Value(false)});
+    EXPECT_EQ(square->width(), 200);
+
+    // From the source's space through the stage into the destination's.
+    auto source = std::make_shared<Sprite>(), destination = std::make_shared<Sprite>();
+    source->setX(10);
+    destination->setY(5);
+    Value carried = du->callStatic("getPointFromObject", {point(1, 2), Value(source), Value(destination)});
+    EXPECT_EQ(num(carried, "x"), 11);
+    EXPECT_EQ(num(carried, "y"), -3);
+
+    Value drawn = du->callStatic("drawRectShape", {Value(20), Value(10)});
+    EXPECT_EQ(drawn.as<Shape>()->width(), 20);
+    EXPECT_EQ(drawn.as<Shape>()->height(), 10);
+
+    // The rule's rectangle (margins 10, 20, 5, 5 in 100 x 50) on a component.
+    Value comp = made("com.quillsen.ui.core.Component");
+    du->callStatic("layoutDisplayWithInnerRect",
+                   {comp, made("com.quillsen.geom.InnerRectangle", {Value(10), Value(20), Value(5), Value(5)}),
+                    Value(100), Value(50)});
+    EXPECT_EQ(num(comp, "x"), 10);
+    EXPECT_EQ(num(comp, "y"), 5);
+    EXPECT_EQ(num(comp, "width"), 70);
+    EXPECT_EQ(num(comp, "height"), 40);
+
+    auto panel = std::make_shared<Sprite>();
+    du->callStatic("setDisplayObjectNotEnable", {Value(panel)});
+    EXPECT_FALSE(panel->mouseEnabled());
+    EXPECT_FALSE(panel->mouseChildren());
+
+    // The text-field measures are the C++ ones.
+    auto field = textField().as<TextField>();
+    EXPECT_EQ(du->callStatic("getTextFieldLineHeight", {Value(field)}).toInt32(),
+              com::quillsen::utils::DisplayUtils::getTextFieldLineHeight(*field));
+    field->setSelection(4, 4);
+    EXPECT_EQ(du->callStatic("getTextFieldCareLinePosY", {Value(field)}).toNumber(),
+              com::quillsen::utils::DisplayUtils::getTextFieldCareLinePosY(*field));
+    EXPECT_EQ(du->callStatic("getTextFieldCareLinePosX", {Value(field)}).toNumber(),
+              com::quillsen::utils::DisplayUtils::getTextFieldCareLinePosX(*field));
+    EXPECT_EQ(du->callStatic("getTextFieldMaxLineWidth", {s("a<BR>bbbb<br>c"), Value::null(), Value(true)}).toNumber(),
+              com::quillsen::utils::DisplayUtils::getTextFieldMaxLineWidth("a<BR>bbbb<br>c", nullptr, true));
+    EXPECT_THROW(du->callStatic("getTextFieldLineHeight", {Value::null()}), TypeError);
+
+    // The outline of an opaque 3 x 2 bitmap: the top points, then the bottom ones back.
+    Value outline = cls("com.quillsen.utils.PNGHitAreaFactory")->callStatic("getPointAroundImage", {bitmap()});
+    auto pair = outline.as<Array>();
+    ASSERT_TRUE(pair);
+    ASSERT_EQ(pair->length(), 2u);
+    std::vector<int> commands;
+    auto commandList = pair->at(0).as<Array>(), coordList = pair->at(1).as<Array>();
+    ASSERT_TRUE(commandList && coordList);
+    for (auto& c : commandList->items()) commands.push_back(c.toInt32());
+    std::vector<double> coords;
+    for (auto& c : coordList->items()) coords.push_back(c.toNumber());
+    EXPECT_EQ(commands, (std::vector<int>{1, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(coords, (std::vector<double>{0, 0, 1, 0, 2, 0, 2, 1, 1, 1, 0, 1}));
+
+    // combineXML edits the caller's element: its own attributes win.
+    Value child = xml("<c a=\"1\"/>");
+    ou->callStatic("combineXML", {child, xml("<p a=\"2\" b=\"3\"/>")});
+    EXPECT_EQ(child.as<XmlObject>()->attribute("a"), "1");
+    EXPECT_EQ(child.as<XmlObject>()->attribute("b"), "3");
+
+    Value styled = made("com.quillsen.ui.core.Component");
+    ou->callStatic("copyPorpertiesByXML", {styled, xml("<c width=\"12.7\" isFollowMouse=\"false\"/>")});
+    EXPECT_EQ(num(styled, "width"), 12.7);
+    EXPECT_FALSE(getMember(styled.toObject(), "isFollowMouse").toBoolean());
+
+    // A rectangle side of 0 keeps the object's own.
+    auto moved = shape().as<Shape>();
+    ou->callStatic("copyPropertyByRectangle", {Value(moved), rect(5, 6, 0, 30)});
+    EXPECT_EQ(moved->x(), 5);
+    EXPECT_EQ(moved->y(), 6);
+    EXPECT_EQ(moved->width(), 20);
+    EXPECT_EQ(moved->height(), 30);
+
+    Value encoded = ou->callStatic("encode", {s("node"), record({{"a", Value(1)}, {"b", Value("x")}})});
+    ASSERT_TRUE(encoded.as<XmlObject>());
+    EXPECT_EQ(encoded.as<XmlObject>()->name(), "node");
+    EXPECT_EQ(encoded.as<XmlObject>()->attribute("a"), "1");
+    EXPECT_EQ(encoded.as<XmlObject>()->attribute("b"), "x");
+}
+
+TEST_F(ReachableSurface, TheStoresAndTheLayersShowWhatTheyHoldByName) {
+    // A version step from 0 changes the file cache's index.
+    auto lsm = cls("com.quillsen.loader.LoaderSavingManager");
+    lsm->callStatic("setup");
+    EXPECT_TRUE(lsm->callStatic("parseUpdate", {xml("<update><version from=\"0\" to=\"3\"/></update>")}).toBoolean());
+
+    // The keep-centred map, entry by entry.
+    auto lm = cls("com.quillsen.ui.LayerManager")->getStatic("Instance").toObject();
+    cls("com.quillsen.toplevel.StageReferance")->callStatic("setup", {Value(stage)});
+    callMember(lm, "setup", {Value(stage)});
+    auto window = std::make_shared<Sprite>(), corner = std::make_shared<Sprite>();
+    callMember(lm, "addToLayer", {Value(window), Value(3), Value(true), Value(true)});
+    callMember(lm, "addToLayer", {Value(corner), Value(3)});
+    std::map<const Object*, bool> kept;
+    auto entries = getMember(lm, "settingMap").as<Array>();
+    ASSERT_TRUE(entries);
+    for (auto& e : entries->items())
+        kept[getMember(e.toObject(), "object").toObject().get()] = getMember(e.toObject(), "keepCentred").toBoolean();
+    EXPECT_EQ(kept, (std::map<const Object*, bool>{{window.get(), true}, {corner.get(), false}}));
+    // An object that left its layer has no entry.
+    window->parent()->removeChild(window);
+    EXPECT_EQ(getMember(lm, "settingMap").as<Array>()->length(), 1u);
+
+    // The style store's bitmap entries and the sheets it has read.
+    auto model = made("com.quillsen.ui.ComponentModel").toObject();
+    callMember(model, "addComponentSet",
+               {xml("<style name=\"one\"><component classname=\"com.quillsen.ui.core.Component\" stylename=\"c\"/>"
+                    "</style>")});
+    callMember(model, "addBitmapSet", {s("pic"), xml("<bitmapData resourceLink=\"pic\" width=\"4\"/>")});
+    EXPECT_NE(callMember(model, "getBitmapSet", {s("pic")}).toString().find("width=\"4\""), std::string::npos);
+    auto sheets = getMember(model, "loadedComponentSet").as<Record>();
+    ASSERT_TRUE(sheets);
+    EXPECT_EQ(sheets->keys(), std::vector<std::string>{"one"});
+    EXPECT_NE(sheets->get("one").as<Record>()->get("c").toString().find("stylename=\"c\""), std::string::npos);
+
+    // The main loading screen: its one instance, shown on the stage.
+    auto max = cls("loading.MaxLoading");
+    auto screen = max->getStatic("Instance").toObject();
+    EXPECT_EQ(screen, loading::MaxLoading::Instance());
+    callMember(screen, "show", {Value(stage)});
+    EXPECT_EQ(loading::MaxLoading::Instance()->parent().get(), static_cast<DisplayObjectContainer*>(stage.get()));
+    EXPECT_TRUE(max->callStatic("art", {s("logo.png")}).as<Sprite>());
 }

@@ -211,7 +211,8 @@ ambrel::ArrayRef LayerManager::settingMapEntries() const {
     auto entries = std::make_shared<ambrel::Array>();
     for (auto& [id, keepCentred] : settingMap_) {
         auto it = settingObjects_.find(id);
-        auto object = it == settingObjects_.end() ? nullptr : std::const_pointer_cast<ambrel::Object>(it->second.lock());
+        auto object =
+            it == settingObjects_.end() ? nullptr : std::const_pointer_cast<ambrel::Object>(it->second.lock());
         if (!object) continue;
         entries->push(ambrel::Value(
             ambrel::makeRecord({{"object", ambrel::Value(object)}, {"keepCentred", ambrel::Value(keepCentred)}})));
