@@ -152,6 +152,13 @@ protected:
         s->graphics()->endFill();
         return Value(s);
     }
+    static Value drawnSprite() {
+        auto s = std::make_shared<Sprite>();
+        s->graphics()->beginFill(0x3366FF, 1);
+        s->graphics()->drawRect(0, 0, 40, 20);
+        s->graphics()->endFill();
+        return Value(s);
+    }
     static Value clip() { return Value(std::make_shared<MovieClip>()); }
     static Value textField() {
         auto t = std::make_shared<TextField>();
@@ -207,6 +214,8 @@ protected:
         {"com.quillsen.events.ComponentEvent", [] { return Args{Value("propertiesChanged")}; }},
         {"com.quillsen.effect.BaseEffect", [] { return Args{Value(0)}; }},
         {"com.quillsen.effect.AddMovieEffect", [] { return Args{Value(0)}; }},
+        {"com.quillsen.effect.ShinerAnimation", [] { return Args{Value(0)}; }},
+        {"com.quillsen.effect.AlphaShinerAnimation", [] { return Args{Value(0)}; }},
         {"com.quillsen.loaderii.LoaderEventII",
          [this] {
         return Args{Value("complete"), made("com.quillsen.loader.data.LoaderInfo"), Value::null()};
@@ -262,6 +271,8 @@ std::vector<Row> ReachableSurface::surface() {
     static constexpr const char* IEFFECT = "com.quillsen.effect.IEffect";
     static constexpr const char* BE = "com.quillsen.effect.BaseEffect";
     static constexpr const char* AME = "com.quillsen.effect.AddMovieEffect";
+    static constexpr const char* SHINE = "com.quillsen.effect.ShinerAnimation";
+    static constexpr const char* ALPHA_SHINE = "com.quillsen.effect.AlphaShinerAnimation";
     static constexpr const char* EM = "com.quillsen.effect.EffectManager";
     static constexpr const char* LOADING = "Loading";
     static constexpr const char* MAX = "loading.MaxLoading";
@@ -805,6 +816,27 @@ std::vector<Row> ReachableSurface::surface() {
         {BE, "id", Kind::Get},
         {BE, "id", Kind::Set, a({Value(3)})},
         {AME, "movie", Kind::Get},
+        {AME, "init", Kind::Call, [] { return Args{sprite(), clip(), point(5, 5)}; }},
+        {AME, "play", Kind::Call},
+        {AME, "stop", Kind::Call},
+        {AME, "dispose", Kind::Call},
+        {AME, "target", Kind::Get},
+        {AME, "id", Kind::Get},
+        {AME, "id", Kind::Set, a({Value(3)})},
+        {SHINE, "init", Kind::Call, [] { return Args{drawnSprite(), record({{"isLoop", Value(false)}})}; }},
+        {SHINE, "play", Kind::Call},
+        {SHINE, "stop", Kind::Call},
+        {SHINE, "dispose", Kind::Call},
+        {SHINE, "target", Kind::Get},
+        {SHINE, "id", Kind::Get},
+        {SHINE, "id", Kind::Set, a({Value(3)})},
+        {ALPHA_SHINE, "init", Kind::Call, [] { return Args{drawnSprite(), record({{"color", Value("gold")}})}; }},
+        {ALPHA_SHINE, "play", Kind::Call},
+        {ALPHA_SHINE, "stop", Kind::Call},
+        {ALPHA_SHINE, "dispose", Kind::Call},
+        {ALPHA_SHINE, "target", Kind::Get},
+        {ALPHA_SHINE, "id", Kind::Get},
+        {ALPHA_SHINE, "id", Kind::Set, a({Value(3)})},
         {EM, "Instance", Kind::StaticGet},
         {EM, "getEffectID", Kind::Call},
         {EM, "creatEffectByEffectType", Kind::Call, a({Value(1)})},
