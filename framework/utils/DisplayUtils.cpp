@@ -267,7 +267,7 @@ ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
         .staticMethodRaw(
             "fullInRect",
             [](const Args& a) {
-        const bool zoomOut = a.size() < 3 || argAt(a, 2).toBoolean();
+        const bool zoomOut = argAt(a, 2).isUndefined() || argAt(a, 2).toBoolean();
         return ambrel::toValue(
             fullInRect(argAt(a, 0).as<DisplayObject>(), ambrel::rectangleFromValue(argAt(a, 1)), zoomOut));
             })

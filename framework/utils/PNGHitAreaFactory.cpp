@@ -81,8 +81,9 @@ ambrel::ClassRef PNGHitAreaFactory::declareClass(ambrel::ApplicationDomain& doma
             [](const Args& a) {
         auto b = argAt(a, 0).as<ambrel::Bitmap>();
         if (!b) throw ambrel::TypeError("PNGHitAreaFactory.getPointAroundImage: the bitmap is null", 1009);
-        const Path path = getPointAroundImage(*b, a.size() > 1 ? argAt(a, 1).toNumber() : 0,
-                                              a.size() > 2 ? argAt(a, 2).toNumber() : 0);
+        // An offset left out is 0.
+        auto offset = [&](std::size_t i) { return argAt(a, i).isUndefined() ? 0.0 : argAt(a, i).toNumber(); };
+        const Path path = getPointAroundImage(*b, offset(1), offset(2));
         auto commands = std::make_shared<ambrel::Array>();
         for (int c : path.commands) commands->push(Value(c));
         auto coords = std::make_shared<ambrel::Array>();
