@@ -615,6 +615,7 @@ void registerShellClasses(const DomainRef& moduleDomain) {
     // The frameworks this movie carries; the game client finds them here by
     // name.
     com::quillsen::registerFrameworkClasses(domain);
+    CrytoUtils::declareClass(domain);
     manager::LanguageMgr::declareClass(domain);
     manager::ExternalInterfaceManager::declareClass(domain);
     manager::DesktopManager::declareClass(domain);

@@ -2,10 +2,13 @@
 
 #include "framework/core/InterfaceProbe.h"
 #include "framework/core/StageReferance.h"
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Record.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/geom/GeomObjects.h"
 
 #include <cmath>
 
@@ -222,16 +225,47 @@ ambrel::Point pointOf(const Value& v) {
 ambrel::RecordRef rectRecord(const ambrel::Rectangle& r) {
     return ambrel::makeRecord({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
 }
+// An argument the operation reads from: none is the caller's error, as a
+// null object reference is.
+template <class T> T& required(const ambrel::Args& a, std::size_t i, const char* operation) {
+    auto o = ambrel::argAt(a, i).as<T>();
+    if (!o)
+        throw ambrel::TypeError(
+            std::string("DisplayUtils.") + operation + ": argument " + std::to_string(i + 1) + " is null", 1009);
+    return *o;
+}
 } // namespace
 
 ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
     using ambrel::argAt;
     using ambrel::Args;
+    using ambrel::TextField;
     return ambrel::ClassBuilder<DisplayUtils>(kClassName)
+        .staticMethodRaw(
+            "drawRectShape",
+            [](const Args& a) {
+        return Value(drawRectShape(argAt(a, 0).toNumber(), argAt(a, 1).toNumber(), argAt(a, 2).as<ambrel::Shape>()));
+            })
+        .staticMethodRaw("drawTextShape",
+                         [](const Args& a) { return Value(drawTextShape(required<TextField>(a, 0, "drawTextShape"))); })
         .staticMethodRaw(
             "isInTheStage",
             [](const Args& a) {
         return Value(isInTheStage(pointOf(argAt(a, 0)), argAt(a, 1).as<ambrel::DisplayObject>()));
+            })
+        .staticMethodRaw(
+            "layoutDisplayWithInnerRect",
+            [](const Args& a) {
+        layoutDisplayWithInnerRect(argAt(a, 0).as<DisplayObject>(), argAt(a, 1).toObject(), argAt(a, 2).toInt32(),
+                                   argAt(a, 3).toInt32());
+        return Value();
+            })
+        .staticMethodRaw(
+            "fullInRect",
+            [](const Args& a) {
+        const bool zoomOut = argAt(a, 2).isUndefined() || argAt(a, 2).toBoolean();
+        return ambrel::toValue(
+            fullInRect(argAt(a, 0).as<DisplayObject>(), ambrel::rectangleFromValue(argAt(a, 1)), zoomOut));
             })
         .staticMethodRaw(
             "getVisibleSize",
@@ -246,10 +280,46 @@ ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
         return Value();
             })
         .staticMethodRaw(
+            "setDisplayObjectNotEnable",
+            [](const Args& a) {
+        setDisplayObjectNotEnable(argAt(a, 0).as<DisplayObject>());
+        return Value();
+            })
+        .staticMethodRaw(
+            "getTextFieldLineHeight",
+            [](const Args& a) {
+        return Value(getTextFieldLineHeight(required<TextField>(a, 0, "getTextFieldLineHeight")));
+            })
+        .staticMethodRaw(
+            "getTextFieldCareLinePosY",
+            [](const Args& a) {
+        return Value(getTextFieldCareLinePosY(required<TextField>(a, 0, "getTextFieldCareLinePosY")));
+            })
+        .staticMethodRaw(
+            "getTextFieldCareLinePosX",
+            [](const Args& a) {
+        return Value(getTextFieldCareLinePosX(required<TextField>(a, 0, "getTextFieldCareLinePosX")));
+            })
+        .staticMethodRaw(
+            "getTextFieldMaxLineWidth",
+            [](const Args& a) {
+        const Value& text = argAt(a, 0);
+        auto format = argAt(a, 1).as<ambrel::TextFormat>();
+        return Value(getTextFieldMaxLineWidth(text.isNullish() ? std::string() : text.toString(), format.get(),
+                                              argAt(a, 2).toBoolean()));
+            })
+        .staticMethodRaw(
             "isTargetOrContain",
             [](const Args& a) {
         return Value(
             isTargetOrContain(argAt(a, 0).as<ambrel::DisplayObject>(), argAt(a, 1).as<ambrel::DisplayObject>()));
+            })
+        .staticMethodRaw(
+            "getPointFromObject",
+            [](const Args& a) {
+        return ambrel::toValue(getPointFromObject(ambrel::pointFromValue(argAt(a, 0)),
+                                                  required<DisplayObject>(a, 1, "getPointFromObject"),
+                                                  required<DisplayObject>(a, 2, "getPointFromObject")));
             })
         .staticMethodRaw(
             "getHitArea",

@@ -12,7 +12,9 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/MovieClip.h"
+#include "platform/geom/GeomObjects.h"
 #include "platform/loader/Loader.h"
+#include "platform/util/XmlObject.h"
 
 #include <cmath>
 #include <cstdio>
@@ -402,9 +404,29 @@ ambrel::ClassRef ObjectUtils::declareClass(ambrel::ApplicationDomain& domain) {
         modifyVisibility(ambrel::fromValue<bool>(argAt(a, 0)), objs);
         return Value();
             })
+        // Elements cross as XML objects (a text is parsed), so an element
+        // edited in place is the caller's own.
+        .staticMethodRaw(
+            "copyPorpertiesByXML",
+            [](const Args& a) {
+        copyPorpertiesByXML(argAt(a, 0).toObject(), ambrel::xmlFromValue(argAt(a, 1)));
+        return Value();
+            })
+        .staticMethodRaw(
+            "combineXML",
+            [](const Args& a) {
+        combineXML(ambrel::xmlFromValue(argAt(a, 0)), ambrel::xmlFromValue(argAt(a, 1)));
+        return Value();
+            })
         .staticMethodRaw("getObjectWidth", [](const Args& a) { return Value(getObjectWidth(argAt(a, 0).toObject())); })
         .staticMethodRaw("getObjectHeight",
                          [](const Args& a) { return Value(getObjectHeight(argAt(a, 0).toObject())); })
+        .staticMethodRaw(
+            "copyPropertyByRectangle",
+            [](const Args& a) {
+        copyPropertyByRectangle(argAt(a, 0).as<DisplayObject>(), ambrel::rectangleFromValue(argAt(a, 1)));
+        return Value();
+            })
         .staticMethodRaw(
             "copyProperties",
             [](const Args& a) {
@@ -416,6 +438,12 @@ ambrel::ClassRef ObjectUtils::declareClass(ambrel::ApplicationDomain& domain) {
                          [](const Args& a) { return Value(clearDictionary(argAt(a, 0).as<ambrel::Record>())); })
         .staticMethodRaw("describeTypeSave",
                          [](const Args& a) { return Value(describeTypeSave(argAt(a, 0).toObject())); })
+        .staticMethodRaw(
+            "encode",
+            [](const Args& a) {
+        const Value& name = argAt(a, 0);
+        return ambrel::toValue(encode(name.isNullish() ? std::string() : name.toString(), argAt(a, 1).toObject()));
+            })
         .staticMethodRaw("cleanFrameScript", [](const Args&) { return Value(); })
         .registerIn(domain);
 }
