@@ -49,7 +49,8 @@ GameRole gameRoleFromJson(const nlohmann::json& j, const std::string& where) {
             role.answer = value.get<std::string>();
         } else if (key == "creation" && value.is_array()) {
             for (size_t i = 0; i < value.size(); ++i)
-                role.creation.push_back(creationAnswerFromJson(value[i], where + ".creation[" + std::to_string(i) + "]"));
+                role.creation.push_back(
+                    creationAnswerFromJson(value[i], where + ".creation[" + std::to_string(i) + "]"));
         } else if (key == "queue" && value.is_array()) {
             for (const auto& entry : value) {
                 if (!entry.is_array() || entry.size() != 3 || !entry[0].is_number_integer() ||

@@ -141,7 +141,9 @@ WordList WordList::fromJson(const nlohmann::json& j) {
     return w;
 }
 
-nlohmann::json WordList::toJson() const { return {{"chars", chars}, {"names", names}, {"chat", chat}, {"agent", agent}}; }
+nlohmann::json WordList::toJson() const {
+    return {{"chars", chars}, {"names", names}, {"chat", chat}, {"agent", agent}};
+}
 
 std::string WordList::wordFileText() const { return chars + "\n" + joined(names) + "\n" + joined(chat) + "\n"; }
 

@@ -117,8 +117,8 @@ TEST(DemoWorld, ConfigurationHasThePartnersSiteNodeAndItsNotificationAddress) {
     const std::string& xml = config->body;
     for (const char* site : {"local", "kelvia_12"}) {
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(xml, m, std::regex(std::string("<NODE site=\"") + site + "\">([\\s\\S]*?)</NODE>")))
-            << site;
+        const std::regex node(std::string("<NODE site=\"") + site + "\">([\\s\\S]*?)</NODE>");
+        ASSERT_TRUE(std::regex_search(xml, m, node)) << site;
         EXPECT_NE(m[1].str().find("<SWITCHS FILTER_TRIM=\"false\"/>"), std::string::npos) << site;
     }
     EXPECT_NE(xml.find("<Item k=\"12\" value=\"" + server.baseUrl() + "/parceiro/12/\"/>"), std::string::npos) << xml;

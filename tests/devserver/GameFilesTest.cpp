@@ -73,11 +73,12 @@ std::vector<std::string> ids() {
     std::vector<std::string> out;
     for (const char* n : {"01", "02", "03", "04", "05", "09"})
         out.push_back(std::string("noviceII.node.AddUserNameFrame.describt") + n);
-    for (const char* id : {"brevan.manager.FilterWordManager.Current", "chatII.datas.getChatChannelName.consortiaChannel",
-                           "chat.datas.getChatChannelName.TEAM", "chat.view.PrivateChatFrame.title",
-                           "chat.datas.getChatChannelName.SMALLBUGLE", "chat.datas.getChatChannelName.BIGBUGLE",
-                           "brevan.manager.FilterWordManager.OutAreaBigBugle", "brevan.manager.BaseManager.content01",
-                           "brevan.lunch.Brevan.welcome", "brevan.lunch.Brevan.server"})
+    for (const char* id :
+         {"brevan.manager.FilterWordManager.Current", "chatII.datas.getChatChannelName.consortiaChannel",
+          "chat.datas.getChatChannelName.TEAM", "chat.view.PrivateChatFrame.title",
+          "chat.datas.getChatChannelName.SMALLBUGLE", "chat.datas.getChatChannelName.BIGBUGLE",
+          "brevan.manager.FilterWordManager.OutAreaBigBugle", "brevan.manager.BaseManager.content01",
+          "brevan.lunch.Brevan.welcome", "brevan.lunch.Brevan.server"})
         out.push_back(id);
     return out;
 }
@@ -154,7 +155,8 @@ TEST_F(GameFiles, EachGameLanguageGetsATranslationTableWithTheCreationAndChatTex
 
 TEST_F(GameFiles, TheDescriptionAddsLanguagesAndTextsAndGivenFilesWin) {
     buildWorld(json::parse(R"({"game": {"languages": "zh_cn,xx", "language": "yy",
-                 "texts": {"zh_cn": {"noviceII.node.AddUserNameFrame.describt02": "", "demo.linhas": "Linha 1\nLinha 2"}}},
+                 "texts": {"zh_cn": {"noviceII.node.AddUserNameFrame.describt02": "",
+                                     "demo.linhas": "Linha 1\nLinha 2"}}},
                "files": {"res/ui/en/language.txt": {"zlib": "a:b"}, "template/proxy_dirty.txt": "x|y"}})"),
                dir);
     const auto pt = translations(inflated(file("res/ui/zh_cn/language.txt")));

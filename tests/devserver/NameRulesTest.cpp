@@ -35,9 +35,13 @@ TEST(NameRules, TrimsTheBlanksTheClientTrimsAndNothingElse) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{" Aurelia ", "Aurelia"},     {"\t\r\n\v\fab c\t", "ab c"}, {"   ", ""},
-                 {"", ""},                      {"ad min", "ad min"},         {"\xc2\xa0x\xc2\xa0", "\xc2\xa0x\xc2\xa0"},
-                 {"\xe3\x80\x80nome", "\xe3\x80\x80nome"}};
+    } cases[] = {{" Aurelia ", "Aurelia"},
+                 {"\t\r\n\v\fab c\t", "ab c"},
+                 {"   ", ""},
+                 {"", ""},
+                 {"ad min", "ad min"},
+                 {"\xc2\xa0x\xc2\xa0", "\xc2\xa0x\xc2\xa0"}, // no-break spaces stay
+                 {"\xe3\x80\x80nome", "\xe3\x80\x80nome"}};   // so does the ideographic space
     for (const auto& c : cases) EXPECT_EQ(NameRules::trimmed(c.in), c.out) << c.in;
 }
 

@@ -448,7 +448,9 @@ TEST_F(StandInClient, TheModulesThePreloadFetchesDefineTheirClasses) {
         EXPECT_EQ(cls->getStatic("MODULE").toString(), c.module);
         auto badge = std::dynamic_pointer_cast<DisplayObject>(cls->construct());
         ASSERT_TRUE(badge);
-        EXPECT_EQ(badge->qualifiedClassName(), std::string(c.className).replace(std::string(c.className).rfind('.'), 1, "::"));
+        std::string reported = c.className;
+        reported.replace(reported.rfind('.'), 1, "::");
+        EXPECT_EQ(badge->qualifiedClassName(), reported);
         EXPECT_EQ(badge->getBounds(*badge).width, 48);
     }
 }
