@@ -111,6 +111,9 @@ public:
     nlohmann::json log() { return nlohmann::json::parse(control("GET", "/_control/log")); }
     void clearLog() { control("DELETE", "/_control/log"); }
     nlohmann::json tokens() { return nlohmann::json::parse(control("GET", "/_control/tokens")); }
+    // Every character the game server knows: [{login, userId, nickname, sex,
+    // icon, noviceProcess}] (devserver/README.md).
+    nlohmann::json characters() { return nlohmann::json::parse(control("GET", "/_control/characters")); }
     // The telemetry batches the portal accepted, oldest first.
     nlohmann::json telemetry() { return nlohmann::json::parse(control("GET", "/_control/telemetria")); }
 
