@@ -266,10 +266,11 @@ void Frame::onProppertiesUpdate() {
     if (isMarked(P_closeButton) || isMarked(P_closeInnerRect)) updateClosePos();
     if (isMarked(P_containerX) || isMarked(P_containerY)) updateContainerPos();
     if (isMarked(P_titleOuterRectPos) || isMarked(P_titleText) || sized) {
-        if (title_) {
-            if (auto t = std::dynamic_pointer_cast<ambrel::TextField>(title_)) t->setText(titleText_);
-            else ambrel::setMember(title_, "text", Value(titleText_));
-        }
+        // By name, as the text buttons do: the platform field's setter is not
+        // virtual, so a framed title would neither shorten nor grow. A field
+        // of a type nobody registered takes the platform's setter.
+        if (title_ && ambrel::hasMember(title_, "text")) ambrel::setMember(title_, "text", Value(titleText_));
+        else if (auto t = std::dynamic_pointer_cast<ambrel::TextField>(title_)) t->setText(titleText_);
         updateTitlePos();
     }
     if (isMarked(P_moveEnable) && moveArea_) {

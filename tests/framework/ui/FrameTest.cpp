@@ -165,6 +165,42 @@ TEST_F(FrameTest, theTitleTakesItsTextAndPlaceAtTheNextDrawOfItsKeys) {
     EXPECT_DOUBLE_EQ(title->x(), 250);
 }
 
+TEST_F(FrameTest, aFramedTitleGrowsAndShortensAsWhenGivenItsTextDirectly) {
+    using com::quillsen::ui::text::FilterFrameText;
+    const std::string longText = "A title far longer than sixty pixels";
+    auto narrow = [](bool autoFit) {
+        auto t = std::make_shared<FilterFrameText>();
+        t->setAutoSize("none");
+        t->setWidth(60);
+        t->setHeight(22);
+        t->setIsAutoFitLength(autoFit);
+        t->setAutoDisplay(!autoFit);
+        return t;
+    };
+    for (bool autoFit : {false, true}) {
+        SCOPED_TRACE(autoFit ? "shortened" : "grown");
+        auto direct = narrow(autoFit);
+        direct->setText(longText);
+        auto f = window(400, 300);
+        auto title = narrow(autoFit);
+        f->setTitleOuterRectPosString("0,10,1");
+        f->setTitle(title);
+        f->setTitleText(longText);
+        EXPECT_EQ(title->text(), direct->text());
+        EXPECT_DOUBLE_EQ(title->width(), direct->width());
+        if (autoFit) {
+            EXPECT_NE(title->text(), longText);
+            EXPECT_EQ(title->text().substr(title->text().size() - 3), "...");
+            EXPECT_DOUBLE_EQ(title->width(), 60);
+        } else {
+            EXPECT_EQ(title->text(), longText);
+            EXPECT_GT(title->width(), 60);
+            // Centred by its grown width, not by the 60 it had.
+            EXPECT_LT(title->x(), (400 - 60) / 2 - 10);
+        }
+    }
+}
+
 TEST_F(FrameTest, escWithTheFocusInsideAnswersOneAndPlaysTheCloseSound) {
     auto f = window();
     f->setEscEnable(true);
