@@ -237,7 +237,9 @@ TEST_F(StyleArchiveCaps, OnlyTheCheckPartOfTheCheckListMakesAnArchiveCarryItsHea
         if (c.inCheckPart) ComponentSetting::checkMD5[key] = md5;
         EXPECT_EQ(NormalLuncher::checkedMd5(url), c.checked);
         EXPECT_EQ(shell::archiveHasHeader(util::ByteView(tagged), NormalLuncher::checkedMd5(url)), !c.checked.empty());
-        if (!c.checked.empty()) EXPECT_EQ(NormalLuncher::setupStyleArchive(tagged, NormalLuncher::checkedMd5(url)), 1);
+        if (!c.checked.empty()) {
+            EXPECT_EQ(NormalLuncher::setupStyleArchive(tagged, NormalLuncher::checkedMd5(url)), 1);
+        }
     }
     ComponentSetting::md5Dic.clear();
     ComponentSetting::checkMD5.clear();
