@@ -20,7 +20,7 @@ TEST(LaunchRules, TheClientStageAdds4375ToTheClampedFigureAndIgnoresANonNumber) 
     const struct {
         double totalPro;
         int shown;
-    } cases[] = {{0, 44},  {0.5, 44},   {-100, 44},  {1, 44},    {12.9, 55},
+    } cases[] = {{0, 44},  {0.5, 44},   {-100, 44}, {1, 44},    {12.9, 55},
                  {56, 99}, {98.9, 141}, {100, 142}, {200, 142}, {std::numeric_limits<double>::infinity(), 142}};
     for (auto c : cases) EXPECT_EQ(clientStageProgress(c.totalPro), c.shown) << c.totalPro;
     EXPECT_EQ(clientStageProgress(std::nan("")), std::nullopt);

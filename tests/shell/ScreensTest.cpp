@@ -14,8 +14,8 @@
 #include "platform/display/Filters.h"
 #include "platform/display/TextField.h"
 #include "platform/host/HeadlessHost.h"
-#include "support/HeadlessScreen.h"
 #include "support/FrameworkTest.h"
+#include "support/HeadlessScreen.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>

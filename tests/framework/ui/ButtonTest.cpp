@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 using namespace controlstest;
 using com::quillsen::ui::controls::AbstractTextButton;
@@ -290,8 +291,12 @@ public:
     std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
     void note(const char* op) const { log->push_back(op); }
 
-    const com::quillsen::ui::FrameFilters& frameFilter() const override { return note("frameFilter"), BaseButton::frameFilter(); }
-    void setFrameFilter(const com::quillsen::ui::FrameFilters& v) override { note("setFrameFilter"), BaseButton::setFrameFilter(v); }
+    const com::quillsen::ui::FrameFilters& frameFilter() const override {
+        return note("frameFilter"), BaseButton::frameFilter();
+    }
+    void setFrameFilter(const com::quillsen::ui::FrameFilters& v) override {
+        note("setFrameFilter"), BaseButton::setFrameFilter(v);
+    }
     void setAutoSizeAble(bool v) override { note("setAutoSizeAble"), BaseButton::setAutoSizeAble(v); }
     bool autoSizeAble() const override { return note("autoSizeAble"), BaseButton::autoSizeAble(); }
     const std::string& backStyle() const override { return note("backStyle"), BaseButton::backStyle(); }
@@ -365,15 +370,14 @@ TEST_F(ButtonTest, aSubclassRegisteredByNameOverridesEveryOverridableOperation) 
     host->moveTo(600, 500);
     callMember(b, "dispose");
 
-    const char* overridable[] = {"frameFilter", "setFrameFilter", "setAutoSizeAble", "autoSizeAble", "backStyle",
-                                 "setBackStyle", "backgound", "setBackgound", "setBackgoundRotation", "displacement",
-                                 "setDisplacement", "dispose", "enable", "setEnable", "setFilterString",
-                                 "filterString", "setPressEnable", "pressEnable", "transparentEnable",
-                                 "setTransparentEnable", "__onMouseClick", "setDelayClick", "setDelayClickTime",
-                                 "adaptHitArea", "addChildren", "addEvent", "drawHitArea", "getBitmap", "init",
-                                 "onProppertiesUpdate", "removeEvent", "setFrame", "__onMouseRollout",
-                                 "__onMouseRollover", "__onMousedown", "__onMouseup"};
-    for (const char* op : overridable)
+    // The operations a subclass may override, as the log names them.
+    std::istringstream overridable(
+        "frameFilter setFrameFilter setAutoSizeAble autoSizeAble backStyle setBackStyle backgound setBackgound "
+        "setBackgoundRotation displacement setDisplacement dispose enable setEnable setFilterString filterString "
+        "setPressEnable pressEnable transparentEnable setTransparentEnable __onMouseClick setDelayClick "
+        "setDelayClickTime adaptHitArea addChildren addEvent drawHitArea getBitmap init onProppertiesUpdate "
+        "removeEvent setFrame __onMouseRollout __onMouseRollover __onMousedown __onMouseup");
+    for (std::string op; overridable >> op;)
         EXPECT_NE(std::find(log->begin(), log->end(), op), log->end()) << op << " was not the subclass's";
 }
 

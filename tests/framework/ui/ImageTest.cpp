@@ -2,15 +2,15 @@
 // replacement and disposal, sizes, grids, per-frame filters and formats,
 // shortening and growth in three scripts, and the picture of them.
 #include "framework/ui/image/Image.h"
-#include "framework/ui/text/FilterFrameText.h"
 #include "framework/ui/image/ScaleBitmapImage.h"
+#include "framework/ui/text/FilterFrameText.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/ScaleBitmap.h"
 #include "platform/util/Text.h"
-#include "tests/framework/ui/ControlsTestSupport.h"
 #include "support/RaisedBy.h"
+#include "tests/framework/ui/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -27,10 +27,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ambrel;
@@ -381,9 +381,8 @@ TEST_F(TavBaixaTest, ADownloadThatFailsAfterIts200StatusLineAnswersNoneAndZero) 
          [](auto& s) { s.answer(s.huge(TavBaixa::LIMITE_CORPO + 1, ambrel::testing::HostileServer::Length::Chunked)); },
          false},
         {"a declared length past the cap",
-         [](auto& s) {
-             s.answer(s.huge(TavBaixa::LIMITE_CORPO + 1, ambrel::testing::HostileServer::Length::Declared));
-         },
+         [](auto&
+                s) { s.answer(s.huge(TavBaixa::LIMITE_CORPO + 1, ambrel::testing::HostileServer::Length::Declared)); },
          false},
     };
     for (auto& c : casos) {

@@ -1,9 +1,9 @@
 #include "support/PixelTestUtil.h"
 
 #include "platform/core/Errors.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/ScaleBitmap.h"
-#include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 
