@@ -20,6 +20,12 @@ using ambrel::Point;
 using ambrel::Rectangle;
 using ambrel::Value;
 
+namespace {
+// The multi-state displays setFrame drives by their own setFrame.
+constexpr const char* kImageClass = "com.quillsen.ui.image.Image";
+constexpr const char* kFilterFrameTextClass = "com.quillsen.ui.text.FilterFrameText";
+} // namespace
+
 std::optional<Point> DisplayUtils::stageSize() {
     using toplevel::StageReferance;
     if (!StageReferance::stage()) return std::nullopt;
@@ -64,11 +70,19 @@ void DisplayUtils::layoutDisplayWithInnerRect(const DisplayObjectRef& object, co
     if (!r) return;
     const Rectangle rect{ambrel::getMember(r, "x").toNumber(), ambrel::getMember(r, "y").toNumber(),
                          ambrel::getMember(r, "width").toNumber(), ambrel::getMember(r, "height").toNumber()};
+    // Through the object's own class, so a component rounds and marks; an
+    // object of a type nobody registered takes the platform's setters, as
+    // ObjectUtils::copyPropertyByRectangle does.
+    auto def = registeredClassOf(object);
     const bool batched = declaresMembers(object, {"beginChanges", "commitChanges"});
     if (batched) ambrel::callMember(object, "beginChanges");
     auto put = [&](const char* name, double v) {
-        if (registeredClassOf(object) && registeredClassOf(object)->findProperty(name))
-            ambrel::setMember(object, name, Value(v));
+        const ambrel::PropertyDef* p = def ? def->findProperty(name) : nullptr;
+        if (p && p->set) def->set(*object, name, Value(v));
+        else if (std::string_view(name) == "x") object->setX(v);
+        else if (std::string_view(name) == "y") object->setY(v);
+        else if (std::string_view(name) == "width") object->setWidth(v);
+        else object->setHeight(v);
     };
     put("x", rect.x);
     put("y", rect.y);
@@ -135,9 +149,13 @@ Rectangle DisplayUtils::fullInRect(const DisplayObjectRef& o, const Rectangle& r
 
 void DisplayUtils::setFrame(const ambrel::ObjectRef& object, int frame) {
     if (!object) return;
-    // The framework's multi-state displays (images, framed text) declare setFrame.
-    if (declaresMembers(object, {"setFrame"})) {
-        ambrel::callMember(object, "setFrame", {Value(frame)});
+    // The framework's two multi-state displays, by their kind (another module
+    // carries its own copies of their C++ types); any other object that
+    // declares setFrame is left alone unless it is a clip.
+    auto def = registeredClassOf(object);
+    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass)) &&
+        def->findMethod("setFrame")) {
+        def->call(*object, "setFrame", {Value(frame)});
         return;
     }
     if (auto clip = std::dynamic_pointer_cast<ambrel::MovieClip>(object)) clip->gotoAndStop(frame);

@@ -4,6 +4,7 @@
 #include "framework/core/IDrawnSize.h"
 #include "framework/core/IManualSize.h"
 #include "framework/core/InterfaceProbe.h"
+#include "framework/core/TipInterfaces.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/core/Errors.h"
@@ -203,6 +204,8 @@ void ObjectUtils::combineXML(ambrel::util::XmlElement result, const ambrel::util
 namespace {
 std::optional<double> declaredSize(const ObjectRef& object, bool wantWidth) {
     if (auto r = instance::IManualSize::viewRectangleOf(object)) return wantWidth ? r->width : r->height;
+    if (auto* m = dynamic_cast<ui::tip::IManualTipTargetSize*>(object.get()))
+        return wantWidth ? m->manualWidth() : m->manualHeight();
     if (declaresMembers(object, {"manualWidth", "manualHeight"}))
         return ambrel::getMember(object, wantWidth ? "manualWidth" : "manualHeight").toNumber();
     if (auto* c = dynamic_cast<ui::core::IDrawnSize*>(object.get()))
