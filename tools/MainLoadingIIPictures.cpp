@@ -415,31 +415,40 @@ void roleIcon(cairo_t* cr, int role) {
     cairo_arc(cr, cx, 320, 155, 0, 2 * PI);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
+    // The hero ends at the waist: it fades out there instead of ending on a
+    // straight edge.
+    cairo_push_group(cr);
     drawHero(cr, role, cx, 70, 0.9);
+    cairo_pop_group_to_source(cr);
+    auto* fade = cairo_pattern_create_linear(0, 420, 0, 540);
+    addColorStop(fade, 0, 0x000000, 1);
+    addColorStop(fade, 1, 0x000000, 0);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
 }
 
-// A ribbon of width w centred on cx, its text fitted inside.
+// A ribbon of width w centred on cx, 30 units high in the middle of the
+// picture, its text fitted inside; the three ribbons look alike whatever
+// their pictures' heights.
+void ribbonPath(cairo_t* cr, double x0, double x1, double top, double bottom, double notch) {
+    cairo_move_to(cr, x0, top);
+    cairo_line_to(cr, x1, top);
+    cairo_line_to(cr, x1 - notch, (top + bottom) / 2);
+    cairo_line_to(cr, x1, bottom);
+    cairo_line_to(cr, x0, bottom);
+    cairo_line_to(cr, x0 + notch, (top + bottom) / 2);
+    cairo_close_path(cr);
+}
+
 void ribbon(cairo_t* cr, int H, double cx, double w, const std::string& text) {
-    const double x0 = cx - w / 2, x1 = cx + w / 2, top = 4, bottom = H - 4, notch = 10;
-    cairo_move_to(cr, x0, top);
-    cairo_line_to(cr, x1, top);
-    cairo_line_to(cr, x1 - notch, (top + bottom) / 2);
-    cairo_line_to(cr, x1, bottom);
-    cairo_line_to(cr, x0, bottom);
-    cairo_line_to(cr, x0 + notch, (top + bottom) / 2);
-    cairo_close_path(cr);
+    const double x0 = cx - w / 2, x1 = cx + w / 2, top = (H - 30) / 2.0, bottom = top + 30, notch = 10;
+    ribbonPath(cr, x0, x1, top, bottom, notch);
     fillVertical(cr, top, bottom, 0x8A2A20, 0x4A1010);
-    cairo_move_to(cr, x0, top);
-    cairo_line_to(cr, x1, top);
-    cairo_line_to(cr, x1 - notch, (top + bottom) / 2);
-    cairo_line_to(cr, x1, bottom);
-    cairo_line_to(cr, x0, bottom);
-    cairo_line_to(cr, x0 + notch, (top + bottom) / 2);
-    cairo_close_path(cr);
+    ribbonPath(cr, x0, x1, top, bottom, notch);
     setSourceRgb(cr, 0xF2CE7A);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    goldText(cr, text, H - 16, cx, H / 2.0, w - 2 * notch - 12, 0xF2CE7A, 2.5);
+    goldText(cr, text, 18, cx, H / 2.0, w - 2 * notch - 12, 0xF2CE7A, 2.5);
 }
 
 void enterBack(cairo_t* cr, int W, int H) {
@@ -454,18 +463,20 @@ void enterBack(cairo_t* cr, int W, int H) {
     cairo_fill(cr);
 }
 
-void backButton(cairo_t* cr, int W, int H) {
-    const double cx = W / 2.0, cy = H / 2.0, r = W / 2.0 - 2;
+// The sheet lays the button's label over its lower part (y 31 to 45), so
+// the round button keeps to the upper 30 units.
+void backButton(cairo_t* cr, int W, int) {
+    const double cx = W / 2.0, cy = 15, r = 13.5;
     cairo_arc(cr, cx, cy, r, 0, 2 * PI);
-    fillVertical(cr, 0, H, 0x4A2C18, 0x1E100A);
+    fillVertical(cr, cy - r, cy + r, 0x4A2C18, 0x1E100A);
     cairo_arc(cr, cx, cy, r, 0, 2 * PI);
     setSourceRgb(cr, 0xF2CE7A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    cairo_move_to(cr, cx + 8, cy - 9);
-    cairo_line_to(cr, cx - 5, cy);
-    cairo_line_to(cr, cx + 8, cy + 9);
-    cairo_set_line_width(cr, 4);
+    cairo_move_to(cr, cx + 5, cy - 7);
+    cairo_line_to(cr, cx - 4, cy);
+    cairo_line_to(cr, cx + 5, cy + 7);
+    cairo_set_line_width(cr, 3.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);

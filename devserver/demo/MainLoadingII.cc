@@ -211,13 +211,19 @@ std::shared_ptr<const Timeline> effectTimeline(const ClassRef& content) {
     return tl;
 }
 
+// A band that fades out to both ends, edged by two gold lines.
 void drawAlertBack(MovieClip& clip) {
     auto& g = *clip.graphics();
-    g.lineStyle(1.5, 0xC8A25A, 1);
     g.beginGradientFill("linear", {0x3A1410, 0x6A2418, 0x3A1410}, {0, 0.9, 0}, {0, 128, 255},
-                        Matrix::gradientBox(592, 48, 0, 0, 0));
+                        Matrix::gradientBox(592, 40, 0, 0, 4));
     g.drawRect(0, 4, 592, 40);
     g.endFill();
+    for (double y : {4.0, 43.0}) {
+        g.beginGradientFill("linear", {0xC8A25A, 0xF2CE7A, 0xC8A25A}, {0, 1, 0}, {0, 128, 255},
+                            Matrix::gradientBox(592, 1.5, 0, 0, y));
+        g.drawRect(0, y, 592, 1.5);
+        g.endFill();
+    }
 }
 
 // The outline pulses; the clip's own alpha is the tile's to tween.
