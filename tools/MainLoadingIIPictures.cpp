@@ -45,10 +45,10 @@ struct Words {
 
 const Words& wordsFor(const std::string& language) {
     static const std::map<std::string, Words> table = {
-        {"zh_cn", {"Voltar", "Confirmar", "Entrar no jogo", "Nome", "Escolha seu herói",
-                   {"Guardião", "Arcanista", "Caçador"}}},
-        {"es", {"Volver", "Confirmar", "Entrar al juego", "Nombre", "Elige tu héroe",
-                {"Guardián", "Arcanista", "Cazador"}}},
+        {"zh_cn",
+         {"Voltar", "Confirmar", "Entrar no jogo", "Nome", "Escolha seu herói", {"Guardião", "Arcanista", "Caçador"}}},
+        {"es",
+         {"Volver", "Confirmar", "Entrar al juego", "Nombre", "Elige tu héroe", {"Guardián", "Arcanista", "Cazador"}}},
         {"tr", {"Geri", "Onayla", "Oyuna gir", "İsim", "Kahramanını seç", {"Muhafız", "Büyücü", "Avcı"}}},
         {"en", {"Back", "Confirm", "Enter the game", "Name", "Choose your hero", {"Guardian", "Arcanist", "Hunter"}}},
     };
@@ -137,7 +137,7 @@ void goldText(cairo_t* cr, const std::string& text, double size, double cx, doub
 // --- the heroes ---
 
 struct Hero {
-    int job;  // 0 guardian, 1 arcanist, 2 hunter
+    int job; // 0 guardian, 1 arcanist, 2 hunter
     bool male;
     std::uint32_t skin, hair, main, dark, accent;
 };

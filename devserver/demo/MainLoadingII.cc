@@ -98,8 +98,10 @@ public:
         if (oneShot) {
             std::weak_ptr<Clip> weak = clip;
             clip->addEventListener(Event::ENTER_FRAME, Function::make([weak] {
-                if (auto c = weak.lock(); c && c->isPlaying() && c->currentFrame() >= c->totalFrames()) c->stop();
-            }));
+                                       if (auto c = weak.lock();
+                                           c && c->isPlaying() && c->currentFrame() >= c->totalFrames())
+                                           c->stop();
+                                   }));
         }
         return clip;
     }
@@ -109,7 +111,7 @@ protected:
 };
 
 template <const char* const& Name> ClassRef declareClip(ApplicationDomain& domain, std::shared_ptr<const Timeline> tl,
-                                                          bool oneShot, std::function<void(MovieClip&)> dress = {}) {
+                                                        bool oneShot, std::function<void(MovieClip&)> dress = {}) {
     return ClassBuilder<Clip<Name>>(Name)
         .base(MovieClip::kClassName)
         .factory([tl, oneShot, dress](const Args&) {
@@ -150,8 +152,8 @@ std::shared_ptr<const Timeline> starTimeline() {
         for (const auto& s : stars) {
             const double t = std::sin(2 * PI * (f / double(kFrames) + s.phase));
             const double r = s.r;
-            list.push_back(placement(depth++, [r] { return spark(r, 0xFFF0C8); }, placed(s.x, s.y, 0.8 + 0.3 * t),
-                                     0.55 + 0.45 * t));
+            list.push_back(placement(
+                depth++, [r] { return spark(r, 0xFFF0C8); }, placed(s.x, s.y, 0.8 + 0.3 * t), 0.55 + 0.45 * t));
         }
         tl->frames.push_back(std::move(list));
     }
@@ -194,8 +196,9 @@ std::shared_ptr<const Timeline> burstTimeline() {
         std::vector<FramePlacement> list;
         for (int i = 0; i < kSparks; ++i) {
             const double a = i * 2 * PI / kSparks + 0.3, d = 10 + 58 * t;
-            list.push_back(placement(i + 1, [] { return spark(7, 0xFFE9A0); },
-                                     placed(cx + d * std::cos(a), cy + d * std::sin(a), 1.2 - 0.6 * t), 1 - t));
+            list.push_back(placement(
+                i + 1, [] { return spark(7, 0xFFE9A0); },
+                placed(cx + d * std::cos(a), cy + d * std::sin(a), 1.2 - 0.6 * t), 1 - t));
         }
         tl->frames.push_back(std::move(list));
     }

@@ -24,9 +24,11 @@ void ChooseView::init() {
     _back = parts::bitmap(kView, BACK);
     for (int n = 1; n <= 6; ++n) {
         const std::string style = ROLE_ITEM + std::to_string(n);
-        _roleList[static_cast<std::size_t>(n - 1)] = parts::as<RoleItem>(kView, style, parts::custom(kView, style, {Value(n)}));
+        _roleList[static_cast<std::size_t>(n - 1)] =
+            parts::as<RoleItem>(kView, style, parts::custom(kView, style, {Value(n)}));
     }
-    for (int n = 1; n <= 3; ++n) _jobIcons[static_cast<std::size_t>(n - 1)] = parts::bitmap(kView, JOB_ICON + std::to_string(n));
+    for (int n = 1; n <= 3; ++n)
+        _jobIcons[static_cast<std::size_t>(n - 1)] = parts::bitmap(kView, JOB_ICON + std::to_string(n));
     _alertBack = parts::as<DisplayObject>(kView, ALERT_BACK, parts::custom(kView, ALERT_BACK));
     _alertTxt = parts::bitmap(kView, ALERT_TXT);
     _confirmBtn = parts::as<IconButton>(kView, CONFIRM_BTN, parts::component(kView, CONFIRM_BTN));

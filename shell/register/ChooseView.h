@@ -23,7 +23,7 @@ public:
     static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
 
     static constexpr const char* BACK = "asset.mainloadingii.register.ChooseBack";
-    static constexpr const char* ROLE_ITEM = "mainloadingii.register.RoleItem"; // + 1 to 6
+    static constexpr const char* ROLE_ITEM = "mainloadingii.register.RoleItem";      // + 1 to 6
     static constexpr const char* JOB_ICON = "asset.mainloadingii.register.JobIcon_"; // + 1 to 3
     static constexpr const char* ALERT_BACK = "asset.mainloadingii.register.SelectRoleAlertBack";
     static constexpr const char* ALERT_TXT = "asset.mainloadingii.register.SelectRoleAlert";

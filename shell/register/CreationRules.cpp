@@ -19,6 +19,11 @@ std::optional<RoleValues> roleValues(int roleIndex) {
     return RoleValues{roleIndex % 2 == 0 ? 0 : 1, icons[roleIndex - 1]};
 }
 
+const std::vector<int>& defaultPositions() {
+    static const std::vector<int> positions{1, 3, 5};
+    return positions;
+}
+
 std::optional<int> defaultPosition(double r, const std::vector<bool>& built) {
     std::vector<int> candidates;
     for (int p : defaultPositions())

@@ -26,10 +26,7 @@ std::optional<RoleValues> roleValues(int roleIndex);
 
 // The list positions (from 0) among which the default role is drawn: the
 // roles 2, 4 and 6.
-inline const std::vector<int>& defaultPositions() {
-    static const std::vector<int> positions{1, 3, 5};
-    return positions;
-}
+const std::vector<int>& defaultPositions();
 // The position of the default role for a draw r in [0, 1): one of the
 // default positions whose tile was built (built[p] for list position p),
 // each equally likely; none when none of them was built.
@@ -39,8 +36,8 @@ std::optional<int> defaultPosition(double r, const std::vector<bool>& built);
 // text is kept as the last accepted one while it has at most 12 bytes;
 // past that the field goes back to the last accepted text.
 struct LiveLimit {
-    bool restore = false;      // set the field's text back to `accepted`
-    std::string accepted;      // the last accepted (trimmed) text from now on
+    bool restore = false; // set the field's text back to `accepted`
+    std::string accepted; // the last accepted (trimmed) text from now on
 };
 LiveLimit liveLimit(const std::string& fieldText, const std::string& lastAccepted);
 inline constexpr std::int32_t kMaxNameBytes = 12;

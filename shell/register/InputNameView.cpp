@@ -84,9 +84,9 @@ void InputNameView::setBtnEnable(bool enable) {
 }
 
 void InputNameView::setOtherVisible(bool visible) {
-    for (const DisplayObjectRef& part : {DisplayObjectRef(_roleNameImg), DisplayObjectRef(_inputBack),
-                                         DisplayObjectRef(_inputTxt), DisplayObjectRef(_alertTxt),
-                                         DisplayObjectRef(_enterGame), DisplayObjectRef(_backBtn)})
+    for (const DisplayObjectRef& part :
+         {DisplayObjectRef(_roleNameImg), DisplayObjectRef(_inputBack), DisplayObjectRef(_inputTxt),
+          DisplayObjectRef(_alertTxt), DisplayObjectRef(_enterGame), DisplayObjectRef(_backBtn)})
         if (part) part->setVisible(visible);
 }
 
@@ -94,9 +94,9 @@ void InputNameView::dispose() {
     if (isDie) return;
     auto keep = self<InputNameView>();
     listen(false);
-    for (const ObjectRef& part : {ObjectRef(_back), ObjectRef(_roleNameImg), ObjectRef(_inputBack),
-                                  ObjectRef(_inputTxt), ObjectRef(_alertTxt), ObjectRef(_enterGame),
-                                  ObjectRef(_backBtn)})
+    for (const ObjectRef& part :
+         {ObjectRef(_back), ObjectRef(_roleNameImg), ObjectRef(_inputBack), ObjectRef(_inputTxt), ObjectRef(_alertTxt),
+          ObjectRef(_enterGame), ObjectRef(_backBtn)})
         if (part) ObjectUtils::disposeObject(part);
     _back.reset();
     _roleNameImg.reset();
@@ -115,8 +115,8 @@ ClassRef InputNameView::declareClass(ApplicationDomain& domain) {
     using V = InputNameView;
     return ClassBuilder<V>(kClassName)
         .base(Component::kClassName)
-        .factory(
-            [](const Args& a) { return Component::create<V>(argAt(a, 0).toFunction(), argAt(a, 1).toFunction()); }, 2)
+        .factory([](const Args& a) { return Component::create<V>(argAt(a, 0).toFunction(), argAt(a, 1).toFunction()); },
+                 2)
         .property("nickName", &V::nickName)
         .property("inputTxt", &V::inputTxt)
         .property("enterGame", &V::enterGame)

@@ -2,15 +2,15 @@
 
 #include "framework/core/ComponentSetting.h"
 #include "framework/core/FrameworkDomain.h"
-#include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderInfo.h"
+#include "framework/loader/LoaderManagerII.h"
 #include "framework/utils/ObjectUtils.h"
-#include "platform/app/ExternalInterface.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Events.h"
 #include "platform/core/Record.h"
 #include "platform/display/Stage.h"
 #include "platform/loader/ByName.h"
+#include "platform/net/LimitedRequest.h"
 #include "platform/net/URLRequest.h"
 #include "platform/net/URLVariables.h"
 #include "platform/net/UrlPolicy.h"
@@ -92,16 +92,14 @@ void MainFigureView::build() {
     _back = parts::bitmap(kView, BACK);
     _backStarEffect = parts::as<MovieClip>(kView, STAR, parts::custom(kView, STAR));
     _infoView = parts::as<RoleInfoView>(kView, INFO_VIEW, parts::custom(kView, INFO_VIEW));
-    _chooseView = parts::as<ChooseView>(
-        kView, CHOOSE_VIEW,
-        parts::custom(kView, CHOOSE_VIEW,
-                      {Value(Function::bind(me, &MainFigureView::onRoleClick)),
-                       Value(Function::bind(me, &MainFigureView::onConfirm))}));
-    _inputNameView = parts::as<InputNameView>(
-        kView, INPUT_NAME_VIEW,
-        parts::custom(kView, INPUT_NAME_VIEW,
-                      {Value(Function::bind(me, &MainFigureView::onEnterGame)),
-                       Value(Function::bind(me, &MainFigureView::onBack))}));
+    _chooseView = parts::as<ChooseView>(kView, CHOOSE_VIEW,
+                                        parts::custom(kView, CHOOSE_VIEW,
+                                                      {Value(Function::bind(me, &MainFigureView::onRoleClick)),
+                                                       Value(Function::bind(me, &MainFigureView::onConfirm))}));
+    _inputNameView = parts::as<InputNameView>(kView, INPUT_NAME_VIEW,
+                                              parts::custom(kView, INPUT_NAME_VIEW,
+                                                            {Value(Function::bind(me, &MainFigureView::onEnterGame)),
+                                                             Value(Function::bind(me, &MainFigureView::onBack))}));
     if (_inputNameView) _inputNameView->setVisible(false);
     if (_backStarEffect) _backStarEffect->gotoAndPlay(1);
     for (const DisplayObjectRef& part : {_back, DisplayObjectRef(_backStarEffect), DisplayObjectRef(_chooseView),
@@ -206,9 +204,9 @@ void MainFigureView::onCreationAnswer(const Value&, const Value& content) {
 }
 
 void MainFigureView::created() {
-    // A hosting page would be told of the new player here; an application on
-    // a device has none.
-    if (ExternalInterface::available()) util::trace("MainFigureView: the page calls have no bridge here");
+    // A hosting page would be told of the new player first ("playercreated",
+    // "setFirstLeave", "CompleteRegistration"); an application on a device
+    // has no page (ExternalInterface.available is false), so nothing is called.
     notifyPartner();
     _inputNameView->setBtnEnable(false);
     const bool skip = getMember(_userInfo, "isSkipNewbie").toBoolean();

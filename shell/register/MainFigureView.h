@@ -17,7 +17,6 @@
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Sprite.h"
-#include "platform/net/LimitedRequest.h"
 #include "platform/util/Xml.h"
 #include "shell/register/ChooseView.h"
 #include "shell/register/InputNameView.h"

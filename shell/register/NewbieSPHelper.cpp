@@ -113,11 +113,12 @@ ClassRef NewbieSPHelper::declareClass(ApplicationDomain& domain) {
         .staticConstant("NEWBIE_SELECT_ROLE", NEWBIE_SELECT_ROLE)
         .staticConstant("NEWBIE_START_CAMPAIGN", NEWBIE_START_CAMPAIGN)
         .staticConstant("NEWBIE_GOTOCASTLE", NEWBIE_GOTOCASTLE)
-        .staticMethodRaw("saveNoviceProcess",
-                         [](const Args& a) {
+        .staticMethodRaw(
+            "saveNoviceProcess",
+            [](const Args& a) {
         saveNoviceProcess(argAt(a, 0).toObject(), argAt(a, 1).toInt32(), argAt(a, 2).toFunction());
         return Value();
-                         })
+            })
         .staticMethod("checkIsEnterSP", &NewbieSPHelper::checkIsEnterSP)
         .staticMethod("checkIsEnterSelectRole", &NewbieSPHelper::checkIsEnterSelectRole)
         .registerIn(domain);

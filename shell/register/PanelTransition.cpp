@@ -70,7 +70,7 @@ void PanelTransition::hide(const DisplayObjectRef& panel) {
         auto p = weak.lock();
         if (!p) return;
         TweenVars away;
-        away.props = {{"x", 1000}, {"y", 20}, {"scaleX", 0.3}, {"scaleY", 0.3}, blurProp(p, true, 171),
+        away.props = {{"x", 1000},           {"y", 20}, {"scaleX", 0.3}, {"scaleY", 0.3}, blurProp(p, true, 171),
                       blurProp(p, false, 28)};
         away.onComplete = [weak] {
             if (auto q = weak.lock()) q->setVisible(false);
@@ -85,8 +85,9 @@ void PanelTransition::show(const DisplayObjectRef& panel, double x, double y, st
     Tween::killTweensOf(panel);
     std::weak_ptr<DisplayObject> weak = panel;
     TweenVars back;
-    back.props = {{"x", x},   {"y", y}, {"scaleX", 1}, {"scaleY", 1}, blurProp(panel, true, 0), blurProp(panel, false, 0),
-                  {"alpha", 1}};
+    back.props = {
+        {"x", x},    {"y", y}, {"scaleX", 1}, {"scaleY", 1}, blurProp(panel, true, 0), blurProp(panel, false, 0),
+        {"alpha", 1}};
     back.onComplete = [weak, shown = std::move(shown)] {
         auto p = weak.lock();
         if (!p) return;

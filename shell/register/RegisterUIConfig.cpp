@@ -85,9 +85,7 @@ ambrel::ClassRef RegisterUIConfig::declareClass(ambrel::ApplicationDomain& domai
     return ambrel::ClassBuilder<RegisterUIConfig>(kClassName)
         .constructor<>()
         .methodRaw("getXML",
-                   [](RegisterUIConfig& c, const ambrel::Args&) {
-        return ambrel::toValue(c.getXML().root());
-                   })
+                   [](RegisterUIConfig& c, const ambrel::Args&) { return ambrel::toValue(c.getXML().root()); })
         .staticConstant("SHEET_NAME", SHEET_NAME)
         .registerIn(domain);
 }

@@ -69,8 +69,8 @@ void RoleItem::makeHitArea() {
 }
 
 void RoleItem::addChildren() {
-    for (const DisplayObjectRef& part : {DisplayObjectRef(_mask), DisplayObjectRef(_select), DisplayObjectRef(_effect),
-                                         DisplayObjectRef(_hitArea)})
+    for (const DisplayObjectRef& part :
+         {DisplayObjectRef(_mask), DisplayObjectRef(_select), DisplayObjectRef(_effect), DisplayObjectRef(_hitArea)})
         if (part) addChild(part);
 }
 

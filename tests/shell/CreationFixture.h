@@ -102,7 +102,8 @@ protected:
         ctx->allowCodeImport = true;
         std::string end;
         loader->contentLoaderInfo()->addEventListener(Event::COMPLETE, Function::make([&end] { end = "complete"; }));
-        loader->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR, Function::make([&end] { end = "ioError"; }));
+        loader->contentLoaderInfo()->addEventListener(IOErrorEvent::IO_ERROR,
+                                                      Function::make([&end] { end = "ioError"; }));
         const auto movie = fs::path(AMBREL_OUT_DIR) / "demo" / ("mainloadingii-" + language + ".swf");
         loader->loadBytes(std::make_shared<ByteArray>(readAll(movie)), ctx);
         for (int i = 0; i < 20 && end.empty(); ++i) Runtime::instance().runFrame();
@@ -127,21 +128,24 @@ protected:
         using namespace ambrel;
         if (domain->hasDefinition(register_::MainFigureView::FILTER_CLASS)) return;
         ClassBuilder<Object>(register_::MainFigureView::FILTER_CLASS)
-            .staticMethodRaw("containUnableChar",
-                             [](const Args& a) {
+            .staticMethodRaw(
+                "containUnableChar",
+                [](const Args& a) {
             const std::string s = argAt(a, 0).toString();
             return Value(s.find_first_of("#$") != std::string::npos);
-                             })
-            .staticMethodRaw("filterWrod",
-                             [](const Args& a) {
+                })
+            .staticMethodRaw(
+                "filterWrod",
+                [](const Args& a) {
             std::string s = argAt(a, 0).toString();
             for (const std::string word : {"admin", "Equipe"})
-                if (auto at = s.find(word); at != std::string::npos &&
-                                            (word != "Equipe" || (at > 0 && s[at - 1] == '[' && s.size() > at + word.size() &&
-                                                                  s[at + word.size()] == ']')))
+                if (auto at = s.find(word);
+                    at != std::string::npos &&
+                    (word != "Equipe" ||
+                     (at > 0 && s[at - 1] == '[' && s.size() > at + word.size() && s[at + word.size()] == ']')))
                     s.replace(at, word.size(), "~!@#$@");
             return Value(s);
-                             })
+                })
             .registerIn(*domain);
     }
 

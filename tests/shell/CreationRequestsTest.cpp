@@ -101,9 +101,16 @@ TEST_F(CreationRequests, AnAcceptedNameGoesOnceAsTypedThenTheProgressIsSavedAndT
     const auto& q = created[0];
     EXPECT_EQ(q["method"], "GET");
     const std::pair<const char*, std::string> expected[] = {
-        {"client", "false"}, {"userid", "1002"},   {"username", "teste"}, {"playfb", "0"},
-        {"nickname", " Aurelia "}, {"sex", "1"},   {"camp", "1"},         {"icon", "3"},
-        {"site", "local"},   {"key", "0123456789abcdef0123456789abcdef"},
+        {"client", "false"},
+        {"userid", "1002"},
+        {"username", "teste"},
+        {"playfb", "0"},
+        {"nickname", " Aurelia "},
+        {"sex", "1"},
+        {"camp", "1"},
+        {"icon", "3"},
+        {"site", "local"},
+        {"key", "0123456789abcdef0123456789abcdef"},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(field(q, "query", name), value) << name;
     EXPECT_NE(field(q, "query", "ran"), "(absent)");
@@ -112,8 +119,11 @@ TEST_F(CreationRequests, AnAcceptedNameGoesOnceAsTypedThenTheProgressIsSavedAndT
     const auto saved = requests("/game/updateplayernovice");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]["method"], "POST");
-    const std::pair<const char*, std::string> form[] = {{"op", "1"}, {"userid", "1002"}, {"noviceprocess", "0"},
-                                                        {"tutorial", "0"}, {"key", "0123456789abcdef0123456789abcdef"}};
+    const std::pair<const char*, std::string> form[] = {{"op", "1"},
+                                                        {"userid", "1002"},
+                                                        {"noviceprocess", "0"},
+                                                        {"tutorial", "0"},
+                                                        {"key", "0123456789abcdef0123456789abcdef"}};
     for (const auto& [name, value] : form) EXPECT_EQ(field(saved[0], "body", name), value) << name;
     EXPECT_NE(field(saved[0], "body", "rnd"), "(absent)");
     EXPECT_EQ(info->get("noviceProcess").toInt32(), 0);
@@ -246,8 +256,8 @@ TEST_F(CreationRequests, TheTutorialSaveEndsOnceWithItsOutcome) {
         std::vector<EventRef> outcomes;
         NewbieSPHelper::saveNoviceProcess(record, NewbieSPHelper::NEWBIE_SELECT_ROLE,
                                           Function::make([&outcomes](const Args& a) -> Value {
-            outcomes.push_back(argAt(a, 0).as<Event>());
-            return Value();
+                                              outcomes.push_back(argAt(a, 0).as<Event>());
+                                              return Value();
                                           }));
         EXPECT_EQ(record->get("noviceProcess").toInt32(), 15000);
         EXPECT_TRUE(outcomes.empty()); // never inside the call
@@ -284,7 +294,8 @@ TEST_F(CreationRequests, TheGameClientReachesTheTutorialHelperByName) {
     EXPECT_TRUE(helper->callStatic("checkIsEnterSelectRole", {Value(15000)}).toBoolean());
     auto record = userInfo();
     int calls = 0;
-    helper->callStatic("saveNoviceProcess", {Value(record), Value(16000), Value(Function::make([&calls] { ++calls; }))});
+    helper->callStatic("saveNoviceProcess",
+                       {Value(record), Value(16000), Value(Function::make([&calls] { ++calls; }))});
     EXPECT_EQ(record->get("noviceProcess").toInt32(), 16000);
     ASSERT_TRUE(runTo([&] { return calls > 0; }));
     // Without a call-back the save still goes.

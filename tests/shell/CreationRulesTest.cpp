@@ -41,10 +41,9 @@ TEST(CreationRules, TheDefaultRoleIsDrawnOnlyAmongTheBuiltTilesAtPositionsOneThr
     const std::vector<bool> without3{true, true, true, false, true, true};
     const std::vector<bool> only0and2{true, false, true, false, true, false};
     const Case cases[] = {
-        {0.0, all, 1},          {0.3333, all, 1},      {0.3334, all, 3},      {0.6666, all, 3},
-        {0.6667, all, 5},       {0.999999, all, 5},    {0.0, without3, 1},    {0.49, without3, 1},
-        {0.5, without3, 5},     {0.99, without3, 5},   {0.5, only0and2, {}},  {0.5, {}, {}},
-        {1.0, all, 5},          {-0.5, all, 1},        {std::nan(""), all, 1},
+        {0.0, all, 1},        {0.3333, all, 1},   {0.3334, all, 3},    {0.6666, all, 3},   {0.6667, all, 5},
+        {0.999999, all, 5},   {0.0, without3, 1}, {0.49, without3, 1}, {0.5, without3, 5}, {0.99, without3, 5},
+        {0.5, only0and2, {}}, {0.5, {}, {}},      {1.0, all, 5},       {-0.5, all, 1},     {std::nan(""), all, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(defaultPosition(c.r, c.built), c.position) << c.r;
     // Over the whole range only the roles 2, 4 and 6 come out, each a third of the time.
@@ -63,16 +62,18 @@ TEST(CreationRules, TheLiveLimitKeepsAtMostTwelveBytesOfTrimmedText) {
     const Case cases[] = {
         {"", "", false, ""},
         {"a", "", false, "a"},
-        {"abcdefghijkl", "abcdefghijk", false, "abcdefghijkl"},   // 12 bytes
-        {"abcdefghijklm", "abcdefghijkl", true, "abcdefghijkl"},  // a 13th byte
-        {"abcdefghijkl" "ç", "abcdefghijkl", true, "abcdefghijkl"},
-        {"abcdefghijç", "abcdefghij", false, "abcdefghijç"},      // 10 + 2 bytes
-        {"abcdefghijkç", "abcdefghijk", true, "abcdefghijk"},     // 11 + 2 bytes
-        {" ab ", "", false, "ab"},                                // a paste within the limit
-        {"   abcdefghijkl   ", "", false, "abcdefghijkl"},        // blanks do not count
-        {"abcdefghijklmnopqrst", "", true, ""},                   // a paste over 12 bytes
-        {"中文名字", "中文名", false, "中文名字"},                // 12 bytes
-        {"中文名字a", "中文名字", true, "中文名字"},              // 13 bytes in 5 characters
+        {"abcdefghijkl", "abcdefghijk", false, "abcdefghijkl"},  // 12 bytes
+        {"abcdefghijklm", "abcdefghijkl", true, "abcdefghijkl"}, // a 13th byte
+        {"abcdefghijkl"
+         "ç",
+         "abcdefghijkl", true, "abcdefghijkl"},
+        {"abcdefghijç", "abcdefghij", false, "abcdefghijç"},  // 10 + 2 bytes
+        {"abcdefghijkç", "abcdefghijk", true, "abcdefghijk"}, // 11 + 2 bytes
+        {" ab ", "", false, "ab"},                            // a paste within the limit
+        {"   abcdefghijkl   ", "", false, "abcdefghijkl"},    // blanks do not count
+        {"abcdefghijklmnopqrst", "", true, ""},               // a paste over 12 bytes
+        {"中文名字", "中文名", false, "中文名字"},            // 12 bytes
+        {"中文名字a", "中文名字", true, "中文名字"},          // 13 bytes in 5 characters
     };
     for (const auto& c : cases) {
         auto r = liveLimit(c.field, c.last);
@@ -107,14 +108,14 @@ TEST(CreationRules, TheNameCheckRefusesInItsOrderAndCleansTheName) {
         {"abcdefghijklm", NameVerdict::TooLong, "abcdefghijklm"},
         {"中文名字a", NameVerdict::TooLong, "中文名字a"}, // 13 bytes in 5 characters
         {"中文名字", NameVerdict::Passed, "中文名字"},
-        {"é", NameVerdict::TooShort, "é"},                // 2 bytes
-        {"éé", NameVerdict::Passed, "éé"},                // 4 bytes
+        {"é", NameVerdict::TooShort, "é"}, // 2 bytes
+        {"éé", NameVerdict::Passed, "éé"}, // 4 bytes
         {" Aurelia ", NameVerdict::Passed, "Aurelia"},
-        {"Aure\rlia", NameVerdict::Passed, "Aurelia"},    // the first carriage return goes
+        {"Aure\rlia", NameVerdict::Passed, "Aurelia"}, // the first carriage return goes
         {"ab#cd", NameVerdict::Forbidden, "ab#cd"},
         {"xadminx", NameVerdict::Forbidden, "xadminx"},
         {"[Equipe]x", NameVerdict::Forbidden, "[Equipe]x"},
-        {"ab#", NameVerdict::TooShort, "ab#"},            // the length comes first
+        {"ab#", NameVerdict::TooShort, "ab#"}, // the length comes first
     };
     for (const auto& c : cases) {
         auto r = checkName(c.field, filter);
@@ -206,8 +207,8 @@ TEST(CreationRules, TheTutorialProgressQuestionsOfTheGameClient) {
         int progress;
         bool enterSP, enterSelectRole;
     };
-    const Case cases[] = {{0, true, false},        {14999, true, false},      {15000, false, true},
-                          {15001, false, false},   {19000, false, false},     {-1, true, false}};
+    const Case cases[] = {{0, true, false},      {14999, true, false},  {15000, false, true},
+                          {15001, false, false}, {19000, false, false}, {-1, true, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(NewbieSPHelper::checkIsEnterSP(c.progress), c.enterSP) << c.progress;
         EXPECT_EQ(NewbieSPHelper::checkIsEnterSelectRole(c.progress), c.enterSelectRole) << c.progress;

@@ -107,12 +107,14 @@ TEST_F(CreationScreen, TheSheetBuildsEveryPartOfTheModuleAndASecondSetUpChangesN
         double w, h, x, y;
     };
     const Picture pictures[] = {
-        {"BackBTn", 40, 40, 0, 0},        {"BackTxt", 39, 14, 0, 0},       {"ChooseBack", 658, 260, 0, 0},
-        {"ConfirmTxt", 148, 31, 0, 0},    {"EnterBack", 221, 67, 0, 0},    {"EnterTxt", 191, 35, 0, 0},
-        {"InputBack", 73, 28, 0, 0},      {"JobIcon_1", 218, 36, 46, 6},   {"JobIcon_2", 166, 44, 233, 218},
-        {"JobIcon_3", 213, 44, 439, 1},   {"MainFigureBack", 1000, 600, 0, 0}, {"RoleIconMask", 120, 200, 0, 0},
-        {"RoleIcon_1", 480, 600, -158, 0}, {"RoleIcon_6", 480, 600, -158, 0}, {"RoleNameBack", 86, 26, 142, 40},
-        {"SelectRoleAlert", 190, 28, 234, 280},
+        {"BackBTn", 40, 40, 0, 0},           {"BackTxt", 39, 14, 0, 0},
+        {"ChooseBack", 658, 260, 0, 0},      {"ConfirmTxt", 148, 31, 0, 0},
+        {"EnterBack", 221, 67, 0, 0},        {"EnterTxt", 191, 35, 0, 0},
+        {"InputBack", 73, 28, 0, 0},         {"JobIcon_1", 218, 36, 46, 6},
+        {"JobIcon_2", 166, 44, 233, 218},    {"JobIcon_3", 213, 44, 439, 1},
+        {"MainFigureBack", 1000, 600, 0, 0}, {"RoleIconMask", 120, 200, 0, 0},
+        {"RoleIcon_1", 480, 600, -158, 0},   {"RoleIcon_6", 480, 600, -158, 0},
+        {"RoleNameBack", 86, 26, 142, 40},   {"SelectRoleAlert", 190, 28, 234, 280},
     };
     for (const auto& pic : pictures) {
         auto b = factory.creatBitmap(p + pic.name);
@@ -179,7 +181,8 @@ TEST_F(CreationScreen, TheSheetBuildsEveryPartOfTheModuleAndASecondSetUpChangesN
 TEST_F(CreationScreen, TheThirdTileAndTheNameFieldAreBuiltAsTheSheetSays) {
     ready();
     auto& factory = *ComponentFactory::Instance();
-    auto tile3 = std::dynamic_pointer_cast<RoleItem>(factory.creatCustomObject("mainloadingii.register.RoleItem3", {Value(3)}));
+    auto tile3 =
+        std::dynamic_pointer_cast<RoleItem>(factory.creatCustomObject("mainloadingii.register.RoleItem3", {Value(3)}));
     ASSERT_TRUE(tile3);
     EXPECT_EQ(tile3->x(), 211);
     EXPECT_EQ(tile3->y(), 14);
@@ -189,8 +192,8 @@ TEST_F(CreationScreen, TheThirdTileAndTheNameFieldAreBuiltAsTheSheetSays) {
     EXPECT_FALSE(tile3->mouseChildren());
     tile3->dispose();
 
-    auto field =
-        std::dynamic_pointer_cast<FilterFrameText>(factory.creatComponentByStylename("mainloadingii.register.InputTxt"));
+    auto field = std::dynamic_pointer_cast<FilterFrameText>(
+        factory.creatComponentByStylename("mainloadingii.register.InputTxt"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->type(), "input");
     EXPECT_TRUE(field->selectable());
@@ -367,8 +370,8 @@ TEST_F(CreationScreen, ConfirmAndBackSwapThePanelsAndTheFieldGetsTheFocus) {
         frames(1, 10);
         const double t = Runtime::instance().nowMs() - start;
         if (t >= 300 && t < 310) {
-            blurredHalfway = PanelTransition::blurX(*panel) > 24 && PanelTransition::blurY(*panel) > 4.8 &&
-                             panel->alpha() < 0.21;
+            blurredHalfway =
+                PanelTransition::blurX(*panel) > 24 && PanelTransition::blurY(*panel) > 4.8 && panel->alpha() < 0.21;
         }
         if (chooseGoneAt < 0 && !panel->visible()) chooseGoneAt = t;
         if (nameShownAt < 0 && namePanel->visible()) nameShownAt = t;
@@ -426,8 +429,8 @@ TEST_F(CreationScreen, AfterSetOtherVisibleFalseOnlyTheNamePanelsBackgroundClipS
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(panel.getChildAt(0)->visible());
     EXPECT_EQ(panel.numChildren(), 7);
-    for (const DisplayObjectRef& part : {DisplayObjectRef(panel.inputTxt()), DisplayObjectRef(panel.enterGame()),
-                                         DisplayObjectRef(panel.backBtn())})
+    for (const DisplayObjectRef& part :
+         {DisplayObjectRef(panel.inputTxt()), DisplayObjectRef(panel.enterGame()), DisplayObjectRef(panel.backBtn())})
         EXPECT_FALSE(part->visible());
     shot("register-name-done.png");
     panel.setOtherVisible(true);
@@ -497,7 +500,7 @@ TEST_F(CreationScreen, TheNameCheckShowsItsAlertAndSendsNothingUntilTheNamePasse
         {"abcd", ""},
         {"abcdefghijkl", ""},
         {"abcdefghijklm", tr(kDescribt04) + tr(kDescribt09)}, // 13 bytes, set by code past the live limit
-        {"中文名字a", tr(kDescribt04) + tr(kDescribt09)},       // 13 bytes in 5 characters
+        {"中文名字a", tr(kDescribt04) + tr(kDescribt09)},     // 13 bytes in 5 characters
         {"中文名字", ""},
         {"ab#cd", tr(kDescribt05)},
         {"x$yz", tr(kDescribt05)},
@@ -673,7 +676,8 @@ TEST_F(CreationScreen, APictureOfTheProgressPanelOverTheScreen) {
     showScreen();
     toNamePanel();
     names().setOtherVisible(false);
-    auto panel = std::dynamic_pointer_cast<MovieClip>(domain->getDefinition("asset.loading.MainLoadingAssetII")->construct());
+    auto panel =
+        std::dynamic_pointer_cast<MovieClip>(domain->getDefinition("asset.loading.MainLoadingAssetII")->construct());
     ASSERT_TRUE(panel);
     panel->setX(173);
     panel->setY(-248);
