@@ -2,42 +2,70 @@
 
 #include "platform/core/ClassDef.h"
 
+#include <cstddef>
+#include <functional>
+
 namespace ambrel {
 
 Record::Record(std::initializer_list<std::pair<std::string, Value>> init) {
     for (auto& [k, v] : init) set(k, v);
 }
 
-bool Record::has(const std::string& key) const {
-    for (auto& e : entries_)
-        if (e.first == key) return true;
-    return false;
+std::size_t Record::find(std::string_view key) const {
+    if (slots_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].first == key) return i;
+        return entries_.size();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = std::hash<std::string_view>{}(key) & mask;; s = (s + 1) & mask) {
+        const std::uint32_t at = slots_[s];
+        if (at == 0) return entries_.size();
+        if (entries_[at - 1].first == key) return at - 1;
+    }
 }
 
+void Record::index(std::size_t entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = std::hash<std::string_view>{}(entries_[entry].first) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = static_cast<std::uint32_t>(entry + 1);
+}
+
+void Record::rebuildIndex() {
+    slots_.clear();
+    if (entries_.size() < kIndexFrom) return;
+    std::size_t size = 64;
+    while (size < entries_.size() * 2) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) index(i);
+}
+
+bool Record::has(const std::string& key) const { return find(key) < entries_.size(); }
+
 Value Record::get(const std::string& key) const {
-    for (auto& e : entries_)
-        if (e.first == key) return e.second;
-    return Value();
+    const std::size_t i = find(key);
+    return i < entries_.size() ? entries_[i].second : Value();
 }
 
 void Record::set(const std::string& key, Value v) {
-    for (auto& e : entries_) {
-        if (e.first == key) {
-            e.second = std::move(v);
-            return;
-        }
+    const std::size_t i = find(key);
+    if (i < entries_.size()) {
+        entries_[i].second = std::move(v);
+        return;
     }
     entries_.emplace_back(key, std::move(v));
+    if (slots_.empty() ? entries_.size() >= kIndexFrom : entries_.size() * 2 > slots_.size()) rebuildIndex();
+    else if (!slots_.empty()) index(entries_.size() - 1);
 }
 
 bool Record::remove(const std::string& key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == key) {
-            entries_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const std::size_t i = find(key);
+    if (i == entries_.size()) return false;
+    // Later entries move up one place, so their slots are stale.
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    rebuildIndex();
+    return true;
 }
 
 std::vector<std::string> Record::keys() const {

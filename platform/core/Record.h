@@ -4,12 +4,17 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace ambrel {
 
+// Keys are found through a hash index once a record holds more than a few
+// (a translation table holds tens of thousands), so a lookup or a write does
+// not walk every entry; small records just walk theirs.
 class Record : public Object {
 public:
     Record() = default;
@@ -19,7 +24,10 @@ public:
     Value get(const std::string& key) const; // undefined when absent
     void set(const std::string& key, Value v);
     bool remove(const std::string& key);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        slots_.clear();
+    }
     std::size_t size() const { return entries_.size(); }
     std::vector<std::string> keys() const;
     const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
@@ -28,7 +36,16 @@ protected:
     std::string nativeClassName() const override { return "Object"; }
 
 private:
+    static constexpr std::size_t kIndexFrom = 16;
+    // The entry of `key`, or entries_.size() when absent.
+    std::size_t find(std::string_view key) const;
+    void index(std::size_t entry);
+    void rebuildIndex();
+
     std::vector<std::pair<std::string, Value>> entries_;
+    // Open addressing over the entries' positions (position + 1; 0 is a free
+    // slot), a power of two at most half full; empty while the record is small.
+    std::vector<std::uint32_t> slots_;
 };
 
 class Array : public Object {
