@@ -1,5 +1,6 @@
 #include "framework/loader/LanguageAnalyzer.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace com::quillsen::loader {
@@ -45,6 +46,8 @@ LanguageAnalyzer::LanguageAnalyzer(FunctionRef onCompleteCall)
 void LanguageAnalyzer::analyze(const Value& data) {
     const std::string text = textOf(data, kFormat, kMaxTextBytes);
     const std::string_view all(text);
+    // At most one text a line.
+    languages_->reserve(languages_->size() + static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
     std::string unescaped;
     for (std::size_t start = 0; start <= all.size();) {
         std::size_t end = all.find('\n', start);

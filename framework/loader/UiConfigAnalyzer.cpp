@@ -52,8 +52,7 @@ void UiConfigAnalyzer::analyze(const Value& data) {
     };
     take(root);
     root.walk([&](const util::XmlElement& element, std::size_t) { take(element); });
-    if (tooMany)
-        throw AnalyzeError(kFormat, "more than " + std::to_string(kMaxItems) + " Item elements");
+    if (tooMany) throw AnalyzeError(kFormat, "more than " + std::to_string(kMaxItems) + " Item elements");
 
     data_ = std::move(table);
     onAnalyzeComplete();

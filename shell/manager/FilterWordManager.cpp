@@ -135,8 +135,8 @@ public:
     std::string text() const { return util::toUtf8(output_); }
 
 private:
-    static constexpr char kHiddenByte = '\xFF';        // never in valid UTF-8
-    static constexpr char16_t kHiddenUnit = 0xDFFF;   // a lone surrogate: never in converted text
+    static constexpr char kHiddenByte = '\xFF';     // never in valid UTF-8
+    static constexpr char16_t kHiddenUnit = 0xDFFF; // a lone surrogate: never in converted text
 
     // One mask over `units` UTF-16 units of the output at `unitAt`, which are
     // `bytes` bytes of the working copy at `byteAt`; answers the mask's
@@ -180,9 +180,12 @@ private:
 
 const std::vector<std::string>& FilterWordManager::channelIds() {
     static const std::vector<std::string> ids{
-        "brevan.manager.FilterWordManager.Current",         "chatII.datas.getChatChannelName.consortiaChannel",
-        "chat.datas.getChatChannelName.TEAM",               "chat.view.PrivateChatFrame.title",
-        "chat.datas.getChatChannelName.SMALLBUGLE",         "chat.datas.getChatChannelName.BIGBUGLE",
+        "brevan.manager.FilterWordManager.Current",
+        "chatII.datas.getChatChannelName.consortiaChannel",
+        "chat.datas.getChatChannelName.TEAM",
+        "chat.view.PrivateChatFrame.title",
+        "chat.datas.getChatChannelName.SMALLBUGLE",
+        "chat.datas.getChatChannelName.BIGBUGLE",
         "brevan.manager.FilterWordManager.OutAreaBigBugle",
     };
     return ids;
@@ -243,7 +246,8 @@ bool FilterWordManager::isGotForbiddenWords(std::string_view text, std::string_v
         return std::any_of(list.begin(), list.end(),
                            [&t](const std::string& w) { return !w.empty() && t.find(w) != std::string::npos; });
     };
-    if (level == "chat") return containsAny(state().words) || containsAny(AgentFilterManager::Instance()->agentFilter());
+    if (level == "chat")
+        return containsAny(state().words) || containsAny(AgentFilterManager::Instance()->agentFilter());
     if (level == "name") return containsAny(state().nickAddWords);
     return false;
 }
@@ -313,54 +317,60 @@ ClassRef FilterWordManager::declareClass(ApplicationDomain& domain) {
         .staticConstant("REPLACEWORD", Value(REPLACEWORD))
         .staticProperty("_hasSetup", &F::hasSetup)
         .staticProperty("hasSetup", &F::hasSetup)
-        .staticProperty("CHANNEL_WORDS", +[]() { return wordsToValue(F::CHANNEL_WORDS()); })
+        .staticProperty(
+            "CHANNEL_WORDS", +[]() { return wordsToValue(F::CHANNEL_WORDS()); })
         .staticProperty(
             "NICKADDWORDS", +[]() { return wordsToValue(F::NICKADDWORDS()); },
             +[](Value list) { F::setNICKADDWORDS(wordsFromValue(list)); })
         .staticProperty(
             "WORDS", +[]() { return wordsToValue(F::WORDS()); }, +[](Value list) { F::setWORDS(wordsFromValue(list)); })
-        .staticMethodRaw("setup",
-                         [](const Args& a) {
-                             F::setup(argAt(a, 0));
-                             return Value();
-                         })
-        .staticMethodRaw("containUnableChar",
-                         [](const Args& a) {
-                             auto t = textArg(a, 0);
-                             return Value(t && F::containUnableChar(*t));
-                         })
-        .staticMethodRaw("containSpecificChar",
-                         [](const Args& a) {
-                             auto t = textArg(a, 0);
-                             auto chars = textArg(a, 1);
-                             return Value(t && chars && F::containSpecificChar(*t, *chars));
-                         })
-        .staticMethodRaw("isGotForbiddenWords",
-                         [](const Args& a) {
-                             auto t = textArg(a, 0);
-                             const Value& level = argAt(a, 1);
-                             return Value(F::isGotForbiddenWords(t.value_or(""),
-                                                                 level.isUndefined() ? "chat" : level.toString()));
-                         })
-        .staticMethodRaw("filterWrod",
-                         [](const Args& a) {
-                             auto t = textArg(a, 0);
-                             return t ? Value(F::filterWrod(*t)) : argAt(a, 0);
-                         })
-        .staticMethodRaw("IsNullorEmpty",
-                         [](const Args& a) {
-                             auto t = textArg(a, 0);
-                             return Value(!t || F::IsNullorEmpty(*t));
-                         })
+        .staticMethodRaw(
+            "setup",
+            [](const Args& a) {
+        F::setup(argAt(a, 0));
+        return Value();
+            })
+        .staticMethodRaw(
+            "containUnableChar",
+            [](const Args& a) {
+        auto t = textArg(a, 0);
+        return Value(t && F::containUnableChar(*t));
+            })
+        .staticMethodRaw(
+            "containSpecificChar",
+            [](const Args& a) {
+        auto t = textArg(a, 0);
+        auto chars = textArg(a, 1);
+        return Value(t && chars && F::containSpecificChar(*t, *chars));
+            })
+        .staticMethodRaw(
+            "isGotForbiddenWords",
+            [](const Args& a) {
+        auto t = textArg(a, 0);
+        const Value& level = argAt(a, 1);
+        return Value(F::isGotForbiddenWords(t.value_or(""), level.isUndefined() ? "chat" : level.toString()));
+            })
+        .staticMethodRaw(
+            "filterWrod",
+            [](const Args& a) {
+        auto t = textArg(a, 0);
+        return t ? Value(F::filterWrod(*t)) : argAt(a, 0);
+            })
+        .staticMethodRaw(
+            "IsNullorEmpty",
+            [](const Args& a) {
+        auto t = textArg(a, 0);
+        return Value(!t || F::IsNullorEmpty(*t));
+            })
         .staticMethodRaw("checkFilterTrim",
                          [](const Args& a) { return Value(F::checkFilterTrim(textArg(a, 0).value_or(""))); })
         .staticMethodRaw("formatChannelWords",
                          [](const Args& a) { return optionalText(F::formatChannelWords(textArg(a, 0).value_or(""))); })
-        .staticMethodRaw("formatForbiddenWords",
-                         [](const Args& a) {
-                             return optionalText(
-                                 F::formatForbiddenWords(textArg(a, 0).value_or(""), wordsFromValue(argAt(a, 1))));
-                         })
+        .staticMethodRaw(
+            "formatForbiddenWords",
+            [](const Args& a) {
+        return optionalText(F::formatForbiddenWords(textArg(a, 0).value_or(""), wordsFromValue(argAt(a, 1))));
+            })
         .staticMethodRaw("getXXX", [](const Args& a) { return Value(F::getXXX(argAt(a, 0).toInt32())); })
         .registerIn(domain);
 }

@@ -48,10 +48,8 @@ struct Replay {
     }
 };
 
-const std::string kWordList = "<>{}ÇQ\n"                              // forbidden characters
-                              "Admin|GM||\n"                          // name words
-                              "idiota||burro|~!@#|" + kLongWord + "\n" // chat words
-                              "ignored|line";
+// The forbidden characters, the name words and the chat words.
+const std::string kWordList = "<>{}ÇQ\nAdmin|GM||\nidiota||burro|~!@#|" + kLongWord + "\nignored|line";
 const std::string kAgentList = "ouro barato|VENDE GOLD||\nignored";
 
 // The translation table with the seven channel names (the "Equipe" of a

@@ -45,7 +45,7 @@ void expectSame(const Record& r, Model& m, const std::string& when) {
     }
 }
 
-TEST(Record, AnyMixOfWritesRemovalsAndClearsAnswersAsAPlainListOfEntries) {
+TEST(Record, AnyMixOfWritesRemovalsReservesAndClearsAnswersAsAPlainListOfEntries) {
     util::Random random(99);
     Record r;
     Model m;
@@ -57,7 +57,9 @@ TEST(Record, AnyMixOfWritesRemovalsAndClearsAnswersAsAPlainListOfEntries) {
         for (int i = 0; i < 400; ++i) {
             const double op = random.random();
             const std::string k = key(range);
-            if (op < 0.6) {
+            if (op < 0.005) {
+                r.reserve(static_cast<std::size_t>(random.random() * 5000)); // changes no answer
+            } else if (op < 0.6) {
                 r.set(k, Value(i));
                 m.set(k, i);
             } else if (op < 0.9) {
@@ -78,6 +80,7 @@ TEST(Record, AnyMixOfWritesRemovalsAndClearsAnswersAsAPlainListOfEntries) {
 
 TEST(Record, ALargeRecordKeepsAReplacedKeyInItsPlace) {
     Record r;
+    r.reserve(20);
     for (int i = 0; i < 50000; ++i) r.set("id." + std::to_string(i), Value(i));
     r.set("id.7", Value("again"));
     EXPECT_EQ(r.size(), 50000u);
@@ -89,10 +92,10 @@ TEST(Record, ALargeRecordKeepsAReplacedKeyInItsPlace) {
     EXPECT_EQ(r.entries()[0].first, "id.1");
     EXPECT_EQ(r.get("id.49999").toInt32(), 49999) << "found after the entries moved up";
     EXPECT_FALSE(r.has("id.0"));
-    EXPECT_EQ(getMember(std::make_shared<Record>(std::initializer_list<std::pair<std::string, Value>>{{"", Value(1)}}),
-                        "")
-                  .toInt32(),
-              1);
+    EXPECT_EQ(
+        getMember(std::make_shared<Record>(std::initializer_list<std::pair<std::string, Value>>{{"", Value(1)}}), "")
+            .toInt32(),
+        1);
 }
 
 } // namespace
