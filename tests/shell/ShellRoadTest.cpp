@@ -117,7 +117,7 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     ASSERT_EQ(queued.size(), 2u);
     for (int i = 1; i < 3; ++i) {
         EXPECT_LE(tries[i - 1], queued[i - 1]) << i;
-        EXPECT_DOUBLE_EQ(tries[i] - queued[i - 1], 5000) << i;
+        EXPECT_NEAR(tries[i] - queued[i - 1], 5000, 1e-6) << i; // the clock's rounding
     }
 
     auto logins = nlohmann::json::parse(control.Get("/_control/logins")->body);

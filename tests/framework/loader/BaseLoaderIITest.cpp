@@ -50,7 +50,8 @@ TEST_P(FetcherFaultTest, RequestsErrorCallbacksAndRememberedFailures) {
         // one follows at once.
         for (std::size_t i = 1; i <= c.requests; ++i) {
             // Frames that leave the clock where it is carry the attempt to
-            // the server, so its deadline is a whole time-out away.
+            // the server, so its deadline is a whole time-out away (in whole
+            // milliseconds from 0: the clock's sums are exact).
             ASSERT_TRUE(testsupport::runFramesUntil([&] { return countFor("/res/a.txt") == i; })) << i;
             EXPECT_FALSE(a->answered());
             Runtime::instance().advance(BaseLoaderII::kIdleTimeoutMs - 1);

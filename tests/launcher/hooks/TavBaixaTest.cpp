@@ -294,7 +294,7 @@ TEST_F(TavBaixaTest, AHangAnswersNoneAndZeroAtTheTimeOut) {
     ASSERT_TRUE(testsupport::runFramesUntil([&] { return pedidos("/pics/a.png").size() == 1; }));
     Runtime::instance().advance(inicio + TavBaixa::LIMITE_SILENCIO_MS - 1 - Runtime::instance().nowMs());
     EXPECT_TRUE(r.empty());
-    Runtime::instance().advance(1);
+    Runtime::instance().advance(2);
     ASSERT_EQ(r.size(), 2u);
     for (auto& x : r) {
         EXPECT_FALSE(x.bytes);

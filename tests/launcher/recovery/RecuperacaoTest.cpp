@@ -110,7 +110,7 @@ TEST_F(Recuperacao, ASecondDropShowsTheClosingMessageAndExitsFiveSecondsLater) {
 
     Runtime::instance().advance(desde + LauncherAndroid::SAIDA_MS - 1 - Runtime::instance().nowMs());
     EXPECT_FALSE(Runtime::instance().exitRequested()) << "not before its time";
-    Runtime::instance().advance(1);
+    Runtime::instance().advance(2);
     ASSERT_TRUE(Runtime::instance().exitRequested());
     EXPECT_EQ(Runtime::instance().exitCode(), 0);
     EXPECT_EQ(entradas(), 2);

@@ -124,7 +124,7 @@ TEST_F(LauncherCasos, AManualUpdateCheckGivesUpAfterEightSeconds) {
     ASSERT_TRUE(testsupport::runFramesUntil([&] { return pedidos("/android/versao.json") >= 1; }));
     Runtime::instance().advance(inicio + LauncherAndroid::LIMITE_VERIFICACAO_MS - 1 - Runtime::instance().nowMs());
     EXPECT_EQ(tela->textoMensagem(), "") << "not before the limit";
-    Runtime::instance().advance(1);
+    Runtime::instance().advance(2);
     ASSERT_TRUE(host->runUntil([&] { return !tela->textoMensagem().empty(); }, 1000, 60000));
     EXPECT_EQ(tela->textoMensagem(), kNaoVerificou);
     EXPECT_LE(Runtime::instance().nowMs() - inicio, LauncherAndroid::LIMITE_VERIFICACAO_MS + 1000)

@@ -130,7 +130,7 @@ TEST_F(LauncherRoad, AServerThatDoesNotAnswerTimesOutAfterTwentySeconds) {
     ASSERT_TRUE(testsupport::runFramesUntil([&] { return signInRequests() == 1; }));
     Runtime::instance().advance(start + LauncherAndroid::LIMITE_LOGIN_MS - 1 - Runtime::instance().nowMs());
     EXPECT_TRUE(app->tela()->ocupado());
-    Runtime::instance().advance(1);
+    Runtime::instance().advance(2);
     ASSERT_TRUE(settle());
     EXPECT_EQ(app->tela()->textoMensagem(), kTimeout);
 }

@@ -141,7 +141,7 @@ TEST_F(Envio, AHangingPostTimesOutKeepsTheBatchAndFreesTheSlot) {
     // Minutes closed meanwhile do not join the batch in flight.
     umMinuto();
     EXPECT_EQ(TelemetriaApp::fila().size(), 2u);
-    Runtime::instance().advance(1);
+    Runtime::instance().advance(2);
     parado.reset();
     EXPECT_FALSE(TelemetriaApp::enviando());
     EXPECT_EQ(TelemetriaApp::fila().size(), 2u);

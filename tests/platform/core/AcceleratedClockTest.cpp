@@ -82,7 +82,8 @@ TEST(AcceleratedClock, OnAHeldClockPendingWorkNeverCarriesATimerPastItsDueTime) 
     SlowWork work;
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return firedAt.size() == 2; }, 10000, 20000));
     ASSERT_EQ(firedAt.size(), 2u);
-    EXPECT_DOUBLE_EQ(firedAt[0], 100);
-    EXPECT_DOUBLE_EQ(firedAt[1], 145);
+    // (to the rounding of the clock's sums)
+    EXPECT_NEAR(firedAt[0], 100, 1e-9);
+    EXPECT_NEAR(firedAt[1], 145, 1e-9);
     Runtime::instance().resetForTests(nullptr);
 }
