@@ -460,7 +460,8 @@ TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
     EXPECT_EQ(grandes, TavPrecarga::TENTATIVAS);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("grande.png", ""));
-    EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
+    // The store lands on frames of its own, in whatever real time it takes.
+    EXPECT_TRUE(testsupport::runFramesUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }));
 }
 
 struct PrecargaVazia : testsupport::LauncherOnStage {
@@ -482,7 +483,8 @@ TEST_F(PrecargaVazia, AnEmptyAnswerWithStatus200FailsEveryTryAndIsNotStored) {
     EXPECT_EQ(vazios, TavPrecarga::TENTATIVAS);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("vazio.png", ""));
-    EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
+    // The store lands on frames of its own, in whatever real time it takes.
+    EXPECT_TRUE(testsupport::runFramesUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }));
 }
 
 } // namespace
