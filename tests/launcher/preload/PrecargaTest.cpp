@@ -408,8 +408,8 @@ TEST_F(Precarga, ADownloadThatBringsNoByteFor30SecondsFailsItsTry) {
     anota();
     const auto gancho = Runtime::instance().addHook(Runtime::Hook::Render, anota);
     ScopeGuard soltaGancho([gancho] { Runtime::instance().removeHook(gancho); });
-    ASSERT_TRUE(testsupport::runFramesUntil(
-        [&] { return baixador->feitos() == 19 && pedidos("/" + caminho(0)) == 1; }));
+    ASSERT_TRUE(
+        testsupport::runFramesUntil([&] { return baixador->feitos() == 19 && pedidos("/" + caminho(0)) == 1; }));
     ASSERT_EQ(inicios.size(), 1u);
     auto ate = [&](double t) {
         Runtime::instance().advance(std::max(0.0, t - Runtime::instance().nowMs()));
