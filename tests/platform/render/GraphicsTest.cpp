@@ -134,11 +134,9 @@ TEST(Graphics, ATurnedGradientBoxRunsItsGradientAcrossTheBoxFromEdgeToEdge) {
     EXPECT_GE(alphaOf(bd->getPixel32(int(X + 5), int(Y + H - 1))), 250);
     for (int y = int(Y); y < int(Y + H); ++y) {
         EXPECT_EQ(alphaOf(bd->getPixel32(int(X + 5), y)), alphaOf(bd->getPixel32(int(X + W - 5), y))) << y;
-        if (y > int(Y))
-            EXPECT_LE(
-                std::abs(int(alphaOf(bd->getPixel32(int(X + 5), y))) - int(alphaOf(bd->getPixel32(int(X + 5), y - 1)))),
-                6)
-                << y;
+        if (y == int(Y)) continue;
+        const int step = int(alphaOf(bd->getPixel32(int(X + 5), y))) - int(alphaOf(bd->getPixel32(int(X + 5), y - 1)));
+        EXPECT_LE(std::abs(step), 6) << y;
     }
 }
 
