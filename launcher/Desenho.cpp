@@ -5,14 +5,17 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/ImageCodec.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
 #include "platform/util/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace launcher {
 
@@ -69,6 +72,22 @@ void Desenho::veu(Graphics& g, double opacidade) {
     g.beginFill(0x000000, opacidade);
     g.drawRect(-2000, -2000, 5360, 4800);
     g.endFill();
+}
+
+Rectangle Desenho::areaVisivel(const DisplayObject& obj) {
+    auto st = obj.stage();
+    if (!st) return {0, 0, 0, 0};
+    Rectangle r{0, 0, double(st->stageWidth()), double(st->stageHeight())};
+    if (st->screenWidth() > 0 && st->screenHeight() > 0) {
+        const Point a = st->screenToStage({0, 0});
+        const Point b = st->screenToStage({double(st->screenWidth()), double(st->screenHeight())});
+        r = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // Into the object's space (the launcher's screens are neither turned nor
+    // skewed: the corners stay corners).
+    const Point p = obj.globalToLocal({r.x, r.y});
+    const Point q = obj.globalToLocal({r.x + r.width, r.y + r.height});
+    return {std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y)};
 }
 
 std::string Desenho::escapaHtml(const std::string& texto) {

@@ -9,8 +9,10 @@
 namespace ambrel {
 class Bitmap;
 class BitmapData;
+class DisplayObject;
 class Graphics;
 class TextField;
+struct Rectangle;
 } // namespace ambrel
 
 namespace launcher {
@@ -43,6 +45,10 @@ struct Desenho {
     // The dark veil under a panel: far larger than the canvas, it takes
     // every tap around the panel.
     static void veu(ambrel::Graphics& g, double opacidade);
+    // The part of the screen that shows, in the object's own coordinates:
+    // the stage and the bands its scale mode leaves beside it (the stage's
+    // rectangle while the screen has no size; empty off the stage).
+    static ambrel::Rectangle areaVisivel(const ambrel::DisplayObject& obj);
     // & < > as entities, so a translated text can sit inside markup.
     static std::string escapaHtml(const std::string& texto);
     // Reads and decodes a packaged picture on a later frame; `pronto` gets

@@ -24,6 +24,8 @@ constexpr std::uint32_t COR_CAIXA = 0x2A1A0E;
 constexpr double MARGEM = 50, LARGURA = PainelPrecarga::PAINEL_L - 2 * MARGEM;
 constexpr double BARRA_X = (PainelPrecarga::PAINEL_L - PainelPrecarga::LARG_BARRA) / 2;
 constexpr double PULAR_L = 460, PULAR_A = 64;
+// Between the title and the bar once the downloads are done.
+constexpr double FOLGA_FIM = 28;
 
 } // namespace
 
@@ -106,6 +108,20 @@ void PainelPrecarga::constroi(double totalMB) {
 // at the bottom of the panel when there is room.
 void PainelPrecarga::dispoe() {
     auto abaixo = [](const TextField& t, double folga) { return t.y() + t.height() + folga; };
+    if (_concluido) {
+        // What is left at the end (the title, the full bar, its percentage
+        // and the detail line) stands together in the middle of the panel.
+        _titulo->setY(0);
+        const double barra = abaixo(*_titulo, FOLGA_FIM);
+        const double fim = barra + ALT_BARRA + 2 + _porcentagem->height() + _detalhe->height();
+        const double topo = std::max(22.0, (PAINEL_A - fim) / 2);
+        _titulo->setY(topo);
+        _trilho->setY(topo + barra);
+        _barra->setY(topo + barra);
+        _porcentagem->setY(topo + barra + ALT_BARRA + 2);
+        _detalhe->setY(abaixo(*_porcentagem, 0));
+        return;
+    }
     _texto->setY(abaixo(*_titulo, 6));
     const double barraY = std::max(150.0, abaixo(*_texto, 12));
     _trilho->setY(barraY);
@@ -146,7 +162,13 @@ void PainelPrecarga::concluido(bool comFalhas) {
     Idiomas::poe(*_detalhe, Idiomas::t(comFalhas ? "Alguns arquivos ficaram para depois; o jogo baixa quando "
                                                    "precisar. Entrando..."
                                                  : "Entrando no jogo..."));
+    // What spoke of the download and of skipping it is over: the skip
+    // button, its footnote, the total being fetched and the advice for the
+    // wait.
     _pular->setVisible(false);
+    _rodape->setVisible(false);
+    _texto->setVisible(false);
+    _caixa->setVisible(false);
     dispoe();
 }
 

@@ -39,6 +39,7 @@ public:
     std::shared_ptr<ambrel::TextField> texto() const { return _texto; }
     std::shared_ptr<ambrel::TextField> porcentagem() const { return _porcentagem; }
     std::shared_ptr<ambrel::TextField> detalhe() const { return _detalhe; }
+    std::shared_ptr<ambrel::Sprite> caixa() const { return _caixa; }
     std::shared_ptr<Botao> botaoPular() const { return _pular; }
     std::shared_ptr<ambrel::TextField> rodape() const { return _rodape; }
     double larguraBarra() const { return _larguraBarra; }

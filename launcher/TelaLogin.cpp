@@ -335,23 +335,28 @@ void TelaLogin::layout() {
     auto st = stage();
     if (!st) return;
     const double W = st->stageWidth(), H = st->stageHeight();
+    // What the screen shows: the stage, and the bands beside it where the
+    // screen's shape differs from the stage's.
+    const Rectangle tudo = Desenho::areaVisivel(*this);
 
     if (auto dados = _fundo->bitmapData()) {
         const double w = dados->width(), h = dados->height();
         // Covers the stage, bottom on the stage's bottom; the top band of the
         // picture may be cut. A picture no taller than that band takes the
-        // plain cover scale.
+        // plain cover scale. The bands are covered too: the picture grows
+        // when they need more than it holds, its bottom on the screen's.
         double s = h > FAIXA_LOGO_FUNDO ? std::max(W / w, H / (h - FAIXA_LOGO_FUNDO)) : std::max(W / w, H / h);
+        s = std::max({s, tudo.width / w, tudo.height / h});
         _fundo->setScaleX(s);
         _fundo->setScaleY(s);
-        _fundo->setX((W - w * s) / 2);
-        _fundo->setY(H - h * s);
+        _fundo->setX(tudo.x + (tudo.width - w * s) / 2);
+        _fundo->setY(tudo.y + tudo.height - h * s);
     }
 
     auto& g = *_escuro->graphics();
     g.clear();
     g.beginFill(0x000000, 0.45);
-    g.drawRect(0, 0, W, H);
+    g.drawRect(tudo.x, tudo.y, tudo.width, tudo.height);
     g.endFill();
 
     const double c = std::min(W / BASE_L, H / BASE_A);

@@ -88,6 +88,8 @@ public:
     std::shared_ptr<ambrel::TextField> linkAjuda() const { return _ajuda; }
     std::shared_ptr<ambrel::TextField> linkCache() const { return _cache; }
     std::shared_ptr<ambrel::Bitmap> fundo() const { return _fundo; }
+    std::shared_ptr<ambrel::Bitmap> logo() const { return _logo; }
+    std::shared_ptr<ambrel::Sprite> escurecimento() const { return _escuro; }
     std::shared_ptr<ambrel::Sprite> canvas() const { return _canvas; }
 
 protected:

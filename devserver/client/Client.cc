@@ -519,20 +519,43 @@ public:
             });
     }
 
-    // Centres the design area and grows the ground to the game area.
+    // Where the sky meets the floor, in the design area, and how tall the
+    // blend between them is.
+    static constexpr double HORIZON = 420, BLEND = 120;
+    static constexpr std::uint32_t SKY = 0x0e1a24, FLOOR = 0x1c3444;
+
+    // Centres the design area and grows the ground to the game area and to
+    // whatever else of the screen shows around the stage (the bands a screen
+    // of another shape leaves above, below or beside it).
     void fit() {
         const auto [w, h] = gameArea(*this);
         const double x = std::trunc((w - W) / 2), y = std::trunc((h - H) / 2);
         content_->setX(x);
         content_->setY(y);
+        const ambrel::Rectangle area = shownArea(ambrel::Rectangle{0, 0, std::max(w, W), std::max(h, H)});
+        // One fill: the sky down to the blend, the floor from its end (the
+        // gradient's own colours carried on past its box), and between them
+        // a vertical gradient. No edge runs across the screen.
         auto g = ground_->graphics();
         g->clear();
-        g->beginFill(0x0e1a24);
-        g->drawRect(0, 0, std::max(w, W), std::max(h, H));
+        g->beginGradientFill("linear", {SKY, FLOOR}, {1, 1}, {0, 255},
+                             ambrel::Matrix::gradientBox(area.width, BLEND, M_PI / 2, area.x, y + HORIZON - BLEND / 2));
+        g->drawRect(area.x, area.y, area.width, area.height);
         g->endFill();
-        g->beginFill(0x1c3444);
-        g->drawRect(0, y + 420, std::max(w, W), std::max(h, H) - (y + 420));
-        g->endFill();
+    }
+
+    // The game area joined with the part of the screen that shows, both in
+    // the scene's own coordinates.
+    ambrel::Rectangle shownArea(const ambrel::Rectangle& game) const {
+        auto st = stage();
+        if (!st || st->screenWidth() <= 0 || st->screenHeight() <= 0) return game;
+        const ambrel::Point a = globalToLocal(st->screenToStage({0, 0}));
+        const ambrel::Point b = globalToLocal(
+            st->screenToStage({static_cast<double>(st->screenWidth()), static_cast<double>(st->screenHeight())}));
+        const double left = std::min({game.x, a.x, b.x}), top = std::min({game.y, a.y, b.y});
+        const double right = std::max({game.x + game.width, a.x, b.x});
+        const double bottom = std::max({game.y + game.height, a.y, b.y});
+        return {left, top, right - left, bottom - top};
     }
 
     const std::shared_ptr<ambrel::Sprite>& helpButton() const { return helpButton_; }

@@ -1,7 +1,7 @@
 // Draws the game's pictures and packs the style archives of the development
 // world into the game folder (out/game/), which `ambrel-world build --game`
 // serves below res/:
-//   background.jpg                1000 x 600  the main loading screen's backdrop
+//   background.jpg                 984 x 600  the main loading screen's backdrop
 //   loadingnovo/barra.png          700 x 46   bar frame, transparent opening at (61, 14), 577 x 18
 //   loadingnovo/fundo_N.jpg        985 x 600  slides, N = 2 to 5
 //   loadingnovo/icone_ajuda.png     38 x 38   help button
@@ -36,6 +36,11 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 const char* const kLanguages[] = {"zh_cn", "es", "tr", "en"};
+// The main loading screen shows its slides (985 wide) at x = 7 and centres
+// the background in its 1000-wide area: 984 wide, the background lands at
+// x = 8, inside the slides' frame (7 to 992) and the shade over its bottom,
+// so no strip of it shows past their edges.
+constexpr int kBackgroundWidth = 984;
 
 struct Seed {
     std::uint32_t s = 0x2468aceu;
@@ -362,8 +367,8 @@ int main(int argc, char** argv) {
     fs::create_directories(art);
     bool ok = true;
     {
-        Canvas c(1000, 600, false);
-        landscape(c.cr, 1000, 600, 0x0b0a1a, 0xb07a3e, 0x2a1a12, 1);
+        Canvas c(kBackgroundWidth, 600, false);
+        landscape(c.cr, kBackgroundWidth, 600, 0x0b0a1a, 0xb07a3e, 0x2a1a12, 1);
         ok = c.jpeg(out / "background.jpg") && ok;
     }
     const std::uint32_t tops[] = {0x101a30, 0x1a0f24, 0x0a1a14, 0x24100a};

@@ -19,6 +19,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Record.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -183,11 +184,24 @@ struct Road {
         host.step(2);
         auto tela = app->tela();
         if (!tela) return fail("login screen", "no login screen after start-up");
-        // Let the pictures of the screen load.
-        host.runUntil([] { return false; }, 300, 2000);
+        // The bare screen, once its pictures are in. The silent update check
+        // answers in the first frames, often with them: a notice it brought
+        // is left out of this one picture (the screen under it is as it was
+        // before the notice came) and has a picture of its own below.
+        auto pintada = [&] {
+            return tela->fundo() && tela->fundo()->bitmapData() && tela->logo() && tela->logo()->bitmapData();
+        };
+        host.runUntil(pintada, 2000, 5000);
         say("login screen shown in \"" + tela->modo() + "\" mode");
         if (!tela->textoMensagem().empty()) say("the login screen says \"" + tela->textoMensagem() + "\"");
-        picture("login");
+        if (!pintada()) say("the login screen's pictures did not arrive");
+        if (auto aviso = tela->aviso(); aviso && aviso->visible()) {
+            aviso->setVisible(false);
+            picture("login");
+            aviso->setVisible(true);
+        } else {
+            picture("login");
+        }
         // A newer package offered: the notice covers the screen; a person
         // looks at it and puts the update off.
         host.runUntil([&] { return !app->verificandoAtualizacao(); }, 10000, 10000);

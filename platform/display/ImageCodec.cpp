@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/render/Pixel.h"
+#include "platform/util/Zlib.h"
 
 #include <cairo.h>
 #include <png.h>
@@ -11,6 +12,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstring>
@@ -60,6 +62,27 @@ void jpegMessage(j_common_ptr cinfo, int level) {
 }
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The same rule for a PNG, whose picture is deflated: each byte of the file
+// unpacks to at most 1032 bytes (deflate's ceiling), and every pixel takes
+// its bits of those (1 for black and white or a 2-colour palette, 32 for
+// 8-bit RGBA). A header promising more pixels than its file's bytes can
+// unpack to is refused before the picture is allocated.
+
+// Bits per pixel from the PNG's header (the first chunk, which libpng has
+// read and checked by then): bit depth times the samples of its colour type.
+unsigned pngBitsPerPixel(const std::uint8_t* data, std::size_t size) {
+    if (size < 26 || std::memcmp(data + 12, "IHDR", 4) != 0) return 1;
+    const unsigned depth = data[24];
+    unsigned samples = 1; // greyscale, palette
+    switch (data[25]) {
+    case 2: samples = 3; break; // RGB
+    case 4: samples = 2; break; // greyscale and alpha
+    case 6: samples = 4; break; // RGBA
+    default: break;
+    }
+    return std::max(1u, depth * samples);
+}
 
 // Plain C state only between setjmp and longjmp: nothing here has a destructor.
 // Rows are decoded straight into the bitmap: libjpeg writes B, G, R, 0xFF
@@ -212,6 +235,13 @@ std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size))
         throw ImageCodecError(std::string("malformed PNG image: ") + img.message);
+    if (std::uint64_t(img.width) * img.height >
+        std::uint64_t(size) * util::kDeflateMaxRatio * 8 / pngBitsPerPixel(data, size)) {
+        const std::string promised = std::to_string(img.width) + " x " + std::to_string(img.height);
+        png_image_free(&img);
+        throw ImageCodecError("malformed PNG image: PNG image of " + promised + " out of proportion to its " +
+                              std::to_string(size) + " bytes");
+    }
     // Only images with alpha (or a transparent colour) need premultiplying.
     bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     // Native ARGB32 in memory, straight alpha (opaque when the image has none).

@@ -179,6 +179,12 @@ void TextLayout::applyFormats(const FormattedText& text, const CharFormat& first
                 pango_attr_letter_spacing_new(static_cast<int>(sanePixels(f.letterSpacing, 0, -1000, 1000) * kScale)),
                 s, e);
     }
+    // A word longer than the line breaks between two of its characters, as
+    // the runtime breaks it: with nothing added. Pango would put a hyphen
+    // at such a break and, where the break falls between two runs (a change
+    // of format or of font), lay the line out past the width it was given,
+    // the end of the line then cut off by the field's box.
+    insert(attrs, pango_attr_insert_hyphens_new(FALSE), 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
 }

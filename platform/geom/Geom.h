@@ -79,13 +79,16 @@ struct Matrix {
         }
         return {l, t, rr - l, bb - t};
     }
-    // The gradient box of the runtime's createGradientBox.
+    // The gradient box of the runtime's createGradientBox: the gradient's
+    // square turned by `rotation`, then scaled to width x height about the
+    // box's centre. The gradient stays inside the box: a quarter turn runs
+    // it from the box's top to its bottom.
     static Matrix gradientBox(double width, double height, double rotation = 0, double x = 0, double y = 0) {
         Matrix m;
         double cs = std::cos(rotation), sn = std::sin(rotation);
         m.a = cs * width / 1638.4;
-        m.b = sn * width / 1638.4;
-        m.c = -sn * height / 1638.4;
+        m.b = sn * height / 1638.4;
+        m.c = -sn * width / 1638.4;
         m.d = cs * height / 1638.4;
         m.tx = x + width / 2;
         m.ty = y + height / 2;

@@ -16,8 +16,6 @@ namespace {
 constexpr int kZlibWindow = 15;
 constexpr int kRawWindow = -15;
 constexpr std::size_t kChunk = 64 * 1024;
-// Deflate's ceiling: a 258-byte match in two bits, 1032 bytes out per byte in.
-constexpr std::size_t kDeflateMaxRatio = 1032;
 
 std::string describe(const z_stream& z, int rc) {
     if (z.msg) return z.msg;

@@ -7,6 +7,9 @@
 
 namespace ambrel::util {
 
+// Deflate's ceiling: a 258-byte match in two bits, 1032 bytes out per byte in.
+inline constexpr std::size_t kDeflateMaxRatio = 1032;
+
 // Throw ZlibError for corrupt or truncated input, data after the end of the
 // stream, or output beyond maxOut bytes. Memory stays within one and a half
 // times maxOut while inflating; expected, when the container declares the

@@ -638,6 +638,48 @@ TEST_F(StandInScene, TheSceneIsCentredInAWideGameAreaOverAGroundThatFillsItAndFo
     EXPECT_EQ(host->readStagePixel(640, 400) & 0xFFFFFF, 0x1a120au);
 }
 
+TEST_F(StandInScene, OnAScreenOfAnotherShapeTheGroundFillsTheBandsAndTurnsFromSkyToFloorWithoutAnEdge) {
+    // The launcher's stage, 1600 x 720 under "showAll", on a 16:9 screen:
+    // at the screen's bottom, with a band above it.
+    stage->setDesignSize(1600, 720);
+    stage->setScaleMode("showAll");
+    stage->setAlign("B");
+    host->resizeScreen(1280, 720);
+    host->step(2);
+    runToScene();
+    ASSERT_GE(scene->numChildren(), 2);
+    // The design area centred in the game area (the stage), the ground
+    // reaching every edge of the screen: the band is stage y -180 to 0.
+    EXPECT_EQ(scene->getChildAt(1)->x(), 300);
+    EXPECT_EQ(scene->getChildAt(1)->y(), 60);
+    const Point topLeft = stage->screenToStage({0, 0}), bottomRight = stage->screenToStage({1280, 720});
+    EXPECT_NEAR(topLeft.y, -180, 1e-9);
+    const auto ground = scene->getChildAt(0)->getBounds(*stage);
+    EXPECT_LE(ground.x, topLeft.x + 1e-9);
+    EXPECT_LE(ground.y, topLeft.y + 1e-9);
+    EXPECT_GE(ground.x + ground.width, bottomRight.x - 1e-9);
+    EXPECT_GE(ground.y + ground.height, bottomRight.y - 1e-9);
+
+    // A column of the screen beside the design area, from the band at the
+    // top to the bottom: the sky, the floor, and no two rows next to each
+    // other more than a step of the blend apart.
+    host->renderNow();
+    EXPECT_EQ(host->readPixel(40, 0), 0xFF0e1a24u);
+    EXPECT_EQ(host->readPixel(40, 719), 0xFF1c3444u);
+    EXPECT_EQ(host->readPixel(1240, 0), 0xFF0e1a24u);
+    int steps = 0;
+    for (int y = 1; y < 720; ++y) {
+        const std::uint32_t a = host->readPixel(40, y - 1), b = host->readPixel(40, y);
+        for (int shift : {0, 8, 16}) {
+            const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+            EXPECT_LE(d, 1) << "row " << y;
+            steps += d;
+        }
+    }
+    EXPECT_GE(steps, 0x1c - 0x0e + 0x34 - 0x1a + 0x44 - 0x24) << "the sky turns into the floor";
+    shot("game-in-game-16x9.png");
+}
+
 TEST_F(StandInScene, NoticesThenHelpOneAtATimeAMinimisedFrameShowsAgainAndTheModuleIsAskedForOnce) {
     runToScene();
     auto notices = named(scene, "notices"), help = named(scene, "help");

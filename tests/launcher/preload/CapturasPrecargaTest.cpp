@@ -93,6 +93,46 @@ TEST(PainelPrecarga, TheFiguresOfTheDetailLineAndTheBar) {
     EXPECT_EQ(pt->detalhe()->text(), "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
 }
 
+TEST(PainelPrecarga, AtTheEndOnlyTheTitleTheFullBarAndTheDetailLineShowInTheMiddleOfThePanel) {
+    for (bool comFalhas : {false, true}) {
+        SCOPED_TRACE(comFalhas ? "with failures" : "all stored");
+        Cena c;
+        Idiomas::escolher("pt");
+        auto tela = c.tela();
+        auto painel = PainelPrecarga::cria(80);
+        tela->mostraAviso(painel);
+        painel->atualiza(12, 20, 50 * MiB, 80 * MiB);
+        // While downloading: the total, the advice, the button and its footnote.
+        for (auto obj : std::vector<std::shared_ptr<DisplayObject>>{painel->texto(), painel->caixa(),
+                                                                    painel->botaoPular(), painel->rodape()})
+            EXPECT_TRUE(obj->visible());
+        const double barraAntes = painel->porcentagem()->y();
+
+        painel->atualiza(20, 20, 80 * MiB, 80 * MiB);
+        painel->concluido(comFalhas);
+        c.host->step(1);
+        // What spoke of the download and of skipping it is gone.
+        for (auto obj : std::vector<std::shared_ptr<DisplayObject>>{painel->texto(), painel->caixa(),
+                                                                    painel->botaoPular(), painel->rodape()})
+            EXPECT_FALSE(obj->visible());
+        for (auto obj :
+             std::vector<std::shared_ptr<DisplayObject>>{painel->titulo(), painel->porcentagem(), painel->detalhe()})
+            EXPECT_TRUE(obj->visible());
+        EXPECT_EQ(painel->larguraBarra(), PainelPrecarga::LARG_BARRA);
+        // Top to bottom: the title, the bar, its percentage right under the
+        // bar, the detail line; the group's middle is the panel's.
+        auto caixa = [&](const std::shared_ptr<DisplayObject>& o) { return o->getBounds(*painel->painel()); };
+        const auto titulo = caixa(painel->titulo()), pct = caixa(painel->porcentagem()),
+                   detalhe = caixa(painel->detalhe());
+        EXPECT_LT(titulo.y + titulo.height, pct.y - PainelPrecarga::ALT_BARRA);
+        EXPECT_LE(pct.y + pct.height, detalhe.y + 1e-6);
+        const double meio = (titulo.y + detalhe.y + detalhe.height) / 2;
+        EXPECT_NEAR(meio, PainelPrecarga::PAINEL_A / 2, 2);
+        EXPECT_GT(painel->porcentagem()->y(), barraAntes) << "the group moved down into the middle";
+        confereControles(*painel->painel(), {0, 0, PainelPrecarga::PAINEL_L, PainelPrecarga::PAINEL_A}, "done");
+    }
+}
+
 TEST(PainelPrecarga, TheSkipButtonSendsPularPrecargaAndTheVeilTakesOtherTaps) {
     Cena c;
     auto tela = c.tela();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace launcher;
@@ -415,6 +416,72 @@ TEST(TelaLogin, LayoutCoversTheStageAndCentresTheCanvas) {
     EXPECT_DOUBLE_EQ(t->canvas()->scaleX(), 1000 / 1360.0);
     EXPECT_FALSE(fundo->bitmapData());
     EXPECT_EQ(t->senha(), "");
+}
+
+TEST(TelaLogin, TheBackgroundAndItsDarkeningCoverTheBandsAStageOfAnotherShapeLeaves) {
+    // The launcher's stage, 1600 x 720 under "showAll": at the top of a
+    // screen narrower than 16:9, at the bottom of any other.
+    struct Case {
+        const char* what;
+        int largura, altura;
+        const char* alinha;
+        Rectangle visivel; // what the screen shows, in stage units
+    } casos[] = {
+        {"20:9, no band", 1560, 702, "B", {0, 0, 1600, 720}},
+        {"16:9, a band above", 1280, 720, "B", {0, -180, 1600, 900}},
+        {"4:3, a band below", 1024, 768, "T", {0, 0, 1600, 1200}},
+        {"30:9, bands beside", 2400, 720, "B", {-400, 0, 2400, 720}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.what);
+        Cena c(pacote(), caso.largura, caso.altura);
+        c.palco()->setAlign(caso.alinha);
+        auto t = c.tela();
+        const auto v = Desenho::areaVisivel(*t);
+        EXPECT_NEAR(v.x, caso.visivel.x, 1e-6);
+        EXPECT_NEAR(v.y, caso.visivel.y, 1e-6);
+        EXPECT_NEAR(v.width, caso.visivel.width, 1e-6);
+        EXPECT_NEAR(v.height, caso.visivel.height, 1e-6);
+        auto fundo = t->fundo();
+        ASSERT_TRUE(fundo->bitmapData());
+        const auto f = fundo->getBounds(*c.palco());
+        EXPECT_LE(f.x, v.x + 1e-6);
+        EXPECT_LE(f.y, v.y + 1e-6);
+        EXPECT_GE(f.x + f.width, v.x + v.width - 1e-6);
+        EXPECT_NEAR(f.y + f.height, v.y + v.height, 1e-6) << "the picture's bottom on the screen's";
+        EXPECT_NEAR(fundo->scaleX(), fundo->scaleY(), 1e-12);
+        // At least the scale that covers the stage with the top band cut.
+        EXPECT_GE(fundo->scaleX(), std::max(1600 / 1600.0, 720 / 800.0));
+        const auto e = t->escurecimento()->getBounds(*c.palco());
+        EXPECT_NEAR(e.x, v.x, 1e-6);
+        EXPECT_NEAR(e.y, v.y, 1e-6);
+        EXPECT_NEAR(e.width, v.width, 1e-6);
+        EXPECT_NEAR(e.height, v.height, 1e-6);
+        // The canvas stays centred on the stage itself.
+        EXPECT_DOUBLE_EQ(t->canvas()->scaleX(), 0.9);
+        EXPECT_DOUBLE_EQ(t->canvas()->x(), (1600 - 1360 * 0.9) / 2);
+        EXPECT_DOUBLE_EQ(t->canvas()->y(), 0);
+
+        // On the screen: the rows either side of the stage's edge are one
+        // sky, darkened alike.
+        c.host->renderNow();
+        const auto topo = c.palco()->stageToScreenPoint({0, 0}), base = c.palco()->stageToScreenPoint({0, 720});
+        auto media = [&](int y) {
+            double soma = 0;
+            for (int x = 0; x < caso.largura; x += 4) {
+                const auto p = c.host->readPixel(x, y);
+                soma += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+            }
+            return soma / (3.0 * ((caso.largura + 3) / 4));
+        };
+        for (double borda : {topo.y, base.y}) {
+            const int y = static_cast<int>(std::lround(borda));
+            if (y < 3 || y > caso.altura - 3) continue;
+            EXPECT_NEAR(media(y - 3), media(y + 2), 2.0) << "row " << y;
+        }
+        EXPECT_GT(media(0), 5.0) << "the top row shows the sky";
+        EXPECT_LT(media(0), 60.0) << "darkened";
+    }
 }
 
 TEST(TelaLogin, ABackgroundNoTallerThanTheCutBandTakesThePlainCoverScale) {

@@ -15,6 +15,7 @@
 #include "launcher/road/LauncherOnStage.h"
 
 #include "platform/core/Events.h"
+#include "platform/display/ImageCodec.h"
 #include "platform/fs/Paths.h"
 #include "support/DevServer.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -218,6 +220,21 @@ TEST(AvisoNaEstrada, TheHeadlessRoadPicturesTheNoticeAndPutsItOffOnBothStarts) {
         ASSERT_GE(fotos.size(), 2u) << pasta;
         EXPECT_EQ(fotos[0], "01-login.png");
         EXPECT_EQ(fotos[1], "02-update-notice.png");
+        // The login picture is the bare screen: the notice's veil (black at
+        // 0.7 over everything around its panel) is not in it.
+        auto brilho = [&](const std::string& foto) {
+            std::ifstream in(pasta / foto, std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            auto img = ambrel::imagecodec::decode(bytes);
+            double soma = 0;
+            for (int y = 0; y < img->height(); y += 3)
+                for (int x = 0; x < img->width(); x += 3) {
+                    const auto p = img->getPixel32(x, y);
+                    soma += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+                }
+            return soma / (3.0 * ((img->height() + 2) / 3) * ((img->width() + 2) / 3));
+        };
+        EXPECT_GT(brilho(fotos[0]), 1.5 * brilho(fotos[1])) << pasta;
     }
     fs::remove_all(dir);
 }

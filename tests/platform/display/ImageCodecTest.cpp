@@ -129,6 +129,72 @@ std::vector<std::uint8_t> pngOf(int w, int h, png_uint_32 format, const std::vec
     return out;
 }
 
+// PNG chunks by hand: length, type, data, CRC-32 of type and data.
+std::uint32_t crc32Of(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    auto be32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
+    };
+    be32(std::uint32_t(data.size()));
+    const std::size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    be32(crc32Of(out.data() + at, out.size() - at) ^ 0xFFFFFFFFu);
+}
+
+// A well-formed header promising w x h pixels, then an image data chunk of
+// `dataBytes` bytes (the start of a zlib stream, no more) and the end.
+std::vector<std::uint8_t> promisingPng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colourType,
+                                       std::size_t dataBytes) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(std::uint8_t(v >> s));
+    ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, 0});
+    putChunk(out, "IHDR", ihdr);
+    std::vector<std::uint8_t> idat = {0x78, 0x9C};
+    idat.resize(dataBytes, 0);
+    putChunk(out, "IDAT", idat);
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+// A PNG of one colour packed as tightly as libpng and zlib can: every row
+// the same byte, compression level 9.
+std::vector<std::uint8_t> tightPng(int w, int h, int depth, int colourType, std::uint8_t sample) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the picture";
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+        auto* o = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+        o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    const int channels = colourType == PNG_COLOR_TYPE_RGBA ? 4 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    std::vector<std::uint8_t> row(std::size_t(w) * channels * depth / 8 + 1, sample);
+    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
 } // namespace
 
 // Decoding from files this codec did not write: a round trip alone would not
@@ -317,5 +383,42 @@ TEST(ImageCodec, AJpegPromisingMorePictureThanItsBytesCanHoldIsRefusedBeforeDeco
         const auto flat = jpegPicture(2048, 2048, progressive, true);
         EXPECT_GT(2048.0 * 2048 / double(flat.size()), 150.0) << progressive;
         EXPECT_EQ(refusal(flat), "decoded 2048 x 2048") << progressive;
+    }
+}
+
+TEST(ImageCodec, APngPromisingMorePictureThanItsBytesCanHoldIsRefusedBeforeItsPictureIsMade) {
+    // About a hundred bytes whose header asks for 4096 x 4095: 64 MiB of
+    // picture would be made before libpng found its data short.
+    struct Refused {
+        const char* what;
+        std::uint8_t depth, colourType;
+    } refused[] = {
+        {"8-bit RGBA", 8, PNG_COLOR_TYPE_RGBA},
+        {"8-bit RGB", 8, PNG_COLOR_TYPE_RGB},
+        {"1-bit black and white", 1, PNG_COLOR_TYPE_GRAY},
+    };
+    for (const auto& c : refused) {
+        const auto bytes = promisingPng(4096, 4095, c.depth, c.colourType, 40);
+        EXPECT_LT(bytes.size(), 110u) << c.what;
+        EXPECT_EQ(refusal(bytes), "malformed PNG image: PNG image of 4096 x 4095 out of proportion to its " +
+                                      std::to_string(bytes.size()) + " bytes")
+            << c.what;
+    }
+    // Pictures of one colour packed as tightly as zlib can pack them decode,
+    // the 1-bit one at several thousand pixels a byte (beyond what a JPEG
+    // may promise), the RGBA one near a pixel for every 4 bytes zlib gives.
+    struct Kept {
+        const char* what;
+        int w, h, depth, colourType;
+        double pixelsPerByteAbove;
+    } kept[] = {
+        {"1-bit black and white", 2048, 2048, 1, PNG_COLOR_TYPE_GRAY, 2000},
+        {"8-bit greyscale", 1024, 1024, 8, PNG_COLOR_TYPE_GRAY, 500},
+        {"8-bit RGBA", 1024, 1024, 8, PNG_COLOR_TYPE_RGBA, 150},
+    };
+    for (const auto& c : kept) {
+        const auto bytes = tightPng(c.w, c.h, c.depth, c.colourType, 0);
+        EXPECT_GT(double(c.w) * c.h / double(bytes.size()), c.pixelsPerByteAbove) << c.what;
+        EXPECT_EQ(refusal(bytes), "decoded " + std::to_string(c.w) + " x " + std::to_string(c.h)) << c.what;
     }
 }

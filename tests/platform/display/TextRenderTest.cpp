@@ -247,3 +247,87 @@ TEST_F(TextRenderTest, OnTheStageAFieldRendersAtItsTransform) {
     EXPECT_EQ(img.ink(0, bottom, 400, 200), 0);
     EXPECT_NEAR(field->width(), 2 * field->boxWidth(), 1e-6);
 }
+
+// A word longer than its line is broken between two of its characters. Each
+// line holds whole characters, every one of them once, and its text stays
+// inside the field's width, where the field's box would cut it otherwise:
+// with one format, with formats that change inside the word, and with
+// scripts that take other fonts.
+TEST_F(TextRenderTest, AWordLongerThanItsLineBreaksIntoWholeLinesInsideTheWidth) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces; // the word, piece after piece
+        int formats;                     // 0: one format; 1: every other piece bold; 2: larger; 3: coloured
+    } cases[] = {
+        {"one format", {"abcdefg", "hijklmn", "opqrstu", "vwxyz"}, 0},
+        {"bold pieces", {"abcde", "fghij", "klmno", "pqrst"}, 1},
+        {"larger pieces", {"abcde", "fghij", "klmno", "pqrst"}, 2},
+        {"coloured pieces", {"abcde", "fghij", "klmno", "pqrst"}, 3},
+        {"scripts and fonts", {"abc", "123", "\u00e7\u00e3", "\u4F60\u597D", "de", "\u0645\u0631", "fgh"}, 0},
+    };
+    for (const auto& c : cases) {
+        for (double width : {90.0, 151.0, 233.0}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(int(width)) + " wide");
+            auto field = makeField("");
+            TextFormat format = field->defaultTextFormat();
+            format.size = 18;
+            field->setDefaultTextFormat(format);
+            field->setWordWrap(true);
+            field->setMultiline(true);
+            field->setWidth(width);
+            field->setAutoSize("left");
+            // Long enough for five lines, and some.
+            std::string word;
+            std::vector<std::pair<int, int>> ranges;
+            for (std::size_t i = 0; field->numLines() < 5 || i % c.pieces.size() != 0; ++i) {
+                const int begin = field->length();
+                word += c.pieces[i % c.pieces.size()];
+                field->setText(word);
+                ranges.emplace_back(begin, field->length());
+                ASSERT_LT(i, 400u);
+            }
+            for (std::size_t r = 1; c.formats && r < ranges.size(); r += 2) {
+                TextFormat f;
+                if (c.formats == 1) f.bold = true;
+                if (c.formats == 2) f.size = 24;
+                if (c.formats == 3) f.color = 0x2040A0;
+                field->setTextFormat(f, ranges[r].first, ranges[r].second);
+            }
+            ASSERT_GE(field->numLines(), 5);
+            std::string joined;
+            for (int i = 0; i < field->numLines(); ++i) joined += field->getLineText(i);
+            EXPECT_EQ(joined, word) << "every character once, in order";
+
+            const auto& layout = field->layout();
+            for (std::size_t i = 0; i < layout.lines().size(); ++i) {
+                const auto& line = layout.lines()[i];
+                // A single character wider than the line cannot be broken.
+                if (line.end - line.begin <= 1) continue;
+                EXPECT_GE(line.x, TextLayout::kGutter - 1e-6) << "line " << i + 1;
+                EXPECT_LE(line.x + line.width, width - TextLayout::kGutter + 1e-6) << "line " << i + 1;
+            }
+            // Drawn without the box's clip: nothing lies where the box would
+            // cut it, and every line has its ink.
+            Image img(int(width) + 120, int(std::ceil(field->boxHeight())) + 10);
+            cairo_t* cr = cairo_create(img.surface);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            layout.draw(cr, 0, 0, 0, 0, -1, 0);
+            cairo_destroy(cr);
+            auto marks = [&](int x0, int y0, int x1, int y1) {
+                int n = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const std::uint32_t p = img.at(x, y);
+                        if ((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3 < 200) ++n;
+                    }
+                return n;
+            };
+            EXPECT_EQ(marks(int(width), 0, img.width, img.height), 0) << "ink past the field's right edge";
+            for (std::size_t i = 0; i < layout.lines().size(); ++i) {
+                const auto& line = layout.lines()[i];
+                EXPECT_GT(marks(0, int(line.y), int(width), int(line.y + line.height())), 0) << "line " << i + 1;
+            }
+        }
+    }
+}

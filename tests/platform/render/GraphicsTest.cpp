@@ -92,6 +92,54 @@ TEST(Graphics, LinearGradientRunsAcrossItsBox) {
     EXPECT_TRUE(near(bd->getPixel32(50, 5), 0xFF7F007Fu, 4)) << std::hex << bd->getPixel32(50, 5);
 }
 
+TEST(Graphics, ATurnedGradientBoxRunsItsGradientAcrossTheBoxFromEdgeToEdge) {
+    // Red to blue in a wide, flat box far from the origin (the main loading
+    // screen's shade is 985 x 190 at (7, 410)): turned by a quarter turn the
+    // gradient runs from the box's top to its bottom, whatever its width.
+    const double pi = 3.14159265358979;
+    const double X = 30, Y = 40, W = 400, H = 60;
+    struct Case {
+        const char* what;
+        double rotation;
+        double firstX, firstY, lastX, lastY; // where the first and the last colour lie
+    } cases[] = {
+        {"unturned: left to right", 0, X + 1, Y + H / 2, X + W - 1, Y + H / 2},
+        {"a quarter turn: top to bottom", pi / 2, X + W / 2, Y + 1, X + W / 2, Y + H - 1},
+        {"a half turn: right to left", pi, X + W - 1, Y + H / 2, X + 1, Y + H / 2},
+        {"a quarter turn back: bottom to top", -pi / 2, X + W / 2, Y + H - 1, X + W / 2, Y + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Graphics g;
+        g.beginGradientFill("linear", {0xFF0000, 0x0000FF}, {1, 1}, {0, 255},
+                            Matrix::gradientBox(W, H, c.rotation, X, Y));
+        g.drawRect(X, Y, W, H);
+        g.endFill();
+        auto bd = renderGraphics(g, int(X + W + 10), int(Y + H + 10));
+        const auto first = bd->getPixel32(int(c.firstX), int(c.firstY));
+        const auto last = bd->getPixel32(int(c.lastX), int(c.lastY));
+        const auto middle = bd->getPixel32(int(X + W / 2), int(Y + H / 2));
+        EXPECT_TRUE(near(first, 0xFFFF0000u, 12)) << std::hex << first;
+        EXPECT_TRUE(near(last, 0xFF0000FFu, 12)) << std::hex << last;
+        EXPECT_TRUE(near(middle, 0xFF7F007Fu, 6)) << std::hex << middle;
+    }
+    // Along the turned gradient every row is one colour, and no two rows
+    // next to each other differ by more than the steps of a 60-row ramp.
+    Graphics g;
+    g.beginGradientFill("linear", {0x000000, 0x000000}, {0, 1}, {0, 255}, Matrix::gradientBox(W, H, pi / 2, X, Y));
+    g.drawRect(X, Y, W, H);
+    g.endFill();
+    auto bd = renderGraphics(g, int(X + W + 10), int(Y + H + 10));
+    EXPECT_LE(alphaOf(bd->getPixel32(int(X + 5), int(Y))), 4) << "no edge at the top of the box";
+    EXPECT_GE(alphaOf(bd->getPixel32(int(X + 5), int(Y + H - 1))), 250);
+    for (int y = int(Y); y < int(Y + H); ++y) {
+        EXPECT_EQ(alphaOf(bd->getPixel32(int(X + 5), y)), alphaOf(bd->getPixel32(int(X + W - 5), y))) << y;
+        if (y == int(Y)) continue;
+        const int step = int(alphaOf(bd->getPixel32(int(X + 5), y))) - int(alphaOf(bd->getPixel32(int(X + 5), y - 1)));
+        EXPECT_LE(std::abs(step), 6) << y;
+    }
+}
+
 TEST(Graphics, AThinGradientBoxTurnedByAQuarterTurnFarFromTheOriginStillFills) {
     // A loading bar: 360 x 8 at (320, 494), its gradient run downwards.
     Graphics g;
@@ -100,10 +148,17 @@ TEST(Graphics, AThinGradientBoxTurnedByAQuarterTurnFarFromTheOriginStillFills) {
     g.drawRoundRect(320, 494, 130, 8, 8, 8);
     g.endFill();
     auto bd = renderGraphics(g, 700, 510);
-    const std::uint32_t mid = bd->getPixel32(380, 498);
+    // The middle colour (ratio 120 of 255) on the row 8 x 120 / 255 = 3.8
+    // below the bar's top; the first colour at its top, the last at its
+    // bottom.
+    const std::uint32_t mid = bd->getPixel32(380, 497);
     EXPECT_GT(alphaOf(mid), 248) << std::hex << mid;
     EXPECT_GT(redOf(mid), 240) << std::hex << mid;
     EXPECT_NEAR(greenOf(mid), 0x8A, 12) << std::hex << mid;
+    const std::uint32_t top = bd->getPixel32(380, 494), bottom = bd->getPixel32(380, 501);
+    EXPECT_GT(greenOf(top), 0xC8) << std::hex << top;
+    EXPECT_LT(redOf(bottom), 0xC8) << std::hex << bottom;
+    EXPECT_LT(greenOf(bottom), 0x48) << std::hex << bottom;
     EXPECT_EQ(alphaOf(bd->getPixel32(500, 498)), 0); // past the bar's end
 }
 
