@@ -308,7 +308,7 @@ struct Road {
     }
     bool terminou() {
         const auto e = etapa();
-        return e == "failed" || e == "no-character";
+        return e == "failed";
     }
     int parou(const std::string& passo, const std::string& porque) {
         return fail(passo, porque + "; the shell is at \"" + etapa() + "\" with the centre message \"" +

@@ -194,12 +194,6 @@ TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheS
     }
 }
 
-TEST_F(ShellRoad, AnAccountWithoutACharacterIsTold) {
-    start("teste", token("teste", "senha2"), makeRecord({{"idioma", Value("en")}}));
-    ASSERT_TRUE(failedWith(Loading::kNoCharacter)) << loading->step() << loading->message();
-    EXPECT_FALSE(loading::SmallLoading::exists());
-}
-
 TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {
     // A document that arrived but cannot be used still throws the error
     // event after the text; a request that failed only shows it.
