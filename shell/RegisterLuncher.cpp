@@ -59,16 +59,6 @@ std::optional<std::string> deliveredText(const Value& content) {
     return std::nullopt;
 }
 
-const char* roleName(RegisterLuncher::Role role) {
-    switch (role) {
-    case RegisterLuncher::Role::Module: return "the UI module";
-    case RegisterLuncher::Role::WordList: return "the word list";
-    case RegisterLuncher::Role::AgentList: return "the agent word list";
-    case RegisterLuncher::Role::Language: return "the translation table";
-    }
-    return "";
-}
-
 } // namespace
 
 std::vector<RegisterLuncher::Resource> RegisterLuncher::creationResources() {
@@ -171,9 +161,8 @@ void RegisterLuncher::onProgress(const Args& a) {
 
 void RegisterLuncher::onResource(Role role, const Value& content) {
     if (setUp_ || over_) return;
+    // A text that did not arrive is traced by its set-up step.
     auto text = deliveredText(content);
-    if (role != Role::Module && !text)
-        util::trace(std::string("RegisterLuncher: ") + roleName(role) + " did not arrive");
     switch (role) {
     case Role::Module: break;
     case Role::WordList: wordList_ = std::move(text); break;
