@@ -17,12 +17,14 @@ namespace {
 
 constexpr double kBarX = 40, kBarY = 78, kBarW = 340, kBarH = 10;
 
+// A frame's placement sets the child's matrix: positions go there.
 FramePlacement placed(int depth, std::uint32_t character, std::string name,
-                      std::function<std::shared_ptr<DisplayObject>()> create) {
+                      std::function<std::shared_ptr<DisplayObject>()> create, double y = 0) {
     FramePlacement p;
     p.depth = depth;
     p.characterId = character;
     p.name = std::move(name);
+    p.matrix = Matrix::translation(0, y);
     p.create = std::move(create);
     return p;
 }
@@ -75,8 +77,7 @@ std::shared_ptr<DisplayObject> bar(int percent) {
 }
 
 std::shared_ptr<DisplayObject> percentText(int percent) {
-    auto f = plainLabel(16, 0xFFE3A8, "center", RegisterLoadingMc::kWidth);
-    f->setY(34);
+    auto f = plainLabel(18, 0xFFE3A8, "center", RegisterLoadingMc::kWidth);
     f->setText(std::to_string(percent) + "%");
     f->setFilters({std::make_shared<GlowFilter>(0x2A0A00, 1, 3, 3, 5, 2)});
     return f;
@@ -91,7 +92,7 @@ std::shared_ptr<const Timeline> timeline() {
                 placed(1, 1, "bg1", [] { return twoFrames(&panel); }),
                 placed(2, 2, "bg2", [] { return twoFrames(&rim); }),
                 placed(3, 100 + id, {}, [n] { return bar(n); }),
-                placed(4, 300 + id, {}, [n] { return percentText(n); }),
+                placed(4, 300 + id, {}, [n] { return percentText(n); }, 38),
             });
         }
         return t;
