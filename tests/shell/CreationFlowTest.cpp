@@ -1,0 +1,276 @@
+// Character creation as a person goes through it on the new-account path:
+// the role, the name, the creation request through the request queue and
+// its answers, the tutorial save and the partner notification. These need
+// the shell's own creation screen and the development server's creation
+// services; where either is missing a test says so and does not run.
+#include "NewAccountFixture.h"
+
+#include "shell/manager/LanguageMgr.h"
+
+#include "platform/loader/ByName.h"
+#include "platform/util/Text.h"
+
+using namespace ambrel;
+using com::quillsen::ui::LayerManager;
+using shell::LoginPreload;
+using shell::MaxLoadingII;
+using shell::RegisterLuncher;
+
+namespace {
+
+// A created character stays the account's: each run that may create one
+// has a world of its own.
+class CreationFlow : public shelltest::NewAccountOnDemoWorld<> {
+protected:
+    void SetUp() override {
+        NewAccountOnDemoWorld::SetUp();
+        if (!realCreation())
+            GTEST_SKIP() << "needs the shell's register.MainFigureView and the server's game/visualizeregister";
+    }
+    // A world of its own for a run that may create the character (the shell
+    // stopped before).
+    void freshWorld() {
+        own_ = std::make_unique<ambrel::testing::DevServer>(ambrel::testing::DevServer::demoWithoutUpdate().dump());
+        server = own_.get();
+    }
+    std::unique_ptr<ambrel::testing::DevServer> own_;
+    // The creation screen with its name panel in front.
+    void toNaming(const RecordRef& extra = nullptr) {
+        startTeste(extra);
+        ASSERT_TRUE(toCreation()) << loading->step() << " / " << loading->message();
+        ASSERT_TRUE(toNamePanel());
+    }
+    bool enterEnabled() {
+        auto view = nameView();
+        auto button = view ? getMember(view, "enterGame").toObject() : nullptr;
+        return button && getMember(button, "enable").toBoolean();
+    }
+    std::string translation(const char* id) { return manager::LanguageMgr::GetTranslation(id); }
+    static constexpr const char* kDescribt05 = "noviceII.node.AddUserNameFrame.describt05";
+    static inline const std::string kCreate = "/game/visualizeregister";
+    static inline const std::string kSave = "/game/updateplayernovice";
+    // Scripts the next creation answers.
+    void answerCreation(const std::string& xml) {
+        server->setFault({{"path", kCreate}, {"statuses", {200}}, {"body", xml}});
+    }
+};
+
+} // namespace
+
+TEST_F(CreationFlow, TheNewAccountRunInOrderEndsInTheGameAndTheAccountThenHasItsCharacter) {
+    freshWorld();
+    util::TraceCapture trace;
+    toNaming();
+    enterName(" Aurelia ");
+    ASSERT_TRUE(runTo([&] { return loading->step() == "client"; })) << loading->step() << " / " << loading->message();
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; }));
+    EXPECT_TRUE(layerChildren(LayerManager::STAGE_TOP_LAYER).empty()) << "no screen, backdrop, panel or ground";
+    EXPECT_TRUE(uncaught.empty()) << uncaught.front();
+
+    // One creation request, with the name as typed and role 3's values.
+    auto creations = requests(kCreate);
+    ASSERT_EQ(creations.size(), 1u);
+    const auto& c = creations.front();
+    const auto info = loading->userInfo();
+    EXPECT_EQ(queryValue(c, "nickname"), " Aurelia ");
+    EXPECT_EQ(queryValue(c, "sex"), "1");
+    EXPECT_EQ(queryValue(c, "icon"), "3");
+    EXPECT_EQ(queryValue(c, "camp"), "1");
+    EXPECT_EQ(queryValue(c, "client"), "false");
+    EXPECT_EQ(queryValue(c, "userid"), "1002");
+    EXPECT_EQ(queryValue(c, "username"), "teste");
+    EXPECT_EQ(queryValue(c, "site"), "local");
+    EXPECT_EQ(queryValue(c, "key"), info->get("key").toString());
+    // The tutorial save, then no partner for "local".
+    auto saves = requests(kSave);
+    ASSERT_EQ(saves.size(), 1u);
+    const std::string body = saves.front().value("body", std::string());
+    EXPECT_EQ(formValue(body, "noviceprocess"), "0");
+    EXPECT_EQ(formValue(body, "tutorial"), "0");
+    EXPECT_EQ(formValue(body, "op"), "1");
+    EXPECT_EQ(formValue(body, "key"), info->get("key").toString());
+    for (auto& r : server->log()) EXPECT_EQ(r["path"].get<std::string>().find("playerNotify"), std::string::npos);
+
+    // The preload's files, none of them before the creation screen.
+    auto log = server->log();
+    std::size_t lastCreationResource = 0;
+    for (std::size_t i = 0; i < log.size(); ++i)
+        for (const auto& p : {kModulePath, kWordListPath, kAgentListPath, kLanguagePath})
+            if (log[i]["path"] == p) lastCreationResource = i;
+    auto types = byname::find(ApplicationDomain::current(), shell::NormalLuncher::UIMODULE_TYPES_CLASS);
+    ASSERT_TRUE(types) << "the client names its UI modules";
+    std::vector<std::string> preloaded{"/res/2.png", "/res/ui/zh_cn/xml/xml.png", "/res/5.png"};
+    for (const char* name : {"CORE", "ARMY"})
+        preloaded.push_back("/res/ui/zh_cn/swf/" + util::toLower(types->getStatic(name).toString()) + ".swf");
+    for (const auto& p : preloaded) {
+        std::size_t at = log.size();
+        for (std::size_t i = 0; i < log.size() && at == log.size(); ++i)
+            if (log[i]["path"] == p) at = i;
+        ASSERT_LT(at, log.size()) << p << " preloaded";
+        EXPECT_GT(at, lastCreationResource) << p;
+    }
+    EXPECT_TRUE(LoginPreload::done(LoginPreload::Stage::Other));
+
+    // The account has its character, and the next start is the normal one.
+    httplib::Client control("127.0.0.1", server->port());
+    const std::string characters = control.Get("/_control/characters")->body;
+    EXPECT_NE(characters.find("\"Aurelia\""), std::string::npos) << characters;
+    const std::string key = info->get("key").toString();
+    for (const auto& line : trace.lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
+    stopShell();
+    startTeste();
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE" || loading->step() == "failed"; }));
+    EXPECT_EQ(loading->step(), "client");
+    EXPECT_FALSE(RegisterLuncher::current());
+    EXPECT_FALSE(requests("/res/ui/zh_cn/swf/mainloading.swf").empty()) << "the normal path";
+}
+
+TEST_F(CreationFlow, ARefusalShowsItsMessageKeepsTheNameAndEnterSendsAgain) {
+    freshWorld();
+    toNaming();
+    answerCreation("<result value=\"false\" type=\"1\" message=\"Este nome já está em uso.\"/>");
+    enterName("Aurelia");
+    ASSERT_TRUE(runTo([&] { return requests(kCreate).size() == 1 && enterEnabled(); }));
+    EXPECT_EQ(alertText(), "Este nome já está em uso.");
+    EXPECT_EQ(nameField()->text(), "Aurelia");
+    EXPECT_EQ(loading->step(), "creation");
+    // Type 3 with value true is a success.
+    answerCreation("<result value=\"true\" type=\"3\" message=\"\"/>");
+    host->key(13);
+    ASSERT_TRUE(runTo([&] { return loading->step() == "launch" || loading->step() == "client"; }));
+    EXPECT_EQ(requests(kCreate).size(), 2u);
+}
+
+TEST_F(CreationFlow, ACreationRequestThatFailsIsTriedByTheQueueThenEveryPressIsAnsweredAtOnce) {
+    struct Case {
+        const char* what;
+        nlohmann::json fault;
+    } cases[] = {
+        {"500 forever", {{"path", kCreate}, {"statuses", std::vector<int>(20, 500)}}},
+        {"a drop", {{"path", kCreate}, {"drop", true}}},
+        {"a hang", {{"path", kCreate}, {"hang", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        toNaming();
+        server->setFault(c.fault);
+        enterName("Aurelia");
+        EXPECT_FALSE(enterEnabled()) << "one request at a time";
+        // A hang needs the clock moved over each try's silence.
+        for (int i = 0; i < 40 && !enterEnabled(); ++i) {
+            runTo([&] { return enterEnabled(); }, 1000);
+            if (!enterEnabled()) Runtime::instance().advance(30000);
+        }
+        ASSERT_TRUE(enterEnabled());
+        EXPECT_EQ(requests(kCreate).size(), 4u) << "the first try and the queue's three more";
+        EXPECT_EQ(alertText(), "");
+        // The address is remembered as missing for the run.
+        server->clearFaults();
+        host->key(13);
+        ASSERT_TRUE(runTo([&] { return enterEnabled(); }));
+        Runtime::instance().advance(1000);
+        EXPECT_EQ(requests(kCreate).size(), 4u);
+        EXPECT_EQ(loading->step(), "creation");
+        stopShell();
+    }
+}
+
+TEST_F(CreationFlow, TheAnswerIsClassifiedByValueAndType) {
+    struct Case {
+        const char* what;
+        std::string body;
+        bool success;
+        std::string alert;
+    } cases[] = {
+        {"true, type 0", "<result value=\"true\" type=\"0\" message=\"\"/>", true, ""},
+        {"true, no type", "<result value=\"true\"/>", true, ""},
+        {"true, type 3", "<result value=\"true\" type=\"3\"/>", true, ""},
+        {"true, type 1", "<result value=\"true\" type=\"1\" message=\"Recusado\"/>", false, "Recusado"},
+        {"false", "<result value=\"false\" type=\"0\" message=\"Nome inválido\"/>", false, "Nome inválido"},
+        {"no message", "<result value=\"false\" type=\"1\"/>", false, ""},
+        {"not XML", "<result value=\"true\"", false, ""},
+        {"empty", "", false, ""},
+        {"past 64 KiB", "<result value=\"true\" type=\"0\">" + std::string(70 * 1024, ' ') + "</result>", false, ""},
+        {"a long message", "<result value=\"false\" message=\"" + std::string(600, 'm') + "\"/>", false,
+         std::string(500, 'm')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshWorld();
+        toNaming();
+        answerCreation(c.body);
+        enterName("Aurelia");
+        ASSERT_TRUE(runTo([&] { return enterEnabled() || loading->step() != "creation"; }));
+        EXPECT_EQ(loading->step() != "creation", c.success) << loading->step();
+        if (!c.success) {
+            EXPECT_EQ(alertText(), c.alert);
+        }
+        stopShell();
+    }
+}
+
+TEST_F(CreationFlow, AFailedTutorialSaveStillStartsTheClient) {
+    for (bool hang : {false, true}) {
+        SCOPED_TRACE(hang ? "a hang" : "500");
+        freshWorld();
+        toNaming();
+        if (hang) server->setFault({{"path", kSave}, {"hang", true}});
+        else server->setFault({{"path", kSave}, {"statuses", {500}}});
+        enterName("Aurelia");
+        ASSERT_TRUE(runTo([&] { return !requests(kSave).empty(); }));
+        if (hang) {
+            const double asked = Runtime::instance().nowMs();
+            Runtime::instance().advance(9000);
+            EXPECT_EQ(loading->step(), "creation") << "the save still waits";
+            Runtime::instance().advance(10000 - (Runtime::instance().nowMs() - asked) + 100);
+        }
+        ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
+        EXPECT_TRUE(layerChildren(LayerManager::STAGE_TOP_LAYER).empty());
+        stopShell();
+    }
+}
+
+TEST_F(CreationFlow, APartnerSiteIsNotifiedOnceAndItsFailureChangesNothing) {
+    httplib::Client c("127.0.0.1", server->port());
+    if (c.Get("/config.xml")->body.find("site=\"kelvia_12\"") == std::string::npos)
+        GTEST_SKIP() << "the world has no kelvia_12 site";
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "answered");
+        freshWorld();
+        if (drop) server->setFault({{"path", "/parceiro/12/playernotify"}, {"drop", true}});
+        toNaming(makeRecord({{"site", Value("kelvia_12")}}));
+        enterName("Aurelia");
+        ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
+        auto notes = requests("/parceiro/12/playerNotify");
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(queryValue(notes.front(), "username"), "teste");
+        EXPECT_EQ(queryValue(notes.front(), "site"), "kelvia_12");
+        EXPECT_EQ(queryValue(notes.front(), "type"), "4");
+        stopShell();
+    }
+}
+
+TEST_F(CreationFlow, TrimmingFromTheSitesNodeDecidesWhetherABlankHidesAWord) {
+    if (standsIn(RegisterLuncher::FILTER_CLASS)) GTEST_SKIP() << "needs the shell's manager.FilterWordManager";
+    for (bool trim : {true, false}) {
+        SCOPED_TRACE(trim ? "FILTER_TRIM true" : "FILTER_TRIM false");
+        freshWorld();
+        httplib::Client control("127.0.0.1", server->port());
+        std::string config = control.Get("/config.xml")->body;
+        const std::string from = "FILTER_TRIM=\"false\"", to = std::string("FILTER_TRIM=\"") + (trim ? "true" : "false") + "\"";
+        ASSERT_NE(config.find(from), std::string::npos) << "the site node carries FILTER_TRIM";
+        config.replace(config.find(from), from.size(), to);
+        server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config}});
+        toNaming();
+        enterName("ad min");
+        if (trim) {
+            Runtime::instance().advance(1000);
+            EXPECT_EQ(alertText(), translation(kDescribt05));
+            EXPECT_TRUE(requests(kCreate).empty());
+        } else {
+            ASSERT_TRUE(runTo([&] { return !requests(kCreate).empty(); }));
+            EXPECT_EQ(queryValue(requests(kCreate).front(), "nickname"), "ad min");
+        }
+        stopShell();
+    }
+}
