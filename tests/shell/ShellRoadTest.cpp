@@ -106,6 +106,9 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     EXPECT_EQ(queryValue(core, "rnd"), coreMd5->second) << "the core is asked for by its listed md5";
     EXPECT_EQ(requests("/res/2.png").size(), 1u);
     EXPECT_TRUE(requests("/game/logReuest").empty());
+    // The background preload is the new-account path's alone.
+    EXPECT_FALSE(shell::LoginPreload::started(shell::LoginPreload::Stage::Normal));
+    EXPECT_FALSE(shell::RegisterLuncher::current());
 
     // The queue's re-polls, 5000 ms after each queue answer.
     std::vector<double> tries;
