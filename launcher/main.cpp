@@ -29,7 +29,7 @@ namespace {
 void usage() {
     std::fprintf(stderr, "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE]\n"
                          "                  [--headless] [--screen WxH] [--screenshot PNG]\n"
-                         "                  [--road --login L --senha S --shots DIR]\n");
+                         "                  [--road [--new-account] --login L --senha S --shots DIR]\n");
 }
 
 } // namespace
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
             else if (rest[i] == "--login") road.login = next();
             else if (rest[i] == "--senha") road.senha = next();
             else if (rest[i] == "--shots") road.shots = next();
+            else if (rest[i] == "--new-account") road.newAccount = true;
             else if (rest[i] == "--portal" || rest[i] == "--code-key") ++i; // read by Configuracao
             else if (rest[i] == "--help") {
                 usage();
