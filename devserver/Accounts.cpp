@@ -10,6 +10,30 @@ namespace {
 
 constexpr long long kMaxUserId = 2147483647;
 
+CreationAnswer creationAnswerFromJson(const nlohmann::json& j, const std::string& where) {
+    if (!j.is_object()) throw WorldError(where + ": expected an object {value, type, message}");
+    CreationAnswer a;
+    bool typeGiven = false;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "value" && value.is_boolean()) {
+            a.value = value.get<bool>() ? "true" : "false";
+        } else if (key == "value" && value.is_string()) {
+            a.value = value.get<std::string>();
+        } else if (key == "type" && value.is_number_integer() && value.get<long long>() >= -2147483648LL &&
+                   value.get<long long>() <= 2147483647LL) {
+            a.type = value.get<int>();
+            typeGiven = true;
+        } else if (key == "message" && value.is_string()) {
+            a.message = value.get<std::string>();
+        } else {
+            throw WorldError(where + ": unknown key or wrong type: " + key);
+        }
+    }
+    // A success without a type is the plain success, type 0.
+    if (!typeGiven) a.type = a.value == "true" ? 0 : 1;
+    return a;
+}
+
 GameRole gameRoleFromJson(const nlohmann::json& j, const std::string& where) {
     if (!j.is_object()) throw WorldError(where + ": expected an object");
     GameRole role;
@@ -23,6 +47,10 @@ GameRole gameRoleFromJson(const nlohmann::json& j, const std::string& where) {
             role.nickName = value.get<std::string>();
         } else if (key == "answer" && value.is_string()) {
             role.answer = value.get<std::string>();
+        } else if (key == "creation" && value.is_array()) {
+            for (size_t i = 0; i < value.size(); ++i)
+                role.creation.push_back(
+                    creationAnswerFromJson(value[i], where + ".creation[" + std::to_string(i) + "]"));
         } else if (key == "queue" && value.is_array()) {
             for (const auto& entry : value) {
                 if (!entry.is_array() || entry.size() != 3 || !entry[0].is_number_integer() ||
@@ -44,6 +72,12 @@ nlohmann::json gameRoleToJson(const GameRole& role) {
     nlohmann::json out{{"userId", role.userId}, {"active", role.active}, {"queue", queue}};
     if (!role.nickName.empty()) out["nickName"] = role.nickName;
     if (!role.answer.empty()) out["answer"] = role.answer;
+    if (!role.creation.empty()) {
+        nlohmann::json creation = nlohmann::json::array();
+        for (const auto& a : role.creation)
+            creation.push_back({{"value", a.value}, {"type", a.type}, {"message", a.message}});
+        out["creation"] = creation;
+    }
     return out;
 }
 

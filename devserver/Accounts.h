@@ -12,6 +12,16 @@
 
 namespace ambrel::devserver {
 
+// A scripted answer of the character-creation service ("visualizeregister"):
+// {"value": "false", "type": 1, "message": "..."}. A "true" value with type 0
+// or 3 is a success and gives the account its character as a checked one does.
+struct CreationAnswer {
+    std::string value = "false";
+    int type = 1;
+    std::string message;
+    bool success() const { return value == "true" && (type == 0 || type == 3); }
+};
+
 // The account's role on the game's login service: what the role list and
 // the login answer say of it.
 struct GameRole {
@@ -22,6 +32,8 @@ struct GameRole {
     std::vector<std::array<long long, 3>> queue;
     // After the queue: empty for a success, else this answer code (a refusal).
     std::string answer;
+    // Answers of the creation service played first, one per request.
+    std::vector<CreationAnswer> creation;
 };
 
 struct Account {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "devserver/GameTexts.h"
 #include "devserver/WorldError.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,15 @@ BuiltFile plainFile(std::string content) {
 }
 
 BuiltFile buildFile(const std::string& path, const nlohmann::json& entry, const fs::path& inputsDir) {
+    if (entry.contains("zlib")) {
+        for (const auto& [k, v] : entry.items()) {
+            if (k != "zlib" && k != "listed") throw WorldError("files: \"" + path + "\": unknown key " + k);
+        }
+        if (!entry["zlib"].is_string()) throw WorldError("files: \"" + path + "\": \"zlib\" must be a text");
+        BuiltFile f = plainFile(zlibCompress(entry["zlib"].get<std::string>()));
+        f.listed = flag(path, entry, "listed", true);
+        return f;
+    }
     const bool package = entry.contains("bswf");
     for (const auto& [k, v] : entry.items()) {
         const bool allowed =

@@ -10,6 +10,8 @@
 //                                    the md5 of what follows (32 lower-case
 //                                    hexadecimal digits), then the file
 //   ... "listed": false              left out of the resource check list
+//   {"zlib": "text"}                 the text zlib-compressed (as the
+//                                    shell's compressed-text loader reads it)
 //   {"bswf": {values}, "from": "m"}  an asset package: the tagged values
 //                                    (sizeType, standsPara, walksPara,
 //                                    noShadow, showNamePosY, curTotalFrameX,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "devserver/BuiltFiles.h"
 #include "devserver/Text.h"
 #include "devserver/WorldError.h"
 
@@ -19,6 +20,11 @@ namespace {
 constexpr size_t kMaxLoginRecords = 1000;
 constexpr size_t kMaxSessions = 10000;
 constexpr size_t kMaxP = 16384;
+// What the client's own word filter reads of a word list at most.
+constexpr size_t kMaxWordListBytes = 4u << 20;
+
+// Role index 1 to 6 -> the creation request's sex and icon.
+constexpr int kRoles[6][2] = {{1, 1}, {0, 4}, {1, 3}, {0, 6}, {1, 2}, {0, 5}};
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -70,6 +76,17 @@ std::string answerXml(const std::string& message, long long userId, bool refused
     return xml + "/>\n";
 }
 
+// The answer of the creation and tutorial-progress services.
+std::string resultXml(const std::string& value, int type, const std::string& message) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<result value=\"" + xmlEscaped(value) + "\" type=\"" +
+           std::to_string(type) + "\" message=\"" + xmlEscaped(message) + "\"/>\n";
+}
+
+bool wholeNumber(const std::string& s) {
+    const size_t digits = s.size() - (s.rfind('-', 0) == 0 ? 1 : 0);
+    return allDigits(s.substr(s.size() - digits), 1, 9);
+}
+
 } // namespace
 
 struct GameService::Key {
@@ -89,6 +106,17 @@ GameService::GameService(const fs::path& worldDir, Accounts accounts, const Laun
     key_ = std::make_unique<Key>();
     key_->pkey = bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr;
     if (!key_->pkey) throw WorldError("game-key.pem: not a private key");
+
+    // The name check reads the word list the world serves, as the client does.
+    const fs::path words = worldDir / "www" / "template" / "zip_dirty.txt";
+    if (fs::exists(words, ec)) {
+        if (auto text = zlibInflate(readAll(words), kMaxWordListBytes)) nameRules_ = NameRules::fromWordList(*text);
+    }
+    for (const auto& a : accounts_.list()) {
+        if (a.game && a.game->active)
+            characters_.push_back({a.login, a.game->userId, a.game->nickName.empty() ? a.login : a.game->nickName,
+                                   std::nullopt, std::nullopt, std::nullopt});
+    }
 }
 
 GameService::~GameService() = default;
@@ -134,6 +162,12 @@ std::optional<GameService::Answer> GameService::handle(const std::string& method
         for (auto& [k, v] : parseForm(query)) form.emplace(k, v);
         return login(path, form);
     }
+    if (path == "/game/visualizeregister" && method == "GET") return createCharacter(parseForm(query));
+    if (path == "/game/updateplayernovice" && method == "POST") {
+        auto form = parseForm(body);
+        for (auto& [k, v] : parseForm(query)) form.emplace(k, v);
+        return saveNoviceProcess(form);
+    }
     if (path == "/game/logreuest" && method == "GET") return Answer{200, "ok", "text/plain; charset=utf-8"};
     return std::nullopt;
 }
@@ -142,10 +176,12 @@ GameService::Answer GameService::selectList(const std::map<std::string, std::str
     auto get = [&](const char* k) { return query.count(k) ? query.at(k) : std::string(); };
     std::string items;
     const Account* account = accounts_.find(get("username"));
-    if (settings_ && get("site") == settings_->site && account && account->game) {
+    if (settings_ && settings_->servesSite(get("site")) && account && account->game) {
+        std::lock_guard lock(mutex_);
+        const Character* character = characterOf(account->login);
         const auto& role = *account->game;
-        items = "  <Item ID=\"" + std::to_string(role.userId) + "\" Active=\"" + (role.active ? "true" : "false") +
-                "\" NickName=\"" + xmlEscaped(role.nickName.empty() ? account->login : role.nickName) + "\"/>\n";
+        items = "  <Item ID=\"" + std::to_string(role.userId) + "\" Active=\"" + (character ? "true" : "false") +
+                "\" NickName=\"" + xmlEscaped(character ? character->nickname : account->login) + "\"/>\n";
     }
     return {200, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Result>\n" + items + "</Result>\n"};
 }
@@ -194,7 +230,7 @@ GameService::Answer GameService::login(const std::string& path, const std::map<s
     record["token"] = fields[1];
     record["tempPassword"] = fields[2];
     record["userId"] = std::stoll(fields[3]);
-    if (!settings_ || get("site") != settings_->site) return refuse("Parameter Site Data Error");
+    if (!settings_ || !settings_->servesSite(get("site"))) return refuse("Parameter Site Data Error");
 
     const Account* account = accounts_.find(user);
     bool issued = false;
@@ -218,8 +254,122 @@ GameService::Answer GameService::login(const std::string& path, const std::map<s
         return finish(answerXml(form3, 0, false), form3);
     }
     if (!role.answer.empty()) return refuse(role.answer);
+    {
+        std::lock_guard lock(mutex_);
+        lastTempPassword_[asciiLower(account->login)] = fields[2];
+    }
     return finish(answerXml("Login Succeed", role.userId, false, settings_->socketHost, settings_->socketPort),
                   "Login Succeed");
+}
+
+const GameService::Character* GameService::characterOf(const std::string& login) const {
+    for (const auto& c : characters_) {
+        if (equalsIgnoreCase(c.login, login)) return &c;
+    }
+    return nullptr;
+}
+
+bool GameService::keyMatches(const std::string& login, const std::string& key) const {
+    const auto session = lastTempPassword_.find(asciiLower(login));
+    return session != lastTempPassword_.end() && equalsIgnoreCase(md5Hex(session->second), key);
+}
+
+GameService::Answer GameService::createCharacter(const std::map<std::string, std::string>& query) {
+    auto get = [&](const char* k) { return query.count(k) ? query.at(k) : std::string(); };
+    auto answer = [](const std::string& value, int type, const std::string& message) {
+        return Answer{200, resultXml(value, type, message)};
+    };
+    auto refuse = [&](const std::string& message) { return answer("false", 1, message); };
+    auto roleOf = [](const std::string& sex, const std::string& icon) -> std::optional<std::pair<int, int>> {
+        if (!allDigits(sex, 1, 9) || !allDigits(icon, 1, 9)) return std::nullopt;
+        return std::pair<int, int>(std::stoi(sex), std::stoi(icon));
+    };
+    const Account* account = accounts_.find(get("username"));
+    std::lock_guard lock(mutex_);
+    auto create = [&] {
+        const auto role = roleOf(get("sex"), get("icon"));
+        characters_.push_back({account->login, account->game->userId, NameRules::trimmed(get("nickname")),
+                               role ? std::optional<int>(role->first) : std::nullopt,
+                               role ? std::optional<int>(role->second) : std::nullopt, std::nullopt});
+    };
+
+    // The account's scripted answers come first, one per request.
+    if (account && account->game) {
+        size_t& given = creationAnswered_[asciiLower(account->login)];
+        if (given < account->game->creation.size()) {
+            const CreationAnswer& scripted = account->game->creation[given++];
+            if (scripted.success() && !characterOf(account->login)) create();
+            return answer(scripted.value, scripted.type, scripted.message);
+        }
+    }
+
+    for (const char* field : {"username", "site", "userid", "key", "nickname", "sex", "camp", "icon"}) {
+        if (!query.count(field)) return refuse(std::string("Pedido inválido: falta o campo ") + field + ".");
+    }
+    for (const char* field : {"userid", "sex", "camp", "icon"}) {
+        if (!allDigits(get(field), 1, 10))
+            return refuse(std::string("Pedido inválido: o campo ") + field + " não é um número.");
+    }
+    if (!settings_ || !settings_->servesSite(get("site"))) return refuse("Site inválido.");
+    if (!account || !account->game) return refuse("Conta não encontrada.");
+    if (std::stoll(get("userid")) != account->game->userId) return refuse("Usuário inválido.");
+    if (!keyMatches(account->login, get("key"))) return refuse("Sessão inválida: entre no jogo de novo.");
+    if (characterOf(account->login)) return refuse("Esta conta já tem um personagem.");
+    if (std::stoll(get("camp")) != 1) return refuse("Facção inválida.");
+    const auto role = roleOf(get("sex"), get("icon"));
+    bool known = false;
+    for (const auto& r : kRoles) known = known || (role && r[0] == role->first && r[1] == role->second);
+    if (!known) return refuse("Personagem inválido: sexo e ícone não combinam.");
+    const std::string name = NameRules::trimmed(get("nickname"));
+    if (auto refusal = nameRules_.refusal(name); !refusal.empty()) return refuse(refusal);
+    const std::string lowered = NameRules::lowerCased(name);
+    for (const auto& c : characters_) {
+        if (NameRules::lowerCased(c.nickname) == lowered) return refuse("Este nome já está em uso.");
+    }
+    create();
+    return answer("true", 0, "");
+}
+
+GameService::Answer GameService::saveNoviceProcess(const std::map<std::string, std::string>& form) {
+    auto get = [&](const char* k) { return form.count(k) ? form.at(k) : std::string(); };
+    auto refuse = [](const std::string& message) { return Answer{200, resultXml("false", 1, message)}; };
+    for (const char* field : {"op", "userid", "noviceprocess", "key"}) {
+        if (!form.count(field)) return refuse(std::string("Pedido inválido: falta o campo ") + field + ".");
+    }
+    if (get("op") != "1") return refuse("Operação inválida.");
+    if (!allDigits(get("userid"), 1, 10)) return refuse("Pedido inválido: o campo userid não é um número.");
+    if (!wholeNumber(get("noviceprocess")))
+        return refuse("Pedido inválido: o campo noviceprocess não é um número.");
+    const long long userId = std::stoll(get("userid"));
+    const Account* account = nullptr;
+    for (const auto& a : accounts_.list()) {
+        if (a.game && a.game->userId == userId) account = &a;
+    }
+    if (!account) return refuse("Conta não encontrada.");
+    std::lock_guard lock(mutex_);
+    if (!keyMatches(account->login, get("key"))) return refuse("Sessão inválida: entre no jogo de novo.");
+    for (auto& c : characters_) {
+        if (equalsIgnoreCase(c.login, account->login)) {
+            c.noviceProcess = std::stoll(get("noviceprocess"));
+            return Answer{200, resultXml("true", 0, "")};
+        }
+    }
+    return refuse("Esta conta ainda não tem personagem.");
+}
+
+nlohmann::json GameService::characters() const {
+    std::lock_guard lock(mutex_);
+    nlohmann::json out = nlohmann::json::array();
+    auto orNull = [](const auto& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
+    for (const auto& c : characters_) {
+        out.push_back({{"login", c.login},
+                       {"userId", c.userId},
+                       {"nickname", c.nickname},
+                       {"sex", orNull(c.sex)},
+                       {"icon", orNull(c.icon)},
+                       {"noviceProcess", orNull(c.noviceProcess)}});
+    }
+    return out;
 }
 
 nlohmann::json GameService::logins() const {

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "devserver/WorldError.h"
@@ -74,12 +75,63 @@ GameSettings GameSettings::fromJson(const nlohmann::json& j) {
                     throw WorldError("game.startup: unknown key or wrong type: " + k);
                 }
             }
+        } else if (key == "sites" && value.is_array()) {
+            for (const auto& v : value) s.sites.push_back(text(v, "sites[]"));
+        } else if (key == "filterTrim" && value.is_boolean()) {
+            s.filterTrim = value.get<bool>();
+        } else if (key == "partners" && value.is_object()) {
+            for (const auto& [k, v] : value.items()) {
+                const std::string& base = text(v, "partners." + k);
+                if (k.empty() || k.size() > 9 || k.find_first_not_of("0123456789") != std::string::npos)
+                    throw WorldError("game.partners: \"" + k + "\" is not a whole number of at most 9 digits");
+                if (base.empty() || base.back() != '/')
+                    throw WorldError("game.partners." + k + ": the base address must end in \"/\"");
+                s.partners[std::stoll(k)] = base;
+            }
+        } else if (key == "words") {
+            s.words = WordList::fromJson(value);
+        } else if (key == "texts" && value.is_object()) {
+            for (const auto& [code, table] : value.items()) {
+                if (!table.is_object()) throw WorldError("game.texts." + code + ": expected an object of id -> text");
+                for (const auto& [id, t] : table.items()) {
+                    if (id.empty() || id.find_first_of(":\n\r") != std::string::npos || id[0] == '#')
+                        throw WorldError("game.texts." + code + ": \"" + id + "\" cannot be an id of language.txt");
+                    s.texts[code][id] = text(t, "texts." + code + "." + id);
+                }
+            }
         } else {
             throw WorldError("game: unknown key or wrong type: " + key);
         }
     }
     if (s.site.empty()) throw WorldError("game.site: must not be empty");
+    for (const auto& other : s.sites) {
+        if (other.empty()) throw WorldError("game.sites: a site must not be empty");
+        if (other == s.site) throw WorldError("game.sites: \"" + other + "\" is the site itself");
+    }
     return s;
+}
+
+bool GameSettings::servesSite(const std::string& name) const {
+    if (name == site) return true;
+    for (const auto& other : sites) {
+        if (name == other) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> GameSettings::languageCodes() const {
+    std::vector<std::string> codes;
+    auto add = [&codes](const std::string& code) {
+        if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    };
+    size_t from = 0;
+    while (from <= languages.size()) {
+        const size_t comma = std::min(languages.find(',', from), languages.size());
+        add(languages.substr(from, comma - from));
+        from = comma + 1;
+    }
+    add(language);
+    return codes;
 }
 
 nlohmann::json GameSettings::toJson() const {
@@ -89,7 +141,17 @@ nlohmann::json GameSettings::toJson() const {
             {"version", version},
             {"title", title},
             {"socket", {{"host", socketHost}, {"port", socketPort}}},
-            {"startup", {{"files", startupFiles}, {"pauseMs", startupPauseMs}}}};
+            {"startup", {{"files", startupFiles}, {"pauseMs", startupPauseMs}}},
+            {"sites", sites},
+            {"filterTrim", filterTrim},
+            {"partners",
+             [this] {
+                 nlohmann::json out = nlohmann::json::object();
+                 for (const auto& [k, base] : partners) out[std::to_string(k)] = base;
+                 return out;
+             }()},
+            {"words", words.toJson()},
+            {"texts", texts}};
 }
 
 RsaKeyPair makeRsaKeyPair(int bits) {
@@ -110,37 +172,36 @@ RsaKeyPair makeRsaKeyPair(int bits) {
 std::string gameConfigTemplate(const GameSettings& s, const RsaKeyPair& key) {
     std::string startup;
     for (const auto& f : s.startupFiles) startup += "      <FILE value=\"" + xmlEscaped(f) + "\"/>\n";
+    // Every site node carries the same key and switches.
+    std::string nodes;
+    std::vector<std::string> sites{s.site};
+    sites.insert(sites.end(), s.sites.begin(), s.sites.end());
+    for (const auto& site : sites) {
+        nodes += "    <NODE site=\"" + xmlEscaped(site) + "\">\n" +
+                 "      <CLIENT_LOGIN_NAME value=\"" + xmlEscaped(s.title) + "\"/>\n" +
+                 "      <SITE value=\"{BASE}/site\"/>\n" +
+                 "      <RSAKey PublicKeyModulus=\"" + key.modulusBase64 + "\" publicExponent=\"" +
+                 key.exponentBase64 + "\"/>\n" +
+                 "      <SWITCHS FILTER_TRIM=\"" + (s.filterTrim ? "true" : "false") + "\"/>\n" + "    </NODE>\n";
+    }
+    std::string partners;
+    for (const auto& [k, base] : s.partners)
+        partners += "      <Item k=\"" + std::to_string(k) + "\" value=\"" + xmlEscaped(base) + "\"/>\n";
     // "{BASE}" is the server's own address, filled when the document is served.
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<root>\n"
            "  <config>\n"
-           "    <LANGUAGE value=\"" +
-           xmlEscaped(s.language) +
-           "\"/>\n"
-           "    <IDIOMAS value=\"" +
-           xmlEscaped(s.languages) +
-           "\"/>\n"
-           "    <VERSION value=\"" +
-           xmlEscaped(s.version) +
-           "\"/>\n"
+           "    <LANGUAGE value=\"" + xmlEscaped(s.language) + "\"/>\n" +
+           "    <IDIOMAS value=\"" + xmlEscaped(s.languages) + "\"/>\n" +
+           "    <VERSION value=\"" + xmlEscaped(s.version) + "\"/>\n" +
            "    <REQUEST_PATH value=\"{BASE}/game/\"/>\n"
            "    <TEMPLATE_PATH value=\"{BASE}/template/\"/>\n"
            "    <ResourcePath value=\"{BASE}/res/\"/>\n"
-           "    <Backup_ResourcePath value=\"{BASE}/res/\"/>\n"
-           "    <NODE site=\"" +
-           xmlEscaped(s.site) +
-           "\">\n"
-           "      <CLIENT_LOGIN_NAME value=\"" +
-           xmlEscaped(s.title) +
-           "\"/>\n"
-           "      <SITE value=\"{BASE}/site\"/>\n"
-           "      <RSAKey PublicKeyModulus=\"" +
-           key.modulusBase64 + "\" publicExponent=\"" + key.exponentBase64 +
-           "\"/>\n"
-           "    </NODE>\n"
+           "    <Backup_ResourcePath value=\"{BASE}/res/\"/>\n" +
+           nodes +
+           "    <PARTNER_NOTIFY>\n" + partners + "    </PARTNER_NOTIFY>\n" +
            "    <SocktPath value=\"\" SocketPort=\"\"/>\n"
-           "    <STARTUP pauseMs=\"" +
-           std::to_string(s.startupPauseMs) + "\">\n" + startup +
+           "    <STARTUP pauseMs=\"" + std::to_string(s.startupPauseMs) + "\">\n" + startup +
            "    </STARTUP>\n"
            "    <update>\n"
            "      <version from=\"0\" to=\"1\">\n"

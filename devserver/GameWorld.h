@@ -5,17 +5,25 @@
 //   "game": {"site": "local", "languages": "zh_cn,es,tr,en", "language": "zh_cn",
 //            "version": "1.0.0", "title": "Ambrel Online",
 //            "socket": {"host": "127.0.0.1", "port": 9},
-//            "startup": {"files": ["startup/a.bin"], "pauseMs": 200}}
+//            "startup": {"files": ["startup/a.bin"], "pauseMs": 200},
+//            "sites": ["kelvia_12"], "filterTrim": false,
+//            "partners": {"12": "{BASE}/parceiro/12/"},
+//            "words": {"chars": "...", "names": [...], "chat": [...], "agent": [...]},
+//            "texts": {"zh_cn": {"id": "text"}}}
 //
 // The builder writes OUTDIR/game.json (these settings), OUTDIR/game-key.pem
 // (the private key, outside www/) and, unless the description gives them,
-// www/config.xml and www/site.html.
+// www/config.xml, www/site.html, the word lists below www/template/ and a
+// translation table per game language (devserver/GameTexts.h).
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "devserver/GameTexts.h"
 
 namespace ambrel::devserver {
 
@@ -32,6 +40,24 @@ struct GameSettings {
     // resource path, and how long it waits after each file.
     std::vector<std::string> startupFiles;
     int startupPauseMs = 0;
+    // Further site nodes besides `site`, each with the same key and
+    // switches; the login services take any of them.
+    std::vector<std::string> sites;
+    // FILTER_TRIM of every site node's SWITCHS: whether the client's word
+    // filter also cuts the blanks inside a text.
+    bool filterTrim = false;
+    // The partner portals' notification bases by number k (the second part
+    // of a site "kelvia_k"), each ending in "/"; "{BASE}" is this server.
+    std::map<long long, std::string> partners;
+    WordList words = WordList::defaults();
+    // Texts added to (or replacing those of) the built-in translation table
+    // of a language code.
+    std::map<std::string, TextTable> texts;
+
+    // The site itself or one of the further sites.
+    bool servesSite(const std::string& name) const;
+    // The codes that get a translation table: the languages and the language.
+    std::vector<std::string> languageCodes() const;
 
     // Throws WorldError for unknown keys or wrong types.
     static GameSettings fromJson(const nlohmann::json& j);

@@ -245,6 +245,14 @@ bool isPost(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Allow", "POST");
     return false;
 }
+// "/parceiro/{k}/playernotify" (lower-cased), k any one path segment.
+bool isPartnerNotification(const std::string& path) {
+    static const std::string head = "/parceiro/", tail = "/playernotify";
+    if (path.size() <= head.size() + tail.size() || path.rfind(head, 0) != 0) return false;
+    if (path.compare(path.size() - tail.size(), tail.size(), tail) != 0) return false;
+    const std::string k = path.substr(head.size(), path.size() - head.size() - tail.size());
+    return k.find('/') == std::string::npos;
+}
 } // namespace
 
 void Server::route(const httplib::Request& req, const std::string& path, httplib::Response& res) {
@@ -260,6 +268,13 @@ void Server::route(const httplib::Request& req, const std::string& path, httplib
             res.set_content(std::move(answer->body), answer->contentType);
             return;
         }
+    }
+    if (isPartnerNotification(path) && (req.method == "GET" || req.method == "HEAD")) {
+        // A partner portal's notification of a new character: the request
+        // log keeps it; the answer is not read.
+        res.status = 200;
+        res.set_content("ok", kText);
+        return;
     }
     if (path == "/android/telemetria") {
         if (!isPost(req, res)) return;
@@ -310,6 +325,7 @@ void Server::control(const httplib::Request& req, const std::string& path, httpl
         return answerJson(res, 200, list);
     }
     if (path == "/_control/logins" && req.method == "GET") return answerJson(res, 200, game_.logins());
+    if (path == "/_control/characters" && req.method == "GET") return answerJson(res, 200, game_.characters());
     if (path == "/_control/telemetria" && req.method == "GET") return answerJson(res, 200, telemetry_.accepted());
     if (path == "/_control/telemetria" && req.method == "DELETE") {
         telemetry_.clear();

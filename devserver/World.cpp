@@ -10,6 +10,7 @@
 
 #include "devserver/Accounts.h"
 #include "devserver/BuiltFiles.h"
+#include "devserver/GameTexts.h"
 #include "devserver/GameWorld.h"
 #include "devserver/Text.h"
 #include "devserver/WorldError.h"
@@ -69,6 +70,8 @@ void writeFile(const fs::path& file, const std::string& content) {
 constexpr const char* kResourceFolder = "res/";
 constexpr const char* kCheckListPath = "res/resouececheck.sq";
 constexpr const char* kPreloadPath = "android/precarga.json";
+constexpr const char* kWordListPath = "template/zip_dirty.txt";
+constexpr const char* kAgentWordListPath = "template/proxy_dirty.txt";
 
 // The resource check list of the files below res/: a version part with the
 // md5 of every listed file, a check part with the files that carry the
@@ -253,6 +256,26 @@ void buildWorld(const nlohmann::json& description, const fs::path& outDir, const
             listing[path] = std::move(file);
         }
         if (walkError) throw WorldError("cannot read the game folder: " + walkError.message());
+    }
+    if (game) {
+        // The game's text files, unless the description or the game folder gives them.
+        auto addText = [&](const std::string& path, std::string content) {
+            if (files.count(path)) return;
+            BuiltFile file = plainFile(std::move(content));
+            files[path] = std::move(file.content);
+            file.content.clear();
+            listing[path] = std::move(file);
+        };
+        addText(kWordListPath, zlibCompress(game->words.wordFileText()));
+        addText(kAgentWordListPath, game->words.agentFileText());
+        for (const auto& code : game->languageCodes()) {
+            TextTable table = builtInTexts(code);
+            if (auto extra = game->texts.find(code); extra != game->texts.end()) {
+                for (const auto& [id, text] : extra->second) table[id] = text;
+            }
+            addText(normalisedPath(std::string(kResourceFolder) + "ui/" + code + "/language.txt"),
+                    zlibCompress(languageFileText(code, table)));
+        }
     }
     if (description.contains("manifest")) files["android/versao.json"] = manifestFile(description["manifest"], files);
     if (description.contains("preload")) {

@@ -7,7 +7,7 @@
 //   "manifest": <any JSON>         -> www/android/versao.json (omitted: no manifest);
 //                                     an "arquivo" that is a file of "files" below
 //                                     "android/" gets its "tamanho" and "sha256"
-//   "files": {"path": "text" | size in bytes | {"from": built file, ...}, ...}
+//   "files": {"path": "text" | size in bytes | {"from": built file, ...} | {"zlib": "text"}, ...}
 //            extra files below www/ (built files: devserver/BuiltFiles.h)
 //   "game": {...}                  the game login service and its
 //                                  configuration (devserver/GameWorld.h)
@@ -22,7 +22,9 @@
 // are; a file the description gives wins.
 // Output: OUTDIR/accounts.json and OUTDIR/www/... with every path in lower
 // case; www/config.xml and www/criar-conta.html get placeholders unless
-// "files" gives them.
+// "files" gives them. A game world also gets its word lists below
+// template/ and a translation table per game language below res/ui/
+// (devserver/GameTexts.h) unless "files" or the game folder gives them.
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,12 @@
 #include "launcher/Armazem.h"
 
+#include "launcher/PassoGuardado.h"
+
 #include "platform/fs/EncryptedLocalStore.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
 #include "platform/fs/SharedObject.h"
+#include "platform/util/Trace.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,49 @@
 namespace launcher {
 
 using namespace ambrel;
+
+namespace {
+
+struct Gravacao {
+    bool gravavel = true;
+    std::string motivo;
+};
+
+Gravacao& gravacao() {
+    static Gravacao g;
+    return g;
+}
+
+void exigeGravacao() {
+    if (!gravacao().gravavel) throw FalhaJaRelatada("the application storage takes no writes");
+}
+
+} // namespace
+
+bool Armazem::verificaGravacao() {
+    auto& g = gravacao();
+    g = Gravacao{};
+    const std::filesystem::path pasta = File::applicationStorageDirectory()->path();
+    try {
+        std::filesystem::create_directories(pasta);
+        const auto sonda = pasta / ".gravacao";
+        writeFileAtomic(sonda, std::string_view("ok"));
+        std::filesystem::remove(sonda);
+    } catch (const std::exception& e) {
+        g.gravavel = false;
+        g.motivo = e.what();
+        // Said once here; the writes that follow fail without a word each.
+        util::trace("launcher: the application storage " + pasta.string() + " takes no writes (" + g.motivo +
+                    "): nothing is saved in this run");
+    }
+    return g.gravavel;
+}
+
+bool Armazem::gravavel() { return gravacao().gravavel; }
+
+const std::string& Armazem::motivoSemGravacao() { return gravacao().motivo; }
+
+void Armazem::redefine() { gravacao() = Gravacao{}; }
 
 std::optional<std::string> Armazem::lePacote(const std::string& caminho) {
     return readText(*File::applicationDirectory()->resolvePath(caminho));
@@ -40,6 +86,7 @@ std::optional<std::uintmax_t> Armazem::tamanhoArmazenamento(const std::string& c
 }
 
 void Armazem::gravaArmazenamento(const std::string& caminho, const std::string& texto) {
+    exigeGravacao();
     writeFileAtomic(*File::applicationStorageDirectory()->resolvePath(caminho), texto);
 }
 
@@ -51,12 +98,14 @@ std::optional<std::string> Armazem::leTexto(const std::string& store, const std:
 }
 
 void Armazem::gravaTexto(const std::string& store, const std::string& chave, const std::string& valor) {
+    exigeGravacao();
     auto so = SharedObject::getLocal(store);
     so->data()->set(chave, Value(valor));
     so->flush();
 }
 
 void Armazem::apagaTexto(const std::string& store, const std::string& chave) {
+    exigeGravacao();
     auto so = SharedObject::getLocal(store);
     so->data()->remove(chave);
     so->flush();
@@ -78,9 +127,13 @@ std::optional<std::string> Armazem::leItem(const std::string& nome) {
 }
 
 void Armazem::gravaItem(const std::string& nome, const std::string& conteudo) {
+    exigeGravacao();
     EncryptedLocalStore::setItem(nome, util::asBytes(conteudo));
 }
 
-void Armazem::removeItem(const std::string& nome) { EncryptedLocalStore::removeItem(nome); }
+void Armazem::removeItem(const std::string& nome) {
+    exigeGravacao();
+    EncryptedLocalStore::removeItem(nome);
+}
 
 } // namespace launcher

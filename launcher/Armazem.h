@@ -10,6 +10,18 @@
 namespace launcher {
 
 struct Armazem {
+    // Whether the application storage takes writes: the start checks it
+    // once (a small file written and removed). Until then it is taken to.
+    // While it does not, every write below fails at once with
+    // FalhaJaRelatada, touching neither the disk nor the stores' data in
+    // memory, so a run keeps exactly what is on disk.
+    static bool verificaGravacao();
+    static bool gravavel();
+    // Why the check failed ("" when it did not).
+    static const std::string& motivoSemGravacao();
+    // Back to "not checked" (tests).
+    static void redefine();
+
     // A packaged file as text, or none when it cannot be read.
     static std::optional<std::string> lePacote(const std::string& caminho);
     // A file of the application storage as text, or none.

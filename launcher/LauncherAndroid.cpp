@@ -95,6 +95,10 @@ void LauncherAndroid::inicia() {
     // 3. Keep the device awake while the application runs.
     tentaPasso("start: keeping the device awake",
                [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
+    // Whether the storage takes writes: when it does not, the run goes on
+    // with what needs none and the login screen says once that nothing
+    // can be saved.
+    tentaPasso("start: the storage check", [] { Armazem::verificaGravacao(); });
     // 4. Interface languages.
     tentaPasso("start: the interface languages", [] { Idiomas::inicia(); });
     // 5. Disk cache of game files, reachable by name from the shell's
@@ -111,7 +115,10 @@ void LauncherAndroid::inicia() {
     // 7. Module patch table; without a readable one no module is patched.
     tentaPasso("start: the module patch table", [] { ModuloMapaAndroid::inicia(); });
     // 8. Login screen.
-    tentaPasso("start: the login screen", [&] { montaLogin(); });
+    tentaPasso("start: the login screen", [&] {
+        montaLogin();
+        if (!Armazem::gravavel() && _tela) _tela->mensagem(AVISO_SEM_GRAVACAO, true);
+    });
     // 9. Silent update check.
     tentaPasso("start: the update check", [&] { verificaAtualizacao(false); });
     // 10. Pending auto-login after a restart: signs in by itself.
@@ -159,9 +166,7 @@ bool LauncherAndroid::verificandoAtualizacao() const { return _pedidoVersao && !
 
 void LauncherAndroid::verificaAtualizacao(bool manual) {
     auto self = weakSelf<LauncherAndroid>();
-    auto req = std::make_shared<URLRequest>(
-        PORTAL() + "/android/versao.json?rnd=" + numberToString(util::Random::global().random()));
-    _pedidoVersao = PedidoLimitado::envia(req, LIMITE_VERIFICACAO_MS, [self, manual](const Desfecho& d) {
+    auto fim = [self, manual](const Desfecho& d) {
         auto s = self.lock();
         if (!s || !s->_tela) return;
         if (d.tipo != Desfecho::Tipo::Resposta) {
@@ -180,7 +185,16 @@ void LauncherAndroid::verificaAtualizacao(bool manual) {
         }
         if (novo) s->mostraAviso(util::Json::dump(*doc), instalada);
         else if (manual) s->_tela->mensagem(Idiomas::f("Você já está na versão mais nova ({0}).", {instalada}));
-    });
+    };
+    auto url = PORTAL() + "/android/versao.json?rnd=" + numberToString(util::Random::global().random());
+    if (!enderecoPermitido(url)) {
+        // The answer names the package to install: it is taken only from
+        // where the sign-in would send credentials (https, or http to this
+        // machine). Anything else is refused before it is sent.
+        _pedidoVersao = PedidoLimitado::recusa(fim);
+        return;
+    }
+    _pedidoVersao = PedidoLimitado::envia(std::make_shared<URLRequest>(url), LIMITE_VERIFICACAO_MS, fim);
 }
 
 void LauncherAndroid::mostraAviso(const std::string& manifesto, const std::string& versao) {

@@ -42,6 +42,8 @@ public:
     // The preload list's time-out, and the pause on "Tudo pronto!".
     static constexpr int LIMITE_PRECARGA_MS = 8000;
     static constexpr int PAUSA_PRECARGA_MS = 900;
+    // Shown once on the first login screen of a start whose storage takes no writes.
+    static constexpr const char* AVISO_SEM_GRAVACAO = "Não foi possível gravar os dados neste aparelho.";
     // The shell movie in the application package.
     static constexpr const char* LOADING = "app:/Loading_android";
 

@@ -59,21 +59,22 @@ std::string hex(ByteView b) {
     return s;
 }
 
-// A slice [offset, length] of the blob; none when it is not two whole
-// numbers, negative, or reaches past the blob.
+// A slice [offset, length] of the blob: empty for a length of 0 or less;
+// none when it is not two whole numbers, its offset lies outside the blob
+// (negative or past its end), or a positive length reaches past the blob.
 std::optional<Bytes> fatia(const nlohmann::json& v, ByteView blob) {
     if (!v.is_array() || v.size() != 2) return std::nullopt;
     for (const auto& x : v)
         if (!x.is_number_integer()) return std::nullopt;
-    if (v[0].is_number_unsigned() && v[1].is_number_unsigned()) {
-        auto inicio = v[0].get<std::uint64_t>();
-        auto tamanho = v[1].get<std::uint64_t>();
-        if (inicio > blob.size() || tamanho > blob.size() - inicio) return std::nullopt;
-        return Bytes(blob.begin() + static_cast<std::ptrdiff_t>(inicio),
-                     blob.begin() + static_cast<std::ptrdiff_t>(inicio + tamanho));
-    }
     // A signed integer that is not unsigned is negative.
-    return std::nullopt;
+    if (!v[0].is_number_unsigned()) return std::nullopt;
+    auto inicio = v[0].get<std::uint64_t>();
+    if (inicio > blob.size()) return std::nullopt;
+    if (!v[1].is_number_unsigned()) return Bytes{};
+    auto tamanho = v[1].get<std::uint64_t>();
+    if (tamanho > blob.size() - inicio) return std::nullopt;
+    return Bytes(blob.begin() + static_cast<std::ptrdiff_t>(inicio),
+                 blob.begin() + static_cast<std::ptrdiff_t>(inicio + tamanho));
 }
 
 // A movie of a module, opened: its version byte, its inflated body and where

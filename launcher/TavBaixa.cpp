@@ -202,7 +202,10 @@ void Busca::termina(bool comCorpo) {
     } else {
         tentaPasso("closing a download", [&] { pedido_->cancel(); });
     }
-    if (!temStatus_ && !comCorpo) d_.status = 0;
+    // No body: a status line that promised one (a 2xx whose body was cut,
+    // went quiet or ran past the cap) is a network failure, not a success;
+    // 304, 404 and the failed answers keep their status.
+    if (!d_.corpo && d_.status < 300) d_.status = 0;
     emCurso().erase(eu);
     auto fim = std::move(fim_);
     fim_ = nullptr;

@@ -46,7 +46,9 @@ public:
     static void inicia();
     // cb(bytes or none, status) exactly once: at once for a remembered 404,
     // else from a later event. Status 200 with bytes; 404; the HTTP status of
-    // a failed answer; 0 for a network failure or an attempt that went quiet.
+    // a failed answer; 0 whenever a download brings no body otherwise: a
+    // network failure, an attempt that went quiet, a body cut short or one
+    // past LIMITE_CORPO, also after a 200 status line.
     static void obter(const std::string& url, const ambrel::FunctionRef& cb);
     // The same with a C++ callback, run as code of the calling context.
     static void obter(const std::string& url, std::function<void(ambrel::ByteArrayRef, int)> cb);

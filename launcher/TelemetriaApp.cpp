@@ -516,17 +516,12 @@ void TelemetriaApp::inicia(const std::shared_ptr<Stage>& stage, const std::share
     auto& e = st();
     tentaPasso("starting telemetry", [&] {
         auto modo = leModo();
-        if (modo == "desligada") {
-            if (e.instalada) {
-                // Off after an earlier start: what was measured is kept in
-                // the queue, and nothing more is measured or sent.
-                fechaMinuto();
-                desinstala();
-            }
-            e.iniciada = false;
-            return;
-        }
-        if (modo == "custo" && !e.custoAgendado) {
+        // Off: this start starts nothing. What an earlier start installed
+        // stays for the process and goes on with that start.
+        if (modo == "desligada") return;
+        // The cost run belongs to the first start only (the one that installs
+        // the sampling), not to a later start that finds the switch.
+        if (modo == "custo" && !e.instalada && !e.custoAgendado) {
             e.custoAgendado = true;
             e.custo = Timer::once(CUSTO_ESPERA_MS, [] { medeCusto(); });
         }

@@ -68,7 +68,9 @@ public:
     static constexpr int PRIORIDADE_QUADRO = -1000;
 
     // Every game start: stage, the shell's loader, the portal's base address
-    // and the base facts (login, ficha, app, idioma, modo).
+    // and the base facts (login, ficha, app, idioma, modo). With the switch
+    // "desligada" it does nothing at all (listeners an earlier start put in
+    // stay); "custo" schedules the cost run at the first start only.
     static void inicia(const std::shared_ptr<ambrel::Stage>& stage, const std::shared_ptr<ambrel::Loader>& jogo,
                        const std::string& portal, const ambrel::RecordRef& base);
     // Records the state `motivo` and closes the minute.

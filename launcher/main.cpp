@@ -1,8 +1,10 @@
-// The application: starts the launcher on a 1600 x 720 stage, in a window
-// when there is a display, headless otherwise. With --road it does what a
-// person would on the headless host: types the account into the login
-// screen, taps ENTRAR, keeps a picture of every screen it passes and ends
-// once the shell has initialised.
+// The application: starts the launcher on a 1600 x 720 stage in a window;
+// without a display (or when the display opens no window) it says so and
+// ends. --headless runs it without one: until --frames N have run, or, with
+// --screenshot PNG alone, until the start has settled and its picture is
+// written. With --road it does what a person would on the headless host:
+// types the account into the login screen, taps ENTRAR, keeps a picture of
+// every screen it passes and ends once the shell has initialised.
 #include "launcher/Configuracao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/road/Road.h"
@@ -16,9 +18,11 @@
 #include "platform/fs/SharedObject.h"
 #include "platform/host/Host.h"
 #include "platform/movie/CodeTrust.h"
+#include "platform/net/UrlPolicy.h"
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,8 +32,32 @@ namespace {
 
 void usage() {
     std::fprintf(stderr, "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE]\n"
-                         "                  [--headless] [--screen WxH] [--screenshot PNG]\n"
+                         "                  [--headless] [--screen WxH] [--frames N] [--screenshot PNG]\n"
                          "                  [--road [--new-account] --login L --senha S --shots DIR]\n");
+}
+
+// What to do without a window, after the reason there is none.
+void semJanela(const std::string& porque) {
+    std::fprintf(stderr,
+                 "ambrel-app: %s.\n"
+                 "  Without a window: --road (signs in and plays through by itself; --shots DIR keeps the pictures),\n"
+                 "  or --headless with --frames N or --screenshot PNG.\n",
+                 porque.c_str());
+}
+
+// `--headless --screenshot` without a frame count: a picture of the start as
+// a person first sees it, once the login screen is up and the silent update
+// check has its outcome (its own limit bounds the wait).
+int fotoDaEntrada(Host& host, launcher::LauncherAndroid& app, const std::string& arquivo) {
+    host.step(2);
+    host.runUntil([&] { return Runtime::instance().exitRequested() || !app.verificandoAtualizacao(); },
+                  launcher::LauncherAndroid::LIMITE_VERIFICACAO_MS + 2000,
+                  launcher::LauncherAndroid::LIMITE_VERIFICACAO_MS + 2000);
+    // The notice or message that the outcome brought, and the pictures, drawn.
+    host.step(3);
+    host.renderPng(arquivo);
+    std::printf("ambrel-app: screenshot %s\n", arquivo.c_str());
+    return Runtime::instance().exitCode();
 }
 
 } // namespace
@@ -48,7 +76,9 @@ int main(int argc, char** argv) {
     RoadOptions road;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         auto next = [&]() -> std::string {
-            if (i + 1 >= rest.size()) throw std::invalid_argument(rest[i] + " needs a value");
+            // Another option is no value: "--portal --road" names no portal.
+            if (i + 1 >= rest.size() || rest[i + 1].rfind("--", 0) == 0)
+                throw std::invalid_argument(rest[i] + " needs a value");
             return rest[++i];
         };
         try {
@@ -59,7 +89,13 @@ int main(int argc, char** argv) {
             else if (rest[i] == "--senha") road.senha = next();
             else if (rest[i] == "--shots") road.shots = next();
             else if (rest[i] == "--new-account") road.newAccount = true;
-            else if (rest[i] == "--portal" || rest[i] == "--code-key") ++i; // read by Configuracao
+            else if (rest[i] == "--portal") {
+                // The value itself is read by Configuracao.
+                auto portal = next();
+                if (UrlPolicy::transport(portal) == UrlPolicy::Transport::None)
+                    throw std::invalid_argument("--portal expects an http:// or https:// address, got \"" + portal +
+                                                "\"");
+            } else if (rest[i] == "--code-key") next(); // read by Configuracao
             else if (rest[i] == "--help") {
                 usage();
                 return 0;
@@ -70,6 +106,7 @@ int main(int argc, char** argv) {
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "ambrel-app: %s\n", e.what());
+            usage();
             return 2;
         }
     }
@@ -89,7 +126,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    auto host = Host::create(options);
+    std::string porque;
+    auto host = Host::open(options, &porque);
+    if (!host) {
+        semJanela(porque);
+        return 1;
+    }
+    const bool foto = !road.enabled && !host->isWindow() && options.screenshot && options.frames == 0;
+    if (!road.enabled && !host->isWindow() && !foto && options.frames == 0)
+        std::fprintf(stderr, "ambrel-app: headless, until the application exits (--frames N or --screenshot PNG "
+                             "end the run sooner; --road plays it through)\n");
     // The updater extension; only a window run can start itself again.
     ExtensionRegistry::add(launcher::Configuracao::atual().atualizador, Updater::factory());
     if (host->isWindow()) Updater::setRestartHandler(ProcessRestart::request);
@@ -97,7 +143,16 @@ int main(int argc, char** argv) {
                                                              Function::make([] { SharedObject::flushAll(); }));
     auto app = launcher::LauncherAndroid::cria(host->stage());
 
-    int code = road.enabled ? runRoad(*host, *app, road) : host->run();
+    int code = 0;
+    try {
+        code = road.enabled ? runRoad(*host, *app, road)
+               : foto       ? fotoDaEntrada(*host, *app, *options.screenshot)
+                            : host->run();
+    } catch (const std::exception& e) {
+        // A screenshot that cannot be written ends the run with its reason.
+        std::fprintf(stderr, "ambrel-app: %s\n", e.what());
+        code = 1;
+    }
     // The exiting notice: its handlers may still finish synchronous writes.
     NativeApplication::nativeApplication()->notifyExiting();
     SharedObject::flushAll();

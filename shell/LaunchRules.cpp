@@ -15,7 +15,9 @@ int clampProgress(double value) {
 
 std::optional<int> clientStageProgress(double totalPro) {
     if (std::isnan(totalPro)) return std::nullopt;
-    return clampProgress(43.75 + totalPro);
+    // The client's own figure is clamped first, then placed after the
+    // launch's own 43.75: 44 at the least, 142 at the most.
+    return static_cast<int>(std::trunc(43.75 + clampProgress(totalPro)));
 }
 
 std::optional<double> downloadRatio(double loaded, double total) {

@@ -12,8 +12,9 @@ namespace shell {
 // A progress value for the view: cut toward zero, 0 or less gives 1, 100 or
 // more 99, so the view never shows "done" before the client reports it.
 int clampProgress(double value);
-// The view's value for the client's own stage: 43.75 + totalPro, clamped as
-// above; none when totalPro is not a number.
+// The view's value for the client's own stage: 43.75 + totalPro clamped as
+// above, cut to a whole number (totalPro 0 gives 44, 56 gives 99, 200 gives
+// 142); none when totalPro is not a number.
 std::optional<int> clientStageProgress(double totalPro);
 // The ratio of one download, none when its total is unknown or 0.
 std::optional<double> downloadRatio(double loaded, double total);

@@ -28,6 +28,7 @@
 #include "platform/app/Browser.h"
 #include "platform/app/Security.h"
 #include "platform/core/ApplicationDomain.h"
+#include "platform/core/ByteArray.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Event.h"
@@ -381,7 +382,10 @@ bool Loading::setRSAKey() {
         leaveLater();
         return false;
     }
-    userInfo_->set("RSAkey", Value(key.attribute("PublicKeyModulus").value_or("")));
+    // The key itself, in the form the login's RSA takes by name: the
+    // modulus as its big-endian bytes and the exponent as a whole number.
+    userInfo_->set("RSAkey", Value(makeRecord({{"modulus", Value(std::make_shared<ByteArray>(rsaKey_->modulus))},
+                                               {"exponent", Value(static_cast<double>(rsaKey_->exponent))}})));
     return true;
 }
 
@@ -637,6 +641,7 @@ void registerShellClasses(const DomainRef& moduleDomain) {
     // The frameworks this movie carries; the game client finds them here by
     // name.
     com::quillsen::registerFrameworkClasses(domain);
+    CrytoUtils::declareClass(domain);
     manager::LanguageMgr::declareClass(domain);
     manager::ExternalInterfaceManager::declareClass(domain);
     manager::DesktopManager::declareClass(domain);

@@ -164,12 +164,17 @@ int NormalLuncher::setupStyleArchive(const util::Bytes& data, const std::string&
     return taken;
 }
 
+std::string NormalLuncher::checkedMd5(const std::string& url) {
+    auto it = ComponentSetting::checkMD5.find(ComponentSetting::getMD5FilePathByUrl(url));
+    return it == ComponentSetting::checkMD5.end() ? std::string() : it->second;
+}
+
 void NormalLuncher::onArchive(const Value& content) {
     auto bytes = content.as<ByteArray>();
     const std::string url = ComponentSetting::getUIConfigZIPPath();
     try {
         if (!bytes) throw ArchiveError("the archive did not arrive");
-        setupStyleArchive(bytes->bytes, ComponentSetting::getUrlMd5(url));
+        setupStyleArchive(bytes->bytes, checkedMd5(url));
     } catch (const std::exception& e) {
         util::trace(std::string("NormalLuncher: ") + e.what());
         return failed(kArchiveFailed);

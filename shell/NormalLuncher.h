@@ -53,6 +53,10 @@ public:
     // Throws for an archive that is missing, shorter than its header, not a
     // ZIP or empty.
     static int setupStyleArchive(const ambrel::util::Bytes& data, const std::string& listedMd5);
+    // The md5 the check list's check part gives the file at `url`; empty when
+    // the check part does not list it (a version-part entry alone carries no
+    // header).
+    static std::string checkedMd5(const std::string& url);
 
 private:
     ambrel::FunctionRef progressTo(double base, double span, const std::string& name);

@@ -1,11 +1,15 @@
 // The stand-in game client (served as "2.png"): just enough of the game for
-// the shell's road. Brevan.lunch reads the configuration, fills the shared
+// the shell's roads. Brevan.lunch reads the configuration, fills the shared
 // translation table when nobody has yet, fetches the start-up files the
 // configuration lists through the shell's request queue (reporting its
-// progress in StartupResourcesLoader.instance.proObj), and then shows its
-// "in game" scene in layer 5, centred in the game area: a title styled by
-// the style archive, the welcome with the player's name, where the game
-// socket is, and the buttons that open the help module's two frames.
+// progress in StartupResourcesLoader.instance.proObj), sets itself up, and
+// then shows its "in game" scene in layer 5, centred in the game area: a
+// title styled by the style archive, the welcome with the player's name,
+// where the game socket is, and the buttons that open the help module's two
+// frames. On the new-account path the shell's background preload has run
+// ConfigParaser.paras and StartupResourcesLoader.instance.start before the
+// lunch, which then goes on from there; it preloads the UI modules that
+// brevan.datas.UIModuleTypes names.
 //
 // It reaches the shell and its frameworks only by qualified names in the
 // code domain it was loaded into; it links the platform alone.
@@ -135,12 +139,94 @@ protected:
     std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
 };
 
-// Fetches the start-up files one after the other through the shell's
-// queue; totalPro runs from 0 to 100 over them.
+// The client's reading of the configuration: what its start-up loader
+// fetches and where. Filled once per run by `paras` (the shell's background
+// preload calls it ahead of the client's lunch), else by `lunch` itself.
+class ConfigParaser : public ambrel::Object {
+public:
+    static constexpr const char* kClassName = "brevan.lunch.ConfigParaser";
+    static inline bool isInit = false;
+
+    struct Settings {
+        std::string resources;
+        std::vector<std::string> startupFiles; // full addresses
+        int pauseMs = 0;
+    };
+    static const Settings& settings() { return settings_(); }
+
+    // The configuration element (or its text) and the load record of the
+    // application's movie, which this client does not need.
+    static void paras(const Value& config, const Value& /*loaderInfo*/) {
+        std::optional<ambrel::util::Xml> document;
+        const auto element = configElement(config, document);
+        Settings s;
+        s.resources = valueOf(element, "ResourcePath");
+        if (element) {
+            for (auto& startup : element.descendants("STARTUP")) {
+                s.pauseMs = std::clamp(std::atoi(startup.attribute("pauseMs").value_or("0").c_str()), 0, 60000);
+                for (auto& file : startup.descendants("FILE")) {
+                    const std::string path = file.attribute("value").value_or("");
+                    if (!path.empty()) s.startupFiles.push_back(s.resources + path);
+                }
+                break;
+            }
+        }
+        settings_() = std::move(s);
+        isInit = true;
+    }
+
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
+        return ambrel::ClassBuilder<ConfigParaser>(kClassName)
+            .staticVariable("isInit", &isInit)
+            .staticMethodRaw("paras",
+                             [](const Args& a) {
+                                 paras(ambrel::argAt(a, 0), ambrel::argAt(a, 1));
+                                 return Value();
+                             })
+            .registerIn(domain);
+    }
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+
+private:
+    static Settings& settings_() {
+        static Settings one;
+        return one;
+    }
+};
+
+// The names of the game's UI modules that the shell preloads.
+struct UIModuleTypes {
+    static constexpr const char* kClassName = "brevan.datas.UIModuleTypes";
+    static constexpr const char* CORE = "core";
+    static constexpr const char* ARMY = "army";
+
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
+        return ambrel::ClassBuilder<ambrel::Object>(kClassName)
+            .staticConstant("CORE", Value(CORE))
+            .staticConstant("ARMY", Value(ARMY))
+            .registerIn(domain);
+    }
+};
+
+// The client's start-up in two stages, reported in `proObj`: the start-up
+// files, fetched one after the other through the shell's queue
+// ("coreUILoadComplete" at their end), then the setting-up of the game
+// ("coreSetupLoadComplete"), which waits for the client's lunch. `start`
+// may come first, from the shell's background preload (its third argument
+// true: the files are fetched at the queue's lowest priority); the lunch
+// then goes on from wherever the loader stands.
 class StartupResourcesLoader : public ambrel::EventDispatcher {
 public:
     static constexpr const char* kClassName = "brevan.lunch.StartupResourcesLoader";
+    static constexpr const char* CORE_UI_LOAD_COMPLETE = "coreUILoadComplete";
     static constexpr const char* CORE_SETUP_LOAD_COMPLETE = "coreSetupLoadComplete";
+    // The labels of the two stages ("new player data", "the game is starting").
+    static constexpr const char* FILE_LABEL = "Yeni Oyuncu verisi: ";
+    static constexpr const char* SETUP_LABEL = "Oyun başlatılıyor...";
+    static constexpr int BACKGROUND_PRIORITY = 1;
+    static constexpr int PRIORITY = 8;
 
     static const std::shared_ptr<StartupResourcesLoader>& instance() {
         static auto one = std::make_shared<StartupResourcesLoader>();
@@ -155,18 +241,38 @@ public:
         proObj->set("subProName", Value(std::string()));
     }
 
-    void start(std::vector<std::string> urls, int pauseMs, std::function<void()> done) {
-        urls_ = std::move(urls);
-        pauseMs_ = pauseMs;
-        done_ = std::move(done);
+    // Starts the files once per run; a later start does nothing.
+    void start(const Value& /*userInfo*/, const Value& config, bool background) {
+        if (started_) return;
+        started_ = true;
+        if (!ConfigParaser::isInit) ConfigParaser::paras(config, Value());
+        urls_ = ConfigParaser::settings().startupFiles;
+        pauseMs_ = ConfigParaser::settings().pauseMs;
+        priority_ = background ? BACKGROUND_PRIORITY : PRIORITY;
         next_ = 0;
         fetchNext();
+    }
+
+    // The client's lunch: the files (started now unless the preload did),
+    // then the setting-up, then `ready`.
+    void lunch(const Value& userInfo, const Value& config, std::function<void()> ready) {
+        if (lunched_) return;
+        lunched_ = true;
+        ready_ = std::move(ready);
+        if (!started_) return start(userInfo, config, false);
+        if (filesDone_) setUp();
     }
 
     static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain) {
         return ambrel::ClassBuilder<StartupResourcesLoader>(kClassName)
             .base(ambrel::EventDispatcher::kClassName)
             .variable("proObj", &StartupResourcesLoader::proObj)
+            .methodRaw("start",
+                       [](StartupResourcesLoader& l, const Args& a) {
+                           l.start(ambrel::argAt(a, 0), ambrel::argAt(a, 1), ambrel::argAt(a, 2).toBoolean());
+                           return Value();
+                       })
+            .staticConstant("CORE_UI_LOAD_COMPLETE", Value(CORE_UI_LOAD_COMPLETE))
             .staticConstant("CORE_SETUP_LOAD_COMPLETE", Value(CORE_SETUP_LOAD_COMPLETE))
             .staticProperty(
                 "instance", +[]() -> std::shared_ptr<StartupResourcesLoader> { return instance(); })
@@ -177,6 +283,9 @@ protected:
     std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
 
 private:
+    // The files take the total to 90, the setting-up the rest.
+    static constexpr double FILES_SHARE = 0.9;
+
     void setTotal(double ratioOfAll) {
         const int pro = std::clamp(static_cast<int>(ratioOfAll * 100), 0, 100);
         // Only rises, whatever the queue reports.
@@ -184,16 +293,11 @@ private:
     }
 
     void fetchNext() {
-        if (next_ >= urls_.size()) {
-            proObj->set("totalPro", Value(100));
-            proObj->set("subPro", Value(1));
-            if (auto done = std::move(done_)) done();
-            return;
-        }
+        if (next_ >= urls_.size()) return filesFetched();
         const std::string url = urls_[next_];
         const std::string name = url.substr(url.rfind('/') + 1);
         proObj->set("subPro", Value(0));
-        proObj->set("subProName", Value(name));
+        proObj->set("subProName", Value(std::string(FILE_LABEL) + name));
         std::weak_ptr<StartupResourcesLoader> me = self<StartupResourcesLoader>();
         const std::size_t index = next_;
         auto complete = ambrel::Function::make([me, index](const Args&) -> Value {
@@ -209,29 +313,58 @@ private:
             if (!(total > 0)) return Value(); // no size known: nothing to show
             const double r = std::clamp(loaded / total, 0.0, 1.0);
             self->proObj->set("subPro", Value(r));
-            self->setTotal((static_cast<double>(index) + r) / static_cast<double>(self->urls_.size()));
+            self->setTotal(FILES_SHARE * (static_cast<double>(index) + r) / static_cast<double>(self->urls_.size()));
             return Value();
         });
         auto queue = lookup("com.quillsen.loader.LoaderManagerII");
-        const bool asked =
-            queue && guarded("start-up file", [&] {
-                auto manager = queue->getStatic("instance").toObject();
-                // Bytes, priority 8, the file's version from the md5 list.
-                ambrel::callMember(manager, "load", {Value(url), Value(1), Value(8), Value(complete), Value(progress)});
-            });
+        const bool asked = queue && guarded("start-up file", [&] {
+                               auto manager = queue->getStatic("instance").toObject();
+                               // Bytes, the file's version from the md5 list.
+                               ambrel::callMember(manager, "load",
+                                                  {Value(url), Value(1), Value(priority_), Value(complete),
+                                                   Value(progress)});
+                           });
         if (!asked) fetched(index);
     }
 
     void fetched(std::size_t index) {
         if (index != next_) return;
         ++next_;
-        setTotal(static_cast<double>(next_) / static_cast<double>(urls_.size()));
+        setTotal(FILES_SHARE * static_cast<double>(next_) / static_cast<double>(urls_.size()));
         proObj->set("subPro", Value(1));
         if (pauseMs_ <= 0 || next_ >= urls_.size()) return fetchNext();
-        timer_ = std::make_shared<ambrel::Timer>(pauseMs_, 1);
+        after(pauseMs_, [](StartupResourcesLoader& l) { l.fetchNext(); });
+    }
+
+    void filesFetched() {
+        filesDone_ = true;
+        setTotal(FILES_SHARE);
+        proObj->set("subPro", Value(1));
+        dispatchEvent(std::make_shared<ambrel::Event>(CORE_UI_LOAD_COMPLETE));
+        if (lunched_) setUp();
+    }
+
+    // The setting-up lasts the configuration's pause (a frame at least), so
+    // that a loading screen shows its label.
+    void setUp() {
+        if (settingUp_) return;
+        settingUp_ = true;
+        proObj->set("subPro", Value(0));
+        proObj->set("subProName", Value(std::string(SETUP_LABEL)));
+        after(std::max(pauseMs_, 1), [](StartupResourcesLoader& l) {
+            l.proObj->set("totalPro", Value(100));
+            l.proObj->set("subPro", Value(1));
+            l.dispatchEvent(std::make_shared<ambrel::Event>(CORE_SETUP_LOAD_COMPLETE));
+            if (auto ready = std::move(l.ready_)) ready();
+        });
+    }
+
+    void after(int ms, void (*then)(StartupResourcesLoader&)) {
+        timer_ = std::make_shared<ambrel::Timer>(ms, 1);
         std::weak_ptr<StartupResourcesLoader> me = self<StartupResourcesLoader>();
-        timer_->addEventListener(ambrel::TimerEvent::TIMER_COMPLETE, ambrel::Function::make([me](const Args&) -> Value {
-                                     if (auto self = me.lock()) self->fetchNext();
+        timer_->addEventListener(ambrel::TimerEvent::TIMER_COMPLETE,
+                                 ambrel::Function::make([me, then](const Args&) -> Value {
+                                     if (auto self = me.lock()) then(*self);
                                      return Value();
                                  }));
         timer_->start();
@@ -239,8 +372,10 @@ private:
 
     std::vector<std::string> urls_;
     int pauseMs_ = 0;
+    int priority_ = PRIORITY;
     std::size_t next_ = 0;
-    std::function<void()> done_;
+    bool started_ = false, filesDone_ = false, lunched_ = false, settingUp_ = false;
+    std::function<void()> ready_;
     std::shared_ptr<ambrel::Timer> timer_;
 };
 
@@ -531,27 +666,12 @@ public:
     void lunch(const Value& config, const Value& userInfo) {
         config_ = configElement(config, configDocument_);
         userInfo_ = userInfo.toObject();
-        const std::string language = valueOf(config_, "LANGUAGE");
-        const Texts& texts = textsFor(language);
-        fillLanguageTable(texts);
-
-        const std::string resources = valueOf(config_, "ResourcePath");
-        std::vector<std::string> files;
-        int pauseMs = 0;
-        if (config_) {
-            for (auto& startup : config_.descendants("STARTUP")) {
-                pauseMs = std::clamp(std::atoi(startup.attribute("pauseMs").value_or("0").c_str()), 0, 60000);
-                for (auto& file : startup.descendants("FILE")) {
-                    const std::string path = file.attribute("value").value_or("");
-                    if (!path.empty()) files.push_back(resources + path);
-                }
-                break;
-            }
-        }
+        fillLanguageTable(textsFor(valueOf(config_, "LANGUAGE")));
+        if (!ConfigParaser::isInit) ConfigParaser::paras(config, Value());
         // The running client keeps itself, whatever its caller keeps.
         running() = self<Brevan>();
         std::weak_ptr<Brevan> me = self<Brevan>();
-        StartupResourcesLoader::instance()->start(files, pauseMs, [me] {
+        StartupResourcesLoader::instance()->lunch(userInfo, config, [me] {
             if (auto self = me.lock()) self->started();
         });
     }
@@ -600,10 +720,8 @@ private:
         return text.empty() ? fillPlaceholder(fallback, arg) : text;
     }
 
+    // After the start-up loader's "coreSetupLoadComplete": the scene.
     void started() {
-        auto loader = StartupResourcesLoader::instance();
-        loader->dispatchEvent(std::make_shared<ambrel::Event>(StartupResourcesLoader::CORE_SETUP_LOAD_COMPLETE));
-
         const Texts& texts = textsFor(valueOf(config_, "LANGUAGE"));
         std::string nick = userInfo_ ? textOf(ambrel::getMember(userInfo_, "user")) : std::string();
         const std::string host = valueOf(config_, "SocktPath"), port = valueOf(config_, "SocktPath", "SocketPort");
@@ -645,6 +763,8 @@ private:
 AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     brevan::gDomain = host.domain();
     brevan::SceneManager::declareClass(*host.domain());
+    brevan::ConfigParaser::declareClass(*host.domain());
+    brevan::UIModuleTypes::declareClass(*host.domain());
     brevan::StartupResourcesLoader::declareClass(*host.domain());
     brevan::Brevan::declareClass(*host.domain());
 }

@@ -6,6 +6,7 @@
 #include "platform/util/Errors.h"
 #include "platform/util/Regex.h"
 #include "platform/util/Trace.h"
+#include "platform/util/XmlObject.h"
 
 #include <charconv>
 #include <cstddef>
@@ -427,6 +428,8 @@ ambrel::ClassRef LoaderSavingManager::declareClass(ambrel::ApplicationDomain& do
         loadFilesInLocal(ambrel::argAt(a, 0).toBoolean());
         return Value();
             })
+        .staticMethodRaw("parseUpdate",
+                         [](const Args& a) { return Value(parseUpdate(ambrel::xmlFromValue(ambrel::argAt(a, 0)))); })
         .staticMethodRaw(
             "applyUpdate",
             [text](const Args& a) {

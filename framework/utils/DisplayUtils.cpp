@@ -2,10 +2,13 @@
 
 #include "framework/core/InterfaceProbe.h"
 #include "framework/core/StageReferance.h"
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Record.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/geom/GeomObjects.h"
 
 #include <cmath>
 
@@ -16,6 +19,12 @@ using ambrel::DisplayObjectRef;
 using ambrel::Point;
 using ambrel::Rectangle;
 using ambrel::Value;
+
+namespace {
+// The multi-state displays setFrame drives by their own setFrame.
+constexpr const char* kImageClass = "com.quillsen.ui.image.Image";
+constexpr const char* kFilterFrameTextClass = "com.quillsen.ui.text.FilterFrameText";
+} // namespace
 
 std::optional<Point> DisplayUtils::stageSize() {
     using toplevel::StageReferance;
@@ -61,11 +70,19 @@ void DisplayUtils::layoutDisplayWithInnerRect(const DisplayObjectRef& object, co
     if (!r) return;
     const Rectangle rect{ambrel::getMember(r, "x").toNumber(), ambrel::getMember(r, "y").toNumber(),
                          ambrel::getMember(r, "width").toNumber(), ambrel::getMember(r, "height").toNumber()};
+    // Through the object's own class, so a component rounds and marks; an
+    // object of a type nobody registered takes the platform's setters, as
+    // ObjectUtils::copyPropertyByRectangle does.
+    auto def = registeredClassOf(object);
     const bool batched = declaresMembers(object, {"beginChanges", "commitChanges"});
     if (batched) ambrel::callMember(object, "beginChanges");
     auto put = [&](const char* name, double v) {
-        if (registeredClassOf(object) && registeredClassOf(object)->findProperty(name))
-            ambrel::setMember(object, name, Value(v));
+        const ambrel::PropertyDef* p = def ? def->findProperty(name) : nullptr;
+        if (p && p->set) def->set(*object, name, Value(v));
+        else if (std::string_view(name) == "x") object->setX(v);
+        else if (std::string_view(name) == "y") object->setY(v);
+        else if (std::string_view(name) == "width") object->setWidth(v);
+        else object->setHeight(v);
     };
     put("x", rect.x);
     put("y", rect.y);
@@ -132,9 +149,13 @@ Rectangle DisplayUtils::fullInRect(const DisplayObjectRef& o, const Rectangle& r
 
 void DisplayUtils::setFrame(const ambrel::ObjectRef& object, int frame) {
     if (!object) return;
-    // The framework's multi-state displays (images, framed text) declare setFrame.
-    if (declaresMembers(object, {"setFrame"})) {
-        ambrel::callMember(object, "setFrame", {Value(frame)});
+    // The framework's two multi-state displays, by their kind (another module
+    // carries its own copies of their C++ types); any other object that
+    // declares setFrame is left alone unless it is a clip.
+    auto def = registeredClassOf(object);
+    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass)) &&
+        def->findMethod("setFrame")) {
+        def->call(*object, "setFrame", {Value(frame)});
         return;
     }
     if (auto clip = std::dynamic_pointer_cast<ambrel::MovieClip>(object)) clip->gotoAndStop(frame);
@@ -222,16 +243,47 @@ ambrel::Point pointOf(const Value& v) {
 ambrel::RecordRef rectRecord(const ambrel::Rectangle& r) {
     return ambrel::makeRecord({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
 }
+// An argument the operation reads from: none is the caller's error, as a
+// null object reference is.
+template <class T> T& required(const ambrel::Args& a, std::size_t i, const char* operation) {
+    auto o = ambrel::argAt(a, i).as<T>();
+    if (!o)
+        throw ambrel::TypeError(
+            std::string("DisplayUtils.") + operation + ": argument " + std::to_string(i + 1) + " is null", 1009);
+    return *o;
+}
 } // namespace
 
 ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
     using ambrel::argAt;
     using ambrel::Args;
+    using ambrel::TextField;
     return ambrel::ClassBuilder<DisplayUtils>(kClassName)
+        .staticMethodRaw(
+            "drawRectShape",
+            [](const Args& a) {
+        return Value(drawRectShape(argAt(a, 0).toNumber(), argAt(a, 1).toNumber(), argAt(a, 2).as<ambrel::Shape>()));
+            })
+        .staticMethodRaw("drawTextShape",
+                         [](const Args& a) { return Value(drawTextShape(required<TextField>(a, 0, "drawTextShape"))); })
         .staticMethodRaw(
             "isInTheStage",
             [](const Args& a) {
         return Value(isInTheStage(pointOf(argAt(a, 0)), argAt(a, 1).as<ambrel::DisplayObject>()));
+            })
+        .staticMethodRaw(
+            "layoutDisplayWithInnerRect",
+            [](const Args& a) {
+        layoutDisplayWithInnerRect(argAt(a, 0).as<DisplayObject>(), argAt(a, 1).toObject(), argAt(a, 2).toInt32(),
+                                   argAt(a, 3).toInt32());
+        return Value();
+            })
+        .staticMethodRaw(
+            "fullInRect",
+            [](const Args& a) {
+        const bool zoomOut = argAt(a, 2).isUndefined() || argAt(a, 2).toBoolean();
+        return ambrel::toValue(
+            fullInRect(argAt(a, 0).as<DisplayObject>(), ambrel::rectangleFromValue(argAt(a, 1)), zoomOut));
             })
         .staticMethodRaw(
             "getVisibleSize",
@@ -246,10 +298,46 @@ ambrel::ClassRef DisplayUtils::declareClass(ambrel::ApplicationDomain& domain) {
         return Value();
             })
         .staticMethodRaw(
+            "setDisplayObjectNotEnable",
+            [](const Args& a) {
+        setDisplayObjectNotEnable(argAt(a, 0).as<DisplayObject>());
+        return Value();
+            })
+        .staticMethodRaw(
+            "getTextFieldLineHeight",
+            [](const Args& a) {
+        return Value(getTextFieldLineHeight(required<TextField>(a, 0, "getTextFieldLineHeight")));
+            })
+        .staticMethodRaw(
+            "getTextFieldCareLinePosY",
+            [](const Args& a) {
+        return Value(getTextFieldCareLinePosY(required<TextField>(a, 0, "getTextFieldCareLinePosY")));
+            })
+        .staticMethodRaw(
+            "getTextFieldCareLinePosX",
+            [](const Args& a) {
+        return Value(getTextFieldCareLinePosX(required<TextField>(a, 0, "getTextFieldCareLinePosX")));
+            })
+        .staticMethodRaw(
+            "getTextFieldMaxLineWidth",
+            [](const Args& a) {
+        const Value& text = argAt(a, 0);
+        auto format = argAt(a, 1).as<ambrel::TextFormat>();
+        return Value(getTextFieldMaxLineWidth(text.isNullish() ? std::string() : text.toString(), format.get(),
+                                              argAt(a, 2).toBoolean()));
+            })
+        .staticMethodRaw(
             "isTargetOrContain",
             [](const Args& a) {
         return Value(
             isTargetOrContain(argAt(a, 0).as<ambrel::DisplayObject>(), argAt(a, 1).as<ambrel::DisplayObject>()));
+            })
+        .staticMethodRaw(
+            "getPointFromObject",
+            [](const Args& a) {
+        return ambrel::toValue(getPointFromObject(ambrel::pointFromValue(argAt(a, 0)),
+                                                  required<DisplayObject>(a, 1, "getPointFromObject"),
+                                                  required<DisplayObject>(a, 2, "getPointFromObject")));
             })
         .staticMethodRaw(
             "getHitArea",

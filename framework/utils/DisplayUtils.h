@@ -30,7 +30,8 @@ public:
     static ambrel::ShapeRef drawTextShape(const ambrel::TextField& field);
     // Applies an inner-rectangle rule (any object with getInnerRect, reached
     // by name) to the object's x, y, width and height in one change batch
-    // when the object has one; no rule: nothing.
+    // when the object has one (its class's setters, else the platform's);
+    // no rule: nothing.
     static void layoutDisplayWithInnerRect(const ambrel::DisplayObjectRef& object, const ambrel::ObjectRef& rule,
                                            int width, int height);
     // The widest line plus 2; HTML line-break tags in any letter case split lines.
@@ -42,6 +43,8 @@ public:
     // rectangle or object with a zero side changes nothing.
     static ambrel::Rectangle fullInRect(const ambrel::DisplayObjectRef& object, const ambrel::Rectangle& rect,
                                         bool zoomOut = true);
+    // An image or a framed text field: its own setFrame; a clip: that frame,
+    // stopped; anything else: nothing.
     static void setFrame(const ambrel::ObjectRef& object, int frame);
     static void setDisplayObjectNotEnable(const ambrel::DisplayObjectRef& object);
     static int getTextFieldLineHeight(const ambrel::TextField& field);

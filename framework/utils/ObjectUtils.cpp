@@ -4,6 +4,7 @@
 #include "framework/core/IDrawnSize.h"
 #include "framework/core/IManualSize.h"
 #include "framework/core/InterfaceProbe.h"
+#include "framework/core/TipInterfaces.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/core/Errors.h"
@@ -12,7 +13,9 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/MovieClip.h"
+#include "platform/geom/GeomObjects.h"
 #include "platform/loader/Loader.h"
+#include "platform/util/XmlObject.h"
 
 #include <cmath>
 #include <cstdio>
@@ -201,6 +204,8 @@ void ObjectUtils::combineXML(ambrel::util::XmlElement result, const ambrel::util
 namespace {
 std::optional<double> declaredSize(const ObjectRef& object, bool wantWidth) {
     if (auto r = instance::IManualSize::viewRectangleOf(object)) return wantWidth ? r->width : r->height;
+    if (auto* m = dynamic_cast<ui::tip::IManualTipTargetSize*>(object.get()))
+        return wantWidth ? m->manualWidth() : m->manualHeight();
     if (declaresMembers(object, {"manualWidth", "manualHeight"}))
         return ambrel::getMember(object, wantWidth ? "manualWidth" : "manualHeight").toNumber();
     if (auto* c = dynamic_cast<ui::core::IDrawnSize*>(object.get()))
@@ -402,9 +407,29 @@ ambrel::ClassRef ObjectUtils::declareClass(ambrel::ApplicationDomain& domain) {
         modifyVisibility(ambrel::fromValue<bool>(argAt(a, 0)), objs);
         return Value();
             })
+        // Elements cross as XML objects (a text is parsed), so an element
+        // edited in place is the caller's own.
+        .staticMethodRaw(
+            "copyPorpertiesByXML",
+            [](const Args& a) {
+        copyPorpertiesByXML(argAt(a, 0).toObject(), ambrel::xmlFromValue(argAt(a, 1)));
+        return Value();
+            })
+        .staticMethodRaw(
+            "combineXML",
+            [](const Args& a) {
+        combineXML(ambrel::xmlFromValue(argAt(a, 0)), ambrel::xmlFromValue(argAt(a, 1)));
+        return Value();
+            })
         .staticMethodRaw("getObjectWidth", [](const Args& a) { return Value(getObjectWidth(argAt(a, 0).toObject())); })
         .staticMethodRaw("getObjectHeight",
                          [](const Args& a) { return Value(getObjectHeight(argAt(a, 0).toObject())); })
+        .staticMethodRaw(
+            "copyPropertyByRectangle",
+            [](const Args& a) {
+        copyPropertyByRectangle(argAt(a, 0).as<DisplayObject>(), ambrel::rectangleFromValue(argAt(a, 1)));
+        return Value();
+            })
         .staticMethodRaw(
             "copyProperties",
             [](const Args& a) {
@@ -416,6 +441,12 @@ ambrel::ClassRef ObjectUtils::declareClass(ambrel::ApplicationDomain& domain) {
                          [](const Args& a) { return Value(clearDictionary(argAt(a, 0).as<ambrel::Record>())); })
         .staticMethodRaw("describeTypeSave",
                          [](const Args& a) { return Value(describeTypeSave(argAt(a, 0).toObject())); })
+        .staticMethodRaw(
+            "encode",
+            [](const Args& a) {
+        const Value& name = argAt(a, 0);
+        return ambrel::toValue(encode(name.isNullish() ? std::string() : name.toString(), argAt(a, 1).toObject()));
+            })
         .staticMethodRaw("cleanFrameScript", [](const Args&) { return Value(); })
         .registerIn(domain);
 }

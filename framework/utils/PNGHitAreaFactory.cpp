@@ -1,5 +1,7 @@
 #include "framework/utils/PNGHitAreaFactory.h"
 
+#include "platform/core/Errors.h"
+#include "platform/core/Record.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 
@@ -72,6 +74,21 @@ ambrel::ClassRef PNGHitAreaFactory::declareClass(ambrel::ApplicationDomain& doma
             [](const Args& a) {
         auto b = argAt(a, 0).as<ambrel::Bitmap>();
         return b ? Value(drawHitArea(*b)) : Value::null();
+            })
+        // The pair of lists as a list of two: the commands, then the coordinates.
+        .staticMethodRaw(
+            "getPointAroundImage",
+            [](const Args& a) {
+        auto b = argAt(a, 0).as<ambrel::Bitmap>();
+        if (!b) throw ambrel::TypeError("PNGHitAreaFactory.getPointAroundImage: the bitmap is null", 1009);
+        // An offset left out is 0.
+        auto offset = [&](std::size_t i) { return argAt(a, i).isUndefined() ? 0.0 : argAt(a, i).toNumber(); };
+        const Path path = getPointAroundImage(*b, offset(1), offset(2));
+        auto commands = std::make_shared<ambrel::Array>();
+        for (int c : path.commands) commands->push(Value(c));
+        auto coords = std::make_shared<ambrel::Array>();
+        for (double v : path.coords) coords->push(Value(v));
+        return Value(std::make_shared<ambrel::Array>(std::vector<Value>{Value(commands), Value(coords)}));
             })
         .registerIn(domain);
 }

@@ -1,5 +1,6 @@
 #include "launcher/road/Road.h"
 
+#include "launcher/Armazem.h"
 #include "launcher/AtualizadorApp.h"
 #include "launcher/AvisoAtualizacao.h"
 #include "launcher/Botao.h"
@@ -27,9 +28,11 @@
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 using namespace ambrel;
 
@@ -184,6 +187,7 @@ struct Road {
         // Let the pictures of the screen load.
         host.runUntil([] { return false; }, 300, 2000);
         say("login screen shown in \"" + tela->modo() + "\" mode");
+        if (!tela->textoMensagem().empty()) say("the login screen says \"" + tela->textoMensagem() + "\"");
         picture("login");
         // A newer package offered: the notice covers the screen; a person
         // looks at it and puts the update off.
@@ -198,7 +202,12 @@ struct Road {
         }
 
         std::string antes;
-        if (inicio == 1) {
+        // A storage that takes no writes kept nothing of the first start:
+        // the account is typed again, as a person would.
+        const bool semGravacao = !launcher::Armazem::gravavel();
+        if (inicio > 1 && semGravacao && tela->modo() == "novo")
+            say("nothing was saved (the storage takes no writes): typing the account again");
+        if (inicio == 1 || (semGravacao && tela->modo() == "novo")) {
             if (tela->modo() != "novo")
                 return fail("login screen", "expected the sign-in form on a fresh storage, got " + tela->modo());
             auto campoLogin = tela->campoLogin();
@@ -629,13 +638,34 @@ struct Road {
 
     // The application goes to the background and back, as when a person
     // switches apps: telemetry posts what it has measured.
+    // Telemetry switched off by its support file ("desligada"): it measures
+    // and posts nothing, so the road waits for no batch.
+    static bool telemetriaDesligada() {
+        std::optional<std::string> modo;
+        launcher::tentaPasso("reading the telemetry switch", [&] {
+            modo = launcher::Armazem::leInicioArmazenamento(launcher::TelemetriaApp::ARQUIVO_MODO,
+                                                            launcher::TelemetriaApp::LIMITE_CHAVE);
+        });
+        if (!modo) return false;
+        std::string texto;
+        for (unsigned char c : *modo)
+            if (!std::isspace(c)) texto += static_cast<char>(c);
+        return texto == "desligada";
+    }
+
     int segundoPlano() {
-        if (!launcher::TelemetriaApp::iniciada()) return fail("telemetry", "telemetry did not start with the game");
+        const bool desligada = !launcher::TelemetriaApp::iniciada() && telemetriaDesligada();
+        if (!launcher::TelemetriaApp::iniciada() && !desligada)
+            return fail("telemetry", "telemetry did not start with the game");
         auto app = NativeApplication::nativeApplication();
         app->notifyDeactivated();
         deixa(1000);
         app->notifyActivated();
         say("the application went to the background and back");
+        if (desligada) {
+            say("telemetry off");
+            return 0;
+        }
         if (!host.runUntil(
                 [] { return !launcher::TelemetriaApp::enviando() && launcher::TelemetriaApp::fila().empty(); }, 60000,
                 30000))

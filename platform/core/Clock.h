@@ -17,6 +17,9 @@ public:
     virtual double wallMs() = 0;
     // Whether the loop may jump over idle gaps.
     virtual bool virtualTime() const { return false; }
+    // Whether the clock moves with real time by itself. The loop moves a
+    // clock that does not over the real time it spends waiting for work.
+    virtual bool followsRealTime() const { return true; }
     // Moves virtual time forward (ignored by the real clock).
     virtual void advance(double /*ms*/) {}
 };
@@ -39,6 +42,7 @@ public:
     double nowMs() override;
     double wallMs() override;
     bool virtualTime() const override { return true; }
+    bool followsRealTime() const override { return follow_; }
     void advance(double ms) override;
     void advanceTo(double ms) {
         if (ms > nowMs()) advance(ms - nowMs());

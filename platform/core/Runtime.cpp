@@ -210,13 +210,16 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
         if (clock_->virtualTime()) {
             if (busy()) {
                 // Pending work (a request in flight, however quiet) runs on
-                // real time: let the sources wait a little and move virtual
-                // time by as much. Only timers are ever jumped to.
+                // real time: let the sources wait a little. A clock that
+                // follows real time has already moved by the wait; one that
+                // does not is moved by as much. Only timers are ever jumped to.
                 auto t0 = std::chrono::steady_clock::now();
                 if (auto* p = busyPump()) p->wait(2.0);
-                double waited =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                clock_->advance(std::max(waited, 1.0));
+                if (!clock_->followsRealTime()) {
+                    double waited =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    clock_->advance(std::max(waited, 1.0));
+                }
             } else if (auto next = nextTimerDue()) {
                 double now = clock_->nowMs();
                 if (*next > now) clock_->advance(*next - now);

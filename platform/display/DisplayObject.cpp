@@ -4,6 +4,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Stage.h"
+#include "platform/geom/GeomObjects.h"
 
 #include <cmath>
 #include <numbers>
@@ -261,6 +262,22 @@ void DisplayObject::setScrollRect(const std::optional<Rectangle>& r) {
     invalidate();
 }
 
+void DisplayObject::setScale9Grid(const std::optional<Rectangle>& grid) {
+    if (grid == scale9Grid_) return;
+    scale9Grid_ = grid;
+    invalidate();
+}
+
+Value DisplayObject::scale9GridValue() const {
+    auto g = scale9Grid();
+    return g ? Coerce<Rectangle>::to(*g) : Value::null();
+}
+
+void DisplayObject::setScale9GridValue(const Value& v) {
+    if (v.isNullish()) setScale9Grid(std::nullopt);
+    else setScale9Grid(Coerce<Rectangle>::from(v));
+}
+
 // --- identity and place ---
 
 namespace {
@@ -382,6 +399,7 @@ ClassRef DisplayObject::declareClass(ApplicationDomain& domain) {
         .property("visible", &D::visible, &D::setVisible)
         .property("width", &D::width, &D::setWidth)
         .property("height", &D::height, &D::setHeight)
+        .property("scale9Grid", &D::scale9GridValue, &D::setScale9GridValue)
         .methodRaw("getName", [](D& o, const Args&) { return Value(o.name()); })
         .registerIn(domain);
 }

@@ -92,6 +92,15 @@ public:
     std::shared_ptr<DisplayObject> maskOwner() const { return maskOwner_.lock(); }
     const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }
     void setScrollRect(const std::optional<Rectangle>& r);
+    // The 9-slice grid, in the object's own space. A sprite's or shape's
+    // drawing shown at another scale keeps its corners at their size,
+    // stretches its edges along their length and its centre both ways;
+    // other content (a plain bitmap, text, children) scales as a whole.
+    virtual std::optional<Rectangle> scale9Grid() const { return scale9Grid_; }
+    virtual void setScale9Grid(const std::optional<Rectangle>& grid);
+    // Reflection's view: a rectangle object, null without a grid.
+    Value scale9GridValue() const;
+    void setScale9GridValue(const Value& v);
 
     // --- identity and place ---
     const std::string& name() const { return name_; }
@@ -160,6 +169,7 @@ private:
     std::shared_ptr<DisplayObject> mask_;
     std::weak_ptr<DisplayObject> maskOwner_;
     std::optional<Rectangle> scrollRect_;
+    std::optional<Rectangle> scale9Grid_;
     std::string name_;
     // Not owning: the parent owns its children and clears this when it lets
     // one go or dies, so the pointer is valid whenever it is set (also while

@@ -1,6 +1,7 @@
 #include "platform/display/Graphics.h"
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObject.h"
 #include "platform/render/CairoUtil.h"
 #include "platform/render/RenderState.h"
 
@@ -72,29 +73,35 @@ double clamp01(double v) { return std::isnan(v) ? 1.0 : std::clamp(v, 0.0, 1.0);
 double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double fromLinear(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
 
-void emitPath(cairo_t* cr, const Path& path, bool closeLoops) {
+// With a slicing, every point (control points too) moves to its place in
+// the nine slices.
+void emitPath(cairo_t* cr, const Path& path, bool closeLoops, const RenderState::NineSlice* slice = nullptr) {
     cairo_new_path(cr);
     double sx = 0, sy = 0, px = 0, py = 0;
     bool open = false;
     auto closeIfLoop = [&] {
         if (closeLoops && open && px == sx && py == sy) cairo_close_path(cr);
     };
+    auto at = [slice](double x, double y) { return slice ? slice->map({x, y}) : Point{x, y}; };
     for (auto& s : path) {
+        const Point p = at(s.x, s.y);
         switch (s.kind) {
         case SegKind::Move:
             closeIfLoop();
-            cairo_move_to(cr, s.x, s.y);
+            cairo_move_to(cr, p.x, p.y);
             sx = s.x, sy = s.y;
             open = false;
             break;
         case SegKind::Line:
-            cairo_line_to(cr, s.x, s.y);
+            cairo_line_to(cr, p.x, p.y);
             open = true;
             break;
-        case SegKind::Cubic:
-            cairo_curve_to(cr, s.x1, s.y1, s.x2, s.y2, s.x, s.y);
+        case SegKind::Cubic: {
+            const Point c1 = at(s.x1, s.y1), c2 = at(s.x2, s.y2);
+            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
             open = true;
             break;
+        }
         }
         px = s.x, py = s.y;
     }
@@ -482,14 +489,28 @@ void Graphics::drawPath(const std::vector<int>& commands, const std::vector<doub
     changed();
 }
 
+std::optional<RenderState> nineSliceOf(const DisplayObject& owner, const Graphics& graphics, const RenderState& rs) {
+    const auto grid = owner.scale9Grid();
+    if (!grid) return std::nullopt;
+    const double sx = owner.scaleX(), sy = owner.scaleY();
+    if (std::abs(sx) == 1 && std::abs(sy) == 1) return std::nullopt;
+    const Rectangle bounds = graphics.bounds();
+    const Rectangle inner = grid->intersection(bounds);
+    if (!(inner.width > 0) || !(inner.height > 0)) return std::nullopt;
+    RenderState sliced = rs;
+    sliced.nineSlice = RenderState::NineSlice{bounds, inner, sx, sy};
+    return sliced;
+}
+
 void Graphics::draw(cairo_t* cr) const { draw(cr, nullptr); }
 
 void Graphics::draw(cairo_t* cr, const RenderState* rs) const {
     bool shapeOnly = rs && rs->maskShape;
     bool allowSmooth = !rs || rs->smoothing;
+    const RenderState::NineSlice* slice = rs && rs->nineSlice ? &*rs->nineSlice : nullptr;
     impl_->forEach([&](const OpView& op) {
         if (op.isFill) {
-            emitPath(cr, *op.path, false);
+            emitPath(cr, *op.path, false, slice);
             cairo_set_fill_rule(cr, op.fill->nonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
             const FillStyle& f = *op.fill;
             if (shapeOnly) {
@@ -527,7 +548,7 @@ void Graphics::draw(cairo_t* cr, const RenderState* rs) const {
             cairo_new_path(cr);
         } else {
             const LineStyle& l = *op.line;
-            emitPath(cr, *op.path, true);
+            emitPath(cr, *op.path, true, slice);
             setLineParams(cr, l);
             if (shapeOnly) cairo_set_source_rgba(cr, 0, 0, 0, 1);
             else setSourceRgb(cr, l.color, l.alpha);

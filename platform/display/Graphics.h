@@ -3,6 +3,7 @@
 // strokes in drawing order and replayed onto Cairo when the object renders.
 // Fills use the even-odd rule (overlapping sub-paths of one fill cut holes).
 #include "platform/geom/Geom.h"
+#include "platform/render/RenderState.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,6 @@ typedef struct _cairo cairo_t;
 namespace ambrel {
 
 class BitmapData;
-struct RenderState;
 
 class Graphics : public Object {
 public:
@@ -84,5 +84,11 @@ private:
 };
 
 using GraphicsRef = std::shared_ptr<Graphics>;
+
+class DisplayObject;
+// The render state for drawing `owner`'s `graphics` in nine slices: none
+// when the owner has no 9-slice grid, shows at its own scale of 1, or its
+// grid does not overlap the drawing.
+std::optional<RenderState> nineSliceOf(const DisplayObject& owner, const Graphics& graphics, const RenderState& rs);
 
 } // namespace ambrel

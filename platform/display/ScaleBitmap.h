@@ -15,9 +15,10 @@ public:
     explicit ScaleBitmap(std::shared_ptr<BitmapData> source = nullptr, const std::string& pixelSnapping = "auto",
                          bool smoothing = false);
 
-    const std::optional<Rectangle>& scale9Grid() const { return grid_; }
+    // Its own grid, drawn in slices from its picture.
+    std::optional<Rectangle> scale9Grid() const override { return grid_; }
     // A grid reaching beyond the picture (or starting before it) raises ArgumentError.
-    void setScale9Grid(const std::optional<Rectangle>& grid);
+    void setScale9Grid(const std::optional<Rectangle>& grid) override;
 
     // The drawing size in the object's own space (the picture's size until set).
     double drawWidth() const;

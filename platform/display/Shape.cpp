@@ -27,7 +27,9 @@ bool Shape::hitTestContent(double localX, double localY, bool shapeFlag) const {
 }
 
 void Shape::drawContent(cairo_t* cr, const RenderState& rs) const {
-    if (graphics_) graphics_->draw(cr, &rs);
+    if (!graphics_) return;
+    if (auto sliced = nineSliceOf(*this, *graphics_, rs)) return graphics_->draw(cr, &*sliced);
+    graphics_->draw(cr, &rs);
 }
 
 ClassRef Shape::declareClass(ApplicationDomain& domain) {

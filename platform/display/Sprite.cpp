@@ -38,7 +38,9 @@ bool Sprite::hitTestContent(double localX, double localY, bool shapeFlag) const 
 }
 
 void Sprite::drawContent(cairo_t* cr, const RenderState& rs) const {
-    if (graphics_) graphics_->draw(cr, &rs);
+    if (!graphics_) return;
+    if (auto sliced = nineSliceOf(*this, *graphics_, rs)) return graphics_->draw(cr, &*sliced);
+    graphics_->draw(cr, &rs);
 }
 
 ClassRef Sprite::declareClass(ApplicationDomain& domain) {

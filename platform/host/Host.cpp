@@ -77,14 +77,32 @@ Host* openWindowHost(const HostOptions& options, std::string* error) {
 
 } // namespace
 
-std::unique_ptr<Host> Host::create(const HostOptions& options) {
+bool Host::displayNamed() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool display = (x11 && *x11) || (wayland && *wayland);
-    if (!options.headless && display) {
-        std::string error;
-        if (auto* w = openWindowHost(options, &error)) return std::unique_ptr<Host>(w);
-        util::trace("No window (" + error + "): running headless.");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::unique_ptr<Host> Host::open(const HostOptions& options, std::string* why) {
+    if (options.headless) return std::make_unique<HeadlessHost>(options);
+    if (!displayNamed()) {
+        *why = "no display ($DISPLAY and $WAYLAND_DISPLAY are not set)";
+        return nullptr;
+    }
+    std::string error;
+    if (auto* w = openWindowHost(options, &error)) return std::unique_ptr<Host>(w);
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string where = x11 && *x11 ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + wayland;
+    *why = "no window on " + where + " (" + error + ")";
+    return nullptr;
+}
+
+std::unique_ptr<Host> Host::create(const HostOptions& options) {
+    if (!options.headless && displayNamed()) {
+        std::string why;
+        if (auto host = open(options, &why)) return host;
+        util::trace(why + ": running headless.");
     }
     return std::make_unique<HeadlessHost>(options);
 }

@@ -34,6 +34,13 @@ public:
     // (and options.headless is off), else the headless host. The window host
     // is loaded from its module (kWindowModuleName) only then.
     static std::unique_ptr<Host> create(const HostOptions& options);
+    // The host that was asked for and nothing else: the headless host when
+    // options.headless is on, else a window, or null with `why` saying why
+    // there is none (no display, or the window module or the display
+    // refused), for a program that tells its user instead of running unseen.
+    static std::unique_ptr<Host> open(const HostOptions& options, std::string* why);
+    // $DISPLAY or $WAYLAND_DISPLAY is set.
+    static bool displayNamed();
 
     virtual bool isWindow() const = 0;
     const std::shared_ptr<Stage>& stage() const { return stage_; }

@@ -20,7 +20,9 @@ int parsePositive(const std::string& s, const std::string& what) {
 HostOptions HostOptions::fromArgs(const std::vector<std::string>& args, std::vector<std::string>* rest) {
     HostOptions o;
     auto value = [&](std::size_t& i, const std::string& name) -> const std::string& {
-        if (i + 1 >= args.size()) throw std::invalid_argument(name + " needs a value");
+        // The next option is no value: "--screenshot --headless" names no file.
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+            throw std::invalid_argument(name + " needs a value");
         return args[++i];
     };
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -24,8 +24,9 @@ struct HostOptions {
     int effectiveHeight() const { return screenHeight > 0 ? screenHeight : kDefaultScreenHeight; }
 
     // Reads --screen WxH, --headless, --frames N, --screenshot PATH, --title T
-    // and leaves the other arguments in `rest`. Bad values raise
-    // std::invalid_argument with a message naming the option.
+    // and leaves the other arguments in `rest`. Bad or missing values (the
+    // next argument is another option) raise std::invalid_argument with a
+    // message naming the option.
     static HostOptions fromArgs(const std::vector<std::string>& args, std::vector<std::string>* rest = nullptr);
     static HostOptions fromArgs(int argc, char** argv, std::vector<std::string>* rest = nullptr);
 };

@@ -35,6 +35,10 @@ bool WindowHost::init(std::string* error) {
     };
     // Touch is handled as touch; a mouse must not pretend to be a finger.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Only a desktop's drivers give a window a person sees: when the display
+    // does not open, SDL would fall back to its offscreen driver and the run
+    // would go on unseen. ($SDL_VIDEODRIVER, a user's own choice, still wins.)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     sdlStarted_ = true;
 

@@ -497,10 +497,31 @@ ClassRef MaxLoading::declareClass(ApplicationDomain& domain) {
     using M = MaxLoading;
     return ClassBuilder<M>(kClassName)
         .base(Sprite::kClassName)
+        .staticProperty(
+            "Instance", +[]() -> std::shared_ptr<M> { return M::Instance(); })
+        .staticMethodRaw("t", [](const Args& a) { return Value(M::t(argAt(a, 0).toString())); })
+        .staticMethodRaw(
+            "art",
+            [](const Args& a) {
+        const Value& anchor = argAt(a, 1);
+        return Value(M::art(argAt(a, 0).toString(), anchor.isNullish() ? std::string("tl") : anchor.toString()));
+            })
+        .staticMethodRaw(
+            "disposeArt",
+            [](const Args& a) {
+        M::disposeArt(argAt(a, 0).toObject());
+        return Value();
+            })
+        .method("addBgToMc", &M::addBgToMc)
+        .methodRaw(
+            "show",
+            [](M& m, const Args& a) {
+        m.show(argAt(a, 0).as<Stage>());
+        return Value();
+            })
         .method("setProgress", &M::setProgress)
         .method("setItemLoaderInfo", &M::setItemLoaderInfo)
         .method("hide", &M::hide)
-        .staticMethodRaw("t", [](const Args& a) { return Value(M::t(argAt(a, 0).toString())); })
         .registerIn(domain);
 }
 

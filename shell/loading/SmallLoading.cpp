@@ -245,7 +245,7 @@ void LangPicker::build() {
     addChild(logo_);
     std::string title;
     for (const auto& c : codes_) title += (title.empty() ? "" : "   ·   ") + MaxLoading::textIn(c, "pick");
-    title_ = shellLabel(19, 0xFFE3A8, "center", 900, 5);
+    title_ = shellLabel(19, 0xFFE3A8, "center", 900, 4);
     title_->setHeight(34);
     title_->setText(title);
     addChild(title_);
@@ -255,7 +255,7 @@ void LangPicker::build() {
         auto flag = MaxLoading::art("bandeira_" + code + ".png", "cc");
         flags_.push_back(flag);
         b->addChild(flag);
-        auto label = shellLabel(18, 0xFFE3A8, "center", 200, 5);
+        auto label = shellLabel(18, 0xFFE3A8, "center", 200, 4);
         label->setHeight(28);
         label->setX(-100);
         label->setY(114);
@@ -291,9 +291,7 @@ void LangPicker::layout() {
     title_->setX((w - 900) / 2);
     title_->setY(h * 0.27 + 150);
     const int n = static_cast<int>(btns_.size());
-    // On a stage as short as the design the row moves up so that the labels
-    // under the flags stay whole.
-    const double row = std::min(h * 0.27 + 300, h - 114 - 28 - 6);
+    const double row = h * 0.27 + 300;
     for (int k = 0; k < n; ++k) {
         btns_[k]->setX(SmallLoading::buttonX(k, n, w));
         btns_[k]->setY(row);

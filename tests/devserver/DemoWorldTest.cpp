@@ -73,10 +73,15 @@ TEST(DemoWorld, ServesTheShellsResourcesBelowTheResourcePathOfItsConfiguration) 
     EXPECT_NE(checkPart.find("\"7.png\""), std::string::npos) << xml;
 
     // The built game files: code, UI modules and style archives checked, pictures listed.
-    std::vector<std::string> checked{"2.png", "18.png"};
+    std::vector<std::string> checked{"2.png", "5.png", "18.png"};
     for (const char* lang : {"zh_cn", "es", "tr", "en"}) {
         checked.push_back(std::string("ui/") + lang + "/swf/mainloading.swf");
+        checked.push_back(std::string("ui/") + lang + "/swf/core.swf");
+        checked.push_back(std::string("ui/") + lang + "/swf/army.swf");
         checked.push_back(std::string("ui/") + lang + "/xml/xml.png");
+        // The translation tables are listed, without the header.
+        EXPECT_NE(versionPart.find(std::string("\"ui/") + lang + "/language.txt\""), std::string::npos) << lang;
+        EXPECT_EQ(checkPart.find(std::string("\"ui/") + lang + "/language.txt\""), std::string::npos) << lang;
     }
     for (const auto& name : checked) EXPECT_NE(checkPart.find("\"" + name + "\""), std::string::npos) << name;
     for (const char* picture :
@@ -86,10 +91,41 @@ TEST(DemoWorld, ServesTheShellsResourcesBelowTheResourcePathOfItsConfiguration) 
         EXPECT_NE(versionPart.find(std::string("\"") + picture + "\""), std::string::npos) << picture;
         EXPECT_EQ(checkPart.find(std::string("\"") + picture + "\""), std::string::npos) << picture;
     }
-    auto core = client.Get("/res/2.png");
-    ASSERT_TRUE(core && core->status == 200);
-    EXPECT_EQ(core->body.rfind("wave9", 0), 0u);
-    EXPECT_NE(checkPart.find("md5=\"" + core->body.substr(5, 32) + "\""), std::string::npos);
+    for (const char* module : {"/res/2.png", "/res/5.png", "/res/ui/tr/swf/core.swf", "/res/ui/en/swf/army.swf"}) {
+        auto res = client.Get(module);
+        ASSERT_TRUE(res && res->status == 200) << module;
+        EXPECT_EQ(res->body.rfind("wave9", 0), 0u) << module;
+        EXPECT_NE(checkPart.find("md5=\"" + res->body.substr(5, 32) + "\""), std::string::npos) << module;
+        EXPECT_NE(res->body.substr(37, 3), "CWS") << module << " is sent scrambled";
+    }
+    // The new-account path's texts: both word lists and a table per language.
+    for (const char* text : {"/template/zip_dirty.txt", "/template/proxy_dirty.txt", "/res/ui/zh_cn/language.txt",
+                             "/res/ui/es/language.txt", "/res/ui/tr/language.txt", "/res/ui/en/language.txt"}) {
+        auto res = client.Get(text);
+        ASSERT_TRUE(res && res->status == 200) << text;
+        EXPECT_FALSE(res->body.empty()) << text;
+    }
+    EXPECT_NE(inflate(client.Get("/template/zip_dirty.txt")->body).find("admin|gm"), std::string::npos);
+    EXPECT_NE(inflate(client.Get("/res/ui/zh_cn/language.txt")->body).find("TEAM:Equipe\n"), std::string::npos);
+}
+
+TEST(DemoWorld, ConfigurationHasThePartnersSiteNodeAndItsNotificationAddress) {
+    DevServer server;
+    httplib::Client client("127.0.0.1", server.port());
+    auto config = client.Get("/config.xml");
+    ASSERT_TRUE(config && config->status == 200);
+    const std::string& xml = config->body;
+    for (const char* site : {"local", "kelvia_12"}) {
+        std::smatch m;
+        const std::regex node(std::string("<NODE site=\"") + site + "\">([\\s\\S]*?)</NODE>");
+        ASSERT_TRUE(std::regex_search(xml, m, node)) << site;
+        EXPECT_NE(m[1].str().find("<SWITCHS FILTER_TRIM=\"false\"/>"), std::string::npos) << site;
+    }
+    EXPECT_NE(xml.find("<Item k=\"12\" value=\"" + server.baseUrl() + "/parceiro/12/\"/>"), std::string::npos) << xml;
+    // The account without a character, for the new-account path.
+    auto roles = client.Get("/game/loginselectlist?username=teste&site=local");
+    ASSERT_TRUE(roles && roles->status == 200);
+    EXPECT_NE(roles->body.find("ID=\"1002\" Active=\"false\""), std::string::npos) << roles->body;
 }
 
 } // namespace

@@ -4,120 +4,24 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/rsa.h>
 
-#include <cctype>
 #include <memory>
-#include <regex>
 
 #include "devserver/GameService.h"
 #include "support/DevServer.h"
 #include "tests/devserver/Answers.h"
+#include "tests/devserver/GameLoginClient.h"
 
 namespace {
 
 using ambrel::devserver::GameService;
 using ambrel::devserver::test::answered;
+using ambrel::devserver::test::attribute;
+using ambrel::devserver::test::base64;
+using ambrel::devserver::test::formEncode;
 using ambrel::devserver::test::jsonBody;
+using ambrel::devserver::test::PublicKey;
 using ambrel::testing::DevServer;
-
-std::string base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-std::string unbase64(const std::string& text) {
-    std::string out(text.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0) return {};
-    out.resize(static_cast<size_t>(n) - (text.size() > 1 && text[text.size() - 1] == '=') -
-               (text.size() > 2 && text[text.size() - 2] == '='));
-    return out;
-}
-
-std::string formEncode(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    std::smatch m;
-    const std::regex re("<" + element + "\\b[^>]*\\b" + name + "=\"([^\"]*)\"");
-    return std::regex_search(xml, m, re) ? m[1].str() : std::string("<none>");
-}
-
-// The public key of the served configuration, as the shell would make it.
-class PublicKey {
-public:
-    PublicKey(const std::string& modulusBase64, const std::string& exponentBase64) {
-        const std::string n = unbase64(modulusBase64), e = unbase64(exponentBase64);
-        modulusBits_ = static_cast<int>(n.size() * 8);
-        BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(n.data()), static_cast<int>(n.size()), nullptr);
-        BIGNUM* be = BN_bin2bn(reinterpret_cast<const unsigned char*>(e.data()), static_cast<int>(e.size()), nullptr);
-        oddModulus_ = BN_is_odd(bn);
-        exponent_ = BN_get_word(be);
-        OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_N, bn);
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_E, be);
-        OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(bld);
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
-        EVP_PKEY_fromdata_init(ctx);
-        EVP_PKEY_fromdata(ctx, &key_, EVP_PKEY_PUBLIC_KEY, params);
-        EVP_PKEY_CTX_free(ctx);
-        OSSL_PARAM_free(params);
-        OSSL_PARAM_BLD_free(bld);
-        BN_free(bn);
-        BN_free(be);
-    }
-    ~PublicKey() { EVP_PKEY_free(key_); }
-    bool valid() const { return key_ != nullptr; }
-    int modulusBits() const { return modulusBits_; }
-    bool oddModulus() const { return oddModulus_; }
-    unsigned long exponent() const { return exponent_; }
-
-    // PKCS #1 v1.5 blocks of at most (modulus bytes - 11), joined, Base64.
-    std::string encrypt(const std::string& text) const {
-        const size_t block = static_cast<size_t>(EVP_PKEY_get_size(key_));
-        std::string cipher;
-        for (size_t at = 0; at < text.size(); at += block - 11) {
-            const std::string piece = text.substr(at, block - 11);
-            EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key_, nullptr);
-            EVP_PKEY_encrypt_init(ctx);
-            EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
-            std::string out(block, '\0');
-            size_t size = out.size();
-            EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &size,
-                             reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
-            EVP_PKEY_CTX_free(ctx);
-            cipher.append(out.data(), size);
-        }
-        return base64(cipher);
-    }
-
-private:
-    EVP_PKEY* key_ = nullptr;
-    int modulusBits_ = 0;
-    bool oddModulus_ = false;
-    unsigned long exponent_ = 0;
-};
 
 class GameLogin : public ::testing::Test {
 protected:
@@ -185,7 +89,8 @@ TEST_F(GameLogin, RoleListNamesTheAccountsRole) {
     };
     const Case cases[] = {{"demo", "local", "1001", "true"},        {"DEMO", "local", "1001", "true"},
                           {"teste", "local", "1002", "false"},      {"bloqueado", "local", "<none>", "<none>"},
-                          {"ninguem", "local", "<none>", "<none>"}, {"demo", "outro", "<none>", "<none>"}};
+                          {"ninguem", "local", "<none>", "<none>"}, {"demo", "outro", "<none>", "<none>"},
+                          {"demo", "kelvia_12", "1001", "true"},    {"teste", "kelvia_12", "1002", "false"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.username + std::string("@") + c.site);
         auto res =
@@ -251,6 +156,7 @@ TEST_F(GameLogin, RefusalsNameWhatIsWrong) {
         {"userId of another role", "demo|" + demo + "|1|1002", "local", "Login Invalidation", "0"},
         {"userId 0", "demo|" + demo + "|1|0", "local", "Login Invalidation", "0"},
         {"account without a character logs in", "teste|" + teste + "|1|1002", "local", "Login Succeed", "1002"},
+        {"the partner's site node", "teste|" + teste + "|2|1002", "kelvia_12", "Login Succeed", "1002"},
         {"encoded name", "%64emo|" + demo + "|2|1001", "local", "5|90000|12", "0"},
     };
     for (const auto& c : cases) {

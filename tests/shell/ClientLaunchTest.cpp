@@ -5,6 +5,8 @@
 // only skipped.
 #include "ShellRoadFixture.h"
 
+#include "shell/LaunchRules.h"
+
 #include "platform/util/Bytes.h"
 #include "platform/util/Trace.h"
 #include "platform/util/Zip.h"
@@ -15,6 +17,7 @@
 #include <set>
 
 using namespace ambrel;
+using com::quillsen::ui::ComponentSetting;
 using shell::NormalLuncher;
 namespace fs = std::filesystem;
 
@@ -209,4 +212,35 @@ TEST_F(StyleArchiveCaps, AnArchivePastItsSizeEntriesOrInflatedBytesIsRefused) {
         if (c.read) EXPECT_EQ(NormalLuncher::setupStyleArchive(c.archive, ""), 1000);
         else EXPECT_ANY_THROW(NormalLuncher::setupStyleArchive(c.archive, ""));
     }
+}
+
+TEST_F(StyleArchiveCaps, OnlyTheCheckPartOfTheCheckListMakesAnArchiveCarryItsHeader) {
+    const std::string url = "http://res.example/ui/en/xml/XML.png?rnd=1";
+    const std::string key = ComponentSetting::getMD5FilePathByUrl(url);
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    const std::string zip = testsupport::zipArchive({{"a.xml", "<style name='a'/>"}});
+    const util::Bytes tagged = util::toBytes("xxxxx" + md5 + zip);
+    struct Case {
+        const char* what;
+        bool inVersionPart, inCheckPart;
+        std::string checked;
+    } cases[] = {
+        {"unlisted", false, false, ""},
+        {"in the version part only", true, false, ""},
+        {"in the check part", true, true, md5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComponentSetting::md5Dic.clear();
+        ComponentSetting::checkMD5.clear();
+        if (c.inVersionPart) ComponentSetting::md5Dic[key] = md5;
+        if (c.inCheckPart) ComponentSetting::checkMD5[key] = md5;
+        EXPECT_EQ(NormalLuncher::checkedMd5(url), c.checked);
+        EXPECT_EQ(shell::archiveHasHeader(util::ByteView(tagged), NormalLuncher::checkedMd5(url)), !c.checked.empty());
+        if (!c.checked.empty()) {
+            EXPECT_EQ(NormalLuncher::setupStyleArchive(tagged, NormalLuncher::checkedMd5(url)), 1);
+        }
+    }
+    ComponentSetting::md5Dic.clear();
+    ComponentSetting::checkMD5.clear();
 }

@@ -1,6 +1,11 @@
 #include "shell/CrytoUtils.h"
 #include "shell/Loading.h"
 
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ByteArray.h"
+#include "platform/core/ClassDef.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Record.h"
 #include "platform/util/Base64.h"
 #include "platform/util/Random.h"
 
@@ -133,4 +138,68 @@ TEST(CrytoUtils, ThePaddingAndTheTempPasswordDoNotFollowTheSeededSource) {
         const std::string t = shell::Loading::drawTempPassword();
         EXPECT_TRUE(!t.empty() && t.size() <= 7 && t.find_first_not_of("0123456789") == std::string::npos) << t;
     }
+}
+
+// The text behind its 2-byte big-endian length, under a key made from the
+// modulus and exponent themselves (rsaEncry2) or from their Base64 texts
+// (rsaEncry), as under the checked key with rsaEncry3.
+TEST(CrytoUtils, ATextUnderAKeyOfBytesOrOfBase64TextsIsFramedByItsLength) {
+    KeyPair pair(2048);
+    const auto modulus = util::base64Decode(pair.modulusB64), exponent = util::base64Decode(pair.exponentB64);
+    ASSERT_TRUE(modulus && exponent);
+    const std::string text = "demo|ficha|1234567|0";
+    const std::string framed = std::string("\x00\x14", 2) + text;
+    for (const std::string& p :
+         {CrytoUtils::rsaEncry2(*modulus, *exponent, text),
+          CrytoUtils::rsaEncry(pair.modulusB64, pair.exponentB64, text),
+          CrytoUtils::rsaEncry3(CrytoUtils::generateRsaKey(pair.modulusB64, pair.exponentB64), text)}) {
+        auto cipher = util::base64Decode(p);
+        ASSERT_TRUE(cipher);
+        EXPECT_EQ(cipher->size(), 256u);
+        EXPECT_EQ(pair.decrypt(*cipher), framed);
+    }
+    // Their keys are checked as every key is.
+    util::Bytes even = odd1024();
+    even.back() = 0x02;
+    EXPECT_THROW(CrytoUtils::rsaEncry2(even, *exponent, text), RsaKeyError);
+    EXPECT_THROW(CrytoUtils::rsaEncry("###", pair.exponentB64, text), RsaKeyError);
+}
+
+// By name a key is a record of the modulus bytes and the exponent; a key that
+// fails a check is the caller's argument error.
+TEST(CrytoUtils, ByNameAKeyIsARecordThatEncryptsAndABadKeyIsAnArgumentError) {
+    KeyPair pair(1024);
+    auto domain = std::make_shared<ApplicationDomain>();
+    CrytoUtils::declareClass(*domain);
+    auto cls = domain->getDefinition("CrytoUtils");
+    Value key = cls->callStatic("generateRsaKey", {Value(pair.modulusB64), Value(pair.exponentB64)});
+    auto record = key.as<Record>();
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->get("modulus").as<ByteArray>());
+    EXPECT_EQ(record->get("modulus").as<ByteArray>()->length(), 128u);
+    EXPECT_EQ(record->get("exponent").toNumber(), 65537);
+
+    auto data = std::make_shared<ByteArray>(std::string("demo|t|1|0"));
+    auto p = util::base64Decode(cls->callStatic("rsaEncry4", {key, Value(data)}).toString());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(pair.decrypt(*p), "demo|t|1|0");
+    auto raw = cls->callStatic("rsaEncry5", {key, Value(data)}).as<ByteArray>();
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(pair.decrypt(raw->bytes), "demo|t|1|0");
+    const std::string framed = std::string("\x00\x02", 2) + "hi";
+    auto viaBytes = util::base64Decode(
+        cls->callStatic("rsaEncry2",
+                        {record->get("modulus"), Value(std::make_shared<ByteArray>(util::Bytes{1, 0, 1})), Value("hi")})
+            .toString());
+    ASSERT_TRUE(viaBytes);
+    EXPECT_EQ(pair.decrypt(*viaBytes), framed);
+    auto viaText = util::base64Decode(
+        cls->callStatic("rsaEncry", {Value(pair.modulusB64), Value(pair.exponentB64), Value("hi")}).toString());
+    ASSERT_TRUE(viaText);
+    EXPECT_EQ(pair.decrypt(*viaText), framed);
+
+    EXPECT_THROW(cls->callStatic("rsaEncry", {Value("###"), Value(pair.exponentB64), Value("hi")}), ArgumentError);
+    record->set("exponent", Value(2));
+    EXPECT_THROW(cls->callStatic("rsaEncry3", {key, Value("hi")}), ArgumentError);
+    EXPECT_THROW(cls->callStatic("rsaEncry4", {key, Value("not bytes")}), TypeError);
 }

@@ -16,11 +16,13 @@ TEST(LaunchRules, ProgressIsCutAndKeptBetween1And99) {
     for (auto c : cases) EXPECT_EQ(clampProgress(c.in), c.out) << c.in;
 }
 
-TEST(LaunchRules, TheClientStageAdds4375AndIgnoresANonNumber) {
-    EXPECT_EQ(clientStageProgress(0), 43);
-    EXPECT_EQ(clientStageProgress(56), 99);
-    EXPECT_EQ(clientStageProgress(200), 99);
-    EXPECT_EQ(clientStageProgress(-100), 1);
+TEST(LaunchRules, TheClientStageAdds4375ToTheClampedFigureAndIgnoresANonNumber) {
+    const struct {
+        double totalPro;
+        int shown;
+    } cases[] = {{0, 44},  {0.5, 44},   {-100, 44}, {1, 44},    {12.9, 55},
+                 {56, 99}, {98.9, 141}, {100, 142}, {200, 142}, {std::numeric_limits<double>::infinity(), 142}};
+    for (auto c : cases) EXPECT_EQ(clientStageProgress(c.totalPro), c.shown) << c.totalPro;
     EXPECT_EQ(clientStageProgress(std::nan("")), std::nullopt);
 }
 

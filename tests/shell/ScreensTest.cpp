@@ -11,9 +11,11 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/Filters.h"
+#include "platform/display/TextField.h"
 #include "platform/host/HeadlessHost.h"
-#include "support/HeadlessScreen.h"
 #include "support/FrameworkTest.h"
+#include "support/HeadlessScreen.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
@@ -112,10 +114,34 @@ TEST_F(Screens, ThePickerShowsItsKnownCodesInItsOwnOrderAndCallsBackOnce) {
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->title(), "Escolha seu idioma   ·   Elige tu idioma   ·   Dilini seç   ·   Choose your language");
     EXPECT_EQ(MaxLoading::lang, "en");
+    // One row at h x 0.27 + 300, also on a stage as short as the design's;
+    // the title and the labels carry the screens' text glow.
+    const double row = 600 * 0.27 + 300;
+    ASSERT_EQ(picker->buttons().size(), 4u);
+    auto glowStrength = [](const DisplayObjectRef& field) {
+        auto list = field->filters();
+        auto glow = list.size() == 1 ? std::dynamic_pointer_cast<GlowFilter>(list[0]) : nullptr;
+        return glow ? glow->strength : -1.0;
+    };
+    for (int k = 0; k < 4; ++k) {
+        auto b = picker->buttons()[k];
+        EXPECT_DOUBLE_EQ(b->x(), xs[k]);
+        EXPECT_DOUBLE_EQ(b->y(), row);
+        auto label = std::dynamic_pointer_cast<TextField>(b->getChildAt(1));
+        ASSERT_TRUE(label);
+        EXPECT_DOUBLE_EQ(glowStrength(label), 4) << k;
+    }
+    int titles = 0;
+    for (int i = 0; i < picker->numChildren(); ++i)
+        if (auto t = std::dynamic_pointer_cast<TextField>(picker->getChildAt(i))) {
+            ++titles;
+            EXPECT_DOUBLE_EQ(glowStrength(t), 4);
+        }
+    EXPECT_EQ(titles, 1);
     frames(10);
     shot("shell-language-picker.png");
     // A tap on the English flag's hit area, in stage coordinates.
-    host->tap(SmallLoading::buttonX(3, 4, 1000), 600 - 114 - 28 - 6);
+    host->tap(SmallLoading::buttonX(3, 4, 1000), row);
     frames(1);
     picker->choose("es");
     EXPECT_EQ(chosen, std::vector<std::string>{"en"});

@@ -5,6 +5,8 @@
 
 #include "framework/ui/layer/SpriteLayer.h"
 
+#include "platform/core/ByteArray.h"
+#include "platform/core/Record.h"
 #include "platform/display/TextField.h"
 #include "platform/util/Base64.h"
 #include "platform/util/Digest.h"
@@ -67,7 +69,8 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     EXPECT_FALSE(loading::MaxLoading::exists()) << "the view hides when the client's core is set up";
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-    EXPECT_LE(shown.back(), 99);
+    // The client's own stage: 43.75 + its clamped figure, so 44 to 142.
+    EXPECT_LE(shown.back(), 142);
     EXPECT_GT(shown.back(), 43) << "the client's own stage reached the view";
     EXPECT_TRUE(uncaught.empty()) << uncaught.front();
 
@@ -133,6 +136,19 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     const std::string temp = info->get("tempPassword").toString();
     EXPECT_EQ(info->get("key").toString(), util::md5Hex(std::string_view(temp)));
     EXPECT_EQ(logins.back()["tempPassword"].get<std::string>(), temp);
+    // The site's public key, as the game client's RSA takes it.
+    auto rsaKey = info->get("RSAkey").as<Record>();
+    ASSERT_TRUE(rsaKey);
+    auto keyNode = loading->config().descendants("RSAKey");
+    ASSERT_FALSE(keyNode.empty());
+    auto modulus = rsaKey->get("modulus").as<ByteArray>();
+    ASSERT_TRUE(modulus);
+    const auto served = util::base64Decode(*keyNode.front().attribute("PublicKeyModulus"));
+    ASSERT_TRUE(served);
+    util::Bytes expected(*served);
+    while (!expected.empty() && expected.front() == 0) expected.erase(expected.begin());
+    EXPECT_EQ(modulus->bytes, expected);
+    EXPECT_EQ(rsaKey->get("exponent").toNumber(), 65537);
     // The login's secrets stay out of the trace channel.
     const auto lastLogin = requests("/game/login").back();
     ASSERT_TRUE(lastLogin.contains("body"));

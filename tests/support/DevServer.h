@@ -71,6 +71,15 @@ public:
         d["manifest"]["versao"] = "1.0.0";
         return d;
     }
+    // The demo world whose update package is damaged: bytes that are no ZIP,
+    // with the size and SHA-256 the manifest announces, so the download
+    // checks out and the install refuses it ("O pacote baixado está
+    // danificado."). The demo itself offers a sound package.
+    static nlohmann::json demoWithDamagedUpdate() {
+        auto d = demoDescription();
+        d["files"]["android/ambrel-1.0.1.zip"] = 262144;
+        return d;
+    }
     // demoWithoutUpdate() without its preload list (the launcher then goes
     // from the sign-in straight to the shell); tests of the preload take
     // demoWithoutUpdate() itself.
@@ -102,6 +111,9 @@ public:
     nlohmann::json log() { return nlohmann::json::parse(control("GET", "/_control/log")); }
     void clearLog() { control("DELETE", "/_control/log"); }
     nlohmann::json tokens() { return nlohmann::json::parse(control("GET", "/_control/tokens")); }
+    // Every character the game server knows: [{login, userId, nickname, sex,
+    // icon, noviceProcess}] (devserver/README.md).
+    nlohmann::json characters() { return nlohmann::json::parse(control("GET", "/_control/characters")); }
     // The telemetry batches the portal accepted, oldest first.
     nlohmann::json telemetry() { return nlohmann::json::parse(control("GET", "/_control/telemetria")); }
 

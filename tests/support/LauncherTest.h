@@ -2,6 +2,7 @@
 // The launcher's process-wide state (the chosen language and its table, the
 // settings) on top of the platform's: a fresh process for each launcher test.
 #include "launcher/Aparelho.h"
+#include "launcher/Armazem.h"
 #include "launcher/Configuracao.h"
 #include "launcher/Idiomas.h"
 #include "launcher/MotorAndroid.h"
@@ -19,6 +20,7 @@ inline void resetLauncherState() {
     launcher::TelemetriaApp::reinicia();
     launcher::MotorAndroid::reinicia();
     launcher::Aparelho::reinicia();
+    launcher::Armazem::redefine();
 }
 
 // As FreshPlatform, with the launcher's state.

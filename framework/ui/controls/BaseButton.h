@@ -29,33 +29,37 @@ public:
 
     ~BaseButton() override;
 
-    const FrameFilters& frameFilter() const { return frameFilter_; }
-    void setFrameFilter(const FrameFilters& v) { frameFilter_ = v; }
-    ambrel::Value frameFilterValue() const { return frameFiltersValue(frameFilter_); }
-    void setFrameFilterValue(const ambrel::Value& v) { frameFilter_ = frameFiltersFromValue(v); }
-    void setAutoSizeAble(bool v);
-    bool autoSizeAble() const { return autoSizeAble_; }
-    const std::string& backStyle() const { return backStyle_; }
+    // Every operation below a subclass may override; the registered members
+    // call them, so an override is what code reaching the button by name
+    // gets too.
+    virtual const FrameFilters& frameFilter() const { return frameFilter_; }
+    virtual void setFrameFilter(const FrameFilters& v) { frameFilter_ = v; }
+    ambrel::Value frameFilterValue() const { return frameFiltersValue(frameFilter()); }
+    void setFrameFilterValue(const ambrel::Value& v) { setFrameFilter(frameFiltersFromValue(v)); }
+    virtual void setAutoSizeAble(bool v);
+    virtual bool autoSizeAble() const { return autoSizeAble_; }
+    virtual const std::string& backStyle() const { return backStyle_; }
     // Builds the background with the factory; a style that cannot be built
     // (or builds no display object) raises and the current one stays.
-    void setBackStyle(const std::string& v);
-    const ambrel::DisplayObjectRef& backgound() const { return back_; }
-    void setBackgound(const ambrel::DisplayObjectRef& v);
+    virtual void setBackStyle(const std::string& v);
+    virtual const ambrel::DisplayObjectRef& backgound() const { return back_; }
+    // The background it replaces is disposed.
+    virtual void setBackgound(const ambrel::DisplayObjectRef& v);
     int backgoundRotation() const { return rotation_; }
-    void setBackgoundRotation(int v);
-    bool displacement() const { return displacement_; }
-    void setDisplacement(bool v) { displacement_ = v; }
+    virtual void setBackgoundRotation(int v);
+    virtual bool displacement() const { return displacement_; }
+    virtual void setDisplacement(bool v) { displacement_ = v; }
     void dispose() override;
-    bool enable() const { return enable_; }
-    void setEnable(bool v);
-    void setFilterString(const std::string& v);
-    const std::string& filterString() const { return filterString_; }
-    void setPressEnable(bool v);
-    bool pressEnable() const { return pressEnable_; }
-    bool transparentEnable() const { return transparentEnable_; }
-    void setTransparentEnable(bool v);
-    void setDelayClick(bool v) { delayClick_ = v; }
-    void setDelayClickTime(int ms) { delayClickTime_ = ms; }
+    virtual bool enable() const { return enable_; }
+    virtual void setEnable(bool v);
+    virtual void setFilterString(const std::string& v);
+    virtual const std::string& filterString() const { return filterString_; }
+    virtual void setPressEnable(bool v);
+    virtual bool pressEnable() const { return pressEnable_; }
+    virtual bool transparentEnable() const { return transparentEnable_; }
+    virtual void setTransparentEnable(bool v);
+    virtual void setDelayClick(bool v) { delayClick_ = v; }
+    virtual void setDelayClickTime(int ms) { delayClickTime_ = ms; }
     virtual void setFrame(int frameIndex);
 
     int currentFrame() const { return frame_; }
@@ -73,20 +77,20 @@ protected:
     std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
 
     virtual void onMouseClick(ambrel::MouseEvent& e);
-    void adaptHitArea();
+    virtual void adaptHitArea();
     void addChildren() override;
-    void addEvent();
-    void drawHitArea();
+    virtual void addEvent();
+    virtual void drawHitArea();
     // The background as pixels: itself when it is a bitmap; null past the
     // platform's bitmap limits or without a drawn size.
-    ambrel::BitmapDataRef getBitmap();
+    virtual ambrel::BitmapDataRef getBitmap();
     void init() override;
     void onProppertiesUpdate() override;
-    void removeEvent();
-    void onMouseRollout(ambrel::MouseEvent& e);
-    void onMouseRollover(ambrel::MouseEvent& e);
-    void onMousedown(ambrel::MouseEvent& e);
-    void onMouseup(ambrel::MouseEvent& e);
+    virtual void removeEvent();
+    virtual void onMouseRollout(ambrel::MouseEvent& e);
+    virtual void onMouseRollover(ambrel::MouseEvent& e);
+    virtual void onMousedown(ambrel::MouseEvent& e);
+    virtual void onMouseup(ambrel::MouseEvent& e);
 
     ambrel::DisplayObjectRef back_;
 

@@ -165,8 +165,9 @@ std::vector<Value> Frame::ruleItems(const std::string& text) {
 
 void Frame::setCloseInnerRectString(const std::string& v) {
     if (v == closeInnerRectString_) return;
-    // Built first: a list that builds no rule leaves the previous one.
-    ambrel::ObjectRef rule = v.empty() ? nullptr : geom::InnerRectangle::fromArguments(ruleItems(v));
+    // Built first: a list that builds no rule (an empty one too) raises the
+    // rule's argument error and leaves the previous rule.
+    ambrel::ObjectRef rule = geom::InnerRectangle::fromArguments(ruleItems(v));
     closeInnerRectString_ = v;
     closeInnerRect_ = rule;
     onPropertiesChanged(P_closeInnerRect);
@@ -174,7 +175,7 @@ void Frame::setCloseInnerRectString(const std::string& v) {
 
 void Frame::setMoveInnerRectString(const std::string& v) {
     if (v == moveInnerRectString_) return;
-    ambrel::ObjectRef rule = v.empty() ? nullptr : geom::InnerRectangle::fromArguments(ruleItems(v));
+    ambrel::ObjectRef rule = geom::InnerRectangle::fromArguments(ruleItems(v));
     moveInnerRectString_ = v;
     moveInnerRect_ = rule;
     onPropertiesChanged(P_moveInnerRect);
@@ -182,7 +183,7 @@ void Frame::setMoveInnerRectString(const std::string& v) {
 
 void Frame::setTitleOuterRectPosString(const std::string& v) {
     if (v == titleOuterRectPosString_) return;
-    ambrel::ObjectRef rule = v.empty() ? nullptr : geom::OuterRectPos::fromArguments(ruleItems(v));
+    ambrel::ObjectRef rule = geom::OuterRectPos::fromArguments(ruleItems(v));
     titleOuterRectPosString_ = v;
     titleOuterRectPos_ = rule;
     onPropertiesChanged(P_titleOuterRectPos);
@@ -266,10 +267,11 @@ void Frame::onProppertiesUpdate() {
     if (isMarked(P_closeButton) || isMarked(P_closeInnerRect)) updateClosePos();
     if (isMarked(P_containerX) || isMarked(P_containerY)) updateContainerPos();
     if (isMarked(P_titleOuterRectPos) || isMarked(P_titleText) || sized) {
-        if (title_) {
-            if (auto t = std::dynamic_pointer_cast<ambrel::TextField>(title_)) t->setText(titleText_);
-            else ambrel::setMember(title_, "text", Value(titleText_));
-        }
+        // By name, as the text buttons do: the platform field's setter is not
+        // virtual, so a framed title would neither shorten nor grow. A field
+        // of a type nobody registered takes the platform's setter.
+        if (title_ && ambrel::hasMember(title_, "text")) ambrel::setMember(title_, "text", Value(titleText_));
+        else if (auto t = std::dynamic_pointer_cast<ambrel::TextField>(title_)) t->setText(titleText_);
         updateTitlePos();
     }
     if (isMarked(P_moveEnable) && moveArea_) {

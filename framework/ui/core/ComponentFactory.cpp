@@ -9,6 +9,7 @@
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/util/XmlObject.h"
 
 #include <set>
 
@@ -271,7 +272,8 @@ ambrel::ClassRef ComponentFactory::declareClass(ambrel::ApplicationDomain& domai
         .methodRaw(
             "setup",
             [](F& f, const Args& a) {
-        f.setup(std::string_view(textAt(a, 0)));
+        // The sheet as an XML object or as its text.
+        f.setup(ambrel::xmlFromValue(ambrel::argAt(a, 0)));
         return Value();
             })
         .property("model", &F::modelRef)

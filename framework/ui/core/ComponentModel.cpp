@@ -7,6 +7,7 @@
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Record.h"
 #include "platform/display/TextFormat.h"
+#include "platform/util/XmlObject.h"
 
 namespace com::quillsen::ui {
 
@@ -108,6 +109,16 @@ namespace {
 Value elementText(const XmlElement& e) { return e ? Value(e.toXmlString()) : Value::null(); }
 } // namespace
 
+ambrel::RecordRef ComponentModel::loadedComponentSetRecord() const {
+    auto sheets = std::make_shared<ambrel::Record>();
+    for (auto& [sheet, entries] : loaded_) {
+        auto record = std::make_shared<ambrel::Record>();
+        for (auto& [key, element] : entries) record->set(key, elementText(element));
+        sheets->set(sheet, Value(record));
+    }
+    return sheets;
+}
+
 ambrel::ClassRef ComponentModel::declareClass(ambrel::ApplicationDomain& domain) {
     using M = ComponentModel;
     return ambrel::ClassBuilder<M>(kClassName)
@@ -115,8 +126,14 @@ ambrel::ClassRef ComponentModel::declareClass(ambrel::ApplicationDomain& domain)
         .methodRaw(
             "addComponentSet",
             [](M& m, const ambrel::Args& a) {
-        auto doc = ambrel::util::Xml::parse(ambrel::argAt(a, 0).toString());
-        m.addComponentSet(doc.root());
+        // The sheet as an XML object or as its text.
+        m.addComponentSet(ambrel::xmlFromValue(ambrel::argAt(a, 0)));
+        return Value();
+            })
+        .methodRaw(
+            "addBitmapSet",
+            [](M& m, const ambrel::Args& a) {
+        m.addBitmapSet(ambrel::argAt(a, 0).toString(), ambrel::xmlFromValue(ambrel::argAt(a, 1)));
         return Value();
             })
         .methodRaw("getSet",
@@ -133,6 +150,7 @@ ambrel::ClassRef ComponentModel::declareClass(ambrel::ApplicationDomain& domain)
             "getBitmapSet",
             [](M& m, const ambrel::Args& a) { return elementText(m.getBitmapSet(ambrel::argAt(a, 0).toString())); })
         .property("allTipStyles", &M::allTipStylesList)
+        .property("loadedComponentSet", &M::loadedComponentSetRecord)
         .methodRaw("getComponentConfig", [](M&, const ambrel::Args&) { return Value(); })
         .methodRaw("deleteComponentConfig", [](M&, const ambrel::Args&) { return Value(); })
         .registerIn(domain);

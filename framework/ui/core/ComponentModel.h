@@ -41,6 +41,9 @@ public:
     const std::vector<std::string>& allTipStyles() const { return tipStyles_; }
     ambrel::ArrayRef allTipStylesList() const;
     const std::map<std::string, SheetRecord>& loadedComponentSet() const { return loaded_; }
+    // The same records by name: sheet name to a record of entry key to the
+    // entry's element (as text, as the store's other readers give elements).
+    ambrel::RecordRef loadedComponentSetRecord() const;
     // Kept for callers of the interface: nothing is reported or removed.
     ambrel::Value getComponentConfig(const std::string&) const { return {}; }
     void deleteComponentConfig(const std::string&) {}

@@ -1,10 +1,8 @@
 #include "framework/ui/image/Image.h"
 
-#include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
 #include "platform/display/DisplayObjectContainer.h"
-#include "platform/display/ScaleBitmap.h"
 
 #include <cmath>
 
@@ -92,14 +90,9 @@ ambrel::Rectangle Image::parseScaleGrid(const std::string& text) {
 }
 
 void Image::updateScale9Grid() {
-    const ambrel::Rectangle grid = parseScaleGrid(scaleGridString_);
-    if (auto scaled = std::dynamic_pointer_cast<ambrel::ScaleBitmap>(display_)) {
-        scaled->setScale9Grid(grid);
-    } else if (utils::declaresMembers(display_, {"scale9Grid"})) {
-        ambrel::setMember(
-            display_, "scale9Grid",
-            Value(ambrel::makeRecord({{"x", grid.x}, {"y", grid.y}, {"width", grid.width}, {"height", grid.height}})));
-    }
+    // Every display takes the grid: a 9-slice bitmap draws its picture in
+    // slices, a drawing in a sprite or shape is sliced as it is scaled.
+    display_->setScale9Grid(parseScaleGrid(scaleGridString_));
 }
 
 void Image::setFilters() { display_->setFilters(frameFilters_.front()); }

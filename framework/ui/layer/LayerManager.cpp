@@ -199,9 +199,26 @@ void LayerManager::clearnGameDynamic() {
 
 void LayerManager::setSetting(const ambrel::DisplayObject& object, bool keepCentred) {
     settingMap_[object.objectId()] = keepCentred;
+    settingObjects_[object.objectId()] = object.weak_from_this();
 }
 
-void LayerManager::eraseSetting(const ambrel::DisplayObject& object) { settingMap_.erase(object.objectId()); }
+void LayerManager::eraseSetting(const ambrel::DisplayObject& object) {
+    settingMap_.erase(object.objectId());
+    settingObjects_.erase(object.objectId());
+}
+
+ambrel::ArrayRef LayerManager::settingMapEntries() const {
+    auto entries = std::make_shared<ambrel::Array>();
+    for (auto& [id, keepCentred] : settingMap_) {
+        auto it = settingObjects_.find(id);
+        auto object =
+            it == settingObjects_.end() ? nullptr : std::const_pointer_cast<ambrel::Object>(it->second.lock());
+        if (!object) continue;
+        entries->push(ambrel::Value(
+            ambrel::makeRecord({{"object", ambrel::Value(object)}, {"keepCentred", ambrel::Value(keepCentred)}})));
+    }
+    return entries;
+}
 
 bool LayerManager::keepsCentred(const ambrel::DisplayObject& object) const {
     auto it = settingMap_.find(object.objectId());
@@ -456,6 +473,7 @@ ambrel::ClassRef LayerManager::declareClass(ambrel::ApplicationDomain& domain) {
         .staticProperty("janelaEscala", &M::janelaEscala, &M::setJanelaEscala)
         .variable("mutiContainer", &M::mutiContainer)
         .variable("clickPos", &M::clickPos)
+        .property("settingMap", &M::settingMapEntries)
         .methodRaw(
             "setup",
             [](M& m, const ambrel::Args& a) {

@@ -5,6 +5,7 @@
 // the window-scale preference. One instance, reached through Instance; the
 // launcher and the game client reach it by its qualified name.
 #include "platform/core/Object.h"
+#include "platform/core/Record.h"
 #include "platform/core/Value.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/geom/GeomObjects.h"
@@ -92,6 +93,9 @@ public:
     // Which objects their layer keeps centred on stage resizes, by object
     // identity (identities are never reused).
     const std::unordered_map<std::uint64_t, bool>& settingMap() const { return settingMap_; }
+    // The same map as code reaching the manager by name reads it: one
+    // record {object, keepCentred} per entry whose object is still alive.
+    ambrel::ArrayRef settingMapEntries() const;
     void setSetting(const ambrel::DisplayObject& object, bool keepCentred);
     void eraseSetting(const ambrel::DisplayObject& object);
     bool keepsCentred(const ambrel::DisplayObject& object) const;
@@ -132,6 +136,8 @@ private:
     std::array<std::shared_ptr<core::SpriteLayer>, kLayerCount> layers_{};
     std::weak_ptr<ambrel::Stage> stage_;
     std::unordered_map<std::uint64_t, bool> settingMap_;
+    // The objects of settingMap_, held weakly: the map never keeps one alive.
+    std::unordered_map<std::uint64_t, std::weak_ptr<const ambrel::Object>> settingObjects_;
     std::unordered_map<std::uint64_t, bool> pendingChoice_;
     std::vector<std::weak_ptr<ambrel::DisplayObject>> pendingList_;
     bool waiting_ = false;

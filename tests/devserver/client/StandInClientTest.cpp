@@ -48,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 
 using namespace ambrel;
@@ -218,11 +219,14 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     callMember(entry->construct(), "lunch", {Value(configuration()), Value(userInfo)});
 
     std::vector<int> seen;
+    std::vector<std::string> labels;
     const bool done = Runtime::instance().runUntil(
         [&] {
         auto pro = getMember(loader, "proObj").toObject();
         const int total = getMember(pro, "totalPro").toInt32();
         if (seen.empty() || seen.back() != total) seen.push_back(total);
+        const std::string label = getMember(pro, "subProName").toString();
+        if (labels.empty() || labels.back() != label) labels.push_back(label);
         return completes > 0;
         },
         1e12, 20000);
@@ -233,8 +237,19 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     EXPECT_EQ(seen.back(), 100);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "totalPro only rises";
     EXPECT_GE(seen.size(), 4u) << "one step per file at least";
-    auto pro = getMember(loader, "proObj").toObject();
-    EXPECT_EQ(getMember(pro, "subProName").toString(), "sons.bin");
+    // The files' labels, then the setting-up's: the words the creation
+    // panel turns into its stage names. Sampled once a frame, a file that
+    // arrives within the frame it was asked for may go unseen.
+    const std::vector<std::string> stages{"Yeni Oyuncu verisi: dados.bin", "Yeni Oyuncu verisi: mapa.bin",
+                                          "Yeni Oyuncu verisi: sons.bin", "Oyun başlatılıyor..."};
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front(), stages.front());
+    EXPECT_EQ(labels.back(), stages.back()) << "the setting-up lasts a pause, so it is seen";
+    auto next = stages.begin();
+    for (const auto& label : labels) {
+        next = std::find(next, stages.end(), label);
+        EXPECT_NE(next, stages.end()) << "\"" << label << "\" is no stage label, or comes out of order";
+    }
 
     std::vector<std::string> fetched;
     for (auto& r : server.log()) fetched.push_back(r["path"]);
@@ -267,6 +282,177 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     EXPECT_EQ(title->defaultTextFormat().size, 38) << "the style archive's title format";
     Runtime::instance().runFrame();
     shot("game-in-game.png");
+}
+
+// What the shell's background preload reaches on the new-account path: the
+// client's config parser, its UI module names and its start-up loader,
+// started ahead of the lunch, which then goes on from there.
+TEST_F(StandInClient, ThePreloadStartsTheLoaderAheadAndTheLunchGoesOnFromThere) {
+    loadModule("2.png");
+    auto parser = shell->getDefinition("brevan.lunch.ConfigParaser");
+    auto types = shell->getDefinition("brevan.datas.UIModuleTypes");
+    ASSERT_TRUE(parser && types);
+    EXPECT_FALSE(parser->getStatic("isInit").toBoolean());
+    const std::string config = configuration();
+    parser->callStatic("paras", {Value(config), Value()});
+    EXPECT_TRUE(parser->getStatic("isInit").toBoolean());
+
+    // The UI modules it names are the world's.
+    httplib::Client client("127.0.0.1", server.port());
+    for (const char* name : {"CORE", "ARMY"}) {
+        const std::string module = types->getStatic(name).toString();
+        EXPECT_EQ(module, name == std::string("CORE") ? "core" : "army");
+        const std::string path = ComponentSetting::getUISourcePath(module);
+        EXPECT_EQ(path, server.baseUrl() + "/res/ui/en/swf/" + module + ".swf");
+        auto res = client.Get(path.substr(server.baseUrl().size()));
+        EXPECT_TRUE(res && res->status == 200) << path;
+    }
+    server.clearLog();
+
+    auto loader =
+        shell->getDefinition("brevan.lunch.StartupResourcesLoader")->getStatic("instance").as<EventDispatcher>();
+    ASSERT_TRUE(loader);
+    std::vector<std::string> events;
+    for (const char* type : {"coreUILoadComplete", "coreSetupLoadComplete"}) {
+        loader->addEventListener(type, Function::make([&events, type](const Args&) -> Value {
+                                     events.push_back(type);
+                                     return Value();
+                                 }));
+    }
+    auto pro = getMember(loader, "proObj").toObject();
+    auto userInfo = std::make_shared<Record>();
+    userInfo->set("user", Value("teste"));
+    std::vector<std::string> labels;
+    auto sample = [&] {
+        const std::string label = getMember(pro, "subProName").toString();
+        if (labels.empty() || labels.back() != label) labels.push_back(label);
+    };
+    callMember(loader, "start", {Value(userInfo), Value(config), Value(true)});
+    ASSERT_TRUE(Runtime::instance().runUntil(
+        [&] {
+        sample();
+        return !events.empty();
+        },
+        1e12, 20000));
+    EXPECT_EQ(events, std::vector<std::string>{"coreUILoadComplete"});
+    ASSERT_FALSE(labels.empty());
+    for (const auto& label : labels) EXPECT_NE(label.find("Yeni Oyuncu"), std::string::npos) << label;
+    EXPECT_LT(getMember(pro, "totalPro").toInt32(), 100) << "the setting-up is still to come";
+
+    // Nothing more comes without the lunch; a second start starts nothing.
+    callMember(loader, "start", {Value(userInfo), Value(config), Value(true)});
+    Runtime::instance().runUntil([] { return false; }, 5000, 5000);
+    EXPECT_EQ(events, std::vector<std::string>{"coreUILoadComplete"});
+    EXPECT_EQ(LayerManager::Instance()->getLayerByType(5)->numChildren(), 0);
+
+    callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch", {Value(config), Value(userInfo)});
+    auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+    ASSERT_TRUE(Runtime::instance().runUntil(
+        [&] {
+        sample();
+        return getMember(scenes->getStatic("instance").toObject(), "currentType").toString() == "SPACE_SCENE";
+        },
+        1e12, 20000));
+    EXPECT_EQ(events, (std::vector<std::string>{"coreUILoadComplete", "coreSetupLoadComplete"}));
+    EXPECT_EQ(labels.back(), "Oyun başlatılıyor...");
+    EXPECT_NE(labels.back().find("başlatılıyor"), std::string::npos);
+    EXPECT_EQ(getMember(pro, "totalPro").toInt32(), 100);
+    std::map<std::string, int> requests;
+    for (auto& r : server.log()) ++requests[r["path"].get<std::string>()];
+    for (const char* path : {"/res/startup/dados.bin", "/res/startup/mapa.bin", "/res/startup/sons.bin"})
+        EXPECT_EQ(requests[path], 1) << path << ": fetched once, ahead of the lunch";
+    EXPECT_EQ(LayerManager::Instance()->getLayerByType(5)->numChildren(), 1);
+}
+
+TEST_F(StandInClient, ALunchWhileThePreloadIsFetchingWaitsForTheFilesThenSetsUp) {
+    loadModule("2.png");
+    const std::string config = configuration();
+    auto loader =
+        shell->getDefinition("brevan.lunch.StartupResourcesLoader")->getStatic("instance").as<EventDispatcher>();
+    std::vector<std::string> events;
+    for (const char* type : {"coreUILoadComplete", "coreSetupLoadComplete"}) {
+        loader->addEventListener(type, Function::make([&events, type](const Args&) -> Value {
+                                     events.push_back(type);
+                                     return Value();
+                                 }));
+    }
+    auto userInfo = std::make_shared<Record>();
+    userInfo->set("user", Value("teste"));
+    // The preload starts the loader without the parser: start reads the configuration itself.
+    callMember(loader, "start", {Value(userInfo), Value(config), Value(true)});
+    Runtime::instance().runFrame();
+    callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch", {Value(config), Value(userInfo)});
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return events.size() == 2; }, 1e12, 20000));
+    EXPECT_EQ(events, (std::vector<std::string>{"coreUILoadComplete", "coreSetupLoadComplete"}));
+    EXPECT_TRUE(shell->getDefinition("brevan.lunch.ConfigParaser")->getStatic("isInit").toBoolean());
+    std::map<std::string, int> requests;
+    for (auto& r : server.log()) ++requests[r["path"].get<std::string>()];
+    for (const char* path : {"/res/startup/dados.bin", "/res/startup/mapa.bin", "/res/startup/sons.bin"})
+        EXPECT_EQ(requests[path], 1) << path;
+}
+
+// The world's translation table, as the new-account path sets it up before
+// the client runs: the client finds it set up and reads its texts there.
+TEST_F(StandInClient, FindsTheWorldsTranslationTableSetUpAndReadsItsWelcomeThere) {
+    httplib::Client client("127.0.0.1", server.port());
+    auto res = client.Get("/res/ui/zh_cn/language.txt");
+    ASSERT_TRUE(res && res->status == 200);
+    const std::string text = util::toString(util::inflate(util::asBytes(res->body), 1 << 20));
+    auto table = std::make_shared<Record>();
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const auto end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
+        const auto colon = line.find(':');
+        if (line.empty() || line[0] == '#' || colon == std::string::npos) continue;
+        table->set(line.substr(0, colon), Value(line.substr(colon + 1)));
+    }
+    auto analyzer = std::make_shared<Record>();
+    analyzer->set("languages", Value(table));
+    shell->getDefinition("manager.LanguageMgr")->callStatic("setup", {Value(analyzer)});
+
+    setupStyleArchive();
+    loadModule("2.png");
+    auto userInfo = std::make_shared<Record>();
+    userInfo->set("user", Value("teste"));
+    callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch",
+               {Value(configuration()), Value(userInfo)});
+    auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+    ASSERT_TRUE(Runtime::instance().runUntil(
+        [&] { return getMember(scenes->getStatic("instance").toObject(), "currentType").toString() == "SPACE_SCENE"; },
+        1e12, 20000));
+    EXPECT_EQ(LanguageTable::table, table) << "the client left the table as it found it";
+    EXPECT_EQ(table->get("brevan.manager.BaseManager.content01").toString(), "A ligação ao servidor foi perdida.");
+    const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[1], "Bem-vindo a Ambrel, teste!") << "the world's table, though the game language is en";
+    EXPECT_EQ(texts[2], "Servidor do jogo: 127.0.0.1:9");
+    EXPECT_EQ(texts[3], "Help") << "the buttons are the client's own texts";
+}
+
+TEST_F(StandInClient, TheModulesThePreloadFetchesDefineTheirClasses) {
+    const struct {
+        const char* file;
+        const char* className;
+        const char* module;
+    } cases[] = {{"ui/en/swf/core.swf", "core.CoreModule", "core"},
+                 {"ui/tr/swf/army.swf", "army.ArmyModule", "army"},
+                 {"5.png", "project.ProjectModule", "five"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(shell->hasDefinition(c.className));
+        loadModule(c.file);
+        ASSERT_TRUE(shell->hasDefinition(c.className));
+        auto cls = shell->getDefinition(c.className);
+        EXPECT_EQ(cls->getStatic("MODULE").toString(), c.module);
+        auto badge = std::dynamic_pointer_cast<DisplayObject>(cls->construct());
+        ASSERT_TRUE(badge);
+        std::string reported = c.className;
+        reported.replace(reported.rfind('.'), 1, "::");
+        EXPECT_EQ(badge->qualifiedClassName(), reported);
+        EXPECT_EQ(badge->getBounds(*badge).width, 48);
+    }
 }
 
 TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {

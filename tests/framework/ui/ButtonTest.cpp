@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 using namespace controlstest;
 using com::quillsen::ui::controls::AbstractTextButton;
@@ -281,6 +282,135 @@ TEST_F(ButtonTest, theBackgroundSizesTheButtonUnlessTheSameBatchSetsASize) {
     EXPECT_EQ(sized->declaredWidth(), 120);
     EXPECT_EQ(sized->backgound()->width(), 120);
     EXPECT_EQ(sized->width(), 120); // read as drawn
+}
+
+// A button of the game's kind: every overridable operation logs its name and
+// then does what the button does.
+class LoggingButton : public BaseButton {
+public:
+    std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+    void note(const char* op) const { log->push_back(op); }
+
+    const com::quillsen::ui::FrameFilters& frameFilter() const override {
+        return note("frameFilter"), BaseButton::frameFilter();
+    }
+    void setFrameFilter(const com::quillsen::ui::FrameFilters& v) override {
+        note("setFrameFilter"), BaseButton::setFrameFilter(v);
+    }
+    void setAutoSizeAble(bool v) override { note("setAutoSizeAble"), BaseButton::setAutoSizeAble(v); }
+    bool autoSizeAble() const override { return note("autoSizeAble"), BaseButton::autoSizeAble(); }
+    const std::string& backStyle() const override { return note("backStyle"), BaseButton::backStyle(); }
+    void setBackStyle(const std::string& v) override { note("setBackStyle"), BaseButton::setBackStyle(v); }
+    const DisplayObjectRef& backgound() const override { return note("backgound"), BaseButton::backgound(); }
+    void setBackgound(const DisplayObjectRef& v) override { note("setBackgound"), BaseButton::setBackgound(v); }
+    void setBackgoundRotation(int v) override { note("setBackgoundRotation"), BaseButton::setBackgoundRotation(v); }
+    bool displacement() const override { return note("displacement"), BaseButton::displacement(); }
+    void setDisplacement(bool v) override { note("setDisplacement"), BaseButton::setDisplacement(v); }
+    void dispose() override { note("dispose"), BaseButton::dispose(); }
+    bool enable() const override { return note("enable"), BaseButton::enable(); }
+    void setEnable(bool v) override { note("setEnable"), BaseButton::setEnable(v); }
+    void setFilterString(const std::string& v) override { note("setFilterString"), BaseButton::setFilterString(v); }
+    const std::string& filterString() const override { return note("filterString"), BaseButton::filterString(); }
+    void setPressEnable(bool v) override { note("setPressEnable"), BaseButton::setPressEnable(v); }
+    bool pressEnable() const override { return note("pressEnable"), BaseButton::pressEnable(); }
+    bool transparentEnable() const override { return note("transparentEnable"), BaseButton::transparentEnable(); }
+    void setTransparentEnable(bool v) override { note("setTransparentEnable"), BaseButton::setTransparentEnable(v); }
+    void setDelayClick(bool v) override { note("setDelayClick"), BaseButton::setDelayClick(v); }
+    void setDelayClickTime(int ms) override { note("setDelayClickTime"), BaseButton::setDelayClickTime(ms); }
+    void setFrame(int f) override { note("setFrame"), BaseButton::setFrame(f); }
+
+protected:
+    void onMouseClick(MouseEvent& e) override { note("__onMouseClick"), BaseButton::onMouseClick(e); }
+    void adaptHitArea() override { note("adaptHitArea"), BaseButton::adaptHitArea(); }
+    void addChildren() override { note("addChildren"), BaseButton::addChildren(); }
+    void addEvent() override { note("addEvent"), BaseButton::addEvent(); }
+    void drawHitArea() override { note("drawHitArea"), BaseButton::drawHitArea(); }
+    BitmapDataRef getBitmap() override { return note("getBitmap"), BaseButton::getBitmap(); }
+    void init() override { note("init"), BaseButton::init(); }
+    void onProppertiesUpdate() override { note("onProppertiesUpdate"), BaseButton::onProppertiesUpdate(); }
+    void removeEvent() override { note("removeEvent"), BaseButton::removeEvent(); }
+    void onMouseRollout(MouseEvent& e) override { note("__onMouseRollout"), BaseButton::onMouseRollout(e); }
+    void onMouseRollover(MouseEvent& e) override { note("__onMouseRollover"), BaseButton::onMouseRollover(e); }
+    void onMousedown(MouseEvent& e) override { note("__onMousedown"), BaseButton::onMousedown(e); }
+    void onMouseup(MouseEvent& e) override { note("__onMouseup"), BaseButton::onMouseup(e); }
+};
+
+TEST_F(ButtonTest, aSubclassRegisteredByNameOverridesEveryOverridableOperation) {
+    ClassBuilder<LoggingButton>("test.LoggingButton")
+        .base(BaseButton::kClassName)
+        .factory([](const Args&) { return Component::create<LoggingButton>(); })
+        .registerIn(*ApplicationDomain::current());
+    factory().setup(std::string_view(R"(<style name="logging">
+      <component classname="test.LoggingButton" stylename="b.logging" backStyle="asset.test.ButtonBack"
+                 filterString="null,f.light,null,f.gray" autoSizeAble="true" displacement="true"
+                 pressEnable="true" transparentEnable="true" delayClick="true" delayClickTime="300"
+                 backgoundRotation="0"/>
+    </style>)"));
+    auto b = std::dynamic_pointer_cast<LoggingButton>(factory().creat("b.logging"));
+    ASSERT_TRUE(b);
+    auto log = b->log;
+    // By name, as another module reaches the button.
+    for (const char* name : {"frameFilter", "autoSizeAble", "backStyle", "backgound", "displacement", "enable",
+                             "filterString", "pressEnable", "transparentEnable"})
+        getMember(b, name);
+    setMember(b, "frameFilter", getMember(b, "frameFilter"));
+    setMember(b, "backgound", Value(std::make_shared<Sprite>()));
+    setMember(b, "backgoundRotation", Value(90));
+    setMember(b, "enable", Value(false));
+    setMember(b, "enable", Value(true));
+    callMember(b, "setFrame", {Value(2)});
+    // Through the pointer, as a player does.
+    b->move(100, 100);
+    b->setBackgoundRotation(0);
+    b->setBackStyle("i.back");
+    stage->addChild(b);
+    host->moveTo(120, 115);
+    host->press(120, 115);
+    host->release(120, 115);
+    host->moveTo(600, 500);
+    callMember(b, "dispose");
+
+    // The operations a subclass may override, as the log names them.
+    std::istringstream overridable(
+        "frameFilter setFrameFilter setAutoSizeAble autoSizeAble backStyle setBackStyle backgound setBackgound "
+        "setBackgoundRotation displacement setDisplacement dispose enable setEnable setFilterString filterString "
+        "setPressEnable pressEnable transparentEnable setTransparentEnable __onMouseClick setDelayClick "
+        "setDelayClickTime adaptHitArea addChildren addEvent drawHitArea getBitmap init onProppertiesUpdate "
+        "removeEvent setFrame __onMouseRollout __onMouseRollover __onMousedown __onMouseup");
+    for (std::string op; overridable >> op;)
+        EXPECT_NE(std::find(log->begin(), log->end(), op), log->end()) << op << " was not the subclass's";
+}
+
+TEST_F(ButtonTest, aRestyledButtonDisposesItsReplacedBackgroundAndLeavesNoneRegistered) {
+    // In code and by name, on a button of its own and on one of the sheet.
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<BaseButton>()> make;
+        std::function<void(BaseButton&, const std::string&)> restyle;
+    } cases[] = {
+        {"in code", [] { return Component::create<BaseButton>(); },
+         [](BaseButton& b, const std::string& s) { b.setBackStyle(s); }},
+        {"by name", [this] { return std::dynamic_pointer_cast<BaseButton>(factory().creat("b.icon")); },
+         [](BaseButton& b, const std::string& s) { setMember(b.self<BaseButton>(), "backStyle", Value(s)); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = c.make();
+        c.restyle(*b, "i.back");
+        auto first = std::dynamic_pointer_cast<com::quillsen::ui::image::Image>(b->backgound());
+        ASSERT_TRUE(first);
+        const int firstId = first->id();
+        ASSERT_EQ(factory().getComponentByID(firstId), first);
+        const std::size_t registered = factory().registeredCount();
+        c.restyle(*b, "i.slices");
+        c.restyle(*b, "i.back");
+        EXPECT_FALSE(factory().getComponentByID(firstId)) << "the first background is gone from the registry";
+        EXPECT_TRUE(first->isDie) << "and disposed";
+        EXPECT_FALSE(first->parent());
+        EXPECT_EQ(factory().registeredCount(), registered) << "one background registered, however often restyled";
+        EXPECT_NE(b->backgound(), first);
+        b->dispose();
+    }
 }
 
 TEST_F(ButtonTest, aRotatedBackgroundStartsAtTheOrigin) {

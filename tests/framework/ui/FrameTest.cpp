@@ -165,6 +165,83 @@ TEST_F(FrameTest, theTitleTakesItsTextAndPlaceAtTheNextDrawOfItsKeys) {
     EXPECT_DOUBLE_EQ(title->x(), 250);
 }
 
+TEST_F(FrameTest, aRuleListThatBuildsNoRuleRaisesTheArgumentErrorAndKeepsThePreviousRule) {
+    struct Rule {
+        const char* name;
+        std::string valid;
+        std::function<void(Frame&, const std::string&)> write;
+        std::function<std::string(const Frame&)> read;
+    } rules[] = {
+        {"closeInnerRectString", "26,8,8,26,14", &Frame::setCloseInnerRectString, &Frame::closeInnerRectString},
+        {"moveInnerRectString", "0,40,0,40,1", &Frame::setMoveInnerRectString, &Frame::moveInnerRectString},
+        {"titleOuterRectPosString", "0,10,1", &Frame::setTitleOuterRectPosString, &Frame::titleOuterRectPosString},
+    };
+    for (auto& r : rules) {
+        for (const std::string bad : {"", "1,2", "1,2,3,4,5,6"}) {
+            SCOPED_TRACE(std::string(r.name) + " := \"" + bad + "\"");
+            auto f = Frame::create<Frame>();
+            r.write(*f, r.valid);
+            EXPECT_NE(raisedBy([&] { r.write(*f, bad); }).find("Argument count mismatch"), std::string::npos);
+            EXPECT_EQ(r.read(*f), r.valid);
+        }
+    }
+}
+
+// A close button of a C++ type nobody registered: laid out through its own
+// setters, where a registered one goes through its class.
+class UnregisteredClose : public BaseButton {};
+
+TEST_F(FrameTest, aCloseButtonOfAnUnregisteredTypeIsLaidOutLikeARegisteredOne) {
+    std::vector<std::shared_ptr<BaseButton>> buttons{closeButton(), BaseButton::create<UnregisteredClose>()};
+    buttons[1]->setBackStyle("asset.test.CloseBack");
+    for (auto& b : buttons) {
+        SCOPED_TRACE(b == buttons[0] ? "registered" : "unregistered");
+        auto f = window(300, 200);
+        f->setCloseInnerRectString("26,14,16,26,14");
+        f->setCloseButton(b);
+        EXPECT_DOUBLE_EQ(b->x(), 260);
+        EXPECT_DOUBLE_EQ(b->y(), 16);
+        EXPECT_DOUBLE_EQ(b->width(), 26);
+        EXPECT_DOUBLE_EQ(b->height(), 26);
+    }
+}
+
+TEST_F(FrameTest, aFramedTitleGrowsAndShortensAsWhenGivenItsTextDirectly) {
+    using com::quillsen::ui::text::FilterFrameText;
+    const std::string longText = "A title far longer than sixty pixels";
+    auto narrow = [](bool autoFit) {
+        auto t = std::make_shared<FilterFrameText>();
+        t->setAutoSize("none");
+        t->setWidth(60);
+        t->setHeight(22);
+        t->setIsAutoFitLength(autoFit);
+        t->setAutoDisplay(!autoFit);
+        return t;
+    };
+    for (bool autoFit : {false, true}) {
+        SCOPED_TRACE(autoFit ? "shortened" : "grown");
+        auto direct = narrow(autoFit);
+        direct->setText(longText);
+        auto f = window(400, 300);
+        auto title = narrow(autoFit);
+        f->setTitleOuterRectPosString("0,10,1");
+        f->setTitle(title);
+        f->setTitleText(longText);
+        EXPECT_EQ(title->text(), direct->text());
+        EXPECT_DOUBLE_EQ(title->width(), direct->width());
+        if (autoFit) {
+            EXPECT_NE(title->text(), longText);
+            EXPECT_EQ(title->text().substr(title->text().size() - 3), "...");
+            EXPECT_DOUBLE_EQ(title->width(), 60);
+        } else {
+            EXPECT_EQ(title->text(), longText);
+            EXPECT_GT(title->width(), 60);
+            // Centred by its grown width, not by the 60 it had.
+            EXPECT_LT(title->x(), (400 - 60) / 2 - 10);
+        }
+    }
+}
+
 TEST_F(FrameTest, escWithTheFocusInsideAnswersOneAndPlaysTheCloseSound) {
     auto f = window();
     f->setEscEnable(true);

@@ -2,14 +2,15 @@
 // replacement and disposal, sizes, grids, per-frame filters and formats,
 // shortening and growth in three scripts, and the picture of them.
 #include "framework/ui/image/Image.h"
-#include "framework/ui/text/FilterFrameText.h"
 #include "framework/ui/image/ScaleBitmapImage.h"
+#include "framework/ui/text/FilterFrameText.h"
 #include "platform/core/Errors.h"
 #include "platform/display/Filters.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/ScaleBitmap.h"
 #include "platform/util/Text.h"
-#include "tests/framework/ui/ControlsTestSupport.h"
 #include "support/RaisedBy.h"
+#include "tests/framework/ui/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,61 @@ TEST_F(ImageTest, theInputBackgroundDrawsAtItsDeclaredSizeWithSharpCorners) {
     image->setResourceLink("asset.test.Wide");
     EXPECT_NE(image->display(), scaled);
     EXPECT_TRUE(source->disposed());
+}
+
+// A 40 x 40 drawing: a 4-unit blue frame around a red centre.
+class FramedDrawing : public Sprite {
+public:
+    FramedDrawing() {
+        graphics()->beginFill(0x0000FF);
+        graphics()->drawRect(0, 0, 40, 40);
+        graphics()->beginFill(0xFF0000);
+        graphics()->drawRect(4, 4, 32, 32);
+        graphics()->endFill();
+    }
+};
+
+TEST_F(ImageTest, theGridGoesOnEveryDisplayAndADrawingStretchedByItKeepsItsFrame) {
+    ClassBuilder<FramedDrawing>("asset.test.FramedDrawing")
+        .base(Sprite::kClassName)
+        .factory([](const Args&) { return std::make_shared<FramedDrawing>(); })
+        .registerIn(*ApplicationDomain::current());
+    // The drawing shown five times as wide, with and without the grid.
+    auto shown = [&](bool withGrid) {
+        auto image = Component::create<Image>();
+        image->setResourceLink("asset.test.FramedDrawing");
+        if (withGrid) image->setScaleGridString("4,4,36,36");
+        image->setWidth(200);
+        EXPECT_EQ(image->display()->scaleX(), 5);
+        auto pixels = BitmapData::create(200, 40, true, 0);
+        pixels->draw(*image);
+        return std::pair{image, pixels};
+    };
+    auto [sliced, slicedPixels] = shown(true);
+    ASSERT_TRUE(sliced->display()->scale9Grid());
+    EXPECT_EQ(*sliced->display()->scale9Grid(), (ambrel::Rectangle{4, 4, 32, 32}));
+    const std::uint32_t blue = 0xFF0000FF, red = 0xFFFF0000;
+    // The frame keeps its 4 units on both sides; the centre takes the rest.
+    for (auto [x, colour] : {std::pair{2, blue}, {6, red}, {100, red}, {193, red}, {198, blue}})
+        EXPECT_EQ(slicedPixels->getPixel32(x, 20), colour) << x;
+    EXPECT_EQ(slicedPixels->getPixel32(100, 2), blue) << "an unscaled side stays as drawn";
+    EXPECT_EQ(slicedPixels->getPixel32(100, 6), red);
+    // Without the grid the frame is stretched with the rest.
+    auto [plain, plainPixels] = shown(false);
+    EXPECT_FALSE(plain->display()->scale9Grid());
+    for (auto [x, colour] : {std::pair{6, blue}, {18, blue}, {100, red}, {185, blue}})
+        EXPECT_EQ(plainPixels->getPixel32(x, 20), colour) << x;
+
+    // A plain bitmap takes the grid as well and still scales as a whole.
+    auto wide = Component::create<Image>();
+    wide->setResourceLink("asset.test.Wide");
+    wide->setScaleGridString("4,4,60,28");
+    ASSERT_TRUE(wide->display()->scale9Grid());
+    EXPECT_EQ(*wide->display()->scale9Grid(), (ambrel::Rectangle{4, 4, 56, 24}));
+    // And reads it back by name, as the game client would.
+    auto byName = getMember(wide->display(), "scale9Grid").toObject();
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(getMember(byName, "width").toNumber(), 56);
 }
 
 TEST_F(ImageTest, setFrameBelowOneChangesNeitherFiltersNorFormats) {

@@ -1,8 +1,13 @@
-#include "framework/core/StageReferance.h"
 #include "framework/utils/DisplayUtils.h"
+#include "framework/core/StageReferance.h"
+#include "framework/ui/image/Image.h"
+#include "framework/ui/text/FilterFrameText.h"
 #include "framework/utils/PNGHitAreaFactory.h"
+#include "platform/core/ApplicationDomain.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/support/FrameworkTest.h"
@@ -11,6 +16,7 @@
 
 using namespace ambrel;
 using com::quillsen::toplevel::StageReferance;
+using com::quillsen::ui::core::Component;
 using com::quillsen::utils::DisplayUtils;
 using com::quillsen::utils::PNGHitAreaFactory;
 
@@ -195,6 +201,48 @@ TEST_F(DisplayUtilsTest, aBitmapShownPastTheBitmapLimitsGetsNoTracedArea) {
     bmp->setScaleX(5000); // 20000 pixels wide as shown
     EXPECT_EQ(PNGHitAreaFactory::drawHitArea(*bmp), nullptr);
     EXPECT_TRUE(PNGHitAreaFactory::getPointAroundImage(*bmp).commands.empty());
+}
+
+// An object of another module that declares setFrame but is neither an
+// image nor framed text.
+class Stateful : public Sprite {
+public:
+    std::vector<int> frames;
+    void setFrame(int f) { frames.push_back(f); }
+};
+
+TEST_F(DisplayUtilsTest, setFrameDrivesImagesFramedTextAndClipsOnly) {
+    using com::quillsen::ui::image::Image;
+    using com::quillsen::ui::text::FilterFrameText;
+    ClassBuilder<Stateful>("other.module.Stateful")
+        .base(Sprite::kClassName)
+        .method("setFrame", &Stateful::setFrame)
+        .registerIn(*ApplicationDomain::current());
+    const auto glow = std::make_shared<GlowFilter>();
+    com::quillsen::ui::FrameFilters perFrame{{}, {glow}};
+
+    auto image = Component::create<Image>();
+    image->setFrameFilters(perFrame);
+    DisplayUtils::setFrame(image, 2);
+    EXPECT_EQ(image->filters().size(), 1u) << "an image shows its frame";
+
+    auto text = std::make_shared<FilterFrameText>();
+    text->setFrameFilters(perFrame);
+    DisplayUtils::setFrame(text, 2);
+    EXPECT_EQ(text->currentFrame(), 2);
+    EXPECT_EQ(text->filters().size(), 1u);
+
+    auto timeline = std::make_shared<Timeline>();
+    timeline->frames.resize(3);
+    auto clip = std::make_shared<MovieClip>(timeline);
+    clip->play();
+    DisplayUtils::setFrame(clip, 3);
+    EXPECT_EQ(clip->currentFrame(), 3);
+    EXPECT_FALSE(clip->isPlaying());
+
+    auto other = std::make_shared<Stateful>();
+    DisplayUtils::setFrame(other, 2);
+    EXPECT_TRUE(other->frames.empty()) << "declaring setFrame is not enough";
 }
 
 TEST_F(DisplayUtilsTest, theRectShapeIsRedrawnIntoTheGivenTarget) {

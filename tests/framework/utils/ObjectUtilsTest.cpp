@@ -1,6 +1,7 @@
 #include "framework/utils/ObjectUtils.h"
 #include "framework/core/Disposeable.h"
 #include "framework/core/IManualSize.h"
+#include "framework/core/TipInterfaces.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/display/Bitmap.h"
@@ -421,6 +422,12 @@ class ForeignStated : public Shape {
 public:
     RecordRef view() const { return makeRecord({{"x", 0}, {"y", 0}, {"width", 12}, {"height", 13}}); }
 };
+// A tip target of this module that states its size, drawn at another.
+class TipSized : public Shape, public com::quillsen::ui::tip::IManualTipTargetSize {
+public:
+    double manualWidth() const override { return 21; }
+    double manualHeight() const override { return 22; }
+};
 
 TEST_F(ObjectUtilsTest, objectSizesTakeTheStatedRectangleBeforeTheMeasuredOne) {
     ClassBuilder<ForeignStated>("other.module.Stated")
@@ -435,6 +442,11 @@ TEST_F(ObjectUtilsTest, objectSizesTakeTheStatedRectangleBeforeTheMeasuredOne) {
     auto foreign = std::make_shared<ForeignStated>();
     EXPECT_EQ(ObjectUtils::getObjectWidth(foreign), 12);
     EXPECT_EQ(ObjectUtils::getObjectHeight(foreign), 13);
+    auto tipSized = std::make_shared<TipSized>();
+    tipSized->graphics()->beginFill(0);
+    tipSized->graphics()->drawRect(0, 0, 5, 5);
+    EXPECT_EQ(ObjectUtils::getObjectWidth(tipSized), 21);
+    EXPECT_EQ(ObjectUtils::getObjectHeight(tipSized), 22);
     auto plain = std::make_shared<Shape>();
     plain->graphics()->beginFill(0);
     plain->graphics()->drawRect(0, 0, 7, 8);

@@ -297,7 +297,8 @@ TEST_F(ModuloMapa, ReadsTheTableFromItsJsonAndBlob) {
         {"modulo": "2.png", "nome": "41", "o": [0, 5], "n": [5, 4]},
         {"nome": "42", "o": [0, 0], "n": [9, 3], "requer": ["41"]},
         {"modulo": "", "nome": "43", "o": [12, 0], "n": [0, 0]},
-        {"modulo": "2.PNG", "nome": "41", "o": [9, 3], "n": [0, 5]}
+        {"modulo": "2.PNG", "nome": "41", "o": [9, 3], "n": [0, 5]},
+        {"nome": "44", "o": [3, -1], "n": [12, -9223372036854775808]}
     ]})",
                                        blob);
     ASSERT_TRUE(t);
@@ -311,6 +312,8 @@ TEST_F(ModuloMapa, ReadsTheTableFromItsJsonAndBlob) {
     EXPECT_EQ(tres.at("42").n, b("XYZ"));
     EXPECT_EQ(tres.at("42").requer, std::vector<std::string>{"41"});
     EXPECT_TRUE(tres.at("43").o.empty()) << "a slice at the blob's end";
+    EXPECT_TRUE(tres.at("44").o.empty()) << "a negative length is an empty slice";
+    EXPECT_TRUE(tres.at("44").n.empty());
 
     auto vazio = launcher::leTabelaModulos(R"({"classes": []})", {});
     ASSERT_TRUE(vazio);
@@ -335,7 +338,8 @@ TEST_F(ModuloMapa, ABadTableTurnsThePatcherOff) {
              R"({"classes": [{"nome": "41", "o": [0, "1"], "n": [0, 1]}]})",
              R"({"classes": [{"nome": "41", "o": [0.5, 1], "n": [0, 1]}]})",
              R"({"classes": [{"nome": "41", "o": [-1, 2], "n": [0, 1]}]})",
-             R"({"classes": [{"nome": "41", "o": [0, -1], "n": [0, 1]}]})",
+             R"({"classes": [{"nome": "41", "o": [11, -1], "n": [0, 1]}]})",
+             R"({"classes": [{"nome": "41", "o": [-1, -1], "n": [0, 1]}]})",
              R"({"classes": [{"nome": "41", "o": [0, 11], "n": [0, 1]}]})",
              R"({"classes": [{"nome": "41", "o": [11, 0], "n": [0, 1]}]})",
              R"({"classes": [{"nome": "41", "o": [18446744073709551615, 2], "n": [0, 1]}]})",

@@ -17,15 +17,20 @@
 #include "platform/util/Text.h"
 
 #include "support/DevServer.h"
+#include "support/HostileServer.h"
 #include "support/LauncherTest.h"
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ambrel;
@@ -320,8 +325,9 @@ TEST_F(TavBaixaTest, FailedDownloadsAnswerWithTheirStatusAndStoreNothing) {
         {"missing", {{"statuses", {404}}}, 404},
         {"server error", {{"statuses", {500}}}, 500},
         {"dropped", {{"drop", true}}, 0},
-        // The status had arrived before the body was cut.
-        {"truncated", {{"truncate", 2}}, 200},
+        // The status line had said 200 before the body was cut: no body is
+        // no success.
+        {"truncated", {{"truncate", 2}}, 0},
     };
     int i = 0;
     for (auto& c : casos) {
@@ -347,6 +353,61 @@ TEST_F(TavBaixaTest, FailedDownloadsAnswerWithTheirStatusAndStoreNothing) {
             quadros(3);
             EXPECT_EQ(pedidos(caminho).size(), 1u);
         }
+    }
+}
+
+TEST_F(TavBaixaTest, ADownloadThatFailsAfterIts200StatusLineAnswersNoneAndZero) {
+    CacheDeTeste::registra();
+    // A server that says 200 and then sends a few bytes and nothing more,
+    // until the client gives up (bounded, so a fault cannot hang the run).
+    auto parar = std::make_shared<std::atomic<bool>>(false);
+    auto quieto = [parar](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100, "image/png", [parar](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write("0123456789", 10);
+            const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!*parar && sink.is_writable() && std::chrono::steady_clock::now() < ate)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        });
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(ambrel::testing::HostileServer&)> responde;
+        bool emSilencio;
+    };
+    std::vector<Caso> casos = {
+        {"quiet after the status line", [&](auto& s) { s.answer(quieto); }, true},
+        {"a chunked body past the cap",
+         [](auto& s) { s.answer(s.huge(TavBaixa::LIMITE_CORPO + 1, ambrel::testing::HostileServer::Length::Chunked)); },
+         false},
+        {"a declared length past the cap",
+         [](auto&
+                s) { s.answer(s.huge(TavBaixa::LIMITE_CORPO + 1, ambrel::testing::HostileServer::Length::Declared)); },
+         false},
+    };
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        *parar = false;
+        ambrel::testing::HostileServer servidor;
+        ASSERT_TRUE(servidor.listening());
+        c.responde(servidor);
+        std::vector<Resposta> r;
+        obter(servidor.url("/pics/falha.png"), r);
+        obter(servidor.url("/pics/falha.png?outra=1"), r);
+        if (c.emSilencio) {
+            ASSERT_TRUE(ate([&] { return servidor.seen().size() == 1; }));
+            quadros(5);
+            Runtime::instance().advance(TavBaixa::LIMITE_SILENCIO_MS + 1000);
+        }
+        ASSERT_TRUE(ate([&] { return r.size() == 2; }));
+        for (auto& x : r) {
+            EXPECT_FALSE(x.bytes);
+            EXPECT_EQ(x.status, 0);
+        }
+        EXPECT_TRUE(CacheDeTeste::guardados.empty());
+        EXPECT_TRUE(CacheDeTeste::naoExistem.empty());
+        EXPECT_EQ(servidor.seen().size(), 1u) << "one shared download";
+        *parar = true;
     }
 }
 

@@ -175,6 +175,54 @@ TEST(HeadlessRoad, WithTheDiskCacheOffTheRoadSaysThePreloadIsSkipped) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(HeadlessRoad, WithTelemetrySwitchedOffTheRoadSaysSoAndGoesOn) {
+    ambrel::testing::DevServer server(ambrel::testing::DevServer::demoWithoutUpdate().dump());
+    auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-notel-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // The support switch as the README documents it (white space is ignored).
+    std::filesystem::create_directories(dir / "storage");
+    std::ofstream(dir / "storage" / "telemetria-modo.txt") << "desligada\n";
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
+                            (dir / "shots").string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "\nroad: the application went to the background and back\nroad: telemetry off\n"), 2u)
+        << run.out;
+    EXPECT_EQ(run.out.find("telemetry batch delivered"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("road: game client running again after the in-place reconnect"), std::string::npos)
+        << run.out;
+    auto batches = server.telemetry();
+    EXPECT_TRUE(batches.is_array() && batches.empty()) << batches.dump();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRoad, OnAStorageThatTakesNoWritesBothStartsPlayAndTheScreenSaysSo) {
+    ambrel::testing::DevServer server(ambrel::testing::DevServer::demoWithoutUpdate().dump());
+    auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-nowrite-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    // The storage folder would be below a plain file: nothing can be made there.
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "arquivo") << "x";
+    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "arquivo" / "storage").string(), "--road",
+                            "--shots", (dir / "shots").string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "road: the login screen says \"Não foi possível gravar os dados neste aparelho.\"\n"), 2u)
+        << run.out;
+    // The warm start found nothing saved and typed the account again.
+    EXPECT_EQ(count(run.out, "road: nothing was saved (the storage takes no writes): typing the account again\n"), 1u)
+        << run.out;
+    EXPECT_EQ(count(run.out, "\nroad: game client running\n"), 2u) << run.out;
+    EXPECT_NE(run.out.find("road: done: two starts"), std::string::npos) << run.out;
+    // The launcher says it once per start, not once per write.
+    EXPECT_EQ(count(run.err, "takes no writes"), 2u) << run.err;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("launcher: ", 0) == 0 && line.find(" failed: ") != std::string::npos)
+            EXPECT_NE(line.find("disk cache: start failed"), std::string::npos) << line;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "2" / "02-typed.png"))
+        << ::testing::PrintToString(pictures(dir / "shots" / "2"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessRoad, TheNewAccountRunCreatesTheCharacterAndReachesTheGame) {
     // The demo world as `./ambrel run` serves it: the update notice and the
     // preload list; "teste" has no character.

@@ -12,6 +12,7 @@
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TelaLogin.h"
 
+#include "platform/core/Events.h"
 #include "platform/core/ExecutionContext.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
@@ -22,6 +23,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
+#include "platform/net/URLLoader.h"
 #include "platform/util/Trace.h"
 
 #include "LauncherOnStage.h"
@@ -132,6 +134,36 @@ TEST_F(LauncherCasos, TheSilentCheckAtStartFailsWithoutAWord) {
     EXPECT_FALSE(app->tela()->ocupado());
 }
 
+TEST_F(LauncherCasos, TheUpdateCheckGoesOnlyWhereTheSignInWouldSendCredentials) {
+    // By the address rule 0.0.0.0 is plain http to another host, yet on this
+    // machine a connection to it reaches the development server: a check that
+    // went out would be in the server's log.
+    const std::string portal = "http://0.0.0.0:" + std::to_string(server.port());
+    launcher::Configuracao::atual().portal = portal;
+    inicia();
+    espera(LauncherAndroid::LIMITE_VERIFICACAO_MS + 1000);
+    EXPECT_EQ(pedidos("/android/versao.json"), 0) << server.log().dump();
+    // Asked for by hand, it is refused the same way, with the usual words.
+    auto tela = app->tela();
+    ASSERT_TRUE(tela);
+    tela->mensagem("");
+    tapOn(*tela->linhaVersao());
+    ASSERT_TRUE(host->runUntil([&] { return !tela->textoMensagem().empty(); }, 60000, 60000));
+    EXPECT_EQ(tela->textoMensagem(), kNaoVerificou);
+    EXPECT_EQ(pedidos("/android/versao.json"), 0) << server.log().dump();
+    EXPECT_FALSE(app->atualizador()->aberto());
+
+    // The address itself does reach the server when a plain loader asks, so
+    // the silence above is the rule's.
+    auto loader = std::make_shared<URLLoader>();
+    bool acabou = false;
+    loader->addEventListener(Event::COMPLETE, listener([&](Event&) { acabou = true; }));
+    loader->addEventListener(IOErrorEvent::IO_ERROR, listener([&](Event&) { acabou = true; }));
+    loader->load(std::make_shared<URLRequest>(portal + "/android/versao.json"));
+    ASSERT_TRUE(host->runUntil([&] { return acabou; }, 60000, 60000));
+    EXPECT_EQ(pedidos("/android/versao.json"), 1);
+}
+
 TEST_F(LauncherCasos, CredentialsGoOnlyToAnHttpsOrLoopbackPortal) {
     const std::string porta = std::to_string(server.port());
     struct Caso {
@@ -204,6 +236,50 @@ TEST_F(LauncherCasos, AnAccountThatCannotBeSavedStillSignsInAndTheFailureIsTrace
     for (auto& l : trace.lines())
         relatado = relatado || l.find("writing the saved accounts failed") != std::string::npos;
     EXPECT_TRUE(relatado) << ::testing::PrintToString(trace.lines());
+}
+
+TEST_F(LauncherCasos, OnAStorageThatTakesNoWritesEachStartSaysSoOnceAndSignsIn) {
+    // The storage folder would be below a plain file: nothing can be made there.
+    std::ofstream(storage.root() / "arquivo") << "x";
+    Paths::setStorageDirectory(storage.root() / "arquivo" / "storage");
+    util::TraceCapture trace;
+    for (int inicio = 1; inicio <= 2; ++inicio) {
+        SCOPED_TRACE("start " + std::to_string(inicio));
+        inicia();
+        auto tela = app->tela();
+        ASSERT_TRUE(tela);
+        // Nothing of the start before was kept, not even in memory.
+        EXPECT_EQ(tela->modo(), "novo");
+        EXPECT_EQ(tela->textoMensagem(), LauncherAndroid::AVISO_SEM_GRAVACAO);
+        ASSERT_TRUE(tela->lembrar());
+        signIn("demo", "ambrel123");
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(app->jogoIniciado()) << tela->textoMensagem();
+        EXPECT_TRUE(launcher::ContasSalvas::lista().empty());
+        EXPECT_FALSE(launcher::Armazem::leTexto("launcher", "login"));
+        encerra();
+    }
+    // Said once per start in the trace; the writes that could not be made
+    // after it add no line each (the disk cache names its own folder once).
+    int ditos = 0;
+    std::vector<std::string> falhas;
+    for (auto& l : trace.lines()) {
+        if (l.find("takes no writes") != std::string::npos) ++ditos;
+        else if (l.rfind("launcher: ", 0) == 0 && l.find(" failed: ") != std::string::npos &&
+                 l.find("disk cache: start failed") == std::string::npos)
+            falhas.push_back(l);
+    }
+    EXPECT_EQ(ditos, 2) << ::testing::PrintToString(trace.lines());
+    EXPECT_TRUE(falhas.empty()) << ::testing::PrintToString(falhas);
+}
+
+TEST_F(LauncherCasos, AWritableStorageShowsNoStorageNotice) {
+    inicia();
+    ASSERT_TRUE(app->tela());
+    EXPECT_TRUE(launcher::Armazem::gravavel());
+    EXPECT_NE(app->tela()->textoMensagem(), LauncherAndroid::AVISO_SEM_GRAVACAO);
+    // The check leaves nothing behind.
+    EXPECT_FALSE(std::filesystem::exists(storage.dir() / ".gravacao"));
 }
 
 TEST_F(LauncherCasos, AStoredLanguageThatIsNotOneOfTheFiveIsIgnoredAtStart) {

@@ -357,50 +357,69 @@ TEST_F(Fila, TheSwitchFileIsReadOnlyUpToFourKibibytes) {
     }
 }
 
-TEST_F(Fila, SwitchedOffMidProcessKeepsTheMinuteAndStopsMeasuringThenOnAgainInstalls) {
-    comeca();
-    for (int i = 0; i < 4; ++i) Runtime::instance().advance(20);
-    EXPECT_GT(TelemetriaApp::acumuladores().at("CARREGANDO|").q, 0);
-    testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "desligada");
-    comeca();
-    EXPECT_FALSE(TelemetriaApp::iniciada());
-    ASSERT_EQ(filaSalva().size(), 1u) << "the minute went into the saved queue";
-    Runtime::instance().advance(3 * TelemetriaApp::MINUTO_MS);
-    EXPECT_TRUE(TelemetriaApp::acumuladores().empty()) << "no frame callback";
-    EXPECT_EQ(TelemetriaApp::fila().size(), 1u) << "no tick closes minutes";
-
-    testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "normal");
-    comeca();
-    EXPECT_TRUE(TelemetriaApp::iniciada());
-    for (int i = 0; i < 4; ++i) Runtime::instance().advance(20);
-    EXPECT_FALSE(TelemetriaApp::acumuladores().empty());
-    Runtime::instance().advance(TelemetriaApp::MINUTO_MS);
-    EXPECT_EQ(TelemetriaApp::fila().size(), 2u);
-}
-
-TEST_F(Fila, SwitchedOffMidProcessLeavesNoListenerAndNoPendingCostRun) {
+TEST_F(Fila, SwitchedOffAtALaterStartOnlyReturnsAndTheEarlierStartGoesOn) {
     auto jogo = std::make_shared<Loader>();
     auto lanca = [&] {
         jogo->contentLoaderInfo()->uncaughtErrorEvents()->dispatchEvent(
             std::make_shared<UncaughtErrorEvent>(nullptr, "Error: falhou"));
     };
-    testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "custo");
     comeca("", jogo);
-    lanca();
-    ASSERT_EQ(TelemetriaApp::errosNoMinuto(), 1u) << "the game's errors are counted while on";
+    const std::string id = TelemetriaApp::idJogo();
+    for (int i = 0; i < 4; ++i) Runtime::instance().advance(20);
+    const int antes = TelemetriaApp::acumuladores().at("CARREGANDO|").q;
+    EXPECT_GT(antes, 0);
 
     testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "desligada");
-    comeca("", jogo);
-    ASSERT_FALSE(TelemetriaApp::iniciada());
-    const auto estado = le(TelemetriaApp::ARQUIVO_ESTADO);
+    comeca("", std::make_shared<Loader>());
+    // Nothing of this start happened: no new game start, no minute closed.
+    EXPECT_TRUE(TelemetriaApp::iniciada());
+    EXPECT_EQ(TelemetriaApp::idJogo(), id);
+    EXPECT_TRUE(TelemetriaApp::fila().empty());
+    EXPECT_EQ(TelemetriaApp::acumuladores().at("CARREGANDO|").q, antes);
+    // The earlier start's listeners and timer are still in place.
+    for (int i = 0; i < 4; ++i) Runtime::instance().advance(20);
+    EXPECT_GT(TelemetriaApp::acumuladores().at("CARREGANDO|").q, antes) << "the frame callback";
     lanca();
-    EXPECT_EQ(TelemetriaApp::errosNoMinuto(), 0u) << "no error listener";
+    EXPECT_EQ(TelemetriaApp::errosNoMinuto(), 1u) << "the earlier start's error listener";
     NativeApplication::nativeApplication()->notifyDeactivated();
+    EXPECT_EQ(le(TelemetriaApp::ARQUIVO_ESTADO), "pausado") << "the lifecycle listeners";
     NativeApplication::nativeApplication()->notifyActivated();
-    NativeApplication::nativeApplication()->notifyExiting();
-    EXPECT_EQ(le(TelemetriaApp::ARQUIVO_ESTADO), estado) << "no lifecycle listener";
-    Runtime::instance().advance(TelemetriaApp::CUSTO_ESPERA_MS + 1000);
-    EXPECT_FALSE(existe(TelemetriaApp::ARQUIVO_CUSTO)) << "the cost run went with the switch";
+    Runtime::instance().advance(TelemetriaApp::MINUTO_MS + 1000);
+    ASSERT_FALSE(TelemetriaApp::fila().empty()) << "the tick";
+    EXPECT_EQ(TelemetriaApp::fila().back()["s"], id);
+
+    // On again: a new game start on the same listeners, each frame counted once.
+    testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), "normal");
+    comeca();
+    EXPECT_NE(TelemetriaApp::idJogo(), id);
+    EXPECT_TRUE(TelemetriaApp::acumuladores().empty());
+    for (int i = 0; i < 4; ++i) Runtime::instance().advance(20);
+    EXPECT_EQ(TelemetriaApp::acumuladores().at("CARREGANDO|").q, antes) << "as many as at the first start";
+}
+
+TEST_F(Fila, TheCostRunIsScheduledAtTheFirstStartOnly) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> modos; // one per start, in order
+        bool mede;
+    } casos[] = {
+        {"custo at the first start", {"custo"}, true},
+        {"custo at a later start", {"normal", "custo"}, false},
+        {"custo, then switched off", {"custo", "desligada"}, true},
+        {"off first, so custo starts first", {"desligada", "custo"}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        reinicia();
+        std::filesystem::remove(arquivo(TelemetriaApp::ARQUIVO_CUSTO));
+        for (const auto& modo : c.modos) {
+            testsupport::TempStorage::write(arquivo(TelemetriaApp::ARQUIVO_MODO), modo);
+            comeca();
+            Runtime::instance().advance(1000);
+        }
+        Runtime::instance().advance(TelemetriaApp::CUSTO_ESPERA_MS + 1000);
+        EXPECT_EQ(existe(TelemetriaApp::ARQUIVO_CUSTO), c.mede);
+    }
 }
 
 TEST_F(Fila, TheTickClosesMinutesAndTheBackgroundClosesOneAtOnce) {

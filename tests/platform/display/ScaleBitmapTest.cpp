@@ -1,8 +1,11 @@
 #include "support/PixelTestUtil.h"
 
 #include "platform/core/Errors.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/ScaleBitmap.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +118,63 @@ TEST(ScaleBitmap, AScaledDrawingLeavesNoSeamBetweenItsSlices) {
             for (int x = 0; x < w - 1; ++x)
                 ASSERT_EQ(bd->getPixel32(x, y), 0xFF336699u) << "scale " << scale << " at " << x << "," << y;
     }
+}
+
+namespace {
+
+// The nine cells again, as a vector drawing.
+std::shared_ptr<Shape> ninePatchDrawing() {
+    auto s = std::make_shared<Shape>();
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            s->graphics()->beginFill(kCell[j * 3 + i] & 0xFFFFFF);
+            s->graphics()->drawRect(i * 10.0, j * 10.0, 10, 10);
+        }
+    s->graphics()->endFill();
+    return s;
+}
+
+} // namespace
+
+TEST(ScaleBitmap, AScaledDrawingWithAGridKeepsItsCornersAndStretchesTheRest) {
+    struct Case {
+        const char* what;
+        double scaleX, scaleY;
+        // x of the left cells' right edge, of the right cells' left edge;
+        // y of the top cells' bottom edge, of the bottom cells' top edge.
+        double leftEnd, rightStart, topEnd, bottomStart;
+    } cases[] = {
+        {"grown", 3, 2, 10, 80, 10, 50},
+        {"shrunk, corners still fit", 0.8, 1, 10, 14, 10, 20},
+        // Shown 15 wide: the corners shrink alike to fit and the centre goes.
+        {"too small for its corners", 0.5, 1, 7.5, 7.5, 10, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto drawing = ninePatchDrawing();
+        drawing->setScale9Grid(Rectangle{10, 10, 10, 10});
+        drawing->setScaleX(c.scaleX);
+        drawing->setScaleY(c.scaleY);
+        Sprite holder;
+        holder.addChild(drawing);
+        EXPECT_DOUBLE_EQ(drawing->width(), 30 * c.scaleX) << "the size is the scaled drawing's";
+        const int w = static_cast<int>(30 * c.scaleX), h = static_cast<int>(30 * c.scaleY);
+        auto shot = render(holder, w, h);
+        auto cellAt = [&](double x, double y) { return shot->getPixel32(int(x), int(y)); };
+        // Just inside each band, away from the anti-aliased seams.
+        EXPECT_EQ(cellAt(c.leftEnd - 1, c.topEnd - 1), kCell[0]);
+        EXPECT_EQ(cellAt(c.rightStart + 0.5, c.topEnd - 1), kCell[2]);
+        EXPECT_EQ(cellAt(c.leftEnd - 1, c.bottomStart + 0.5), kCell[6]);
+        EXPECT_EQ(cellAt(c.rightStart + 0.5, c.bottomStart + 0.5), kCell[8]);
+        if (c.rightStart - c.leftEnd >= 3) {
+            EXPECT_EQ(cellAt((c.leftEnd + c.rightStart) / 2, h / 2.0), kCell[4]);
+        }
+    }
+    // Without a grid the whole drawing scales: the corner cell is 30 wide.
+    auto drawing = ninePatchDrawing();
+    drawing->setScaleX(3);
+    Sprite holder;
+    holder.addChild(drawing);
+    auto shot = render(holder, 90, 30);
+    EXPECT_EQ(shot->getPixel32(25, 5), kCell[0]);
 }

@@ -193,5 +193,23 @@ TEST(HostArgsErrors, BadScreenSizesAreRefusedWithAMessage) {
     EXPECT_THROW(HostOptions::fromArgs({"--frames", "-2"}), std::invalid_argument);
 }
 
+TEST(HostArgsErrors, AnOptionWithoutItsValueIsRefusedNamingTheOption) {
+    const std::vector<std::vector<std::string>> cases = {{"--screenshot"},
+                                                         {"--screenshot", "--headless"},
+                                                         {"--frames", "--headless"},
+                                                         {"--title"},
+                                                         {"--headless", "--screen", "--frames", "3"}};
+    for (auto& args : cases) {
+        std::string line;
+        for (auto& a : args) line += a + " ";
+        try {
+            HostOptions::fromArgs(args);
+            ADD_FAILURE() << "accepted: " << line;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("needs a value"), std::string::npos) << line << ": " << e.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace ambrel::testing

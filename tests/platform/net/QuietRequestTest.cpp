@@ -33,3 +33,29 @@ TEST_F(QuietRequestTest, ASlowAnswerArrivesBeforeATimeOutThatRealTimeHasNotReach
     EXPECT_LT(Runtime::instance().nowMs() - start, 5000);
     limit->stop();
 }
+
+// The clock follows real time by itself; the loop must not add the time it
+// spent waiting for the answer on top (a clock that runs twice as fast ends a
+// 20 s sign-in limit after 10 s of a person's time). Virtual time over the
+// wait is at least the server's hold and at most the real time the wait took,
+// with a margin for the frames before the request goes out; a doubled clock
+// shows about twice the real time.
+TEST_F(QuietRequestTest, ARequestInFlightMovesTheAcceleratedClockAtRealSpeed) {
+    Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
+    constexpr double kHoldMs = 1500;
+    constexpr double kMarginMs = 250;
+    HostileServer slow;
+    slow.answer(HostileServer::slow(std::chrono::milliseconds(static_cast<int>(kHoldMs)), R"({"ok":true})"));
+    auto loader = std::make_shared<URLLoader>();
+    Recorder rec(loader);
+    auto realStart = std::chrono::steady_clock::now();
+    double start = Runtime::instance().nowMs();
+    loader->load(request(slow.url("/api")));
+
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return rec.finished; }, 60000, 20000));
+    double virtualMs = Runtime::instance().nowMs() - start;
+    double realMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - realStart).count();
+    EXPECT_EQ(rec.last(), "complete");
+    EXPECT_GE(virtualMs, kHoldMs);
+    EXPECT_LE(virtualMs, realMs + kMarginMs) << "virtual " << virtualMs << " ms over " << realMs << " ms of real time";
+}
