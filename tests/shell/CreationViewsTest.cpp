@@ -297,7 +297,10 @@ TEST_F(CreationViews, ThePreloadRunsEachStageOnceAndTheCreationSetFirstWhenAsked
     ASSERT_LT(firstNormal, log.size());
     EXPECT_LT(lastCreation, firstNormal) << "the normal set starts when the creation set is done";
     EXPECT_NE(queryValue(requests("/res/2.png").front(), "rnd"), "1234.5") << "the queue versions a module";
-    // Asked again: nothing new.
+    // The client's start-up loader and the other set, then asked again:
+    // nothing new.
+    ASSERT_TRUE(runTo([&] { return LoginPreload::done(LoginPreload::Stage::Other); }));
+    Runtime::instance().advance(3000);
     const auto before = server->log().size();
     LoginPreload::load(true);
     LoginPreload::load(false);

@@ -10,6 +10,7 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/util/Digest.h"
+#include "platform/util/Text.h"
 #include "platform/util/Zlib.h"
 
 using namespace ambrel;
@@ -124,6 +125,16 @@ TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) 
     ASSERT_LT(archive, log.size());
     EXPECT_GT(core, lastCreation);
     EXPECT_GT(archive, lastCreation);
+    // Once the client's start-up loader has its core UI, the other set.
+    EXPECT_TRUE(LoginPreload::done(LoginPreload::Stage::Other));
+    auto types = ApplicationDomain::current()->getDefinition(shell::NormalLuncher::UIMODULE_TYPES_CLASS);
+    for (const auto& p : std::vector<std::string>{
+             "/res/5.png", "/res/ui/zh_cn/swf/" + util::toLower(types->getStatic("CORE").toString()) + ".swf",
+             "/res/ui/zh_cn/swf/" + util::toLower(types->getStatic("ARMY").toString()) + ".swf"}) {
+        const auto at = indexOf(log, p);
+        ASSERT_LT(at, log.size()) << p;
+        EXPECT_GT(at, std::max(core, archive)) << p;
+    }
     EXPECT_EQ(requests("/res/2.png").size(), 1u) << "the launch was answered with the preloaded core";
     EXPECT_TRUE(requests("/game/logReuest").empty());
     EXPECT_TRUE(requests("/parceiro/0/playerNotify").empty());
@@ -190,12 +201,19 @@ TEST_F(NewAccount, EachCreationTextIsSetUpOnItsOwnAndOneThatDidNotArriveStopsNot
         if (standsIn(RegisterLuncher::SHEET_CLASS)) {
             EXPECT_EQ(shelltest::standInLog().sheets.size(), 1u);
         }
-        // And the path goes on to the client, which fills what is still empty.
-        ASSERT_TRUE(createCharacter());
-        ASSERT_TRUE(runTo([&] { return loading->step() == "client"; })) << loading->step() << loading->message();
-        EXPECT_TRUE(manager::LanguageMgr::hasSetup());
         stopShell();
     }
+}
+
+TEST_F(NewAccount, ATranslationTableThatDidNotArriveIsFilledByTheClientLater) {
+    server->setFault({{"path", kLanguagePath}, {"statuses", {404}}});
+    startTeste();
+    ASSERT_TRUE(toCreation()) << loading->step() << " / " << loading->message();
+    EXPECT_FALSE(manager::LanguageMgr::hasSetup());
+    ASSERT_TRUE(createCharacter());
+    ASSERT_TRUE(runTo([&] { return loading->step() == "client"; })) << loading->step() << loading->message();
+    EXPECT_TRUE(manager::LanguageMgr::hasSetup()) << "the client filled the table";
+    EXPECT_FALSE(manager::LanguageMgr::GetTranslation("brevan.manager.BaseManager.content01").empty());
 }
 
 TEST_F(NewAccount, TwoCreationTextsAtOneAddressAreSetUpOnce) {
