@@ -14,6 +14,13 @@
 #include "shell/manager/LanguageMgr.h"
 #include "shell/queue/LoginAnswer.h"
 #include "shell/queue/LoginResultValue.h"
+#include "shell/register/ChooseView.h"
+#include "shell/register/InputNameView.h"
+#include "shell/register/MainFigureView.h"
+#include "shell/register/NewbieSPHelper.h"
+#include "shell/register/RegisterUIConfig.h"
+#include "shell/register/RoleInfoView.h"
+#include "shell/register/RoleItem.h"
 
 #include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
@@ -645,6 +652,15 @@ void registerShellClasses(const DomainRef& moduleDomain) {
     manager::LanguageMgr::declareClass(domain);
     manager::ExternalInterfaceManager::declareClass(domain);
     manager::DesktopManager::declareClass(domain);
+    // The character creation screen: the sheet builds its views by these
+    // names, and the game client reads the tutorial progress helper.
+    register_::RegisterUIConfig::declareClass(domain);
+    register_::NewbieSPHelper::declareClass(domain);
+    register_::RoleItem::declareClass(domain);
+    register_::ChooseView::declareClass(domain);
+    register_::RoleInfoView::declareClass(domain);
+    register_::InputNameView::declareClass(domain);
+    register_::MainFigureView::declareClass(domain);
     queue::registerQueueAssets(domain);
     MaxLoading::declareClass(domain);
     // The new-account path, after the creation screen's classes.

@@ -10,7 +10,11 @@
 //   input-back.png    73 x 28  an input field background with 10-pixel corners
 //   window-back.png   96 x 96  a window back with 32-pixel corners
 //   icon-star.png, icon-close.png, icon-gem.png   small icons
+//
+// With --mainloadingii <folder> <language> it draws the pictures of the demo
+// world's UI module "mainloadingii" in that language (MainLoadingIIPictures).
 #include "platform/render/CairoUtil.h"
+#include "tools/MainLoadingIIPictures.h"
 
 #include <cstdio> // before jpeglib.h, which uses FILE
 
@@ -382,8 +386,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ambrel-make-assets: cannot write into %s\n", argv[2]);
         return 1;
     }
+    if (argc == 4 && std::string(argv[1]) == "--mainloadingii") {
+        std::error_code ec;
+        std::filesystem::create_directories(argv[2], ec);
+        if (mainloadingii::drawPictures(argv[2], argv[3])) return 0;
+        std::fprintf(stderr, "ambrel-make-assets: cannot write into %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <assets folder> | --gallery <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <assets folder> | --gallery <folder> | --mainloadingii <folder> <language>\n",
+                     argv[0]);
         return 2;
     }
     std::filesystem::path dir = argv[1];

@@ -84,6 +84,16 @@ TEST(DemoWorld, ServesTheShellsResourcesBelowTheResourcePathOfItsConfiguration) 
         EXPECT_EQ(checkPart.find(std::string("\"ui/") + lang + "/language.txt\""), std::string::npos) << lang;
     }
     for (const auto& name : checked) EXPECT_NE(checkPart.find("\"" + name + "\""), std::string::npos) << name;
+    // The character creation module of each language (devserver/demo/):
+    // checked and scrambled, as the game's UI modules are served.
+    for (const char* lang : {"zh_cn", "es", "tr", "en"}) {
+        const std::string name = std::string("ui/") + lang + "/swf/mainloadingii.swf";
+        EXPECT_NE(checkPart.find("\"" + name + "\""), std::string::npos) << name;
+        auto res = client.Get("/res/" + name);
+        ASSERT_TRUE(res && res->status == 200) << name;
+        EXPECT_EQ(res->body.rfind("wave9", 0), 0u) << name;
+        EXPECT_NE(res->body.substr(5 + 32, 3), "CWS") << name << " is sent scrambled";
+    }
     for (const char* picture :
          {"background.jpg", "loadingnovo/barra.png", "loadingnovo/fundo_2.jpg", "loadingnovo/fundo_5.jpg",
           "loadingnovo/icone_ajuda.png", "loadingnovo/icone_avisos.png", "loadingnovo/logo.png",
