@@ -6,6 +6,8 @@
 #include "shell/NormalLuncher.h"
 #include "shell/loading/SmallLoading.h"
 #include "shell/manager/LanguageMgr.h"
+#include "shell/register/MainFigureView.h"
+#include "shell/register/RegisterUIConfig.h"
 
 #include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
@@ -239,10 +241,7 @@ void RegisterLuncher::setupAgentFilter() {
 
 void RegisterLuncher::setupSheet() {
     byname::attempt("RegisterLuncher: the creation screen's style sheet was not installed", [&] {
-        auto config = required(SHEET_CLASS)->construct();
-        auto sheet = xmlFromValue(callMember(config, "getXML"));
-        if (!sheet) throw std::runtime_error("getXML gave no sheet");
-        com::quillsen::ui::ComponentFactory::Instance()->setup(sheet);
+        com::quillsen::ui::ComponentFactory::Instance()->setup(register_::RegisterUIConfig().getXML().root());
     });
 }
 
@@ -259,10 +258,8 @@ void RegisterLuncher::showRegisterView() {
     layers->addToLayer(backdrop_, LayerManager::STAGE_TOP_LAYER);
     DisplayObjectRef screen;
     byname::attempt("RegisterLuncher: the creation screen was not built", [&] {
-        auto made = required(SCREEN_CLASS)->construct(
-            {Value(userInfo_), Value(Function::bind(self<RegisterLuncher>(), &RegisterLuncher::lunchMaxLoadingII))});
-        screen = std::dynamic_pointer_cast<DisplayObject>(made);
-        if (!screen) throw std::runtime_error(std::string(SCREEN_CLASS) + " is not a display object");
+        screen = register_::MainFigureView::create(
+            userInfo_, Function::bind(self<RegisterLuncher>(), &RegisterLuncher::lunchMaxLoadingII), config_);
     });
     if (!screen) return fail(kNoCreation);
     screen_ = screen;

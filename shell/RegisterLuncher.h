@@ -7,8 +7,7 @@
 // character is created, the progress panel goes over the screen and the
 // client is launched; when its core is set up, the path is torn down.
 //
-// The word filter, the analyzers, the style sheet's class and the creation
-// screen are classes of their own areas, reached by their registered names
+// The word filter and the analyzers are reached by their registered names
 // in the game code domain. Each set-up step runs on its own: a text that did
 // not arrive or does not parse leaves its service unset (the game client may
 // still fill it), and the later steps run.
@@ -51,7 +50,6 @@ public:
     static constexpr const char* AGENT_FILTER_CLASS = "manager.AgentFilterManager";
     static constexpr const char* WORD_ANALYZER_CLASS = "com.quillsen.loader.FilterWordAnalyzer";
     static constexpr const char* LANGUAGE_ANALYZER_CLASS = "com.quillsen.loader.LanguageAnalyzer";
-    static constexpr const char* SHEET_CLASS = "register.RegisterUIConfig";
     static constexpr const char* SCREEN_CLASS = "register.MainFigureView";
     // The module's class the creation screen cannot be without.
     static constexpr const char* BACK_CLASS = "asset.mainloadingii.register.MainFigureBack";

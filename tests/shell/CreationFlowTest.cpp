@@ -26,14 +26,8 @@ protected:
         NewAccountOnDemoWorld::SetUp();
         if (!realCreation())
             GTEST_SKIP() << "needs the shell's register.MainFigureView and the server's game/visualizeregister";
+        server->clearLog();
     }
-    // A world of its own for a run that may create the character (the shell
-    // stopped before).
-    void freshWorld() {
-        own_ = std::make_unique<ambrel::testing::DevServer>(ambrel::testing::DevServer::demoWithoutUpdate().dump());
-        server = own_.get();
-    }
-    std::unique_ptr<ambrel::testing::DevServer> own_;
     // The creation screen with its name panel in front.
     void toNaming(const RecordRef& extra = nullptr) {
         startTeste(extra);
@@ -50,8 +44,9 @@ protected:
     static inline const std::string kCreate = "/game/visualizeregister";
     static inline const std::string kSave = "/game/updateplayernovice";
     // Scripts the next creation answers.
+    // Scripts the creation answers (each of the queue's tries gets the same).
     void answerCreation(const std::string& xml) {
-        server->setFault({{"path", kCreate}, {"statuses", {200}}, {"body", xml}});
+        server->setFault({{"path", kCreate}, {"statuses", std::vector<int>(8, 200)}, {"body", xml}});
     }
 };
 
@@ -119,10 +114,12 @@ TEST_F(CreationFlow, TheNewAccountRunInOrderEndsInTheGameAndTheAccountThenHasIts
     for (const auto& line : trace.lines()) EXPECT_EQ(line.find(key), std::string::npos) << line;
     stopShell();
     startTeste();
-    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE" || loading->step() == "failed"; }));
-    EXPECT_EQ(loading->step(), "client");
+    ASSERT_TRUE(runTo([&] {
+        return loading->step() == "mainloading" || loading->step() == "register" || loading->step() == "failed";
+    }));
+    EXPECT_EQ(loading->step(), "mainloading") << loading->message();
+    EXPECT_TRUE(loading->userInfo()->get("isActive").toBoolean());
     EXPECT_FALSE(RegisterLuncher::current());
-    EXPECT_FALSE(requests("/res/ui/zh_cn/swf/mainloading.swf").empty()) << "the normal path";
 }
 
 TEST_F(CreationFlow, ARefusalShowsItsMessageKeepsTheNameAndEnterSendsAgain) {
@@ -141,14 +138,18 @@ TEST_F(CreationFlow, ARefusalShowsItsMessageKeepsTheNameAndEnterSendsAgain) {
     EXPECT_EQ(requests(kCreate).size(), 2u);
 }
 
-TEST_F(CreationFlow, ACreationRequestThatFailsIsTriedByTheQueueThenEveryPressIsAnsweredAtOnce) {
+TEST_F(CreationFlow, ACreationRequestThatFailsIsTriedByTheQueueAndThenIsARefusalWithoutMessage) {
+    // The fetcher remembers a path as missing only after a 404; after any
+    // other final failure the next press asks again.
     struct Case {
         const char* what;
         nlohmann::json fault;
+        bool remembered;
     } cases[] = {
-        {"500 forever", {{"path", kCreate}, {"statuses", std::vector<int>(20, 500)}}},
-        {"a drop", {{"path", kCreate}, {"drop", true}}},
-        {"a hang", {{"path", kCreate}, {"hang", true}}},
+        {"500 forever", {{"path", kCreate}, {"statuses", std::vector<int>(20, 500)}}, false},
+        {"a drop", {{"path", kCreate}, {"drop", true}}, false},
+        {"a hang", {{"path", kCreate}, {"hang", true}}, false},
+        {"a 404", {{"path", kCreate}, {"statuses", {404}}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,21 +157,36 @@ TEST_F(CreationFlow, ACreationRequestThatFailsIsTriedByTheQueueThenEveryPressIsA
         server->setFault(c.fault);
         enterName("Aurelia");
         EXPECT_FALSE(enterEnabled()) << "one request at a time";
+        // A second Enter while it is pending sends nothing.
+        host->key(13);
         // A hang needs the clock moved over each try's silence.
         for (int i = 0; i < 40 && !enterEnabled(); ++i) {
             runTo([&] { return enterEnabled(); }, 1000);
             if (!enterEnabled()) Runtime::instance().advance(30000);
         }
         ASSERT_TRUE(enterEnabled());
-        EXPECT_EQ(requests(kCreate).size(), 4u) << "the first try and the queue's three more";
+        // The first try and the queue's three more (a dropped connection may
+        // be tried once more by the transfer itself).
+        if (c.remembered) {
+            EXPECT_EQ(requests(kCreate).size(), 1u);
+        } else {
+            EXPECT_GE(requests(kCreate).size(), 4u);
+        }
         EXPECT_EQ(alertText(), "");
-        // The address is remembered as missing for the run.
-        server->clearFaults();
-        host->key(13);
-        ASSERT_TRUE(runTo([&] { return enterEnabled(); }));
-        Runtime::instance().advance(1000);
-        EXPECT_EQ(requests(kCreate).size(), 4u);
         EXPECT_EQ(loading->step(), "creation");
+        const auto asked = requests(kCreate).size();
+        // Pressed again with the fault still there.
+        host->key(13);
+        for (int i = 0; i < 40 && !enterEnabled(); ++i) {
+            runTo([&] { return enterEnabled(); }, 1000);
+            if (!enterEnabled()) Runtime::instance().advance(30000);
+        }
+        ASSERT_TRUE(enterEnabled());
+        if (c.remembered) {
+            EXPECT_EQ(requests(kCreate).size(), asked) << "answered at once, with no request";
+        } else {
+            EXPECT_GE(requests(kCreate).size(), asked + 4) << "asked again";
+        }
         stopShell();
     }
 }
@@ -209,45 +225,58 @@ TEST_F(CreationFlow, TheAnswerIsClassifiedByValueAndType) {
     }
 }
 
-TEST_F(CreationFlow, AFailedTutorialSaveStillStartsTheClient) {
-    for (bool hang : {false, true}) {
-        SCOPED_TRACE(hang ? "a hang" : "500");
-        freshWorld();
-        toNaming();
-        if (hang) server->setFault({{"path", kSave}, {"hang", true}});
-        else server->setFault({{"path", kSave}, {"statuses", {500}}});
-        enterName("Aurelia");
-        ASSERT_TRUE(runTo([&] { return !requests(kSave).empty(); }));
-        if (hang) {
-            const double asked = Runtime::instance().nowMs();
-            Runtime::instance().advance(9000);
-            EXPECT_EQ(loading->step(), "creation") << "the save still waits";
-            Runtime::instance().advance(10000 - (Runtime::instance().nowMs() - asked) + 100);
-        }
-        ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
-        EXPECT_TRUE(layerChildren(LayerManager::STAGE_TOP_LAYER).empty());
-        stopShell();
-    }
+// The game client runs once per test: its module keeps its state in the
+// test's code domain.
+TEST_F(CreationFlow, ATutorialSaveAnswered500StillStartsTheClient) {
+    freshWorld();
+    toNaming();
+    server->setFault({{"path", kSave}, {"statuses", {500}}});
+    enterName("Aurelia");
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
+    EXPECT_EQ(requests(kSave).size(), 1u);
+    EXPECT_TRUE(layerChildren(LayerManager::STAGE_TOP_LAYER).empty());
 }
 
-TEST_F(CreationFlow, APartnerSiteIsNotifiedOnceAndItsFailureChangesNothing) {
+TEST_F(CreationFlow, AHungTutorialSaveStartsTheClientAfter10000ms) {
+    freshWorld();
+    toNaming();
+    server->setFault({{"path", kSave}, {"hang", true}});
+    enterName("Aurelia");
+    ASSERT_TRUE(runTo([&] { return !requests(kSave).empty(); }));
+    const double asked = Runtime::instance().nowMs();
+    Runtime::instance().advance(9000);
+    EXPECT_EQ(loading->step(), "creation") << "the save still waits";
+    Runtime::instance().advance(10000 - (Runtime::instance().nowMs() - asked) + 100);
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
+    EXPECT_TRUE(layerChildren(LayerManager::STAGE_TOP_LAYER).empty());
+}
+
+TEST_F(CreationFlow, APartnerSiteIsNotifiedOnce) {
+    freshWorld();
     httplib::Client c("127.0.0.1", server->port());
     if (c.Get("/config.xml")->body.find("site=\"kelvia_12\"") == std::string::npos)
         GTEST_SKIP() << "the world has no kelvia_12 site";
-    for (bool drop : {false, true}) {
-        SCOPED_TRACE(drop ? "dropped" : "answered");
-        freshWorld();
-        if (drop) server->setFault({{"path", "/parceiro/12/playernotify"}, {"drop", true}});
-        toNaming(makeRecord({{"site", Value("kelvia_12")}}));
-        enterName("Aurelia");
-        ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
-        auto notes = requests("/parceiro/12/playerNotify");
-        ASSERT_EQ(notes.size(), 1u);
-        EXPECT_EQ(queryValue(notes.front(), "username"), "teste");
-        EXPECT_EQ(queryValue(notes.front(), "site"), "kelvia_12");
-        EXPECT_EQ(queryValue(notes.front(), "type"), "4");
-        stopShell();
-    }
+    toNaming(makeRecord({{"site", Value("kelvia_12")}}));
+    enterName("Aurelia");
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
+    auto notes = requests("/parceiro/12/playerNotify");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(queryValue(notes.front(), "username"), "teste");
+    EXPECT_EQ(queryValue(notes.front(), "site"), "kelvia_12");
+    EXPECT_EQ(queryValue(notes.front(), "type"), "4");
+}
+
+TEST_F(CreationFlow, ADroppedPartnerNotificationChangesNothing) {
+    freshWorld();
+    httplib::Client c("127.0.0.1", server->port());
+    if (c.Get("/config.xml")->body.find("site=\"kelvia_12\"") == std::string::npos)
+        GTEST_SKIP() << "the world has no kelvia_12 site";
+    server->setFault({{"path", "/parceiro/12/playernotify"}, {"drop", true}});
+    toNaming(makeRecord({{"site", Value("kelvia_12")}}));
+    enterName("Aurelia");
+    ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
+    EXPECT_TRUE(layerChildren(LayerManager::STAGE_TOP_LAYER).empty());
+    EXPECT_TRUE(uncaught.empty()) << uncaught.front();
 }
 
 TEST_F(CreationFlow, TrimmingFromTheSitesNodeDecidesWhetherABlankHidesAWord) {

@@ -3,10 +3,10 @@
 #include "platform/core/ClassDef.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
 #include "platform/util/Text.h"
-#include "platform/util/XmlObject.h"
 
 #include <stdexcept>
 
@@ -56,7 +56,6 @@ public:
     RecordRef languages = makeRecord();
 };
 class StandInAgents : public Object {};
-class StandInSheet : public Object {};
 
 bool define(ApplicationDomain& domain, const char* name, std::vector<std::string>& took,
             const std::function<void()>& declare) {
@@ -122,31 +121,6 @@ std::shared_ptr<MovieClip> panel() {
 
 } // namespace
 
-StandInScreen::StandInScreen(RecordRef userInfo, FunctionRef created)
-    : userInfo_(std::move(userInfo)), created_(std::move(created)) {}
-
-void StandInScreen::build() {
-    auto g = graphics();
-    g->beginFill(0x203040, 1);
-    g->drawRect(0, 0, 1000, 560);
-    g->endFill();
-}
-
-void StandInScreen::create() {
-    if (called_) return;
-    called_ = true;
-    if (created_) created_->call();
-}
-
-void StandInScreen::dispose() {
-    if (disposed_) return;
-    disposed_ = true;
-    ++standInLog().screensDisposed;
-    created_.reset();
-    userInfo_.reset();
-    if (auto p = parent()) p->removeChild(self<DisplayObject>());
-}
-
 std::vector<std::string> registerShellStandIns(ApplicationDomain& domain) {
     std::vector<std::string> took;
     define(domain, "manager.FilterWordManager", took, [&] {
@@ -211,32 +185,6 @@ std::vector<std::string> registerShellStandIns(ApplicationDomain& domain) {
             an.completed();
             return Value();
                        })
-            .registerIn(domain);
-    });
-    define(domain, "register.RegisterUIConfig", took, [&] {
-        ClassBuilder<StandInSheet>("register.RegisterUIConfig")
-            .factory([](const Args&) { return std::make_shared<StandInSheet>(); })
-            .methodRaw("getXML",
-                       [](StandInSheet&, const Args&) {
-            const std::string sheet = "<style name='mainloadingii'><sets/><bitmaps/><customDisplay/>"
-                                      "<components/></style>";
-            standInLog().sheets.push_back(sheet);
-            return toValue(util::Xml::parse(sheet).root());
-                       })
-            .registerIn(domain);
-    });
-    define(domain, StandInScreen::kClassName, took, [&] {
-        ClassBuilder<StandInScreen>(StandInScreen::kClassName)
-            .base(Sprite::kClassName)
-            .factory(
-                [](const Args& a) {
-            ++standInLog().screensMade;
-            auto s = std::make_shared<StandInScreen>(argAt(a, 0).as<Record>(), argAt(a, 1).toFunction());
-            s->build();
-            return s;
-                },
-                2)
-            .method("dispose", &StandInScreen::dispose)
             .registerIn(domain);
     });
     return took;

@@ -2,10 +2,10 @@
 // The shell's new-account path as the launcher starts it for "teste" (an
 // account without a character) in Portuguese ("zh_cn"), against a
 // development server, headless on the accelerated clock. Where another area
-// of the shell or the UI module "mainloadingii" does not define a class the
-// path reaches by name, a small stand-in does (CreationStandIns.h); with the
-// real creation screen the character is created as a person does it, by
-// taps and keys on the views found by their qualified class names.
+// or the UI module "mainloadingii" does not define a class the path reaches
+// by name, a small stand-in does (CreationStandIns.h). The character is
+// created as a person does it, by taps and keys on the creation screen's
+// views, found by their qualified class names.
 #include "CreationStandIns.h"
 #include "ShellRoadFixture.h"
 
@@ -78,10 +78,9 @@ protected:
     }
     std::filesystem::path www() { return server->worldDir() / "www"; }
     bool worldHasModule() { return std::filesystem::exists(www() / kModulePath.substr(1)); }
-    // The creation screen is the shell's own and the server answers its
-    // request: the creation flow runs as in the application.
+    // The server answers the creation request: the creation flow runs as in
+    // the application.
     bool realCreation() {
-        if (standsIn("register.MainFigureView")) return false;
         httplib::Client c("127.0.0.1", server->port());
         auto res = c.Get("/game/visualizeregister");
         return res && res->status != 404;
@@ -179,25 +178,30 @@ protected:
         if (auto f = nameField())
             for (std::size_t i = f->text().size() + 1; i-- > 0;) host->key(8);
     }
+    // Types the name and presses Enter; no frame runs after it, so nothing of
+    // an answer has arrived yet.
     void enterName(const std::string& name) {
         clearName();
         host->type(name);
         host->key(13);
-        ambrel::Runtime::instance().runFrame();
     }
 
-    // Creates the character: the stand-in is told, the real screen driven.
+    // Creates the character: role 3, the name and Enter.
     ::testing::AssertionResult createCharacter(const std::string& name = " Aurelia ") {
-        if (auto standIn = std::dynamic_pointer_cast<StandInScreen>(screen())) {
-            standIn->create();
-            return ::testing::AssertionSuccess();
-        }
         if (auto r = toNamePanel(); !r) return r;
         enterName(name);
         return ::testing::AssertionSuccess();
     }
 
+    // A world of its own for a run that creates the character, which then
+    // stays the account's (the shell stopped before).
+    void freshWorld() {
+        own_ = std::make_unique<ambrel::testing::DevServer>(ambrel::testing::DevServer::demoWithoutUpdate().dump());
+        server = own_.get();
+    }
+
     std::vector<std::string> standIns;
+    std::unique_ptr<ambrel::testing::DevServer> own_;
 };
 
 template <class Fixture = NewAccountFixture> class NewAccountOnDemoWorld : public DemoWorldSuite<Fixture> {

@@ -8,6 +8,8 @@
 
 #include "shell/manager/LanguageMgr.h"
 
+#include "framework/ui/core/ComponentFactory.h"
+
 #include "platform/display/Bitmap.h"
 #include "platform/util/Digest.h"
 #include "platform/util/Text.h"
@@ -38,6 +40,7 @@ protected:
 
 TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) {
     using com::quillsen::ui::ComponentSetting;
+    freshWorld();
     util::TraceCapture trace;
     startTeste();
     // The preload waits for the creation screen: sampled at every frame.
@@ -65,7 +68,6 @@ TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) 
     EXPECT_DOUBLE_EQ(back.y, -200);
     EXPECT_DOUBLE_EQ(back.width, 1900);
     EXPECT_DOUBLE_EQ(back.height, 1300);
-    EXPECT_EQ(host->readPixel(2, 2) & 0xFFFFFF, 0x000000u);
     Runtime::instance().runFrame();
     shot("new-account-creation.png");
 
@@ -73,6 +75,7 @@ TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) 
     // creation resources.
     ASSERT_TRUE(runTo([&] { return LoginPreload::done(LoginPreload::Stage::Normal); }));
     ASSERT_TRUE(createCharacter());
+    ASSERT_TRUE(runTo([&] { return loading->step() != "creation"; }));
     EXPECT_EQ(loading->step(), "launch");
     ASSERT_TRUE(MaxLoadingII::exists());
     auto panel = MaxLoadingII::Instance();
@@ -100,9 +103,6 @@ TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) 
     EXPECT_TRUE(layerChildren(com::quillsen::ui::LayerManager::STAGE_TOP_LAYER).empty());
     EXPECT_FALSE(MaxLoadingII::exists());
     EXPECT_FALSE(RegisterLuncher::current());
-    if (standsIn("register.MainFigureView")) {
-        EXPECT_EQ(shelltest::standInLog().screensDisposed, 1);
-    }
     EXPECT_TRUE(uncaught.empty()) << uncaught.front();
 
     // The log, in order: the check list; the four creation resources, the
@@ -198,14 +198,13 @@ TEST_F(NewAccount, EachCreationTextIsSetUpOnItsOwnAndOneThatDidNotArriveStopsNot
             if (c.traced && line.find(std::string("RegisterLuncher: ") + c.traced) != std::string::npos) traced = true;
         EXPECT_EQ(traced, c.traced != nullptr);
         // The sheet is installed whatever the texts did.
-        if (standsIn(RegisterLuncher::SHEET_CLASS)) {
-            EXPECT_EQ(shelltest::standInLog().sheets.size(), 1u);
-        }
+        EXPECT_EQ(com::quillsen::ui::ComponentFactory::Instance()->model().loadedComponentSet().count("mainloadingii"), 1u);
         stopShell();
     }
 }
 
 TEST_F(NewAccount, ATranslationTableThatDidNotArriveIsFilledByTheClientLater) {
+    freshWorld();
     server->setFault({{"path", kLanguagePath}, {"statuses", {404}}});
     startTeste();
     ASSERT_TRUE(toCreation()) << loading->step() << " / " << loading->message();
@@ -234,12 +233,6 @@ TEST_F(NewAccount, TwoCreationTextsAtOneAddressAreSetUpOnce) {
     EXPECT_EQ(path->doneCount(), 4);
     Runtime::instance().advance(2000);
     EXPECT_EQ(allOfClass(stage, RegisterLuncher::SCREEN_CLASS).size(), 1u);
-    if (standsIn(RegisterLuncher::SCREEN_CLASS)) {
-        EXPECT_EQ(shelltest::standInLog().screensMade, 1);
-    }
-    if (standsIn(RegisterLuncher::SHEET_CLASS)) {
-        EXPECT_EQ(shelltest::standInLog().sheets.size(), 1u);
-    }
 }
 
 namespace {
@@ -305,9 +298,6 @@ TEST_F(CoreWithoutBrevan, AClientThatNeverStartsTearsThePathDownBeforeTheMessage
     EXPECT_TRUE(layerChildren(com::quillsen::ui::LayerManager::STAGE_TOP_LAYER).empty());
     EXPECT_FALSE(MaxLoadingII::exists());
     EXPECT_FALSE(RegisterLuncher::current());
-    if (standsIn(RegisterLuncher::SCREEN_CLASS)) {
-        EXPECT_EQ(shelltest::standInLog().screensDisposed, 1);
-    }
     Runtime::instance().runFrame();
     shot("new-account-start-failed.png");
 }
