@@ -622,10 +622,8 @@ struct Road {
                 300000, 60000) ||
             terminou())
             return parou("creation-loading", "the character was not created (alert \"" + alerta() + "\")");
-        if (painel) {
-            deixa(300);
-            picture("creation-loading");
-        }
+        // At once: a quick client is set up within moments, and the panel goes.
+        if (painel) picture("creation-loading");
         say("character created: Aurelia");
         if (!host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 600000, 60000) || terminou())
             return parou("in-game", "the game client did not reach \"SPACE_SCENE\" (scene \"" + cena() + "\")");
