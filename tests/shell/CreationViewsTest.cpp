@@ -46,6 +46,12 @@ protected:
         ComponentSetting::SITE = "local";
         ComponentSetting::LOGIN_RND = 1234.5;
         userInfo = makeRecord({{"user", Value("teste")}, {"site", Value("local")}, {"userId", Value(1002)}});
+        // The check list, as the login leaves it: the creation module is
+        // served with its md5-tagged header.
+        bool listed = false;
+        shell::MD5Installer::setup(config, [&] { listed = true; });
+        ASSERT_TRUE(runTo([&] { return listed; }));
+        server->clearLog();
     }
     std::vector<DisplayObjectRef> stageTop() { return layerChildren(LayerManager::STAGE_TOP_LAYER); }
     bool onStage(const DisplayObjectRef& d) { return d && d->stage() != nullptr; }
@@ -188,7 +194,8 @@ TEST_F(CreationViews, ThePanelShowsItsTwoLinesOverTheScreenAndGoesWhole) {
     auto container = std::make_shared<Sprite>();
     stage->addChild(container);
     auto panel = MaxLoadingII::Instance();
-    ASSERT_TRUE(panel->clip()) << "the module's class is defined: built at once";
+    // Built at once when the module's class is defined, else once the module is in.
+    ASSERT_TRUE(runTo([&] { return panel->clip() != nullptr; }));
     EXPECT_FALSE(panel->clip()->parent()) << "shown only in a container";
     panel->show(container);
     ASSERT_EQ(static_cast<DisplayObject*>(panel->clip()->parent().get()), container.get());
@@ -275,11 +282,6 @@ TEST_F(CreationViewsWithoutModule, AModuleAnswerAfterHideBuildsNothing) {
 }
 
 TEST_F(CreationViews, ThePreloadRunsEachStageOnceAndTheCreationSetFirstWhenAskedFromTheRegistration) {
-    // The check list first, as the login leaves it.
-    bool listed = false;
-    shell::MD5Installer::setup(config, [&] { listed = true; });
-    ASSERT_TRUE(runTo([&] { return listed; }));
-    server->clearLog();
     LoginPreload::setup(config, userInfo);
     LoginPreload::load(true);
     ASSERT_TRUE(runTo([&] { return LoginPreload::done(LoginPreload::Stage::Normal); }));
