@@ -1,5 +1,11 @@
 # Helpers shared by the project's CMake files.
 
+# Every test's time-out in seconds, so that a hang fails in minutes rather than
+# holding the run (ctest's --timeout only reaches tests without one). A test
+# folder whose tests legitimately need longer sets AMBREL_TEST_TIMEOUT in its
+# CMakeLists.txt before ambrel_test_dir.
+set(AMBREL_TEST_TIMEOUT_DEFAULT 120)
+
 # ambrel_test_dir(<dir> <target> [LIBS...]): one GoogleTest executable per test
 # folder, built from every .cpp in it, so adding a test file needs no CMake edit.
 function(ambrel_test_dir dir target)
@@ -23,8 +29,13 @@ function(ambrel_test_dir dir target)
     AMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # A parameterised case is listed by the name its suite gives it
   # (tests/support/CaseName.h), never by its printed value.
+  if(DEFINED AMBREL_TEST_TIMEOUT)
+    set(timeout ${AMBREL_TEST_TIMEOUT})
+  else()
+    set(timeout ${AMBREL_TEST_TIMEOUT_DEFAULT})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "AMBREL_OUT_DIR=${AMBREL_OUT}")
+    PROPERTIES ENVIRONMENT "AMBREL_OUT_DIR=${AMBREL_OUT}" TIMEOUT ${timeout})
 endfunction()
 
 # ambrel_framework_library(<target> [LIBS...]): a framework area (its folder and sub-folders) as one static

@@ -25,6 +25,8 @@ std::pair<std::string, FaultTable::Fault> FaultTable::parse(const nlohmann::json
             fault.every.delayMs = value.get<int>();
         } else if (key == "hang" && value.is_boolean()) {
             fault.every.hang = value.get<bool>();
+        } else if (key == "hold" && value.is_boolean()) {
+            fault.every.hold = value.get<bool>();
         } else if (key == "drop" && value.is_boolean()) {
             fault.every.drop = value.get<bool>();
         } else if (key == "truncate" && value.is_number_integer() && value.get<long long>() >= -1) {
@@ -67,6 +69,12 @@ FaultAction FaultTable::take(const std::string& path) {
         if (status != 200 || action.hasBody) action.status = status;
     }
     return action;
+}
+
+bool FaultTable::holds(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    auto it = faults_.find(path);
+    return it != faults_.end() && it->second.every.hold;
 }
 
 } // namespace ambrel::devserver

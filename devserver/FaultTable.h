@@ -1,7 +1,7 @@
 #pragma once
 // Scripted misbehaviour per path, set by tests: a sequence of statuses (one per
-// request, then normal answers), a delay, a hang, a dropped connection, a
-// truncated body.
+// request, then normal answers), a delay, a hang, an answer held back until
+// the test lets it go, a dropped connection, a truncated body.
 
 #include <deque>
 #include <map>
@@ -29,6 +29,7 @@ struct FaultAction {
     bool hasBody = false;
     int delayMs = 0;
     bool hang = false;
+    bool hold = false; // wait, answering nothing, while the path's fault holds
     bool drop = false;
     long long truncate = -1; // send only this many body bytes (Content-Length stays the full size)
 };
@@ -36,13 +37,15 @@ struct FaultAction {
 class FaultTable {
 public:
     // One fault object or an array of them: {"path", "statuses", "delayMs",
-    // "hang", "drop", "truncate", "body"}. A fault replaces any earlier fault of
+    // "hang", "hold", "drop", "truncate", "body"}. A fault replaces any earlier fault of
     // its path. Throws FaultError naming the bad entry; then nothing is changed.
     void set(const nlohmann::json& faults);
     void clear();
 
     // Consumes the next scripted status of `path` (already lower-cased).
     FaultAction take(const std::string& path);
+    // Whether the fault of `path` (already lower-cased) holds its requests.
+    bool holds(const std::string& path);
 
 private:
     struct Fault {

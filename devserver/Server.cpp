@@ -211,7 +211,13 @@ void Server::handle(const httplib::Request& req, httplib::Response& res) {
         }
         log_.add(logEntry(req, path));
 
-        const FaultAction fault = faults_.take(path);
+        FaultAction fault = faults_.take(path);
+        // A held request waits until its fault is cleared or replaced, then
+        // is served by what the table says at that moment.
+        while (fault.hold && !stopping_) {
+            while (!stopping_ && faults_.holds(path)) std::this_thread::sleep_for(10ms);
+            fault = faults_.take(path);
+        }
         ConnectionStream* conn = ConnectionStream::current();
         if (fault.delayMs > 0) pause(fault.delayMs);
         if (conn && (fault.drop || stopping_)) {

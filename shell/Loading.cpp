@@ -10,7 +10,9 @@
 #include "shell/RegisterLuncher.h"
 #include "shell/loading/MaxLoading.h"
 #include "shell/loading/SmallLoading.h"
+#include "shell/manager/AgentFilterManager.h"
 #include "shell/manager/ExternalInterfaceManager.h"
+#include "shell/manager/FilterWordManager.h"
 #include "shell/manager/LanguageMgr.h"
 #include "shell/queue/LoginAnswer.h"
 #include "shell/queue/LoginResultValue.h"
@@ -652,6 +654,8 @@ void registerShellClasses(const DomainRef& moduleDomain) {
     manager::LanguageMgr::declareClass(domain);
     manager::ExternalInterfaceManager::declareClass(domain);
     manager::DesktopManager::declareClass(domain);
+    manager::FilterWordManager::declareClass(domain);
+    manager::AgentFilterManager::declareClass(domain);
     // The character creation screen: the sheet builds its views by these
     // names, and the game client reads the tutorial progress helper.
     register_::RegisterUIConfig::declareClass(domain);

@@ -18,8 +18,11 @@
 #include "framework/effect/IEffect.h"
 #include "framework/effect/ShinerAnimation.h"
 #include "framework/loader/BaseLoaderII.h"
+#include "framework/loader/DataAnalyzer.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/DomainResourceLoad.h"
+#include "framework/loader/FilterWordAnalyzer.h"
+#include "framework/loader/LanguageAnalyzer.h"
 #include "framework/loader/LoaderEventII.h"
 #include "framework/loader/LoaderHeaderList.h"
 #include "framework/loader/LoaderInfo.h"
@@ -90,6 +93,9 @@ void registerFrameworkClasses(ambrel::ApplicationDomain& domain) {
     utils::Directions::declareClass(domain);
 
     loader::LoaderSavingManager::declareClass(domain);
+    loader::DataAnalyzer::declareClass(domain);
+    loader::LanguageAnalyzer::declareClass(domain);
+    loader::FilterWordAnalyzer::declareClass(domain);
     loader::UiConfigAnalyzer::declareClass(domain);
     loader::data::LoaderInfo::declareClass(domain);
     loader::data::LoaderPriority::declareClass(domain);

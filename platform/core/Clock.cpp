@@ -25,6 +25,15 @@ double VirtualClock::nowMs() {
 
 double VirtualClock::wallMs() { return wallStart_ + nowMs(); }
 
+void VirtualClock::setFollowRealTime(bool follow) {
+    if (follow == follow_) return;
+    // The real time followed so far becomes part of the offset (or the
+    // count of real time starts now), so the reading does not jump.
+    offset_ = nowMs();
+    start_ = std::chrono::steady_clock::now();
+    follow_ = follow;
+}
+
 void VirtualClock::advance(double ms) {
     if (ms > 0) offset_ += ms;
 }

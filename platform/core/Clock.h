@@ -36,6 +36,13 @@ private:
 
 // Virtual time. With followRealTime it also runs at the speed of real time
 // (the accelerated mode); otherwise it only moves when told to.
+//
+// A test may hold the accelerated clock still over a stretch it times
+// (setFollowRealTime(false)) and let it go again afterwards: the reading goes
+// on from where it was. While held, everything one frame does happens at one
+// instant, and time moves only by advance() and the loop's waits for pending
+// work, so what the test reads is the virtual time of the event itself, not
+// of the moment a loaded machine got round to looking.
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(bool followRealTime = false, double wallStartMs = 1.7e12);
@@ -43,6 +50,7 @@ public:
     double wallMs() override;
     bool virtualTime() const override { return true; }
     bool followsRealTime() const override { return follow_; }
+    void setFollowRealTime(bool follow);
     void advance(double ms) override;
     void advanceTo(double ms) {
         if (ms > nowMs()) advance(ms - nowMs());

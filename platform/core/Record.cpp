@@ -2,42 +2,104 @@
 
 #include "platform/core/ClassDef.h"
 
+#include <cstddef>
+#include <functional>
+
 namespace ambrel {
 
 Record::Record(std::initializer_list<std::pair<std::string, Value>> init) {
     for (auto& [k, v] : init) set(k, v);
 }
 
-bool Record::has(const std::string& key) const {
-    for (auto& e : entries_)
-        if (e.first == key) return true;
-    return false;
+std::uint32_t Record::hashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
 }
 
+std::size_t Record::find(std::string_view key, std::uint32_t hash) const {
+    if (slots_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].first == key) return i;
+        return entries_.size();
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+        const Slot& slot = slots_[s];
+        if (slot.entry == 0) return entries_.size();
+        if (slot.hash == hash && entries_[slot.entry - 1].first == key) return slot.entry - 1;
+    }
+}
+
+void Record::place(std::vector<Slot>& slots, Slot slot) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t s = slot.hash & mask;
+    while (slots[s].entry != 0) s = (s + 1) & mask;
+    slots[s] = slot;
+}
+
+std::size_t Record::slotsFor(std::size_t count) {
+    std::size_t size = 64;
+    while (size < count * 2) size *= 2;
+    return size;
+}
+
+void Record::rehash(std::size_t size) {
+    std::vector<Slot> slots(size);
+    if (slots_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            place(slots, {static_cast<std::uint32_t>(i + 1), hashOf(entries_[i].first)});
+    } else {
+        for (const Slot& slot : slots_)
+            if (slot.entry != 0) place(slots, slot);
+    }
+    slots_ = std::move(slots);
+}
+
+void Record::reserve(std::size_t count) {
+    entries_.reserve(count);
+    if (count >= kIndexFrom && slotsFor(count) > slots_.size()) rehash(slotsFor(count));
+}
+
+bool Record::has(const std::string& key) const { return find(key, slots_.empty() ? 0 : hashOf(key)) < entries_.size(); }
+
 Value Record::get(const std::string& key) const {
-    for (auto& e : entries_)
-        if (e.first == key) return e.second;
-    return Value();
+    const std::size_t i = find(key, slots_.empty() ? 0 : hashOf(key));
+    return i < entries_.size() ? entries_[i].second : Value();
 }
 
 void Record::set(const std::string& key, Value v) {
-    for (auto& e : entries_) {
-        if (e.first == key) {
-            e.second = std::move(v);
-            return;
-        }
+    const bool indexed = !slots_.empty();
+    const std::uint32_t hash = indexed ? hashOf(key) : 0;
+    const std::size_t i = find(key, hash);
+    if (i < entries_.size()) {
+        entries_[i].second = std::move(v);
+        return;
     }
     entries_.emplace_back(key, std::move(v));
+    if (!indexed) {
+        if (entries_.size() >= kIndexFrom) rehash(slotsFor(entries_.size()));
+        return;
+    }
+    if (entries_.size() * 2 > slots_.size()) rehash(slotsFor(entries_.size()));
+    place(slots_, {static_cast<std::uint32_t>(entries_.size()), hash});
 }
 
 bool Record::remove(const std::string& key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == key) {
-            entries_.erase(it);
-            return true;
-        }
+    const std::size_t i = find(key, slots_.empty() ? 0 : hashOf(key));
+    if (i == entries_.size()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (entries_.size() < kIndexFrom) {
+        slots_.clear();
+        return true;
     }
-    return false;
+    // The erased entry's followers moved up one place.
+    std::vector<Slot> slots(slots_.size());
+    for (Slot slot : slots_) {
+        if (slot.entry == 0 || slot.entry - 1 == i) continue;
+        if (slot.entry - 1 > i) --slot.entry;
+        place(slots, slot);
+    }
+    slots_ = std::move(slots);
+    return true;
 }
 
 std::vector<std::string> Record::keys() const {

@@ -4,12 +4,17 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace ambrel {
 
+// Keys are found through a hash index once a record holds more than a few
+// (a translation table holds tens of thousands), so a lookup or a write does
+// not walk every entry; small records just walk theirs.
 class Record : public Object {
 public:
     Record() = default;
@@ -19,7 +24,13 @@ public:
     Value get(const std::string& key) const; // undefined when absent
     void set(const std::string& key, Value v);
     bool remove(const std::string& key);
-    void clear() { entries_.clear(); }
+    // Room for `count` entries in all, so that filling a large record grows
+    // neither its entries nor its index on the way.
+    void reserve(std::size_t count);
+    void clear() {
+        entries_.clear();
+        slots_.clear();
+    }
     std::size_t size() const { return entries_.size(); }
     std::vector<std::string> keys() const;
     const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
@@ -28,7 +39,25 @@ protected:
     std::string nativeClassName() const override { return "Object"; }
 
 private:
+    static constexpr std::size_t kIndexFrom = 16;
+    // Open addressing over the entries' positions, a power of two at most
+    // half full; empty while the record is small. A slot keeps its key's hash,
+    // so growing the index and probing past other keys hash nothing again.
+    struct Slot {
+        std::uint32_t entry = 0; // position + 1; 0 is a free slot
+        std::uint32_t hash = 0;
+    };
+    static std::uint32_t hashOf(std::string_view key);
+    // The entry of `key`, or entries_.size() when absent.
+    std::size_t find(std::string_view key, std::uint32_t hash) const;
+    static void place(std::vector<Slot>& slots, Slot slot);
+    static std::size_t slotsFor(std::size_t count);
+    // An index of `size` slots (a power of two) over the entries indexed so
+    // far, or over all entries when there was no index.
+    void rehash(std::size_t size);
+
     std::vector<std::pair<std::string, Value>> entries_;
+    std::vector<Slot> slots_;
 };
 
 class Array : public Object {

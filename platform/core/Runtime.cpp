@@ -212,13 +212,18 @@ bool Runtime::runUntil(const std::function<bool()>& done, double maxVirtualMs, d
                 // Pending work (a request in flight, however quiet) runs on
                 // real time: let the sources wait a little. A clock that
                 // follows real time has already moved by the wait; one that
-                // does not is moved by as much. Only timers are ever jumped to.
+                // does not is moved by as much, but never past the next
+                // timer, which so fires exactly when due however long the
+                // wait took. Only timers are ever jumped to.
                 auto t0 = std::chrono::steady_clock::now();
                 if (auto* p = busyPump()) p->wait(2.0);
                 if (!clock_->followsRealTime()) {
                     double waited =
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                    clock_->advance(std::max(waited, 1.0));
+                    double by = std::max(waited, 1.0);
+                    double now = clock_->nowMs();
+                    if (auto next = nextTimerDue(); next && *next > now) by = std::min(by, *next - now);
+                    clock_->advance(by);
                 }
             } else if (auto next = nextTimerDue()) {
                 double now = clock_->nowMs();

@@ -69,8 +69,9 @@ public:
     void advance(double ms);
     // Runs frames until done() or the limits pass; with a virtual clock,
     // time follows real time while work is pending (a request in flight
-    // counts however quiet it is) and jumps to the next timer when nothing
-    // but timers is pending.
+    // counts however quiet it is; a clock that does not follow real time by
+    // itself is moved by each wait, never past the next timer) and jumps to
+    // the next timer when nothing but timers is pending.
     bool runUntil(const std::function<bool()>& done, double maxVirtualMs = 600000, double maxRealMs = 60000);
 
     bool busy() const;

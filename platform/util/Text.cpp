@@ -2,6 +2,9 @@
 
 #include "platform/util/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ambrel::util {
 
 namespace {
@@ -36,6 +39,14 @@ std::string sanitizeUtf8(std::string_view s) {
 
 bool isValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        // Eight ASCII bytes at a time: most text is mostly ASCII.
+        while (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == s.size()) break;
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;

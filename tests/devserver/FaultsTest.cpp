@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "Answers.h"
@@ -143,6 +145,45 @@ TEST_F(Faults, HangDoesNotBlockOtherRequests) {
     waiter.join();
     EXPECT_FALSE(gotAnswer);
     EXPECT_EQ(error, httplib::Error::Read);
+}
+
+TEST_F(Faults, AHeldRequestIsAnsweredOnlyOnceItsFaultIsClearedOrReplaced) {
+    struct Case {
+        const char* what;
+        nlohmann::json release; // null: the faults cleared
+        int status;
+        std::string body;
+    } cases[] = {
+        {"cleared", nullptr, 200, "the real content"},
+        {"replaced", {{"path", "/x.txt"}, {"statuses", {503}}, {"body", "later"}}, 503, "later"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearLog();
+        server.setFault({{"path", "/x.txt"}, {"hold", true}});
+        std::atomic<bool> gotAnswer{false};
+        std::optional<httplib::Result> held;
+        std::thread waiter([&] {
+            httplib::Client slow("127.0.0.1", server.port());
+            slow.set_read_timeout(60, 0);
+            held.emplace(slow.Get("/x.txt"));
+            gotAnswer = true;
+        });
+        for (int i = 0; i < 2000 && server.log().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(server.log().empty()); // (no ASSERT: the waiter must be joined)
+        // Held however long it waits; other paths are served meanwhile.
+        EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(gotAnswer);
+        if (c.release.is_null()) server.clearFaults();
+        else server.setFault(c.release);
+        waiter.join();
+        ASSERT_TRUE(held && *held);
+        EXPECT_EQ((*held)->status, c.status);
+        EXPECT_EQ((*held)->body, c.body);
+        EXPECT_EQ(server.log().size(), 2u) << "the held request is logged once";
+    }
 }
 
 TEST_F(Faults, ManyHungRequestsAtOnceLeaveTheServerAnswering) {

@@ -10,6 +10,7 @@
 #include "platform/util/Bytes.h"
 #include "platform/util/Trace.h"
 #include "platform/util/Zip.h"
+#include "support/TimedTrace.h"
 #include "support/ZipArchive.h"
 
 #include <fstream>
@@ -38,23 +39,19 @@ void writeFile(const fs::path& file, const std::string& bytes) {
 // until the launch gives up.
 class LaunchFailures : public shelltest::ShellRoadFixture {
 protected:
-    // Runs until the launch gives up, noting the virtual time of each
-    // request for the core.
-    void runToGivingUp(util::TraceCapture& trace, std::vector<double>& coreAsked) {
+    // Runs until the launch gives up, on the held clock, so that each line
+    // of the trace carries the virtual time at which it was traced.
+    void runToGivingUp(testsupport::TimedTrace& trace) {
+        testsupport::HeldClock held(*clock);
         start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
-        std::size_t seen = 0;
-        ASSERT_TRUE(runTo([&] {
-            std::size_t asked = 0;
-            for (const auto& line : trace.lines())
-                if (line.rfind("从web加载", 0) == 0 && line.size() > 10 &&
-                    line.substr(line.size() - 10) == "/res/2.png")
-                    ++asked;
-            for (; seen < asked; ++seen) coreAsked.push_back(Runtime::instance().nowMs());
-            return loading->message() == NormalLuncher::kGaveUp;
-        })) << loading->step()
-            << " / " << loading->message();
+        ASSERT_TRUE(runTo([&] { return loading->message() == NormalLuncher::kGaveUp; }))
+            << loading->step() << " / " << loading->message();
         // The last report leaves as the message shows.
         ASSERT_TRUE(runTo([&] { return requests("/game/logReuest").size() >= 4; }));
+    }
+    // When the core was asked for from the server.
+    static std::vector<double> coreAsked(testsupport::TimedTrace& trace) {
+        return trace.timesOf("从web加载", "/res/2.png");
     }
     // The four reports the failed starts sent, each with this message.
     void expectFourReports(const std::string& message) {
@@ -94,22 +91,25 @@ protected:
 } // namespace
 
 TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlayerIsTold) {
-    util::TraceCapture trace;
-    std::vector<double> coreAsked;
-    runToGivingUp(trace, coreAsked);
+    testsupport::TimedTrace trace;
+    runToGivingUp(trace);
     expectFourReports(NormalLuncher::kStartFailed);
 
     // Each start reached the server; each retry with a fresh rnd, 2000 ms
-    // after the failure before it.
+    // after the failure before it (virtual time: the download of the core
+    // between a retry and its failure takes what the machine makes it).
     auto core = requests("/res/2.png");
     ASSERT_EQ(core.size(), 4u);
     std::set<std::string> versions;
     for (auto& r : core) versions.insert(queryValue(r, "rnd"));
     EXPECT_EQ(versions.size(), 4u);
-    ASSERT_EQ(coreAsked.size(), 4u);
+    const auto asked = coreAsked(trace);
+    const auto failed = trace.timesOf("NormalLuncher: the client did not start");
+    ASSERT_EQ(asked.size(), 4u);
+    ASSERT_EQ(failed.size(), 4u);
     for (int i = 1; i < 4; ++i) {
-        EXPECT_GE(coreAsked[i] - coreAsked[i - 1], NormalLuncher::kRetryMs) << i;
-        EXPECT_LT(coreAsked[i] - coreAsked[i - 1], NormalLuncher::kRetryMs + 1000) << i;
+        EXPECT_LE(asked[i - 1], failed[i - 1]) << i;
+        EXPECT_NEAR(asked[i] - failed[i - 1], NormalLuncher::kRetryMs, 1e-6) << i; // the clock's rounding
     }
     // And nothing more after the last.
     const auto before = server->log().size();
@@ -137,12 +137,11 @@ TEST_F(ClientLaunch, AStyleArchiveThatCannotBeReadFailsTheStartWithItsReport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        util::TraceCapture trace;
+        testsupport::TimedTrace trace;
         server->setFault(c.fault);
-        std::vector<double> coreAsked;
-        runToGivingUp(trace, coreAsked);
+        runToGivingUp(trace);
         expectFourReports(NormalLuncher::kArchiveFailed);
-        EXPECT_EQ(coreAsked.size(), 4u) << "each retry asks for the core again";
+        EXPECT_EQ(coreAsked(trace).size(), 4u) << "each retry asks for the core again";
         stopShell();
     }
 }

@@ -6,6 +6,7 @@
 // "mainloadingii" loaded from its movie (signed, with the build's code key
 // trusted), and the shell's own sheet "mainloadingii" set up.
 #include "shell/Loading.h"
+#include "shell/manager/FilterWordManager.h"
 #include "shell/manager/LanguageMgr.h"
 #include "shell/register/MainFigureView.h"
 #include "shell/register/RegisterUIConfig.h"
@@ -75,6 +76,7 @@ protected:
         using namespace ambrel;
         fs::copy_file(fs::path(AMBREL_OUT_DIR) / "app" / "code-keys.txt", storage.app() / "code-keys.txt");
         manager::LanguageMgr::reset();
+        manager::FilterWordManager::reset();
         context_ = std::make_shared<ExecutionContext>("shell");
         scope_.emplace(context_);
         // As the shell's module registers its classes when it loads.
@@ -90,6 +92,7 @@ protected:
         if (view) view->dispose();
         view.reset();
         manager::LanguageMgr::reset();
+        manager::FilterWordManager::reset();
         scope_.reset();
         context_->stop();
     }
@@ -119,34 +122,17 @@ protected:
     void translations(const std::map<std::string, std::string>& texts) {
         auto table = std::make_shared<ambrel::Record>();
         for (const auto& [id, text] : texts) table->set(id, ambrel::Value(text));
+        if (!texts.count(manager::FilterWordManager::channelIds().front()))
+            table->set(manager::FilterWordManager::channelIds().front(), ambrel::Value("Equipe"));
         manager::LanguageMgr::setup(ambrel::Value(ambrel::makeRecord({{"languages", ambrel::Value(table)}})));
     }
 
-    // A small word filter under the shell's name when none is defined: "#"
-    // and "$" unusable, "admin" and the channel name "[Equipe]" masked.
+    // The shell's word filter with a small list: "#" and "$" unusable,
+    // "admin" a forbidden name word, and the first channel named "Equipe" in
+    // the translation table (see translations()).
     void standInWordFilter() {
-        using namespace ambrel;
-        if (domain->hasDefinition(register_::MainFigureView::FILTER_CLASS)) return;
-        ClassBuilder<Object>(register_::MainFigureView::FILTER_CLASS)
-            .staticMethodRaw(
-                "containUnableChar",
-                [](const Args& a) {
-            const std::string s = argAt(a, 0).toString();
-            return Value(s.find_first_of("#$") != std::string::npos);
-                })
-            .staticMethodRaw(
-                "filterWrod",
-                [](const Args& a) {
-            std::string s = argAt(a, 0).toString();
-            for (const std::string word : {"admin", "Equipe"})
-                if (auto at = s.find(word);
-                    at != std::string::npos &&
-                    (word != "Equipe" ||
-                     (at > 0 && s[at - 1] == '[' && s.size() > at + word.size() && s[at + word.size()] == ']')))
-                    s.replace(at, word.size(), "~!@#$@");
-            return Value(s);
-                })
-            .registerIn(*domain);
+        manager::FilterWordManager::setUnableChar("#$");
+        manager::FilterWordManager::setNICKADDWORDS({"admin"});
     }
 
     std::shared_ptr<ambrel::Record> userInfo() {

@@ -14,6 +14,8 @@
 #include "shell/RegisterLuncher.h"
 #include "shell/loading/MaxLoading.h"
 #include "shell/loading/SmallLoading.h"
+#include "shell/manager/AgentFilterManager.h"
+#include "shell/manager/FilterWordManager.h"
 #include "shell/manager/LanguageMgr.h"
 
 #include "framework/core/ComponentSetting.h"
@@ -87,6 +89,8 @@ protected:
         ambrel::testsupport::resetFrameworkState();
         shell::MD5Installer::reset();
         manager::LanguageMgr::reset();
+        manager::FilterWordManager::reset();
+        manager::AgentFilterManager::reset();
         loading::MaxLoading::lang = "zh_cn";
         if (loading::SmallLoading::exists()) loading::SmallLoading::Instance()->dispose();
         if (loading::MaxLoading::exists()) loading::MaxLoading::Instance()->hide();

@@ -11,6 +11,7 @@
 #include "platform/util/Base64.h"
 #include "platform/util/Digest.h"
 #include "platform/util/Trace.h"
+#include "support/TimedTrace.h"
 
 #include <algorithm>
 
@@ -46,7 +47,9 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     httplib::Client control("127.0.0.1", server->port());
     // The server keeps the decoded logins of the whole suite.
     const std::size_t loginsBefore = nlohmann::json::parse(control.Get("/_control/logins")->body).size();
-    util::TraceCapture trace;
+    // Held, so that the queue's re-polls are timed in virtual time alone.
+    testsupport::HeldClock held(*clock);
+    testsupport::TimedTrace trace;
     start("demo", ficha);
     pickEnglish();
     ASSERT_TRUE(runTo([&] { return loading->queueShown(); })) << loading->step() << loading->message();
@@ -114,13 +117,13 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     EXPECT_FALSE(shell::RegisterLuncher::current());
 
     // The queue's re-polls, 5000 ms after each queue answer.
-    std::vector<double> tries;
-    for (const auto& line : trace.lines())
-        if (line.rfind("load login : ", 0) == 0) tries.push_back(std::stod(line.substr(13)));
+    const auto tries = trace.timesOf("load login : ");
+    const auto queued = trace.timesOf("dealy:");
     ASSERT_EQ(tries.size(), 3u);
+    ASSERT_EQ(queued.size(), 2u);
     for (int i = 1; i < 3; ++i) {
-        EXPECT_GE(tries[i] - tries[i - 1], 5000) << i;
-        EXPECT_LT(tries[i] - tries[i - 1], 6000) << i;
+        EXPECT_LE(tries[i - 1], queued[i - 1]) << i;
+        EXPECT_NEAR(tries[i] - queued[i - 1], 5000, 1e-6) << i; // the clock's rounding
     }
 
     auto logins = nlohmann::json::parse(control.Get("/_control/logins")->body);
@@ -155,7 +158,7 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     const std::string body = lastLogin["body"].get<std::string>();
     const std::string p = formValue(body, "p").substr(0, 40);
     ASSERT_EQ(p.size(), 40u);
-    for (const auto& line : trace.lines()) {
+    for (const auto& line : trace.texts()) {
         EXPECT_EQ(line.find(ficha), std::string::npos) << line;
         EXPECT_EQ(line.find("|" + temp + "|"), std::string::npos) << line;
         EXPECT_EQ(line.find(p), std::string::npos) << line;
@@ -188,6 +191,9 @@ TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheS
         {"banned after a queue answer", "banido", "banido1", "This account is banned.", true},
         {"a token not issued", "demo", "", "Login Failed", false},
     };
+    // Held: the leave timer starts in the frame that shows the message, so
+    // the time read after that frame is the timer's start.
+    testsupport::HeldClock held(*clock);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string ficha = c.senha.empty() ? "0123456789abcdef0123456789abcdef" : token(c.login, c.senha);
@@ -282,6 +288,7 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
              "'/></NODE>",
          "Server Busy" + kRedirect, true},
     };
+    testsupport::HeldClock held(*clock); // the leave timer timed from the message's frame
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         opened.clear();

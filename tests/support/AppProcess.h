@@ -41,7 +41,7 @@ inline std::string readWholeFile(const std::filesystem::path& p) {
 }
 
 inline AppRun runApp(const std::filesystem::path& dir, const std::vector<std::string>& args, const AppEnv& env = {},
-                     double hangMs = 300000) {
+                     double hangMs = 90000) {
     std::string bin = std::string(AMBREL_OUT_DIR) + "/bin/ambrel-app";
     std::vector<std::string> argStore{bin};
     argStore.insert(argStore.end(), args.begin(), args.end());

@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace ambrel::testsupport {
 
@@ -59,6 +62,41 @@ public:
     FreshPlatform(const FreshPlatform&) = delete;
     FreshPlatform& operator=(const FreshPlatform&) = delete;
 };
+
+// Holds a clock that follows real time (the accelerated one) still while
+// alive, then lets it follow again. A test holds the clock over the stretch
+// it times: each event then happens at the virtual time of its frame, and
+// time moves only by Runtime::advance, by the host's frames and by the loop's
+// waits for pending work (which end at the next timer's due time), so what
+// the test measures does not grow with the machine's load.
+class HeldClock {
+public:
+    explicit HeldClock(VirtualClock& clock) : clock_(clock), followed_(clock.followsRealTime()) {
+        clock_.setFollowRealTime(false);
+    }
+    ~HeldClock() { clock_.setFollowRealTime(followed_); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+private:
+    VirtualClock& clock_;
+    bool followed_;
+};
+
+// Runs frames until done(), on a held or hand-moved clock, without moving
+// it: the servers' work takes no virtual time, so no time-out of the client
+// comes nearer while a loaded machine serves it. False when done() is still
+// false after realMs of real time (a hang, not a slow machine).
+inline bool runFramesUntil(const std::function<bool()>& done, double realMs = 90000) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(realMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        Runtime::instance().runFrame();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // The base of every test that touches the platform's process-wide state.
 // The clock is virtual: it moves only when the test moves it, or with real

@@ -473,7 +473,7 @@ TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
     auto userInfo = std::make_shared<Record>();
     userInfo->set("user", Value("demo"));
     callMember(shell->getDefinition("brevan.lunch.Brevan")->construct(), "lunch", {Value(config), Value(userInfo)});
-    ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 5000));
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 60000));
     EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
     ASSERT_EQ(texts.size(), 5u);

@@ -47,7 +47,9 @@ const std::vector<std::vector<std::string>>& namesByArea() {
         {"com.quillsen.utils.ClassUtils", "com.quillsen.utils.StringUtils", "com.quillsen.utils.ObjectUtils",
          "com.quillsen.utils.DisplayUtils", "com.quillsen.utils.PNGHitAreaFactory", "com.quillsen.utils.Directions"},
         // loader
-        {"com.quillsen.loader.LoaderSavingManager", "com.quillsen.loader.UiConfigAnalyzer",
+        {"com.quillsen.loader.LoaderSavingManager", "com.quillsen.loader.DataAnalyzer",
+         "com.quillsen.loader.LanguageAnalyzer", "com.quillsen.loader.FilterWordAnalyzer",
+         "com.quillsen.loader.UiConfigAnalyzer",
          "com.quillsen.loader.data.LoaderInfo", "com.quillsen.loader.data.LoaderPriority",
          "com.quillsen.loaderii.LoaderEventII", "com.quillsen.loaderii.BaseLoaderII",
          "com.quillsen.loader.LoaderManagerII", "com.quillsen.loader.DisplayLoader", "com.quillsen.loader.ModuleLoader",

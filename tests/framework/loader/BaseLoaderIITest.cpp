@@ -49,13 +49,14 @@ TEST_P(FetcherFaultTest, RequestsErrorCallbacksAndRememberedFailures) {
         // Each attempt waits for a byte until the time-out, then the next
         // one follows at once.
         for (std::size_t i = 1; i <= c.requests; ++i) {
-            ASSERT_TRUE(runUntil([&] { return countFor("/res/a.txt") == i; })) << i;
+            // Frames that leave the clock where it is carry the attempt to
+            // the server, so its deadline is a whole time-out away (in whole
+            // milliseconds from 0: the clock's sums are exact).
+            ASSERT_TRUE(testsupport::runFramesUntil([&] { return countFor("/res/a.txt") == i; })) << i;
             EXPECT_FALSE(a->answered());
-            // The clock followed real time while the request travelled:
-            // a margin for that, then over the deadline.
-            Runtime::instance().advance(BaseLoaderII::kIdleTimeoutMs - 1000);
+            Runtime::instance().advance(BaseLoaderII::kIdleTimeoutMs - 1);
             EXPECT_FALSE(a->answered());
-            Runtime::instance().advance(1000);
+            Runtime::instance().advance(1);
         }
     }
     ASSERT_TRUE(runUntil([&] { return a->answered(); }));

@@ -187,7 +187,8 @@ TEST_F(TipResourcesTest, aMissingModuleShowsNothingFailsNothingAndTheNextRollOve
 }
 
 TEST_F(TipResourcesTest, twoAnswersOfThePictureBeforeTheModuleDoNotMakeTheResourcesLoaded) {
-    server().setFault({{"path", kModulePath}, {"delayMs", 1500}});
+    // The server holds the module's answer until the test lets it go.
+    server().setFault({{"path", kModulePath}, {"hold", true}});
     auto t = onStage(target(400, 300, 80, 30, kTipStyle, "0"));
     rollOver(t);
     rollOver(t); // a second failed build before anything was answered asks for both again
@@ -195,6 +196,7 @@ TEST_F(TipResourcesTest, twoAnswersOfThePictureBeforeTheModuleDoNotMakeTheResour
     runUntil([] { return false; }, 300);
     ASSERT_FALSE(shell->hasDefinition(kTipStyle)) << "the module is still on its way";
     EXPECT_FALSE(tips().resourcesLoaded());
+    server().clearFaults();
     ASSERT_TRUE(runUntil([&] { return tips().resourcesLoaded(); }));
     rollOver(t);
     EXPECT_TRUE(shown(kTipStyle));

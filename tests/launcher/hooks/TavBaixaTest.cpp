@@ -289,14 +289,17 @@ TEST_F(TavBaixaTest, AnUnchangedCopyIsConfirmedByA304OncePerRun) {
 TEST_F(TavBaixaTest, AHangAnswersNoneAndZeroAtTheTimeOut) {
     CacheDeTeste::registra();
     server().setFault({{"path", "/pics/a.png"}, {"hang", true}});
+    // The server holds the request; the clock, held while it gets there, is
+    // moved over the hang by hand.
+    testsupport::HeldClock parado(*clock);
+    const double inicio = Runtime::instance().nowMs();
     std::vector<Resposta> r;
     obter(url("/pics/a.png"), r);
     obter(url("/pics/a.png?x=1"), r);
-    // The server holds the request; the clock is moved over the hang by hand.
-    ASSERT_TRUE(ate([&] { return pedidos("/pics/a.png").size() == 1; }));
-    Runtime::instance().advance(TavBaixa::LIMITE_SILENCIO_MS - 1000);
+    ASSERT_TRUE(testsupport::runFramesUntil([&] { return pedidos("/pics/a.png").size() == 1; }));
+    Runtime::instance().advance(inicio + TavBaixa::LIMITE_SILENCIO_MS - 1 - Runtime::instance().nowMs());
     EXPECT_TRUE(r.empty());
-    Runtime::instance().advance(1500);
+    Runtime::instance().advance(2);
     ASSERT_EQ(r.size(), 2u);
     for (auto& x : r) {
         EXPECT_FALSE(x.bytes);
@@ -440,7 +443,8 @@ TEST_F(TavBaixaTest, ACallbackThatThrowsIsReportedAndStallsNothing) {
 
 TEST_F(TavBaixaTest, ADownloadStartedByAMovieOutlivesItsUnload) {
     CacheDeTeste::registra();
-    server().setFault({{"path", "/dados/x.maps"}, {"delayMs", 300}});
+    // The answer is held at the server until the movie is gone.
+    server().setFault({{"path", "/dados/x.maps"}, {"hold", true}});
     auto filme = std::make_shared<ExecutionContext>("filme", ExecutionContext::root());
     bool chamado = false;
     {
@@ -449,6 +453,7 @@ TEST_F(TavBaixaTest, ADownloadStartedByAMovieOutlivesItsUnload) {
     }
     ASSERT_TRUE(ate([&] { return pedidos("/dados/x.maps").size() == 1; }));
     filme->stop();
+    server().clearFaults();
     ASSERT_TRUE(semBuscas());
     EXPECT_FALSE(chamado);
     EXPECT_EQ(CacheDeTeste::guardados.size(), 1u) << "the store was not cut short";

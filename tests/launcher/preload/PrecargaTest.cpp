@@ -16,12 +16,14 @@
 #include "platform/core/Event.h"
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScopeGuard.h"
 
 #include "launcher/road/LauncherOnStage.h"
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -304,6 +306,7 @@ TEST_F(Precarga, ASkipMidWayStartsTheShellAtOnceAndLeavesEveryCacheEntryWhole) {
 TEST_F(Precarga, AHangingListStartsTheGameAfterEightSeconds) {
     server.setFault({{"path", "/android/precarga.json"}, {"hang", true}});
     start();
+    testsupport::HeldClock parado(*clock);
     signIn("demo", "ambrel123");
     // Timed from the launcher's own request: the server may log it a while
     // later, and a request in flight moves the clock by real time.
@@ -325,11 +328,16 @@ TEST_F(Precarga, AHangingListStartsTheGameAfterEightSeconds) {
 }
 
 TEST_F(Precarga, AListThatAnswersAfterTheTimeOutChangesNothing) {
-    server.setFault({{"path", "/android/precarga.json"}, {"delayMs", 400}});
+    // The answer leaves the server seconds after the request reached it; the
+    // held clock is moved over the time-out at once meanwhile.
+    server.setFault({{"path", "/android/precarga.json"}, {"delayMs", 3000}});
     start();
+    testsupport::HeldClock parado(*clock);
     signIn("demo", "ambrel123");
-    ASSERT_TRUE(host->runUntil([&] { return pedidos("/android/precarga.json") == 1; }, 20000, 20000));
-    Runtime::instance().advance(LauncherAndroid::LIMITE_PRECARGA_MS + 10);
+    ASSERT_TRUE(host->runUntil([&] { return app->listaPrecargaPedidaEm() >= 0; }, 20000, 20000));
+    const double pedido = app->listaPrecargaPedidaEm();
+    ASSERT_TRUE(testsupport::runFramesUntil([&] { return pedidos("/android/precarga.json") == 1; }));
+    Runtime::instance().advance(pedido + LauncherAndroid::LIMITE_PRECARGA_MS + 10 - Runtime::instance().nowMs());
     host->step(3);
     EXPECT_TRUE(app->jogo());
     // The answer is on its way meanwhile; it finds the request closed.
@@ -381,25 +389,44 @@ namespace {
 TEST_F(Precarga, ADownloadThatBringsNoByteFor30SecondsFailsItsTry) {
     server.setFault({{"path", "/" + caminho(0)}, {"hang", true}});
     start();
+    // Held: the other nineteen files come while virtual time stands still,
+    // and each try of the hanging one is timed from the frame that started
+    // it, so a loaded machine serving the others spends none of its 30 s.
+    testsupport::HeldClock parado(*clock);
     signIn("demo", "ambrel123");
-    ASSERT_TRUE(esperaPainel());
+    ASSERT_TRUE(host->runUntil([&] { return app->precargaAtual() || app->jogo(); }, 60000, 60000));
     auto baixador = app->precargaAtual();
-    ASSERT_TRUE(host->runUntil([&] { return baixador->feitos() == 19; }, 60000, 60000));
-    // Each try begins as the one before fails, so try k is on from about
-    // t0 + 30000 (k - 1) to t0 + 30000 k, t0 being when the first reached the server.
-    ASSERT_TRUE(host->runUntil([&] { return pedidos("/" + caminho(0)) == 1; }, 20000, 20000));
-    const double t0 = Runtime::instance().nowMs();
+    ASSERT_TRUE(baixador);
+    ASSERT_TRUE(painelNaTela());
+    // When each try of the hanging file started.
+    std::vector<double> inicios;
+    auto anota = [&] {
+        const auto& i = baixador->iniciados();
+        const auto n = static_cast<std::size_t>(std::count(i.begin(), i.end(), url(0)));
+        while (inicios.size() < n) inicios.push_back(Runtime::instance().nowMs());
+    };
+    anota();
+    const auto gancho = Runtime::instance().addHook(Runtime::Hook::Render, anota);
+    ScopeGuard soltaGancho([gancho] { Runtime::instance().removeHook(gancho); });
+    ASSERT_TRUE(
+        testsupport::runFramesUntil([&] { return baixador->feitos() == 19 && pedidos("/" + caminho(0)) == 1; }));
+    ASSERT_EQ(inicios.size(), 1u);
     auto ate = [&](double t) {
         Runtime::instance().advance(std::max(0.0, t - Runtime::instance().nowMs()));
         host->step(1);
     };
     for (int tentativa = 1; tentativa <= TavPrecarga::TENTATIVAS; ++tentativa) {
-        ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa - 2000);
-        EXPECT_EQ(pedidos("/" + caminho(0)), tentativa) << "try " << tentativa << " is still on";
+        SCOPED_TRACE("try " + std::to_string(tentativa));
+        ASSERT_EQ(inicios.size(), static_cast<std::size_t>(tentativa));
+        const double inicio = inicios.back();
+        ate(inicio + TavPrecarga::LIMITE_SILENCIO_MS - 2000);
+        EXPECT_EQ(pedidos("/" + caminho(0)), tentativa) << "the try is still on";
+        EXPECT_EQ(inicios.size(), static_cast<std::size_t>(tentativa)) << "the try is still on";
         EXPECT_FALSE(baixador->terminou());
-        ate(t0 + TavPrecarga::LIMITE_SILENCIO_MS * tentativa + 100);
+        ate(inicio + TavPrecarga::LIMITE_SILENCIO_MS + 100);
         if (tentativa < TavPrecarga::TENTATIVAS) {
-            ASSERT_TRUE(host->runUntil([&] { return pedidos("/" + caminho(0)) == tentativa + 1; }, 5000, 20000));
+            ASSERT_EQ(inicios.size(), static_cast<std::size_t>(tentativa + 1)) << "the next try started";
+            ASSERT_TRUE(testsupport::runFramesUntil([&] { return pedidos("/" + caminho(0)) == tentativa + 1; }));
         }
     }
     EXPECT_TRUE(baixador->terminou());
@@ -433,7 +460,8 @@ TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
     EXPECT_EQ(grandes, TavPrecarga::TENTATIVAS);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("grande.png", ""));
-    EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
+    // The store lands on frames of its own, in whatever real time it takes.
+    EXPECT_TRUE(testsupport::runFramesUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }));
 }
 
 struct PrecargaVazia : testsupport::LauncherOnStage {
@@ -455,7 +483,8 @@ TEST_F(PrecargaVazia, AnEmptyAnswerWithStatus200FailsEveryTryAndIsNotStored) {
     EXPECT_EQ(vazios, TavPrecarga::TENTATIVAS);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("vazio.png", ""));
-    EXPECT_TRUE(host->runUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }, 10000, 10000));
+    // The store lands on frames of its own, in whatever real time it takes.
+    EXPECT_TRUE(testsupport::runFramesUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }));
 }
 
 } // namespace

@@ -91,6 +91,9 @@ TEST_F(Recuperacao, ASecondDropShowsTheClosingMessageAndExitsFiveSecondsLater) {
     ASSERT_TRUE(esperaQueda());
     ASSERT_TRUE(esperaJogoNovo(antigo));
     // The new shell's table is empty again; the launcher kept the text.
+    // Timed on the held clock: the exit timer starts in the frame that shows
+    // the closing screen, so the time read after it is the timer's start.
+    testsupport::HeldClock parado(*clock);
     mostraNaCamada(0, 1, kQueda);
     ASSERT_TRUE(esperaQueda());
     const double desde = Runtime::instance().nowMs();
@@ -105,14 +108,10 @@ TEST_F(Recuperacao, ASecondDropShowsTheClosingMessageAndExitsFiveSecondsLater) {
     host->renderPng((pastaCapturas() / "closing-message.png").string());
     EXPECT_GT(std::filesystem::file_size(pastaCapturas() / "closing-message.png"), 1000u);
 
-    // The exit timer started with the screen, a moment before this frame ended.
-    wait(LauncherAndroid::SAIDA_MS - 200);
-    EXPECT_FALSE(Runtime::instance().exitRequested());
-    host->runUntil([] { return Runtime::instance().exitRequested(); }, 20000, 20000);
+    Runtime::instance().advance(desde + LauncherAndroid::SAIDA_MS - 1 - Runtime::instance().nowMs());
+    EXPECT_FALSE(Runtime::instance().exitRequested()) << "not before its time";
+    Runtime::instance().advance(2);
     ASSERT_TRUE(Runtime::instance().exitRequested());
-    const double depois = Runtime::instance().nowMs() - desde;
-    EXPECT_GE(depois, LauncherAndroid::SAIDA_MS - 100);
-    EXPECT_LT(depois, LauncherAndroid::SAIDA_MS + 200);
     EXPECT_EQ(Runtime::instance().exitCode(), 0);
     EXPECT_EQ(entradas(), 2);
 }

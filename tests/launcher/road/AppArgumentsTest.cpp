@@ -73,8 +73,8 @@ TEST_P(AppArguments, EachStartEndsWithWhatItSays) {
         env.set.push_back("DISPLAY=" + display);
     }
     // Each case ends within moments; only a program that runs on unseen
-    // reaches this limit.
-    auto run = runApp(dir, args, env, 120000);
+    // reaches this limit, which comes well before the test's own time-out.
+    auto run = runApp(dir, args, env, 60000);
 
     EXPECT_FALSE(run.hung) << "still running: " << run.out << run.err;
     EXPECT_EQ(run.code, c.code) << run.out << run.err;

@@ -1,7 +1,9 @@
 // Many game starts in one process: the launcher built, the sign-in against
 // the development server, the shell initialised and unloaded, again and
 // again. Each load maps a fresh copy of the shell's code; it must not keep
-// a descriptor (or anything else countable) per load.
+// a descriptor (or anything else countable) per load. A dozen starts show
+// it: a descriptor kept per load is eleven more after the last than after
+// the first, past what the HTTP engine's kept-alive connections may add.
 #include "launcher/Configuracao.h"
 #include "launcher/Idiomas.h"
 #include "launcher/LauncherAndroid.h"
@@ -52,7 +54,7 @@ std::size_t moduleCodeBytes() {
 
 } // namespace
 
-TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
+TEST(GameStarts, ADozenStartsInOneProcessKeepNoDescriptorPerLoad) {
     ambrel::testing::DevServer server;
     Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
     Paths::setApplicationDirectory(std::string(AMBREL_OUT_DIR) + "/app-standin");
@@ -61,7 +63,7 @@ TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
     auto host = std::make_unique<HeadlessHost>(opts);
 
     std::size_t afterFirst = 0, codeAfterFirst = 0;
-    const int starts = 100;
+    constexpr int starts = 12;
     for (int i = 1; i <= starts; ++i) {
         // A first start each time: nothing saved from the one before.
         std::optional<ambrel::testsupport::TempStorage> storage;
@@ -98,8 +100,10 @@ TEST(GameStarts, AHundredStartsInOneProcessKeepNoDescriptorPerLoad) {
         }
     }
     // A kept-alive connection or two of the HTTP engine may come and go with
-    // timing; a descriptor kept per load would show as a hundred.
-    EXPECT_LE(openDescriptors(), afterFirst + 3);
+    // timing; a descriptor kept per load would show as eleven.
+    constexpr std::size_t kKeptAlive = 3;
+    static_assert(kKeptAlive < starts - 1, "a descriptor per load must show past the kept-alive ones");
+    EXPECT_LE(openDescriptors(), afterFirst + kKeptAlive);
     // Code is never unmapped (see ARCHITECTURE.md): this is what each load keeps.
     std::cout << "module code kept per load: " << (moduleCodeBytes() - codeAfterFirst) / (starts - 1) << " bytes\n";
     host.reset();

@@ -115,13 +115,20 @@ TEST_F(LauncherCasos, AManualUpdateCheckGivesUpAfterEightSeconds) {
     server.setFault({{"path", "/android/versao.json"}, {"hang", true}});
     auto tela = app->tela();
     tela->mensagem("");
-    double inicio = Runtime::instance().nowMs();
+    // Held: the check starts with the tap, and its request reaches the
+    // server on frames that leave the clock where it is; then the clock is
+    // moved over the hang by hand.
+    testsupport::HeldClock parado(*clock);
+    const double inicio = Runtime::instance().nowMs();
     tapOn(*tela->linhaVersao());
-    ASSERT_TRUE(host->runUntil([&] { return !tela->textoMensagem().empty(); }, 60000, 60000));
-    double esperou = Runtime::instance().nowMs() - inicio;
+    ASSERT_TRUE(testsupport::runFramesUntil([&] { return pedidos("/android/versao.json") >= 1; }));
+    Runtime::instance().advance(inicio + LauncherAndroid::LIMITE_VERIFICACAO_MS - 1 - Runtime::instance().nowMs());
+    EXPECT_EQ(tela->textoMensagem(), "") << "not before the limit";
+    Runtime::instance().advance(2);
+    ASSERT_TRUE(host->runUntil([&] { return !tela->textoMensagem().empty(); }, 1000, 60000));
     EXPECT_EQ(tela->textoMensagem(), kNaoVerificou);
-    EXPECT_GE(esperou, LauncherAndroid::LIMITE_VERIFICACAO_MS);
-    EXPECT_LT(esperou, LauncherAndroid::LIMITE_VERIFICACAO_MS + 2000);
+    EXPECT_LE(Runtime::instance().nowMs() - inicio, LauncherAndroid::LIMITE_VERIFICACAO_MS + 1000)
+        << "the message follows the limit at once";
 }
 
 TEST_F(LauncherCasos, TheSilentCheckAtStartFailsWithoutAWord) {

@@ -116,14 +116,21 @@ TEST_F(LauncherRoad, AWrongPasswordShowsThePortalsText) {
 
 TEST_F(LauncherRoad, AServerThatDoesNotAnswerTimesOutAfterTwentySeconds) {
     server.setFault({{"path", "/api/launcher"}, {"hang", true}});
-    double start = Runtime::instance().nowMs();
-    signIn("demo", "ambrel123");
-    // The request in flight holds the clock to real time: once the server
-    // holds it, the test moves the clock over the hang by hand.
-    ASSERT_TRUE(host->runUntil([&] { return signInRequests() == 1; }, 60000, 20000));
-    Runtime::instance().advance(start + LauncherAndroid::LIMITE_LOGIN_MS - 100 - Runtime::instance().nowMs());
+    // Held: the sign-in starts with the tap on ENTRAR, and the request
+    // reaches the server on frames that leave the clock where it is; then
+    // the test moves the clock over the hang by hand.
+    testsupport::HeldClock parado(*clock);
+    auto tela = app->tela();
+    tapOn(*tela->campoLogin());
+    host->type("demo");
+    tapOn(*tela->campoSenha());
+    host->type("ambrel123");
+    const double start = Runtime::instance().nowMs();
+    tapOn(*tela->botaoEnviar());
+    ASSERT_TRUE(testsupport::runFramesUntil([&] { return signInRequests() == 1; }));
+    Runtime::instance().advance(start + LauncherAndroid::LIMITE_LOGIN_MS - 1 - Runtime::instance().nowMs());
     EXPECT_TRUE(app->tela()->ocupado());
-    Runtime::instance().advance(200);
+    Runtime::instance().advance(2);
     ASSERT_TRUE(settle());
     EXPECT_EQ(app->tela()->textoMensagem(), kTimeout);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,17 +128,21 @@ TEST_F(Envio, AHangingPostTimesOutKeepsTheBatchAndFreesTheSlot) {
     comeca();
     umMinuto();
     server.setFault({{"path", "/android/telemetria"}, {"hang", true}});
-    double inicio = Runtime::instance().nowMs();
+    // Held, and the post carried to the server on frames that leave the
+    // clock where it is: its limit is timed from the send alone.
+    std::optional<testsupport::HeldClock> parado(std::in_place, *clock);
+    const double inicio = Runtime::instance().nowMs();
     TelemetriaApp::envia();
-    ASSERT_TRUE(Runtime::instance().runUntil([&] { return posts() == 1; }, 60000, 20000));
+    ASSERT_TRUE(testsupport::runFramesUntil([&] { return posts() == 1; }));
     // One post at a time: a second send asks nothing.
     TelemetriaApp::envia();
-    Runtime::instance().advance(inicio + TelemetriaApp::LIMITE_ENVIO_MS - 100 - Runtime::instance().nowMs());
+    Runtime::instance().advance(inicio + TelemetriaApp::LIMITE_ENVIO_MS - 1 - Runtime::instance().nowMs());
     EXPECT_TRUE(TelemetriaApp::enviando());
     // Minutes closed meanwhile do not join the batch in flight.
     umMinuto();
     EXPECT_EQ(TelemetriaApp::fila().size(), 2u);
-    Runtime::instance().advance(200);
+    Runtime::instance().advance(2);
+    parado.reset();
     EXPECT_FALSE(TelemetriaApp::enviando());
     EXPECT_EQ(TelemetriaApp::fila().size(), 2u);
     EXPECT_EQ(posts(), 1);

@@ -149,18 +149,19 @@ TEST_F(AvisoObrigatorio, DisplacedByAnAutoLoginsPreloadTheNoticeIsBackWithItsBlo
     dupla->aceitaReinicio = true;
     start();
     ASSERT_TRUE(Reinicio::pedir("demo", "ambrel123", true));
-    // A new process on the same storage, whose sign-in answers a little
-    // after the update check.
+    // A new process on the same storage, whose sign-in the server answers
+    // only once the update check has opened its notice.
     stop();
     ambrel::testsupport::resetLauncherState();
     dupla = ExtensaoRoteirizada::registra();
     storage.restart();
     Configuracao::atual().portal = server.baseUrl();
-    server.setFault({{"path", "/api/launcher"}, {"delayMs", 1500}});
+    server.setFault({{"path", "/api/launcher"}, {"hold", true}});
     start();
 
     ASSERT_TRUE(host->runUntil([&] { return app->atualizador()->aberto(); }, 20000, 30000));
     EXPECT_TRUE(app->tela()->bloqueada());
+    server.clearFaults();
     ASSERT_TRUE(host->runUntil(
         [&] { return app->painelPrecarga() && app->tela() && app->tela()->aviso() == app->painelPrecarga(); }, 60000,
         60000))

@@ -202,7 +202,7 @@ TEST_F(PonteAtualizadorTest, ACancelDuringTheDownloadEndsInErroAndKeepsThePackag
     ponte->iniciar(url, zip.size(), util::sha256Hex(std::string_view(zip)), 2, "pt");
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return servidor.log().size() == 1; }, 60000, 20000));
     ponte->cancelar();
-    Runtime::instance().runUntil([&] { return !fases->empty() && fases->back() == "erro"; }, 1000, 5000);
+    testsupport::runFramesUntil([&] { return !fases->empty() && fases->back() == "erro"; });
     EXPECT_EQ(*fases, (std::vector<std::string>{"baixando", "erro"}));
     EXPECT_TRUE(pacoteAntigoIntacto());
     servidor.clearFaults();

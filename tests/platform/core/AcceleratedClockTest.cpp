@@ -1,10 +1,15 @@
 // The accelerated clock (runUntil on a virtual clock) jumps straight to the
 // next timer when nothing else is pending: long waits cost a few frames, not
-// one frame per frame interval.
+// one frame per frame interval. Held still over a stretch a test times, it
+// moves only when told to, and pending work never carries it past a timer.
 #include "platform/core/Runtime.h"
 #include "platform/core/Timer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace ambrel;
 
@@ -25,5 +30,60 @@ TEST(AcceleratedClock, WaitingForTimersTakesAFewFramesNotOnePerInterval) {
     EXPECT_LT(firedAt[0] - start, 181000);
     EXPECT_GT(firedAt[1] - start, 360000 - 1);
     EXPECT_LT(firedAt[1] - start, 361000);
+    Runtime::instance().resetForTests(nullptr);
+}
+
+namespace {
+
+// Work that stays pending, each wait for it taking 30 ms of real time or
+// more: longer than the gaps a test leaves between its timers.
+class SlowWork : public FramePump {
+public:
+    SlowWork() { Runtime::instance().addPump(this); }
+    ~SlowWork() override { Runtime::instance().removePump(this); }
+    void poll() override {}
+    bool busy() const override { return true; }
+    void wait(double) override { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+};
+
+} // namespace
+
+TEST(AcceleratedClock, AHeldClockStandsStillAndFollowsAgainFromWhereItStood) {
+    auto clock = std::make_shared<VirtualClock>(true);
+    Runtime::instance().resetForTests(clock);
+    clock->advance(5000);
+    clock->setFollowRealTime(false);
+    const double held = clock->nowMs();
+    EXPECT_GE(held, 5000);
+    EXPECT_FALSE(clock->followsRealTime());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Runtime::instance().runFrame();
+    EXPECT_EQ(clock->nowMs(), held) << "no real time counts while held";
+    clock->advance(250);
+    EXPECT_EQ(clock->nowMs(), held + 250);
+
+    clock->setFollowRealTime(true);
+    const double released = clock->nowMs();
+    EXPECT_GE(released, held + 250) << "the reading goes on from where it stood";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(clock->nowMs(), released + 20);
+    Runtime::instance().resetForTests(nullptr);
+}
+
+// Pending work moves a clock that does not follow real time by the time the
+// loop waited for it, but a timer due within the wait fires at its due time,
+// not at the end of a wait that a loaded machine made long.
+TEST(AcceleratedClock, OnAHeldClockPendingWorkNeverCarriesATimerPastItsDueTime) {
+    auto clock = std::make_shared<VirtualClock>(false);
+    Runtime::instance().resetForTests(clock);
+    std::vector<double> firedAt;
+    auto first = Timer::once(100, [&] { firedAt.push_back(clock->nowMs()); });
+    auto second = Timer::once(145, [&] { firedAt.push_back(clock->nowMs()); });
+    SlowWork work;
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return firedAt.size() == 2; }, 10000, 20000));
+    ASSERT_EQ(firedAt.size(), 2u);
+    // (to the rounding of the clock's sums)
+    EXPECT_NEAR(firedAt[0], 100, 1e-9);
+    EXPECT_NEAR(firedAt[1], 145, 1e-9);
     Runtime::instance().resetForTests(nullptr);
 }

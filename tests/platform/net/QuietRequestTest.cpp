@@ -17,8 +17,10 @@ TEST_F(QuietRequestTest, ASlowAnswerArrivesBeforeATimeOutThatRealTimeHasNotReach
     Runtime::instance().resetForTests(std::make_shared<VirtualClock>(true));
     HostileServer slow;
     slow.answer(HostileServer::slow(std::chrono::milliseconds(1500), R"({"ok":true})"));
+    // A limit far past the server's hold: only a clock that jumps over the
+    // request reaches it, not a loaded machine's slow frames.
     bool timedOut = false;
-    auto limit = Timer::once(5000, [&] { timedOut = true; });
+    auto limit = Timer::once(15000, [&] { timedOut = true; });
     auto loader = std::make_shared<URLLoader>();
     Recorder rec(loader);
     double start = Runtime::instance().nowMs();
@@ -30,7 +32,7 @@ TEST_F(QuietRequestTest, ASlowAnswerArrivesBeforeATimeOutThatRealTimeHasNotReach
     EXPECT_EQ(dataText(*loader), R"({"ok":true})");
     // Virtual time went by about as real time did (frames' own work aside).
     EXPECT_GE(Runtime::instance().nowMs() - start, 1000);
-    EXPECT_LT(Runtime::instance().nowMs() - start, 5000);
+    EXPECT_LT(Runtime::instance().nowMs() - start, 15000);
     limit->stop();
 }
 

@@ -123,13 +123,16 @@ TEST_F(LoaderTest, AServerThatHangsIsEndedByTheIdleTimeOut) {
 
     // However quiet, a request in flight holds the accelerated clock to real
     // time; the idle time-out runs on the runtime's clock, so the test moves
-    // it past the server's hang by hand.
-    ASSERT_TRUE(runUntil([&] { return server().log().size() == 1; }));
+    // it past the server's hang by hand. Frames that leave the clock where it
+    // is carry the request to the server: the time-out is a whole
+    // idleTimeoutMs away however long that took.
+    ASSERT_TRUE(testsupport::runFramesUntil([&] { return server().log().size() == 1; }));
     EXPECT_TRUE(HttpEngine::instance().busy());
-    Runtime::instance().advance(s.idleTimeoutMs - 1000);
+    Runtime::instance().advance(s.idleTimeoutMs - 1);
+    runFrames(2);
     EXPECT_FALSE(rec.finished);
 
-    Runtime::instance().advance(2000);
+    Runtime::instance().advance(2);
     runFrames(2);
     ASSERT_TRUE(rec.finished);
     EXPECT_EQ(rec.events, (std::vector<std::string>{"ioError"}));

@@ -44,6 +44,13 @@ TEST(Text, InvalidUtf8BecomesOneReplacementPerMaximalSubpart) {
         {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},             // encoded surrogate
         {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD}, // beyond U+10FFFF
         {"\xEF\xBF\xBD", kFFFD},                             // a real U+FFFD is kept
+        // Long ASCII runs, read eight bytes at a time, with a bad byte at
+        // each place around and inside a run.
+        {"01234567\xFF", "01234567" + kFFFD},
+        {"0123456\xFF" "89abcdef", "0123456" + kFFFD + "89abcdef"},
+        {"0123456789abcdef\x80", "0123456789abcdef" + kFFFD},
+        {"0123456789abcde\xC3\xA9xyz", "0123456789abcde\xC3\xA9xyz"},
+        {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sanitizeUtf8(c.in), c.out);
