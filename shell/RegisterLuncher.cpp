@@ -5,12 +5,16 @@
 #include "shell/MaxLoadingII.h"
 #include "shell/NormalLuncher.h"
 #include "shell/loading/SmallLoading.h"
+#include "shell/manager/AgentFilterManager.h"
+#include "shell/manager/FilterWordManager.h"
 #include "shell/manager/LanguageMgr.h"
 #include "shell/register/MainFigureView.h"
 #include "shell/register/RegisterUIConfig.h"
 
 #include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
+#include "framework/loader/FilterWordAnalyzer.h"
+#include "framework/loader/LanguageAnalyzer.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/layer/LayerManager.h"
@@ -46,12 +50,6 @@ std::shared_ptr<RegisterLuncher>& currentSlot() {
 }
 
 ClassRef classNamed(const char* name) { return byname::find(DisplayLoader::codeDomain(), name); }
-
-ClassRef required(const char* name) {
-    auto c = classNamed(name);
-    if (!c) throw std::runtime_error(std::string(name) + " is not defined");
-    return c;
-}
 
 // The delivered content of a text request as text: a type-5 text arrives as
 // a string, a type-7 one as bytes (read as UTF-8); nothing when it failed.
@@ -196,51 +194,54 @@ void RegisterLuncher::setupResources() {
     else start(Value());
 }
 
+// One set-up step: whatever it throws is traced and the next step runs.
+void RegisterLuncher::setUpStep(const char* what, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        util::trace(std::string("RegisterLuncher: ") + what + " was not set up: " + e.what());
+    }
+}
+
 void RegisterLuncher::setupTrim() {
-    byname::attempt("RegisterLuncher: trimming was not set", [&] {
-        if (auto trim = filterTrimOf(config_, ComponentSetting::SITE))
-            required(FILTER_CLASS)->setStatic("filterTrim", Value(*trim));
-    });
+    if (auto trim = filterTrimOf(config_, ComponentSetting::SITE)) manager::FilterWordManager::setFilterTrim(*trim);
 }
 
 void RegisterLuncher::setupWordFilter() {
-    byname::attempt("RegisterLuncher: the word filter was not set up", [&] {
-        auto filter = required(FILTER_CLASS);
-        if (filter->getStatic("hasSetup").toBoolean()) return;
+    setUpStep("the word filter", [&] {
+        if (manager::FilterWordManager::hasSetup()) return;
         if (!wordList_) throw std::runtime_error("the word list did not arrive");
-        auto setup = Function::make([filter](const Args& a) -> Value {
-            filter->callStatic("setup", {argAt(a, 0)});
+        auto setup = Function::make([](const Args& a) -> Value {
+            if (auto analyzer = argAt(a, 0).as<com::quillsen::loader::FilterWordAnalyzer>())
+                manager::FilterWordManager::setup(*analyzer);
             return Value();
         });
-        auto analyzer = required(WORD_ANALYZER_CLASS)->construct({Value(setup)});
-        callMember(analyzer, "analyze", {Value(*wordList_)});
+        std::make_shared<com::quillsen::loader::FilterWordAnalyzer>(setup)->analyze(Value(*wordList_));
     });
 }
 
 void RegisterLuncher::setupLanguage() {
-    byname::attempt("RegisterLuncher: the translation table was not set up", [&] {
+    setUpStep("the translation table", [&] {
         if (manager::LanguageMgr::hasSetup()) return;
         if (!language_) throw std::runtime_error("the translation table did not arrive");
         auto setup = Function::make([](const Args& a) -> Value {
             manager::LanguageMgr::setup(argAt(a, 0));
             return Value();
         });
-        auto analyzer = required(LANGUAGE_ANALYZER_CLASS)->construct({Value(setup)});
-        callMember(analyzer, "analyze", {Value(*language_)});
+        std::make_shared<com::quillsen::loader::LanguageAnalyzer>(setup)->analyze(Value(*language_));
     });
 }
 
 void RegisterLuncher::setupAgentFilter() {
-    byname::attempt("RegisterLuncher: the agent word filter was not set up", [&] {
-        auto agents = required(AGENT_FILTER_CLASS);
-        if (agents->getStatic("hasSetup").toBoolean()) return;
+    setUpStep("the agent word filter", [&] {
+        if (manager::AgentFilterManager::hasSetup()) return;
         if (!agentList_) throw std::runtime_error("the agent word list did not arrive");
-        callMember(agents->getStatic("Instance").toObject(), "setup", {Value(*agentList_)});
+        manager::AgentFilterManager::Instance()->setup(Value(*agentList_));
     });
 }
 
 void RegisterLuncher::setupSheet() {
-    byname::attempt("RegisterLuncher: the creation screen's style sheet was not installed", [&] {
+    setUpStep("the creation screen's style sheet", [&] {
         com::quillsen::ui::ComponentFactory::Instance()->setup(register_::RegisterUIConfig().getXML().root());
     });
 }
@@ -257,7 +258,7 @@ void RegisterLuncher::showRegisterView() {
     auto layers = LayerManager::Instance();
     layers->addToLayer(backdrop_, LayerManager::STAGE_TOP_LAYER);
     DisplayObjectRef screen;
-    byname::attempt("RegisterLuncher: the creation screen was not built", [&] {
+    setUpStep("the creation screen", [&] {
         screen = register_::MainFigureView::create(
             userInfo_, Function::bind(self<RegisterLuncher>(), &RegisterLuncher::lunchMaxLoadingII), config_);
     });
@@ -303,8 +304,7 @@ void RegisterLuncher::tearDown() {
     if (screen_) {
         auto screen = std::move(screen_);
         screen_.reset();
-        byname::attempt("RegisterLuncher: the creation screen did not dispose",
-                        [&] { ObjectUtils::disposeObject(screen); });
+        setUpStep("the creation screen's disposal", [&] { ObjectUtils::disposeObject(screen); });
         if (auto p = screen->parent()) p->removeChild(screen);
     }
     launch_.reset();

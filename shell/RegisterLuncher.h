@@ -7,10 +7,9 @@
 // character is created, the progress panel goes over the screen and the
 // client is launched; when its core is set up, the path is torn down.
 //
-// The word filter and the analyzers are reached by their registered names
-// in the game code domain. Each set-up step runs on its own: a text that did
-// not arrive or does not parse leaves its service unset (the game client may
-// still fill it), and the later steps run.
+// Each set-up step runs on its own: a text that did not arrive or does not
+// parse leaves its service unset (the game client may still fill it), and
+// the later steps run.
 #include "shell/RegisterLoading.h"
 
 #include "framework/loader/LoaderManagerII.h"
@@ -46,12 +45,9 @@ public:
     static constexpr const char* UIMODULE_NAME = "mainloadingii";
     static constexpr const char* FORMAT_TEXT = "text";
     static constexpr const char* FORMAT_XML = "xml";
-    static constexpr const char* FILTER_CLASS = "manager.FilterWordManager";
-    static constexpr const char* AGENT_FILTER_CLASS = "manager.AgentFilterManager";
-    static constexpr const char* WORD_ANALYZER_CLASS = "com.quillsen.loader.FilterWordAnalyzer";
-    static constexpr const char* LANGUAGE_ANALYZER_CLASS = "com.quillsen.loader.LanguageAnalyzer";
     static constexpr const char* SCREEN_CLASS = "register.MainFigureView";
-    // The module's class the creation screen cannot be without.
+    // The module's class the creation screen cannot be without, looked up in
+    // the game code domain once the module has answered.
     static constexpr const char* BACK_CLASS = "asset.mainloadingii.register.MainFigureBack";
     static constexpr int kPriority = 8;
     static constexpr double kShowDelayMs = 1500;
@@ -107,6 +103,7 @@ private:
     void onProgress(const ambrel::Args& a);
     void onResource(Role role, const ambrel::Value& content);
     void setupResources();
+    static void setUpStep(const char* what, const std::function<void()>& step);
     void setupTrim();
     void setupWordFilter();
     void setupLanguage();

@@ -1,8 +1,7 @@
 // Character creation as a person goes through it on the new-account path:
 // the role, the name, the creation request through the request queue and
-// its answers, the tutorial save and the partner notification. These need
-// the shell's own creation screen and the development server's creation
-// services; where either is missing a test says so and does not run.
+// its answers, the tutorial save and the partner notification, against the
+// development server's creation services.
 #include "NewAccountFixture.h"
 
 #include "shell/manager/LanguageMgr.h"
@@ -22,12 +21,6 @@ namespace {
 // has a world of its own.
 class CreationFlow : public shelltest::NewAccountOnDemoWorld<> {
 protected:
-    void SetUp() override {
-        NewAccountOnDemoWorld::SetUp();
-        if (!realCreation())
-            GTEST_SKIP() << "needs the shell's register.MainFigureView and the server's game/visualizeregister";
-        server->clearLog();
-    }
     // The creation screen with its name panel in front.
     void toNaming(const RecordRef& extra = nullptr) {
         startTeste(extra);
@@ -254,8 +247,7 @@ TEST_F(CreationFlow, AHungTutorialSaveStartsTheClientAfter10000ms) {
 TEST_F(CreationFlow, APartnerSiteIsNotifiedOnce) {
     freshWorld();
     httplib::Client c("127.0.0.1", server->port());
-    if (c.Get("/config.xml")->body.find("site=\"kelvia_12\"") == std::string::npos)
-        GTEST_SKIP() << "the world has no kelvia_12 site";
+    ASSERT_NE(c.Get("/config.xml")->body.find("site=\"kelvia_12\""), std::string::npos) << "the world's partner site";
     toNaming(makeRecord({{"site", Value("kelvia_12")}}));
     enterName("Aurelia");
     ASSERT_TRUE(runTo([&] { return clientScene() == "SPACE_SCENE"; })) << loading->step();
@@ -269,8 +261,7 @@ TEST_F(CreationFlow, APartnerSiteIsNotifiedOnce) {
 TEST_F(CreationFlow, ADroppedPartnerNotificationChangesNothing) {
     freshWorld();
     httplib::Client c("127.0.0.1", server->port());
-    if (c.Get("/config.xml")->body.find("site=\"kelvia_12\"") == std::string::npos)
-        GTEST_SKIP() << "the world has no kelvia_12 site";
+    ASSERT_NE(c.Get("/config.xml")->body.find("site=\"kelvia_12\""), std::string::npos) << "the world's partner site";
     server->setFault({{"path", "/parceiro/12/playernotify"}, {"drop", true}});
     toNaming(makeRecord({{"site", Value("kelvia_12")}}));
     enterName("Aurelia");
@@ -280,7 +271,6 @@ TEST_F(CreationFlow, ADroppedPartnerNotificationChangesNothing) {
 }
 
 TEST_F(CreationFlow, TrimmingFromTheSitesNodeDecidesWhetherABlankHidesAWord) {
-    if (standsIn(RegisterLuncher::FILTER_CLASS)) GTEST_SKIP() << "needs the shell's manager.FilterWordManager";
     for (bool trim : {true, false}) {
         SCOPED_TRACE(trim ? "FILTER_TRIM true" : "FILTER_TRIM false");
         freshWorld();

@@ -3,59 +3,17 @@
 #include "platform/core/ClassDef.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
-#include "platform/display/Sprite.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
-#include "platform/util/Text.h"
 
-#include <stdexcept>
+#include <functional>
 
 namespace shelltest {
 
 using namespace ambrel;
 
-StandInLog& standInLog() {
-    static StandInLog log;
-    return log;
-}
-
-void resetStandIns() { standInLog() = StandInLog{}; }
-
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (true) {
-        const auto end = text.find('\n', at);
-        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) return out;
-        at = end + 1;
-    }
-}
-
-// An analyzer: its completion gets the analyzer itself.
-class StandInAnalyzer : public Object {
-public:
-    explicit StandInAnalyzer(FunctionRef done) : done_(std::move(done)) {}
-    void completed() {
-        if (done_) done_->call({Value(self<Object>())});
-    }
-
-private:
-    FunctionRef done_;
-};
-
-class StandInWordAnalyzer : public StandInAnalyzer {
-public:
-    using StandInAnalyzer::StandInAnalyzer;
-};
-class StandInLanguageAnalyzer : public StandInAnalyzer {
-public:
-    using StandInAnalyzer::StandInAnalyzer;
-    RecordRef languages = makeRecord();
-};
-class StandInAgents : public Object {};
 
 bool define(ApplicationDomain& domain, const char* name, std::vector<std::string>& took,
             const std::function<void()>& declare) {
@@ -120,75 +78,6 @@ std::shared_ptr<MovieClip> panel() {
 }
 
 } // namespace
-
-std::vector<std::string> registerShellStandIns(ApplicationDomain& domain) {
-    std::vector<std::string> took;
-    define(domain, "manager.FilterWordManager", took, [&] {
-        ClassBuilder<Object>("manager.FilterWordManager")
-            .staticProperty(
-                "filterTrim", +[] { return standInLog().filterTrim; },
-                +[](bool v) { standInLog().filterTrim = v; })
-            .staticProperty("hasSetup", +[] { return standInLog().filterSetUp; })
-            .staticMethodRaw("setup",
-                             [](const Args&) {
-            standInLog().filterSetUp = true;
-            return Value();
-                             })
-            .registerIn(domain);
-    });
-    define(domain, "manager.AgentFilterManager", took, [&] {
-        ClassBuilder<StandInAgents>("standin.AgentFilterInstance")
-            .methodRaw("setup",
-                       [](StandInAgents&, const Args& a) {
-            standInLog().agentLists.push_back(argAt(a, 0).toString());
-            standInLog().agentSetUp = true;
-            return Value();
-                       })
-            .registerIn(domain);
-        ClassBuilder<Object>("manager.AgentFilterManager")
-            .staticProperty("hasSetup", +[] { return standInLog().agentSetUp; })
-            .staticProperty(
-                "Instance", +[]() -> ObjectRef {
-                    static auto one = std::make_shared<StandInAgents>();
-                    return one;
-                })
-            .registerIn(domain);
-    });
-    define(domain, "com.quillsen.loader.FilterWordAnalyzer", took, [&] {
-        ClassBuilder<StandInWordAnalyzer>("com.quillsen.loader.FilterWordAnalyzer")
-            .factory([](const Args& a) { return std::make_shared<StandInWordAnalyzer>(argAt(a, 0).toFunction()); }, 1)
-            .methodRaw("analyze",
-                       [](StandInWordAnalyzer& an, const Args& a) {
-            const std::string text = argAt(a, 0).toString();
-            if (lines(text).size() < 3)
-                throw std::runtime_error("FilterWordAnalyzer: a word list has three lines");
-            standInLog().wordLists.push_back(text);
-            an.completed();
-            return Value();
-                       })
-            .registerIn(domain);
-    });
-    define(domain, "com.quillsen.loader.LanguageAnalyzer", took, [&] {
-        ClassBuilder<StandInLanguageAnalyzer>("com.quillsen.loader.LanguageAnalyzer")
-            .factory(
-                [](const Args& a) { return std::make_shared<StandInLanguageAnalyzer>(argAt(a, 0).toFunction()); }, 1)
-            .variable("languages", &StandInLanguageAnalyzer::languages)
-            .methodRaw("analyze",
-                       [](StandInLanguageAnalyzer& an, const Args& a) {
-            const std::string text = argAt(a, 0).toString();
-            standInLog().languageTexts.push_back(text);
-            for (const auto& line : lines(text)) {
-                const auto colon = line.find(':');
-                if (line.empty() || line[0] == '#' || colon == std::string::npos) continue;
-                an.languages->set(line.substr(0, colon), Value(line.substr(colon + 1)));
-            }
-            an.completed();
-            return Value();
-                       })
-            .registerIn(domain);
-    });
-    return took;
-}
 
 std::vector<std::string> registerModuleStandIns(ApplicationDomain& domain) {
     std::vector<std::string> took;

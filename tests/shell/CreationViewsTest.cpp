@@ -2,6 +2,7 @@
 // view and its pending show, the creation panel MaxLoadingII with and
 // without its module's class, and the background preload's stages, each
 // driven directly against the development server's demo world.
+#include "CreationStandIns.h"
 #include "NewAccountFixture.h"
 
 #include "shell/RegisterLoadingMc.h"
@@ -169,15 +170,7 @@ TEST_F(CreationViews, ASlowResourceShowsTheRegistrationViewAt1500msUntilThePathG
     EXPECT_FALSE(RegisterLoading::exists());
 }
 
-namespace {
-class OwnViewsWithoutModule : public OwnViews {
-protected:
-    bool withModuleStandIns() const override { return false; }
-};
-class CreationViewsWithoutModule : public shelltest::NewAccountOnDemoWorld<OwnViewsWithoutModule> {};
-} // namespace
-
-TEST_F(CreationViewsWithoutModule, AFailedPathCancelsThePendingShow) {
+TEST_F(CreationViews, AFailedPathCancelsThePendingShow) {
     server->setFault({{"path", kModulePath}, {"statuses", {404}}});
     std::string message;
     RegisterLuncher::Report report;
@@ -247,7 +240,7 @@ TEST_F(CreationViews, ThePanelShowsItsTwoLinesOverTheScreenAndGoesWhole) {
     EXPECT_EQ(total->text(), "Total   64%");
 }
 
-TEST_F(CreationViewsWithoutModule, WithoutItsClassThePanelAsksForTheModuleAndBuildsNothingWithoutIt) {
+TEST_F(CreationViews, WithoutItsClassThePanelAsksForTheModuleAndBuildsNothingWithoutIt) {
     server->setFault({{"path", kModulePath}, {"statuses", {404}}});
     auto container = std::make_shared<Sprite>();
     stage->addChild(container);
@@ -265,7 +258,7 @@ TEST_F(CreationViewsWithoutModule, WithoutItsClassThePanelAsksForTheModuleAndBui
     EXPECT_FALSE(MaxLoadingII::exists());
 }
 
-TEST_F(CreationViewsWithoutModule, AModuleAnswerAfterHideBuildsNothing) {
+TEST_F(CreationViews, AModuleAnswerAfterHideBuildsNothing) {
     server->setFault({{"path", kModulePath}, {"statuses", {404}}});
     auto container = std::make_shared<Sprite>();
     stage->addChild(container);

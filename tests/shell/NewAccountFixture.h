@@ -1,12 +1,9 @@
 #pragma once
 // The shell's new-account path as the launcher starts it for "teste" (an
 // account without a character) in Portuguese ("zh_cn"), against a
-// development server, headless on the accelerated clock. Where another area
-// or the UI module "mainloadingii" does not define a class the path reaches
-// by name, a small stand-in does (CreationStandIns.h). The character is
+// development server, headless on the accelerated clock. The character is
 // created as a person does it, by taps and keys on the creation screen's
 // views, found by their qualified class names.
-#include "CreationStandIns.h"
 #include "ShellRoadFixture.h"
 
 #include "framework/ui/layer/LayerManager.h"
@@ -58,34 +55,7 @@ protected:
     static inline const std::string kAgentListPath = "/template/proxy_dirty.txt";
     static inline const std::string kLanguagePath = "/res/ui/zh_cn/language.txt";
 
-    void SetUp() override {
-        ShellRoadFixture::SetUp();
-        resetStandIns();
-        auto& domain = *ambrel::ApplicationDomain::current();
-        standIns = registerShellStandIns(domain);
-        if (withModuleStandIns() && !worldHasModule())
-            for (auto& name : registerModuleStandIns(domain)) standIns.push_back(name);
-    }
-    // False: the path meets the UI module's classes only if the world serves it.
-    virtual bool withModuleStandIns() const { return true; }
-    void TearDown() override {
-        ShellRoadFixture::TearDown();
-        resetStandIns();
-    }
-
-    bool standsIn(const std::string& name) const {
-        return std::find(standIns.begin(), standIns.end(), name) != standIns.end();
-    }
     std::filesystem::path www() { return server->worldDir() / "www"; }
-    bool worldHasModule() { return std::filesystem::exists(www() / kModulePath.substr(1)); }
-    // The server answers the creation request: the creation flow runs as in
-    // the application.
-    bool realCreation() {
-        httplib::Client c("127.0.0.1", server->port());
-        auto res = c.Get("/game/visualizeregister");
-        return res && res->status != 404;
-    }
-
     void startTeste(const ambrel::RecordRef& extra = nullptr) {
         auto params = ambrel::makeRecord({{"idioma", ambrel::Value(kLanguage)}});
         if (extra)
@@ -200,7 +170,6 @@ protected:
         server = own_.get();
     }
 
-    std::vector<std::string> standIns;
     std::unique_ptr<ambrel::testing::DevServer> own_;
 };
 

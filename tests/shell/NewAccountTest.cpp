@@ -6,6 +6,8 @@
 // left on the stage.
 #include "NewAccountFixture.h"
 
+#include "shell/manager/AgentFilterManager.h"
+#include "shell/manager/FilterWordManager.h"
 #include "shell/manager/LanguageMgr.h"
 
 #include "framework/ui/core/ComponentFactory.h"
@@ -175,7 +177,6 @@ TEST_F(NewAccount, EachCreationTextIsSetUpOnItsOwnAndOneThatDidNotArriveStopsNot
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        shelltest::resetStandIns();
         std::vector<std::unique_ptr<shelltest::WorldFile>> files;
         for (auto [path, bytes] : {std::pair{kWordListPath, c.words}, std::pair{kAgentListPath, c.agents},
                                    std::pair{kLanguagePath, c.texts}}) {
@@ -185,10 +186,8 @@ TEST_F(NewAccount, EachCreationTextIsSetUpOnItsOwnAndOneThatDidNotArriveStopsNot
         util::TraceCapture trace;
         startTeste();
         ASSERT_TRUE(toCreation()) << loading->step() << " / " << loading->message();
-        auto filter = ApplicationDomain::current()->getDefinition(RegisterLuncher::FILTER_CLASS);
-        auto agents = ApplicationDomain::current()->getDefinition(RegisterLuncher::AGENT_FILTER_CLASS);
-        EXPECT_EQ(filter->getStatic("hasSetup").toBoolean(), c.wordsSet);
-        EXPECT_EQ(agents->getStatic("hasSetup").toBoolean(), c.agentsSet);
+        EXPECT_EQ(manager::FilterWordManager::hasSetup(), c.wordsSet);
+        EXPECT_EQ(manager::AgentFilterManager::hasSetup(), c.agentsSet);
         EXPECT_EQ(manager::LanguageMgr::hasSetup(), c.textsSet);
         if (c.textsSet) {
             EXPECT_EQ(manager::LanguageMgr::GetTranslation("ola"), "Olá");
@@ -235,18 +234,7 @@ TEST_F(NewAccount, TwoCreationTextsAtOneAddressAreSetUpOnce) {
     EXPECT_EQ(allOfClass(stage, RegisterLuncher::SCREEN_CLASS).size(), 1u);
 }
 
-namespace {
-
-// The demo world without the module's classes anywhere: no stand-ins for them.
-class WithoutModuleClasses : public shelltest::NewAccountFixture {
-protected:
-    bool withModuleStandIns() const override { return false; }
-};
-class NewAccountWithoutModule : public shelltest::NewAccountOnDemoWorld<WithoutModuleClasses> {};
-
-} // namespace
-
-TEST_F(NewAccountWithoutModule, WithoutTheCreationModuleTheSmallScreenGoesAndTheMessageShows) {
+TEST_F(NewAccount, WithoutTheCreationModuleTheSmallScreenGoesAndTheMessageShows) {
     server->setFault({{"path", kModulePath}, {"statuses", {404}}});
     startTeste();
     ASSERT_TRUE(failedWith(RegisterLuncher::kNoCreation)) << loading->step() << " / " << loading->message();
