@@ -24,15 +24,15 @@
 #include "shell/register/RoleInfoView.h"
 #include "shell/register/RoleItem.h"
 
-#include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
+#include "framework/core/StageReferance.h"
 #include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderSavingManager.h"
-#include "framework/core/StageReferance.h"
 #include "framework/ui/layer/LayerManager.h"
+#include "framework/utils/ClassUtils.h"
 
 #include "platform/app/Browser.h"
 #include "platform/app/Security.h"

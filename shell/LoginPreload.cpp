@@ -113,8 +113,7 @@ void startClientLoader() {
         auto parser = byname::find(domain, NormalLuncher::CONFIG_PARSER_CLASS);
         auto loaderClass = byname::find(domain, NormalLuncher::STARTUP_LOADER_CLASS);
         if (!parser || !loaderClass) throw std::runtime_error("the client's classes are not defined");
-        if (!parser->getStatic("isInit").toBoolean())
-            parser->callStatic("paras", {toValue(s->config), Value(s->load)});
+        if (!parser->getStatic("isInit").toBoolean()) parser->callStatic("paras", {toValue(s->config), Value(s->load)});
         auto loader = std::dynamic_pointer_cast<EventDispatcher>(loaderClass->getStatic("instance").toObject());
         if (!loader) throw std::runtime_error("the start-up loader has no instance");
         s->startupLoader = loader;
@@ -125,14 +124,16 @@ void startClientLoader() {
 }
 
 void normalSet() {
-    state()->run(LoginPreload::Stage::Normal,
-                 {{ComponentSetting::getUIConfigZIPPath(), LoaderInfo::BYTE_LOADER, {NormalLuncher::kMaxArchiveBytes, 0}},
-                  {ComponentSetting::getProjectSourcePath(NormalLuncher::CORE_CODE), LoaderInfo::MODULE_LOADER, {}}},
-                 startClientLoader);
+    state()->run(
+        LoginPreload::Stage::Normal,
+        {{ComponentSetting::getUIConfigZIPPath(), LoaderInfo::BYTE_LOADER, {NormalLuncher::kMaxArchiveBytes, 0}},
+         {ComponentSetting::getProjectSourcePath(NormalLuncher::CORE_CODE), LoaderInfo::MODULE_LOADER, {}}},
+        startClientLoader);
 }
 
 void Preload::onCoreUi() {
-    if (startupLoader && coreUiListener) startupLoader->removeEventListener(LoginPreload::CORE_UI_LOAD_COMPLETE, coreUiListener);
+    if (startupLoader && coreUiListener)
+        startupLoader->removeEventListener(LoginPreload::CORE_UI_LOAD_COMPLETE, coreUiListener);
     startupLoader.reset();
     coreUiListener.reset();
     otherSet();
@@ -144,12 +145,12 @@ void otherSet() {
         auto types = byname::find(DisplayLoader::codeDomain(), NormalLuncher::UIMODULE_TYPES_CLASS);
         if (!types) throw std::runtime_error(std::string(NormalLuncher::UIMODULE_TYPES_CLASS) + " is not defined");
         for (const char* name : {"CORE", "ARMY"})
-            requests.push_back({ComponentSetting::getUISourcePath(types->getStatic(name).toString()),
-                                LoaderInfo::MODULE_LOADER,
-                                {}});
+            requests.push_back(
+                {ComponentSetting::getUISourcePath(types->getStatic(name).toString()), LoaderInfo::MODULE_LOADER, {}});
     });
     if (!named) return;
-    requests.push_back({ComponentSetting::getProjectSourcePath(LoginPreload::OTHER_CODE), LoaderInfo::MODULE_LOADER, {}});
+    requests.push_back(
+        {ComponentSetting::getProjectSourcePath(LoginPreload::OTHER_CODE), LoaderInfo::MODULE_LOADER, {}});
     state()->run(LoginPreload::Stage::Other, requests, LoginPreload::dispose);
 }
 
@@ -194,21 +195,24 @@ void LoginPreload::reset() {
 
 ClassRef LoginPreload::declareClass(ApplicationDomain& domain) {
     return ClassBuilder<Object>(kClassName)
-        .staticMethodRaw("setup",
-                         [](const Args& a) {
+        .staticMethodRaw(
+            "setup",
+            [](const Args& a) {
         LoginPreload::setup(xmlFromValue(argAt(a, 0)), argAt(a, 1).as<Record>());
         return Value();
-                         })
-        .staticMethodRaw("load",
-                         [](const Args& a) {
+            })
+        .staticMethodRaw(
+            "load",
+            [](const Args& a) {
         LoginPreload::load(a.empty() || argAt(a, 0).isNullish() ? true : argAt(a, 0).toBoolean());
         return Value();
-                         })
-        .staticMethodRaw("dispose",
-                         [](const Args&) {
+            })
+        .staticMethodRaw(
+            "dispose",
+            [](const Args&) {
         LoginPreload::dispose();
         return Value();
-                         })
+            })
         .registerIn(domain);
 }
 

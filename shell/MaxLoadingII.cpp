@@ -167,21 +167,24 @@ ClassRef MaxLoadingII::declareClass(ApplicationDomain& domain) {
         .staticProperty(
             "Instance", +[]() -> std::shared_ptr<MaxLoadingII> { return MaxLoadingII::Instance(); })
         .staticMethod("etapaPtbr", &MaxLoadingII::etapaPtbr)
-        .methodRaw("show",
-                   [](MaxLoadingII& m, const Args& a) {
+        .methodRaw(
+            "show",
+            [](MaxLoadingII& m, const Args& a) {
         m.show(argAt(a, 0).as<DisplayObjectContainer>());
         return Value();
-                   })
-        .methodRaw("setProgress",
-                   [](MaxLoadingII& m, const Args& a) {
+            })
+        .methodRaw(
+            "setProgress",
+            [](MaxLoadingII& m, const Args& a) {
         m.setProgress(argAt(a, 0).toNumber());
         return Value();
-                   })
-        .methodRaw("setItemLoaderInfo",
-                   [](MaxLoadingII& m, const Args& a) {
+            })
+        .methodRaw(
+            "setItemLoaderInfo",
+            [](MaxLoadingII& m, const Args& a) {
         m.setItemLoaderInfo(argAt(a, 0).toNumber(), argAt(a, 1).isNullish() ? std::string() : argAt(a, 1).toString());
         return Value();
-                   })
+            })
         .method("hide", &MaxLoadingII::hide)
         .property("clip", &MaxLoadingII::clip)
         .registerIn(domain);

@@ -98,8 +98,9 @@ ClassRef RegisterLoading::declareClass(ApplicationDomain& domain) {
         .method("show", &RegisterLoading::show)
         .method("hide", &RegisterLoading::hide)
         .writeOnlyProperty("progress", &RegisterLoading::setProgress)
-        .methodRaw("exit",
-                   [](RegisterLoading& r, const Args& a) {
+        .methodRaw(
+            "exit",
+            [](RegisterLoading& r, const Args& a) {
         FunctionRef call = argAt(a, 0).toFunction();
         r.exit(
             [call](const Value& v) {
@@ -107,7 +108,7 @@ ClassRef RegisterLoading::declareClass(ApplicationDomain& domain) {
             },
             argAt(a, 1));
         return Value();
-                   })
+            })
         .method("dispose", &RegisterLoading::dispose)
         .registerIn(domain);
 }

@@ -92,7 +92,8 @@ std::shared_ptr<const Timeline> timeline() {
                 placed(1, 1, "bg1", [] { return twoFrames(&panel); }),
                 placed(2, 2, "bg2", [] { return twoFrames(&rim); }),
                 placed(3, 100 + id, {}, [n] { return bar(n); }),
-                placed(4, 300 + id, {}, [n] { return percentText(n); }, 38),
+                placed(
+                    4, 300 + id, {}, [n] { return percentText(n); }, 38),
             });
         }
         return t;

@@ -335,21 +335,22 @@ void RegisterLuncher::fail(const std::string& text) {
 
 ClassRef RegisterLuncher::declareClass(ApplicationDomain& domain) {
     return ClassBuilder<RegisterLuncher>(kClassName)
-        .staticMethodRaw("lunch",
-                         [](const Args& a) {
+        .staticMethodRaw(
+            "lunch",
+            [](const Args& a) {
         FunctionRef done = argAt(a, 4).toFunction();
         std::function<void()> complete;
-        if (done)
-            complete = [done] { done->callGuarded(); };
+        if (done) complete = [done] { done->callGuarded(); };
         RegisterLuncher::lunch(xmlFromValue(argAt(a, 0)), argAt(a, 1).as<Record>(), argAt(a, 2).as<Stage>(),
                                argAt(a, 3).toBoolean(), std::move(complete));
         return Value();
-                         })
-        .staticMethodRaw("unload",
-                         [](const Args&) {
+            })
+        .staticMethodRaw(
+            "unload",
+            [](const Args&) {
         RegisterLuncher::unload();
         return Value();
-                         })
+            })
         .registerIn(domain);
 }
 

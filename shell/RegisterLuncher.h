@@ -77,8 +77,9 @@ public:
 
     static std::shared_ptr<RegisterLuncher> lunch(const ambrel::util::XmlElement& config,
                                                   const ambrel::RecordRef& userInfo,
-                                                  const std::shared_ptr<ambrel::Stage>& stage, bool showRegister = false,
-                                                  std::function<void()> complete = nullptr, Report report = {});
+                                                  const std::shared_ptr<ambrel::Stage>& stage,
+                                                  bool showRegister = false, std::function<void()> complete = nullptr,
+                                                  Report report = {});
     // Tears the path in progress down (the client launch's completion).
     static void unload();
     static std::shared_ptr<RegisterLuncher> current();

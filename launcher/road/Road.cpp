@@ -572,8 +572,9 @@ struct Road {
                 if (getMember(p, "index").toInt32() == 3) papel3 = p;
             });
         }
-        if (!papel3) return parou("creation-portrait", "no register.RoleItem of index 3 (of " +
-                                                           std::to_string(papeis.size()) + " tiles)");
+        if (!papel3)
+            return parou("creation-portrait",
+                         "no register.RoleItem of index 3 (of " + std::to_string(papeis.size()) + " tiles)");
         tapOn(*papel3);
         deixa(1200);
         picture("creation-portrait");

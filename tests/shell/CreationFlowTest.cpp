@@ -276,7 +276,8 @@ TEST_F(CreationFlow, TrimmingFromTheSitesNodeDecidesWhetherABlankHidesAWord) {
         freshWorld();
         httplib::Client control("127.0.0.1", server->port());
         std::string config = control.Get("/config.xml")->body;
-        const std::string from = "FILTER_TRIM=\"false\"", to = std::string("FILTER_TRIM=\"") + (trim ? "true" : "false") + "\"";
+        const std::string from = "FILTER_TRIM=\"false\"",
+                          to = std::string("FILTER_TRIM=\"") + (trim ? "true" : "false") + "\"";
         ASSERT_NE(config.find(from), std::string::npos) << "the site node carries FILTER_TRIM";
         config.replace(config.find(from), from.size(), to);
         server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config}});

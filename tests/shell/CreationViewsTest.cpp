@@ -199,7 +199,9 @@ TEST_F(CreationViews, ThePanelShowsItsTwoLinesOverTheScreenAndGoesWhole) {
             std::dynamic_pointer_cast<DisplayObjectContainer>(panel->clip()->getChildByName(holder))
                 ->getChildByName("pro"));
     };
-    auto text = [&](const char* name) { return std::dynamic_pointer_cast<TextField>(panel->clip()->getChildByName(name)); };
+    auto text = [&](const char* name) {
+        return std::dynamic_pointer_cast<TextField>(panel->clip()->getChildByName(name));
+    };
     for (const char* name : {"loadPro", "childLoadPro"}) {
         EXPECT_FALSE(text(name)->selectable()) << name;
         EXPECT_FALSE(text(name)->mouseEnabled()) << name;

@@ -52,14 +52,11 @@ TEST(CreationPathRules, TheLoadingViewsProgressFromItsResources) {
         int done, needed;
         std::optional<int> value;
     } cases[] = {
-        {50, 100, 0, 4, 50},  // nothing done yet: every event gives 50
-        {100, 100, 0, 4, 50},
-        {50, 100, 2, 4, 62},  // 50 + 50 x 0.5 x 2 / 4
-        {100, 100, 4, 4, 100},
-        {1, 3, 3, 4, 62},     // 62.5 cut
-        {10, 0, 2, 4, std::nullopt}, // no total: skipped
-        {10, -1, 2, 4, std::nullopt},
-        {10, std::nan(""), 2, 4, std::nullopt},
+        {50, 100, 0, 4, 50},                                // nothing done yet: every event gives 50
+        {100, 100, 0, 4, 50},          {50, 100, 2, 4, 62}, // 50 + 50 x 0.5 x 2 / 4
+        {100, 100, 4, 4, 100},         {1, 3, 3, 4, 62},    // 62.5 cut
+        {10, 0, 2, 4, std::nullopt},                        // no total: skipped
+        {10, -1, 2, 4, std::nullopt},  {10, std::nan(""), 2, 4, std::nullopt},
         {10, 100, 2, 0, std::nullopt},
     };
     for (const auto& c : cases)

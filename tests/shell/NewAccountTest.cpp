@@ -197,7 +197,8 @@ TEST_F(NewAccount, EachCreationTextIsSetUpOnItsOwnAndOneThatDidNotArriveStopsNot
             if (c.traced && line.find(std::string("RegisterLuncher: ") + c.traced) != std::string::npos) traced = true;
         EXPECT_EQ(traced, c.traced != nullptr);
         // The sheet is installed whatever the texts did.
-        EXPECT_EQ(com::quillsen::ui::ComponentFactory::Instance()->model().loadedComponentSet().count("mainloadingii"), 1u);
+        EXPECT_EQ(com::quillsen::ui::ComponentFactory::Instance()->model().loadedComponentSet().count("mainloadingii"),
+                  1u);
         stopShell();
     }
 }

@@ -46,7 +46,8 @@ namespace shelltest {
 class ShellRoadFixture : public ambrel::testsupport::FrameworkTest {
 protected:
     ShellRoadFixture()
-        : FrameworkTest(ambrel::testsupport::FrameworkHome::Application, std::make_shared<ambrel::VirtualClock>(true)) {}
+        : FrameworkTest(ambrel::testsupport::FrameworkHome::Application, std::make_shared<ambrel::VirtualClock>(true)) {
+    }
 
     // The world this suite's shell talks to.
     virtual ambrel::testing::DevServer& world() = 0;

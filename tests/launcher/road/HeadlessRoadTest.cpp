@@ -229,8 +229,9 @@ TEST(HeadlessRoad, TheNewAccountRunCreatesTheCharacterAndReachesTheGame) {
     ambrel::testing::DevServer server(ambrel::testing::DevServer::demoDescription().dump());
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-new-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road",
-                            "--new-account", "--login", "teste", "--senha", "senha2", "--shots", (dir / "shots").string()});
+    auto run =
+        runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--new-account",
+                     "--login", "teste", "--senha", "senha2", "--shots", (dir / "shots").string()});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     if (!AMBREL_NEW_ACCOUNT_ROAD) {
         EXPECT_NE(run.out.find("road: new-account run switched off"), std::string::npos) << run.out;
