@@ -33,7 +33,7 @@ namespace {
 void usage() {
     std::fprintf(stderr, "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE]\n"
                          "                  [--headless] [--screen WxH] [--frames N] [--screenshot PNG]\n"
-                         "                  [--road --login L --senha S --shots DIR]\n");
+                         "                  [--road [--new-account] --login L --senha S --shots DIR]\n");
 }
 
 // What to do without a window, after the reason there is none.
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
             else if (rest[i] == "--login") road.login = next();
             else if (rest[i] == "--senha") road.senha = next();
             else if (rest[i] == "--shots") road.shots = next();
+            else if (rest[i] == "--new-account") road.newAccount = true;
             else if (rest[i] == "--portal") {
                 // The value itself is read by Configuracao.
                 auto portal = next();

@@ -1,8 +1,13 @@
 #include "shell/Loading.h"
 
 #include "shell/LaunchRules.h"
+#include "shell/LoginPreload.h"
 #include "shell/MD5Installer.h"
+#include "shell/MaxLoadingII.h"
 #include "shell/NormalLuncher.h"
+#include "shell/RegisterLoading.h"
+#include "shell/RegisterLoadingMc.h"
+#include "shell/RegisterLuncher.h"
 #include "shell/loading/MaxLoading.h"
 #include "shell/loading/SmallLoading.h"
 #include "shell/manager/AgentFilterManager.h"
@@ -19,15 +24,15 @@
 #include "shell/register/RoleInfoView.h"
 #include "shell/register/RoleItem.h"
 
-#include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
+#include "framework/core/StageReferance.h"
 #include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
 #include "framework/loader/LoaderSavingManager.h"
-#include "framework/core/StageReferance.h"
 #include "framework/ui/layer/LayerManager.h"
+#include "framework/utils/ClassUtils.h"
 
 #include "platform/app/Browser.h"
 #include "platform/app/Security.h"
@@ -40,6 +45,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/SharedObject.h"
+#include "platform/loader/Loader.h"
 #include "platform/loader/LoaderContext.h"
 #include "platform/net/URLVariables.h"
 #include "platform/util/Digest.h"
@@ -512,7 +518,7 @@ void Loading::onLoginComplete(const util::XmlElement& answer) {
     Security::allowDomain("*");
     Security::loadPolicyFile("xmlsocket://" + host + ":843");
     SmallLoading::Instance()->show(true);
-    // The background preload of the new-account path has its place here.
+    LoginPreload::setup(cfg_, userInfo_, movieLoad());
     auto weak = weakSelf<Loading>();
     MD5Installer::setup(
         cfg_,
@@ -525,15 +531,14 @@ void Loading::onLoginComplete(const util::XmlElement& answer) {
     });
 }
 
+// The load record of this movie, when a loader holds it (the launcher's).
+ObjectRef Loading::movieLoad() const {
+    auto loader = std::dynamic_pointer_cast<Loader>(parent());
+    return loader ? loader->contentLoaderInfo() : nullptr;
+}
+
 void Loading::checkLunch() {
-    if (!userInfo_->get("isActive").toBoolean()) {
-        // Character creation is not in this version: the small screen goes
-        // and the player is told.
-        step_ = "no-character";
-        if (SmallLoading::exists()) SmallLoading::Instance()->dispose();
-        showMessage(kNoCharacter);
-        return;
-    }
+    if (!userInfo_->get("isActive").toBoolean()) return lunchRegister();
     step_ = "mainloading";
     auto weak = weakSelf<Loading>();
     auto progress = Function::make([](const Args& a) -> Value {
@@ -576,6 +581,23 @@ void Loading::loadBackground() {
     vars->set("rnd", numberToString(ComponentSetting::LOGIN_RND));
     LoaderManagerII::instance()->load(ComponentSetting::RESOURCE_PATH + "background.jpg", LoaderInfo::DISPLAY_LOADER, 8,
                                       done, progress, nullptr, Value(), vars);
+}
+
+// The new-account path: character creation, then the client launch.
+void Loading::lunchRegister() {
+    step_ = "register";
+    auto weak = weakSelf<Loading>();
+    RegisterLuncher::Report report;
+    report.step = [weak](const std::string& step) {
+        if (auto l = weak.lock()) l->step_ = step;
+    };
+    report.message = [weak](const std::string& text) {
+        if (auto l = weak.lock()) {
+            l->step_ = "failed";
+            l->showMessage(text);
+        }
+    };
+    RegisterLuncher::lunch(cfg_, userInfo_, stage(), false, nullptr, std::move(report));
 }
 
 void Loading::lunchNormal(const Value& record) {
@@ -645,6 +667,12 @@ void registerShellClasses(const DomainRef& moduleDomain) {
     register_::MainFigureView::declareClass(domain);
     queue::registerQueueAssets(domain);
     MaxLoading::declareClass(domain);
+    // The new-account path, after the creation screen's classes.
+    RegisterLoadingMc::declareClass(domain);
+    RegisterLoading::declareClass(domain);
+    MaxLoadingII::declareClass(domain);
+    LoginPreload::declareClass(domain);
+    RegisterLuncher::declareClass(domain);
     Loading::declareClass(domain);
 }
 

@@ -3,8 +3,9 @@
 // parameters into the login record, fetches the configuration document,
 // settles the language, the site and its RSA key, fetches the role list,
 // logs in (showing the queue panel while queued) and then takes the normal
-// start path to the client launch. Every failure ends with a text in the
-// centre message field.
+// start path to the client launch, or, for an account without a character,
+// the new-account path (character creation first). Every failure ends with a
+// text in the centre message field.
 #include "shell/CrytoUtils.h"
 #include "shell/TextRequest.h"
 #include "shell/queue/LoginQueue.h"
@@ -40,8 +41,6 @@ public:
     static constexpr const char* kSelectListFailed = "Load selectList fail! Please try again later!";
     static constexpr const char* kLoginFailed = "Load selectList fail! please try again later!";
     static constexpr const char* kRedirect = "，Redirecting to login screen in 3 seconds...";
-    static constexpr const char* kNoCharacter =
-        "This account has no character yet; character creation is not available in this version.";
     static constexpr const char* kErrorType = "SELECTLIST_LOAD_ERROR";
 
     // The start parameters the movie was loaded with (set when its module registers).
@@ -93,6 +92,8 @@ private:
     void checkLunch();
     void loadBackground();
     void lunchNormal(const ambrel::Value& record);
+    void lunchRegister();
+    ambrel::ObjectRef movieLoad() const;
 
     std::string param(const std::string& name) const;
 

@@ -1,6 +1,7 @@
 #include "shell/NormalLuncher.h"
 
 #include "shell/ErrorLog.h"
+#include "shell/MaxLoadingII.h"
 #include "shell/loading/MaxLoading.h"
 #include "shell/manager/ExternalInterfaceManager.h"
 
@@ -39,12 +40,18 @@ std::shared_ptr<NormalLuncher>& current() {
     static std::shared_ptr<NormalLuncher> one;
     return one;
 }
-// The view by its members: the shell's own screen directly, any other view
-// (a panel of another module) by name.
+// The view by its members: the shell's own screen and panel directly, any
+// other view (a panel of another module) by name.
 void viewCall(const ObjectRef& view, const std::string& name, const std::vector<Value>& args = {}) {
     if (!view) return;
     if (auto m = std::dynamic_pointer_cast<loading::MaxLoading>(view)) {
         if (name == "setProgress") return m->setProgress(argAt(args, 0).toInt32());
+        if (name == "setItemLoaderInfo")
+            return m->setItemLoaderInfo(argAt(args, 0).toNumber(), argAt(args, 1).toString());
+        if (name == "hide") return m->hide();
+    }
+    if (auto m = std::dynamic_pointer_cast<MaxLoadingII>(view)) {
+        if (name == "setProgress") return m->setProgress(argAt(args, 0).toNumber());
         if (name == "setItemLoaderInfo")
             return m->setItemLoaderInfo(argAt(args, 0).toNumber(), argAt(args, 1).toString());
         if (name == "hide") return m->hide();

@@ -18,6 +18,7 @@
 #include "platform/app/NativeApplication.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
+#include "platform/core/Object.h"
 #include "platform/core/Record.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -273,7 +274,7 @@ struct Road {
     // Between the sign-in and the shell: the preload panel when the portal's
     // list changed since the last complete preload, pictured while it
     // downloads and at its end; nothing when the signature is kept.
-    int precarga() {
+    int precarga(bool fotos = true) {
         bool ativo = false;
         launcher::tentaPasso("asking whether the disk cache is on", [&] {
             auto cache = ApplicationDomain::current()->findDefinition("TavCacheDisco");
@@ -296,12 +297,12 @@ struct Road {
             60000, 60000);
         if (!painel) return 0;
         // At once: on a quick portal the files are in before the first tick.
-        picture("preload");
+        if (fotos) picture("preload");
         if (!host.runUntil([&] { return painel->estaConcluido() || app->jogo(); }, 600000, 120000))
             return fail("preload", "the downloads did not end");
         if (!painel->estaConcluido()) return 0;
         host.step(1);
-        picture("preload-done");
+        if (fotos) picture("preload-done");
         auto baixador = app->precargaAtual();
         say("preload: " + std::to_string(baixador ? baixador->feitos() : 0) + " files, " +
             std::to_string(baixador ? baixador->falhas() : 0) + " failed");
@@ -331,7 +332,7 @@ struct Road {
     }
     bool terminou() {
         const auto e = etapa();
-        return e == "failed" || e == "no-character";
+        return e == "failed";
     }
     int parou(const std::string& passo, const std::string& porque) {
         return fail(passo, porque + "; the shell is at \"" + etapa() + "\" with the centre message \"" +
@@ -470,6 +471,184 @@ struct Road {
         return 0;
     }
 
+    // ---- the new-account run
+
+    // Every display object below obj (obj included) whose class has that
+    // qualified name ("register.RoleItem").
+    static void daClasse(const DisplayObjectRef& obj, const std::string& classe, std::vector<DisplayObjectRef>& out) {
+        if (!obj) return;
+        if (obj->qualifiedClassName() == toReportedName(classe)) out.push_back(obj);
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(obj))
+            for (int i = 0; i < c->numChildren(); ++i) daClasse(c->getChildAt(i), classe, out);
+    }
+    DisplayObjectRef primeiro(const DisplayObjectRef& raiz, const std::string& classe) {
+        std::vector<DisplayObjectRef> todos;
+        daClasse(raiz, classe, todos);
+        return todos.empty() ? nullptr : todos.front();
+    }
+    DisplayObjectRef painelDoNome() { return primeiro(host.stage(), "register.InputNameView"); }
+    std::shared_ptr<TextField> campoDoNome() {
+        std::shared_ptr<TextField> campo;
+        launcher::tentaPasso("reading the name field", [&] {
+            if (auto painel = painelDoNome()) campo = getMember(painel, "inputTxt").as<TextField>();
+        });
+        return campo;
+    }
+    // The name panel's alert line: its text display that is not the field.
+    std::string alerta() {
+        std::vector<DisplayObjectRef> textos;
+        daClasse(painelDoNome(), "com.quillsen.ui.text.FilterFrameText", textos);
+        auto campo = campoDoNome();
+        for (auto& t : textos)
+            if (auto f = std::dynamic_pointer_cast<TextField>(t); f && f != campo) return f->text();
+        return {};
+    }
+    void apagaNome() {
+        if (auto campo = campoDoNome())
+            for (std::size_t i = campo->text().size() + 1; i-- > 0;) host.key(8);
+        host.step(1);
+    }
+    std::string digitaNome(const std::string& nome, bool enter) {
+        apagaNome();
+        host.type(nome);
+        if (enter) host.key(13);
+        host.step(1);
+        auto campo = campoDoNome();
+        return campo ? campo->text() : std::string();
+    }
+
+    // Signs in as a person does on a fresh storage, without pictures of the
+    // screens the first run already shows.
+    int entraSemFotos() {
+        host.step(2);
+        auto tela = app->tela();
+        if (!tela) return fail("login screen", "no login screen after start-up");
+        host.runUntil([] { return false; }, 300, 2000);
+        host.runUntil([&] { return !app->verificandoAtualizacao(); }, 10000, 10000);
+        if (auto aviso = app->atualizador()->aviso()) {
+            if (aviso->obrigatoria()) return fail("update notice", "a mandatory update blocks the sign-in");
+            tapOn(*aviso->segundo());
+        }
+        auto campoLogin = tela->campoLogin();
+        auto campoSenha = tela->campoSenha();
+        auto enviar = tela->botaoEnviar();
+        if (!campoLogin || !campoSenha || !enviar) return fail("login screen", "fields or button missing");
+        tapOn(*campoLogin);
+        host.type(opt.login);
+        tapOn(*campoSenha);
+        host.type(opt.senha);
+        host.step(1);
+        tapOn(*enviar);
+        say("typed the account \"" + opt.login + "\" and tapped ENTRAR");
+        if (int code = precarga(false); code != 0) return code;
+        host.runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 900000, 120000);
+        if (!app->jogoIniciado()) {
+            auto msg = app->tela() ? app->tela()->textoMensagem() : std::string("(no screen)");
+            return fail("sign-in", "the launcher shows: " + msg);
+        }
+        launcher::tentaPasso("finding the shell's class", [&] {
+            auto domain = app->jogo() ? app->jogo()->contentLoaderInfo()->applicationDomain() : nullptr;
+            if (domain && domain->hasDefinition("Loading")) loading = domain->getDefinition("Loading");
+        });
+        if (!loading) return fail("shell", "the shell's class Loading is not in its code domain");
+        return 0;
+    }
+
+    // An account without a character: the language, the creation screen's
+    // role and name (with the refusals a person meets), the creation panel
+    // and the game client's first scene.
+    int novaConta() {
+        say("new-account run as \"" + opt.login + "\"");
+        if (int code = entraSemFotos(); code != 0) return code;
+        DisplayObjectRef portugues;
+        host.runUntil(
+            [&] {
+            portugues = botao(host.stage(), "zh_cn");
+            return portugues || terminou() || ordem(etapa()) > ordem("picker");
+            },
+            120000, 60000);
+        if (!portugues) return parou("language-picker", "no \"Português\" in the language picker on a fresh storage");
+        tapOn(*portugues);
+        say("tapped \"Português\" in the language picker");
+        if (!host.runUntil([&] { return terminou() || etapa() == "creation"; }, 900000, 120000) || terminou())
+            return parou("creation", "the creation screen did not show");
+        if (!primeiro(host.stage(), "register.MainFigureView"))
+            return parou("creation", "no register.MainFigureView on the stage");
+        deixa(1500);
+        picture("creation-choice");
+        say("creation screen shown with its default role");
+
+        DisplayObjectRef papel3;
+        std::vector<DisplayObjectRef> papeis;
+        daClasse(host.stage(), "register.RoleItem", papeis);
+        for (auto& p : papeis) {
+            launcher::tentaPasso("reading a role's index", [&] {
+                if (getMember(p, "index").toInt32() == 3) papel3 = p;
+            });
+        }
+        if (!papel3)
+            return parou("creation-portrait",
+                         "no register.RoleItem of index 3 (of " + std::to_string(papeis.size()) + " tiles)");
+        tapOn(*papel3);
+        deixa(1200);
+        picture("creation-portrait");
+        say("tapped role 3");
+
+        auto confirma = primeiro(primeiro(host.stage(), "register.ChooseView"), "com.quillsen.ui.controls.IconButton");
+        if (!confirma) return parou("creation-name", "no confirm button in register.ChooseView");
+        tapOn(*confirma);
+        deixa(1500);
+        auto campo = campoDoNome();
+        if (!campo || !campo->stage() || !campo->visible())
+            return parou("creation-name", "confirming did not bring in the name panel");
+        picture("creation-name");
+        say("confirmed the role: the name panel");
+
+        digitaNome("abc", true);
+        deixa(500);
+        const std::string curto = alerta();
+        if (curto.empty() || etapa() != "creation")
+            return parou("creation-alert", "\"abc\" + Enter showed no alert (the name is too short)");
+        picture("creation-alert");
+        say("\"abc\" refused: " + curto);
+
+        const std::string doze = digitaNome("Valentinaxyz", false);
+        host.type("q");
+        host.step(1);
+        const std::string depois = campo->text();
+        if (doze != "Valentinaxyz" || depois != doze)
+            return parou("creation-name", "the name field holds \"" + depois + "\" after a 13th letter");
+        say("name held at 12 bytes");
+
+        digitaNome("meuadmin", true);
+        deixa(500);
+        const std::string proibido = alerta();
+        if (proibido.empty() || proibido == curto || etapa() != "creation")
+            return parou("creation-alert", "a name holding \"admin\" was not refused");
+        say("a name holding \"admin\" refused: " + proibido);
+
+        digitaNome(" Aurelia ", true);
+        DisplayObjectRef painel;
+        if (!host.runUntil(
+                [&] {
+            painel = primeiro(host.stage(), "asset.loading.MainLoadingAssetII");
+            return painel || terminou() || etapa() == "client";
+                },
+                300000, 60000) ||
+            terminou())
+            return parou("creation-loading", "the character was not created (alert \"" + alerta() + "\")");
+        // At once: a quick client is set up within moments, and the panel goes.
+        if (painel) picture("creation-loading");
+        say("character created: Aurelia");
+        if (!host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 600000, 60000) || terminou())
+            return parou("in-game", "the game client did not reach \"SPACE_SCENE\" (scene \"" + cena() + "\")");
+        host.runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000);
+        deixa(1000);
+        picture("in-game");
+        say("game client running");
+        return 0;
+    }
+
     // The application goes to the background and back, as when a person
     // switches apps: telemetry posts what it has measured.
     // Telemetry switched off by its support file ("desligada"): it measures
@@ -514,9 +693,21 @@ struct Road {
 
 } // namespace
 
+bool newAccountRoadBuilt() { return AMBREL_NEW_ACCOUNT_ROAD != 0; }
+
 int runRoad(Host& host, launcher::LauncherAndroid& app, const RoadOptions& options) {
     try {
-        return Road{host, &app, options, options.shots, 0, nullptr, nullptr}.run();
+        Road road{host, &app, options, options.shots, 0, nullptr, nullptr};
+        if (options.newAccount) {
+            // Until the creation screen, its module and the server's creation
+            // services are in, the run stays out of the road.
+            if (!newAccountRoadBuilt()) {
+                road.say("new-account run switched off (AMBREL_NEW_ACCOUNT_ROAD)");
+                return 0;
+            }
+            return road.novaConta();
+        }
+        return road.run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "road: FAILED: %s\n", launcher::cortaTexto(e.what()).c_str());
         return 1;

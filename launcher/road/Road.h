@@ -16,7 +16,12 @@ struct RoadOptions {
     std::string login = "demo";
     std::string senha = "ambrel123";
     std::string shots = "out/shots";
+    // The new-account run: the account has no character yet and creates one.
+    bool newAccount = false;
 };
+
+// Whether this build runs the new-account road (AMBREL_NEW_ACCOUNT_ROAD).
+bool newAccountRoadBuilt();
 
 // 0 once the shell has initialised; otherwise non-zero after naming the step
 // that failed.

@@ -6,8 +6,12 @@
 #include "DemoWorldSuite.h"
 
 #include "shell/Loading.h"
+#include "shell/LoginPreload.h"
 #include "shell/MD5Installer.h"
+#include "shell/MaxLoadingII.h"
 #include "shell/NormalLuncher.h"
+#include "shell/RegisterLoading.h"
+#include "shell/RegisterLuncher.h"
 #include "shell/loading/MaxLoading.h"
 #include "shell/loading/SmallLoading.h"
 #include "shell/manager/AgentFilterManager.h"
@@ -42,7 +46,8 @@ namespace shelltest {
 class ShellRoadFixture : public ambrel::testsupport::FrameworkTest {
 protected:
     ShellRoadFixture()
-        : FrameworkTest(ambrel::testsupport::FrameworkHome::Application, std::make_shared<ambrel::VirtualClock>(true)) {}
+        : FrameworkTest(ambrel::testsupport::FrameworkHome::Application, std::make_shared<ambrel::VirtualClock>(true)) {
+    }
 
     // The world this suite's shell talks to.
     virtual ambrel::testing::DevServer& world() = 0;
@@ -77,6 +82,11 @@ protected:
     // shell's module has it: the frameworks' singletons (their classes stay
     // registered) and the shell's own.
     static void resetShell() {
+        // The new-account path lets go of its screen and panels first.
+        shell::RegisterLuncher::unload();
+        if (shell::MaxLoadingII::exists()) shell::MaxLoadingII::Instance()->hide();
+        if (shell::RegisterLoading::exists()) shell::RegisterLoading::instance()->dispose();
+        shell::LoginPreload::reset();
         ambrel::testsupport::resetFrameworkState();
         shell::MD5Installer::reset();
         manager::LanguageMgr::reset();

@@ -112,6 +112,9 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     EXPECT_EQ(queryValue(core, "rnd"), coreMd5->second) << "the core is asked for by its listed md5";
     EXPECT_EQ(requests("/res/2.png").size(), 1u);
     EXPECT_TRUE(requests("/game/logReuest").empty());
+    // The background preload is the new-account path's alone.
+    EXPECT_FALSE(shell::LoginPreload::started(shell::LoginPreload::Stage::Normal));
+    EXPECT_FALSE(shell::RegisterLuncher::current());
 
     // The queue's re-polls, 5000 ms after each queue answer.
     const auto tries = trace.timesOf("load login : ");
@@ -214,12 +217,6 @@ TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheS
         EXPECT_FALSE(SharedObject::getLocal("tavenmoor_prefs", "/")->data()->has("idiomaAtual"));
         stopShell();
     }
-}
-
-TEST_F(ShellRoad, AnAccountWithoutACharacterIsTold) {
-    start("teste", token("teste", "senha2"), makeRecord({{"idioma", Value("en")}}));
-    ASSERT_TRUE(failedWith(Loading::kNoCharacter)) << loading->step() << loading->message();
-    EXPECT_FALSE(loading::SmallLoading::exists());
 }
 
 TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {

@@ -222,3 +222,33 @@ TEST(HeadlessRoad, OnAStorageThatTakesNoWritesBothStartsPlayAndTheScreenSaysSo) 
         << ::testing::PrintToString(pictures(dir / "shots" / "2"));
     std::filesystem::remove_all(dir);
 }
+
+TEST(HeadlessRoad, TheNewAccountRunCreatesTheCharacterAndReachesTheGame) {
+    // The demo world as `./ambrel run` serves it: the update notice and the
+    // preload list; "teste" has no character.
+    ambrel::testing::DevServer server(ambrel::testing::DevServer::demoDescription().dump());
+    auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-new-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto run =
+        runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--new-account",
+                     "--login", "teste", "--senha", "senha2", "--shots", (dir / "shots").string()});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    if (!AMBREL_NEW_ACCOUNT_ROAD) {
+        EXPECT_NE(run.out.find("road: new-account run switched off"), std::string::npos) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(dir / "shots"));
+        std::filesystem::remove_all(dir);
+        return;
+    }
+    EXPECT_EQ(pictures(dir / "shots"),
+              (std::vector<std::string>{"01-creation-choice.png", "02-creation-portrait.png", "03-creation-name.png",
+                                        "04-creation-alert.png", "05-creation-loading.png", "06-in-game.png"}));
+    for (const char* line : {"road: tapped \"Português\" in the language picker\n", "road: name held at 12 bytes\n",
+                             "road: a name holding \"admin\" refused: ", "road: character created: Aurelia\n",
+                             "road: game client running\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    std::size_t creations = 0;
+    for (auto& r : server.log())
+        if (r["path"] == "/game/visualizeregister") ++creations;
+    EXPECT_EQ(creations, 1u) << "the refused names went nowhere";
+    std::filesystem::remove_all(dir);
+}
