@@ -41,7 +41,7 @@ class LaunchFailures : public shelltest::ShellRoadFixture {
 protected:
     // Runs until the launch gives up, on the held clock, so that each line
     // of the trace carries the virtual time at which it was traced.
-    void runToGivingUp(testsupport::TimedTrace& trace) {
+    void runToGivingUp([[maybe_unused]] testsupport::TimedTrace& trace) {
         testsupport::HeldClock held(*clock);
         start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
         ASSERT_TRUE(runTo([&] { return loading->message() == NormalLuncher::kGaveUp; }))

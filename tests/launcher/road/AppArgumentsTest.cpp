@@ -78,7 +78,9 @@ TEST_P(AppArguments, EachStartEndsWithWhatItSays) {
 
     EXPECT_FALSE(run.hung) << "still running: " << run.out << run.err;
     EXPECT_EQ(run.code, c.code) << run.out << run.err;
-    if (!c.says.empty()) EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (!c.says.empty()) {
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.err.find(kUsage) != std::string::npos, c.usage) << run.err;
     EXPECT_EQ(std::filesystem::exists(shot), c.shot);
     if (c.shot) {

@@ -215,9 +215,11 @@ TEST(HeadlessRoad, OnAStorageThatTakesNoWritesBothStartsPlayAndTheScreenSaysSo) 
     // The launcher says it once per start, not once per write.
     EXPECT_EQ(count(run.err, "takes no writes"), 2u) << run.err;
     std::istringstream lines(run.err);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("launcher: ", 0) == 0 && line.find(" failed: ") != std::string::npos)
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("launcher: ", 0) == 0 && line.find(" failed: ") != std::string::npos) {
             EXPECT_NE(line.find("disk cache: start failed"), std::string::npos) << line;
+        }
+    }
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "2" / "02-typed.png"))
         << ::testing::PrintToString(pictures(dir / "shots" / "2"));
     std::filesystem::remove_all(dir);
