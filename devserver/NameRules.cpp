@@ -1,5 +1,7 @@
 #include "devserver/NameRules.h"
 
+#include "platform/util/Utf8.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -33,24 +35,6 @@ std::optional<std::pair<char32_t, size_t>> decodeAt(std::string_view s, size_t a
     }
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
     return std::pair<char32_t, size_t>(cp, n);
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 char32_t lower(char32_t c) {
@@ -87,11 +71,11 @@ std::string NameRules::lowerCased(std::string_view text, bool replaceInvalid) {
     for (size_t at = 0; at < text.size();) {
         const auto d = decodeAt(text, at);
         if (d) {
-            encode(lower(d->first), out);
+            ambrel::util::appendUtf8(out, lower(d->first));
             at += d->second;
         } else {
             if (replaceInvalid) {
-                encode(kReplacement, out);
+                ambrel::util::appendUtf8(out, kReplacement);
             } else {
                 out += text[at];
             }

@@ -26,6 +26,7 @@
 #include <map>
 
 using ambrel::addColorStop;
+using ambrel::roundedRectPath;
 using ambrel::setSourceRgb;
 
 namespace mainloadingii {
@@ -81,15 +82,6 @@ public:
 private:
     cairo_surface_t* surface_;
 };
-
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-    cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-    cairo_close_path(cr);
-}
 
 // The tile's slanted card with its box at (ox, oy).
 void tilePath(cairo_t* cr, double ox, double oy) {
@@ -363,9 +355,9 @@ constexpr double kTileX[6] = {13, 112, 211, 309, 406, 504};
 constexpr double kTileY[6] = {26, 26, 14, 15, 24, 24};
 
 void chooseBack(cairo_t* cr, int W, int H) {
-    rounded(cr, 1.5, 1.5, W - 3, H - 3, 16);
+    roundedRectPath(cr, 1.5, 1.5, W - 3, H - 3, 16);
     fillVertical(cr, 0, H, 0x241830, 0x120A16, 0.94);
-    rounded(cr, 1.5, 1.5, W - 3, H - 3, 16);
+    roundedRectPath(cr, 1.5, 1.5, W - 3, H - 3, 16);
     setSourceRgb(cr, 0xC8A25A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
@@ -452,13 +444,13 @@ void ribbon(cairo_t* cr, int H, double cx, double w, const std::string& text) {
 }
 
 void enterBack(cairo_t* cr, int W, int H) {
-    rounded(cr, 3, 3, W - 6, H - 6, 18);
+    roundedRectPath(cr, 3, 3, W - 6, H - 6, 18);
     fillVertical(cr, 3, H - 3, 0xC08A38, 0x5A3010);
-    rounded(cr, 3, 3, W - 6, H - 6, 18);
+    roundedRectPath(cr, 3, 3, W - 6, H - 6, 18);
     setSourceRgb(cr, 0xFFE3A0);
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    rounded(cr, 8, 7, W - 16, H / 2.0 - 6, 12);
+    roundedRectPath(cr, 8, 7, W - 16, H / 2.0 - 6, 12);
     setSourceRgb(cr, 0xFFFFFF, 0.16);
     cairo_fill(cr);
 }
@@ -483,22 +475,22 @@ void backButton(cairo_t* cr, int W, int) {
 }
 
 void inputBack(cairo_t* cr, int W, int H) {
-    rounded(cr, 1, 1, W - 2, H - 2, 8);
+    roundedRectPath(cr, 1, 1, W - 2, H - 2, 8);
     setSourceRgb(cr, 0x1A100A, 0.92);
     cairo_fill_preserve(cr);
     setSourceRgb(cr, 0xC8A25A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    rounded(cr, 4, 4, W - 8, H - 8, 5);
+    roundedRectPath(cr, 4, 4, W - 8, H - 8, 5);
     setSourceRgb(cr, 0x000000, 0.35);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
 }
 
 void roleNameBack(cairo_t* cr, int W, int H, const std::string& text) {
-    rounded(cr, 1, 1, W - 2, H - 2, 7);
+    roundedRectPath(cr, 1, 1, W - 2, H - 2, 7);
     fillVertical(cr, 1, H - 1, 0x7A2A1E, 0x3A100C);
-    rounded(cr, 1, 1, W - 2, H - 2, 7);
+    roundedRectPath(cr, 1, 1, W - 2, H - 2, 7);
     setSourceRgb(cr, 0xE8C277);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);

@@ -29,6 +29,7 @@
 #include <vector>
 
 using ambrel::addColorStop;
+using ambrel::roundedRectPath;
 using ambrel::setSourceRgb;
 
 namespace {
@@ -240,20 +241,10 @@ bool gravaJpeg(cairo_surface_t* s, const std::string& caminho, int qualidade) {
     return std::fclose(f) == 0;
 }
 
-// A rounded rectangle path (radius r) inside x, y, w, h.
-void arredondado(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-    cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-    cairo_close_path(cr);
-}
-
 // Gallery pictures: the parts a 9-slice grid stretches (between the corners)
 // are flat along the stretch, so a stretched picture keeps its look.
 void desenhaBotao(cairo_t* cr, int W, int H) {
-    arredondado(cr, 1, 1, W - 2, H - 2, 11);
+    roundedRectPath(cr, 1, 1, W - 2, H - 2, 11);
     auto* g = cairo_pattern_create_linear(0, 0, 0, H);
     addColorStop(g, 0, 0xB07A2E);
     addColorStop(g, 0.5, 0x7A4A18);
@@ -264,32 +255,32 @@ void desenhaBotao(cairo_t* cr, int W, int H) {
     setSourceRgb(cr, 0xF2CE7A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    arredondado(cr, 4, 4, W - 8, H / 2.0 - 3, 8);
+    roundedRectPath(cr, 4, 4, W - 8, H / 2.0 - 3, 8);
     setSourceRgb(cr, 0xFFFFFF, 0.16);
     cairo_fill(cr);
 }
 
 void desenhaCampo(cairo_t* cr, int W, int H) {
-    arredondado(cr, 1, 1, W - 2, H - 2, 8);
+    roundedRectPath(cr, 1, 1, W - 2, H - 2, 8);
     setSourceRgb(cr, 0x1A100A);
     cairo_fill_preserve(cr);
     setSourceRgb(cr, 0xC8A25A);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    arredondado(cr, 4, 4, W - 8, H - 8, 5);
+    roundedRectPath(cr, 4, 4, W - 8, H - 8, 5);
     setSourceRgb(cr, 0x000000, 0.35);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
 }
 
 void desenhaJanela(cairo_t* cr, int W, int H) {
-    arredondado(cr, 2, 2, W - 4, H - 4, 16);
+    roundedRectPath(cr, 2, 2, W - 4, H - 4, 16);
     setSourceRgb(cr, 0x24160E);
     cairo_fill_preserve(cr);
     setSourceRgb(cr, 0xE8C277);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    arredondado(cr, 8, 8, W - 16, H - 16, 10);
+    roundedRectPath(cr, 8, 8, W - 16, H - 16, 10);
     setSourceRgb(cr, 0x8A6430);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);

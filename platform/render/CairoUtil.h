@@ -36,4 +36,15 @@ inline void addColorStop(cairo_pattern_t* p, double offset, std::uint32_t rgb, d
 // A context on a 1 x 1 surface for path queries (in_fill, in_stroke), one per thread.
 cairo_t* scratchContext();
 
+// A rounded rectangle as a closed sub-path (corner radius r) inside x, y, w, h.
+inline void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+    constexpr double kHalfPi = 1.57079632679489661923;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kHalfPi, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kHalfPi);
+    cairo_arc(cr, x + r, y + h - r, r, kHalfPi, 2 * kHalfPi);
+    cairo_arc(cr, x + r, y + r, r, 2 * kHalfPi, 3 * kHalfPi);
+    cairo_close_path(cr);
+}
+
 } // namespace ambrel
