@@ -109,7 +109,8 @@ ambrel::DispatcherRef makeContentLoader(int type) {
 
 bool loadFromBytes(const ambrel::DispatcherRef& loader, const ambrel::ByteArrayRef& bytes,
                    const data::LoaderInfoRef& info) {
-    auto def = ambrel::ClassDef::forType(typeid(*loader));
+    const ambrel::Object& target = *loader; // named, so typeid evaluates no call
+    auto def = ambrel::ClassDef::forType(typeid(target));
     if (!def) return false;
     return guarded(
         "loadFromBytes",
@@ -121,7 +122,8 @@ bool loadFromBytes(const ambrel::DispatcherRef& loader, const ambrel::ByteArrayR
 }
 
 void disposeContentLoader(const ambrel::DispatcherRef& loader) {
-    auto def = ambrel::ClassDef::forType(typeid(*loader));
+    const ambrel::Object& target = *loader; // named, so typeid evaluates no call
+    auto def = ambrel::ClassDef::forType(typeid(target));
     if (!def || !def->findMethod("dispose")) return;
     guarded(
         "dispose content loader",

@@ -374,7 +374,7 @@ ambrel::ClassRef LoaderSavingManager::declareClass(ambrel::ApplicationDomain& do
             })
         .staticMethodRaw(
             "applyUpdate",
-            [text](const Args& a) {
+            [](const Args& a) {
         std::vector<std::string> patterns;
         if (auto list = ambrel::argAt(a, 2).as<ambrel::Array>())
             for (auto& p : list->items()) patterns.push_back(p.isNullish() ? "" : p.toString());

@@ -10,10 +10,13 @@
 
 namespace ambrel {
 
+struct NestedValues;
+
 class Record : public Object {
 public:
     Record() = default;
     Record(std::initializer_list<std::pair<std::string, Value>> init);
+    ~Record() override;
 
     bool has(const std::string& key) const;
     Value get(const std::string& key) const; // undefined when absent
@@ -28,6 +31,7 @@ protected:
     std::string nativeClassName() const override { return "Object"; }
 
 private:
+    friend struct NestedValues;
     std::vector<std::pair<std::string, Value>> entries_;
 };
 
@@ -35,6 +39,7 @@ class Array : public Object {
 public:
     Array() = default;
     explicit Array(std::vector<Value> items) : items_(std::move(items)) {}
+    ~Array() override;
 
     std::size_t length() const { return items_.size(); }
     Value at(std::size_t i) const { return i < items_.size() ? items_[i] : Value(); }
