@@ -27,7 +27,7 @@ TavPrecarga::TavPrecarga(std::string base, std::vector<ItemPrecarga> itens) : _b
 
 TavPrecarga::~TavPrecarga() {
     if (_relogio) _relogio->stop();
-    for (auto& [id, a] : _ativos) tentaPasso("closing a preload download", [&] { a.pedido->cancel(); });
+    for (auto& ativo : _ativos) tentaPasso("closing a preload download", [&] { ativo.second.pedido->cancel(); });
 }
 
 double TavPrecarga::bytesFeitos() const {
@@ -151,7 +151,7 @@ void TavPrecarga::cancela() {
     _ativos.clear();
     _parcial.clear();
     _emAndamento = 0;
-    for (auto& [id, a] : ativos) tentaPasso("closing a preload download", [&] { a.pedido->cancel(); });
+    for (auto& ativo : ativos) tentaPasso("closing a preload download", [&] { ativo.second.pedido->cancel(); });
     _fila.clear();
     termina();
 }

@@ -4,7 +4,8 @@ namespace com::quillsen::utils {
 
 ambrel::ClassRef registeredClassOf(const ambrel::ObjectRef& obj) {
     if (!obj) return nullptr;
-    return ambrel::ClassDef::forType(typeid(*obj));
+    const ambrel::Object& target = *obj; // named, so typeid evaluates no call
+    return ambrel::ClassDef::forType(typeid(target));
 }
 
 bool declaresMembers(const ambrel::ObjectRef& obj, const std::vector<std::string>& members) {

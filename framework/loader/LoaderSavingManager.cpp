@@ -432,7 +432,7 @@ ambrel::ClassRef LoaderSavingManager::declareClass(ambrel::ApplicationDomain& do
                          [](const Args& a) { return Value(parseUpdate(ambrel::xmlFromValue(ambrel::argAt(a, 0)))); })
         .staticMethodRaw(
             "applyUpdate",
-            [text](const Args& a) {
+            [](const Args& a) {
         std::vector<std::string> patterns;
         if (auto list = ambrel::argAt(a, 2).as<ambrel::Array>())
             for (auto& p : list->items()) patterns.push_back(p.isNullish() ? "" : p.toString());

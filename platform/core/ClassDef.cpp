@@ -2,17 +2,38 @@
 
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace ambrel {
 
 namespace {
 struct TypeEntry {
+    const std::type_info* type; // the type object the registration used
     std::weak_ptr<ClassDef> def;
     std::string reported;
 };
-std::unordered_map<std::type_index, TypeEntry>& typeMap() {
-    static std::unordered_map<std::type_index, TypeEntry> m;
+// Type objects compare equal by name, and every load of a code module has
+// its own copy of the module's classes under the same names: a type is
+// answered by the registration made with its own type object first, so an
+// object of the second load never reaches the first load's definition. A
+// registration of the same name stands in for a type object that none used
+// (one a module emitted again for a class of the platform).
+std::unordered_map<std::type_index, std::vector<TypeEntry>>& typeMap() {
+    static std::unordered_map<std::type_index, std::vector<TypeEntry>> m;
     return m;
+}
+const TypeEntry* entryFor(const std::type_info& type, bool liveOnly) {
+    auto& m = typeMap();
+    auto it = m.find(std::type_index(type));
+    if (it == m.end()) return nullptr;
+    const TypeEntry* sameName = nullptr;
+    for (auto& e : it->second) {
+        const bool live = !e.def.expired();
+        if (e.type == &type && (live || !liveOnly)) return &e;
+        if (live && !sameName) sameName = &e;
+    }
+    if (!sameName && !liveOnly && !it->second.empty()) sameName = &it->second.front();
+    return sameName;
 }
 } // namespace
 
@@ -134,28 +155,32 @@ Value ClassDef::callStatic(const std::string& name, const Args& args) const {
 }
 
 void ClassDef::mapType(const std::type_info& type, std::shared_ptr<ClassDef> def) {
-    auto& m = typeMap();
-    auto it = m.find(std::type_index(type));
-    if (it != m.end() && !it->second.def.expired()) return;
-    m[std::type_index(type)] = TypeEntry{def, def->reportedName()};
+    auto& entries = typeMap()[std::type_index(type)];
+    for (auto& e : entries) {
+        if (e.type != &type) continue;
+        if (!e.def.expired()) return;
+        e = TypeEntry{&type, def, def->reportedName()};
+        return;
+    }
+    entries.push_back(TypeEntry{&type, def, def->reportedName()});
 }
 
 void ClassDef::unmapType(const std::type_info& type, const ClassDef* def) {
     auto& m = typeMap();
     auto it = m.find(std::type_index(type));
-    if (it != m.end() && it->second.def.lock().get() == def) m.erase(it);
+    if (it == m.end()) return;
+    std::erase_if(it->second, [&](const TypeEntry& e) { return e.def.lock().get() == def; });
+    if (it->second.empty()) m.erase(it);
 }
 
 std::string ClassDef::reportedNameOf(const std::type_info& type) {
-    auto& m = typeMap();
-    auto it = m.find(std::type_index(type));
-    return it == m.end() ? std::string() : it->second.reported;
+    auto* e = entryFor(type, false);
+    return e ? e->reported : std::string();
 }
 
 std::shared_ptr<ClassDef> ClassDef::forType(const std::type_info& type) {
-    auto& m = typeMap();
-    auto it = m.find(std::type_index(type));
-    return it == m.end() ? nullptr : it->second.def.lock();
+    auto* e = entryFor(type, true);
+    return e ? e->def.lock() : nullptr;
 }
 
 } // namespace ambrel

@@ -15,10 +15,13 @@ namespace ambrel {
 // Keys are found through a hash index once a record holds more than a few
 // (a translation table holds tens of thousands), so a lookup or a write does
 // not walk every entry; small records just walk theirs.
+struct NestedValues;
+
 class Record : public Object {
 public:
     Record() = default;
     Record(std::initializer_list<std::pair<std::string, Value>> init);
+    ~Record() override;
 
     bool has(const std::string& key) const;
     Value get(const std::string& key) const; // undefined when absent
@@ -56,6 +59,7 @@ private:
     // far, or over all entries when there was no index.
     void rehash(std::size_t size);
 
+    friend struct NestedValues;
     std::vector<std::pair<std::string, Value>> entries_;
     std::vector<Slot> slots_;
 };
@@ -64,6 +68,7 @@ class Array : public Object {
 public:
     Array() = default;
     explicit Array(std::vector<Value> items) : items_(std::move(items)) {}
+    ~Array() override;
 
     std::size_t length() const { return items_.size(); }
     Value at(std::size_t i) const { return i < items_.size() ? items_[i] : Value(); }

@@ -26,8 +26,8 @@ public:
     // Never smaller than the picture less the grid (the corners always fit).
     void setSize(double width, double height);
     // These draw at the new size instead of scaling.
-    void setWidth(double w);
-    void setHeight(double h);
+    void setWidth(double w) override;
+    void setHeight(double h) override;
 
     Rectangle contentBounds() const override;
     bool hitTestContent(double localX, double localY, bool shapeFlag) const override;

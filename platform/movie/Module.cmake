@@ -4,14 +4,18 @@ include_guard(GLOBAL)
 # ambrel_add_module(<name> <sources>...): a code module (a shared object that
 # exports ambrel_module_register). Hidden visibility and no GNU unique
 # symbols, so that every load of the module gets its own statics; unresolved
-# symbols fail the link rather than the load.
+# symbols fail the link rather than the load. Not so in clang's sanitized
+# builds: clang links its sanitizer runtime into the program alone, and a
+# module takes the runtime's symbols from the program that loads it.
 function(ambrel_add_module name)
   add_library(${name} MODULE ${ARGN})
   target_link_libraries(${name} PRIVATE ambrel_platform)
   # clang makes no GNU unique symbols and has no switch for them.
   target_compile_options(${name} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden
     $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
-  target_link_options(${name} PRIVATE -Wl,-z,defs)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (AMBREL_SANITIZE OR AMBREL_FUZZ)))
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

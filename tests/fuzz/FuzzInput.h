@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace fuzz {
 
 inline std::string_view text(const std::uint8_t* data, std::size_t size) {
@@ -19,13 +21,19 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
 
 inline ambrel::util::ByteView bytes(const std::uint8_t* data, std::size_t size) { return {data, size}; }
 
-// One temporary storage folder for the whole run, removed at exit.
+// One temporary storage folder for the whole run, removed at exit; in memory
+// where the system offers a folder there, since the stores write each file
+// whole and sync it, which a disk makes slow.
 inline const std::filesystem::path& storage() {
     static const std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ambrel-fuzz-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string tmpl = (base / "ambrel-fuzz-XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
-        std::filesystem::path p =
-            made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "ambrel-fuzz";
+        std::filesystem::path p = made ? std::filesystem::path(made) : base / "ambrel-fuzz";
         std::filesystem::create_directories(p);
         ambrel::Paths::setStorageDirectory(p);
         static struct Remove {

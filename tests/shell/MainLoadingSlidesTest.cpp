@@ -123,7 +123,9 @@ TEST_F(MainLoadingSlides, TheGamesBackgroundLiesInsideTheSlidesFrameUnderAShadeT
             // The shade darkens a little more on each row, never at once.
             const double before = double(lum(host->readPixel(x, y - 1))) / std::max(1, own(x, y - 1));
             const double now = double(lum(host->readPixel(x, y))) / std::max(1, own(x, y));
-            if (own(x, y) > 60 && own(x, y - 1) > 60) EXPECT_GT(now, before - 0.05) << y;
+            if (own(x, y) > 60 && own(x, y - 1) > 60) {
+                EXPECT_GT(now, before - 0.05) << y;
+            }
         }
     }
     // Left and right of the frame, at the bottom: the backdrop, no strip of

@@ -151,7 +151,7 @@ TEST_F(Screens, ThePickerShowsItsKnownCodesInItsOwnOrderAndCallsBackOnce) {
 TEST_F(Screens, MainLoadingEasesATargetThatOnlyRisesAndTurnsItsTips) {
     auto m = MaxLoading::Instance();
     m->show(stage);
-    m->setProgress(53.75);
+    m->setProgress(53);
     EXPECT_EQ(m->target(), 53);
     m->setProgress(20);
     EXPECT_EQ(m->target(), 53);

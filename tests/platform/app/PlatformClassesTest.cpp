@@ -79,7 +79,8 @@ TEST(PlatformClasses, EachClassReportsTheNameItIsRegisteredUnderAndKnowsItsBase)
         auto def = d->findDefinition(c.name);
         ASSERT_TRUE(def);
         auto obj = c.make();
-        EXPECT_EQ(ClassDef::forType(typeid(*obj)), def);
+        const Object& made = *obj;
+        EXPECT_EQ(ClassDef::forType(typeid(made)), def);
         EXPECT_EQ(obj->qualifiedClassName(), toReportedName(c.name));
         if (*c.base) {
             ASSERT_TRUE(def->superclass());

@@ -273,7 +273,8 @@ TEST(StyleSheetClasses, EachClassReportsItsNameAndBaseAndRefusesOverThirteenArgu
             continue;
         }
         auto obj = c.make();
-        EXPECT_EQ(ClassDef::forType(typeid(*obj)), def);
+        const Object& made = *obj;
+        EXPECT_EQ(ClassDef::forType(typeid(made)), def);
         EXPECT_EQ(obj->qualifiedClassName(), toReportedName(c.name));
         try {
             def->construct(tooMany);

@@ -148,8 +148,8 @@ TEST(HtmlText, WrittenMarkupReadsBackToTheSameCharactersAndFormats) {
     const char* inputs[] = {
         "",
         "plain",
-        "<p align='center'><font color='#FF0000' size='20'>red <b>bold</b></font></p><p align='right'><i>x</i> &amp; "
-        "&lt;y&gt;</p>",
+        ("<p align='center'><font color='#FF0000' size='20'>red <b>bold</b></font></p><p align='right'><i>x</i> &amp; "
+         "&lt;y&gt;</p>"),
         "line<br>break<br>",
         "<u>&lt; Voltar</u>",
         "<textformat indent='4' rightmargin='2'><p>para</p></textformat><p></p><p>after an empty one</p>",

@@ -161,6 +161,10 @@ TEST_F(LoaderTest, TwoLoadsRunIndependentlyAndUnloadAndStopEndsEverythingOfOne) 
     EXPECT_NE(instanceA, instanceB);
     EXPECT_EQ(singleA->getStatic("made").toInt32(), 1);
     EXPECT_EQ(singleB->getStatic("made").toInt32(), 1);
+    // Both loads' classes have one C++ name: a member reached by name on an
+    // instance runs the code of the load that made it.
+    EXPECT_EQ(callMember(instanceA, "tag").toString(), "A");
+    EXPECT_EQ(callMember(instanceB, "tag").toString(), "B");
 
     // Timers, enter-frame work, listeners on host objects and on the stage.
     frames(12);
