@@ -201,5 +201,7 @@ TEST(CrytoUtils, ByNameAKeyIsARecordThatEncryptsAndABadKeyIsAnArgumentError) {
     EXPECT_THROW(cls->callStatic("rsaEncry", {Value("###"), Value(pair.exponentB64), Value("hi")}), ArgumentError);
     record->set("exponent", Value(2));
     EXPECT_THROW(cls->callStatic("rsaEncry3", {key, Value("hi")}), ArgumentError);
+    // A sound key with data that is not bytes: the data's own error.
+    record->set("exponent", Value(65537));
     EXPECT_THROW(cls->callStatic("rsaEncry4", {key, Value("not bytes")}), TypeError);
 }
