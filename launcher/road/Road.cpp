@@ -224,16 +224,7 @@ struct Road {
         if (inicio == 1 || (semGravacao && tela->modo() == "novo")) {
             if (tela->modo() != "novo")
                 return fail("login screen", "expected the sign-in form on a fresh storage, got " + tela->modo());
-            auto campoLogin = tela->campoLogin();
-            auto campoSenha = tela->campoSenha();
-            auto enviar = tela->botaoEnviar();
-            if (!campoLogin || !campoSenha || !enviar) return fail("login screen", "fields or button missing");
-
-            tapOn(*campoLogin);
-            host.type(opt.login);
-            tapOn(*campoSenha);
-            host.type(opt.senha);
-            host.step(1);
+            if (int code = typeAccount(*tela); code != 0) return code;
             if (tela->login() != opt.login) return fail("typing", "the login field holds \"" + tela->login() + "\"");
             say("typed the account \"" + opt.login + "\" and its password");
             picture("typed");
@@ -241,7 +232,7 @@ struct Road {
             // The tap itself runs a frame, and a quick portal may already have
             // answered in it: the outcome is judged below, not the busy state.
             antes = tela->textoMensagem();
-            tapOn(*enviar);
+            tapOn(*tela->botaoEnviar());
             say("tapped ENTRAR");
         } else {
             // The first start saved the account: the list shows it.
@@ -517,6 +508,20 @@ struct Road {
         return campo ? campo->text() : std::string();
     }
 
+    // Types the account into the sign-in form's two fields, as a person does;
+    // 0, or the failure's exit code when the form lacks a field or its button.
+    int typeAccount(launcher::TelaLogin& tela) {
+        auto campoLogin = tela.campoLogin();
+        auto campoSenha = tela.campoSenha();
+        if (!campoLogin || !campoSenha || !tela.botaoEnviar()) return fail("login screen", "fields or button missing");
+        tapOn(*campoLogin);
+        host.type(opt.login);
+        tapOn(*campoSenha);
+        host.type(opt.senha);
+        host.step(1);
+        return 0;
+    }
+
     // Signs in as a person does on a fresh storage, without pictures of the
     // screens the first run already shows.
     int entraSemFotos() {
@@ -529,16 +534,8 @@ struct Road {
             if (aviso->obrigatoria()) return fail("update notice", "a mandatory update blocks the sign-in");
             tapOn(*aviso->segundo());
         }
-        auto campoLogin = tela->campoLogin();
-        auto campoSenha = tela->campoSenha();
-        auto enviar = tela->botaoEnviar();
-        if (!campoLogin || !campoSenha || !enviar) return fail("login screen", "fields or button missing");
-        tapOn(*campoLogin);
-        host.type(opt.login);
-        tapOn(*campoSenha);
-        host.type(opt.senha);
-        host.step(1);
-        tapOn(*enviar);
+        if (int code = typeAccount(*tela); code != 0) return code;
+        tapOn(*tela->botaoEnviar());
         say("typed the account \"" + opt.login + "\" and tapped ENTRAR");
         if (int code = precarga(false); code != 0) return code;
         host.runUntil([&] { return app->jogoIniciado() || (app->tela() && !app->tela()->ocupado()); }, 900000, 120000);

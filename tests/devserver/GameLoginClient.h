@@ -2,6 +2,8 @@
 // The game login as a test client makes it: the configuration's public key,
 // the RSA-encrypted packet, the form, and the XML answer's attributes.
 
+#include "devserver/BuiltFiles.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/bn.h>
@@ -140,18 +142,7 @@ public:
         this->key = md5Hex(tempPassword);
     }
 
-    static std::string md5Hex(const std::string& text) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned int i = 0; i < length; ++i) {
-            hex += kHex[digest[i] >> 4];
-            hex += kHex[digest[i] & 15];
-        }
-        return hex;
-    }
+    static std::string md5Hex(const std::string& text) { return ambrel::devserver::md5Hex(text); }
 
     std::string tempPassword;
     std::string key;
