@@ -588,6 +588,9 @@ struct Road {
                          "no register.RoleItem of index 3 (of " + std::to_string(papeis.size()) + " tiles)");
         tapOn(*papel3);
         deixa(1200);
+        // The portrait's transition is a clip, played frame by frame: its
+        // twelve frames run out whatever the clock did meanwhile.
+        host.step(15);
         picture("creation-portrait");
         say("tapped role 3");
 
