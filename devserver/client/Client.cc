@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "devserver/client/BattleParts.h"
+#include "devserver/client/ClientSupport.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"
@@ -42,29 +44,6 @@ namespace {
 
 using ambrel::Args;
 using ambrel::Value;
-
-// The code domain this module was loaded into (the game code domain).
-std::weak_ptr<ambrel::ApplicationDomain> gDomain;
-
-ambrel::ClassRef lookup(const std::string& name) {
-    auto domain = gDomain.lock();
-    if (!domain || !domain->hasDefinition(name)) return nullptr;
-    return domain->getDefinition(name);
-}
-
-// Every reach into the shell is guarded: a missing name or member disables
-// only what needed it.
-template <class F> bool guarded(const char* what, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        ambrel::util::trace(std::string("[brevan] ") + what + ": " + e.what());
-        return false;
-    }
-}
-
-std::string textOf(const Value& v) { return v.isNullish() ? std::string() : v.toString(); }
 
 // The configuration element arrives as the platform's XML value (or text).
 ambrel::util::XmlElement configElement(const Value& config, std::optional<ambrel::util::Xml>& keep) {
@@ -379,81 +358,6 @@ private:
     std::shared_ptr<ambrel::Timer> timer_;
 };
 
-ambrel::TextFieldRef label(const std::string& s, const ambrel::TextFormat& format, double width, double height) {
-    auto field = std::make_shared<ambrel::TextField>();
-    field->setWidth(width);
-    field->setHeight(height);
-    field->setDefaultTextFormat(format);
-    field->setSelectable(false);
-    field->setMouseEnabled(false);
-    field->setText(s);
-    return field;
-}
-
-// A text format of the style archive, else the fallback.
-ambrel::TextFormat styledFormat(const std::string& stylename, ambrel::TextFormat fallback) {
-    auto factory = lookup("com.quillsen.ui.ComponentFactory");
-    if (!factory) return fallback;
-    guarded("style", [&] {
-        auto instance = factory->getStatic("Instance").toObject();
-        auto model = ambrel::getMember(instance, "model").toObject();
-        auto set = ambrel::callMember(model, "getSet", {Value(stylename)});
-        if (auto format = std::dynamic_pointer_cast<ambrel::TextFormat>(set.toObject())) fallback = *format;
-    });
-    return fallback;
-}
-
-// The game area's size as the shell's windows see it (its stage reference),
-// else the stage's, else the design size.
-std::pair<double, double> gameArea(const ambrel::DisplayObject& anyOnStage) {
-    double w = 0, h = 0;
-    if (auto reference = lookup("com.quillsen.toplevel.StageReferance")) {
-        guarded("game area", [&] {
-            w = reference->getStatic("gameStageWidth").toNumber();
-            h = reference->getStatic("gameStageHeight").toNumber();
-        });
-    }
-    if (!(w > 0) || !(h > 0)) {
-        if (auto stage = anyOnStage.stage()) {
-            w = stage->stageWidth();
-            h = stage->stageHeight();
-        }
-    }
-    if (!(w > 0) || !(h > 0)) return {1000, 600};
-    return {w, h};
-}
-
-// A dark box in a bronze frame `border` wide, the outer corners rounded by
-// `radius` and the inner ones by `innerRadius`.
-void framedBox(ambrel::Graphics& g, double x, double y, double w, double h, double border, double radius,
-               double innerRadius) {
-    g.beginFill(0x3a2a12);
-    g.drawRoundRect(x, y, w, h, radius, radius);
-    g.endFill();
-    g.beginFill(0x1a120a);
-    g.drawRoundRect(x + border, y + border, w - 2 * border, h - 2 * border, innerRadius, innerRadius);
-    g.endFill();
-}
-
-// A button of the scene's bar, found by its name ("help", "notices").
-std::shared_ptr<ambrel::Sprite> sceneButton(const std::string& name, const std::string& text) {
-    auto button = std::make_shared<ambrel::Sprite>();
-    button->setName(name);
-    framedBox(*button->graphics(), 0, 0, 150, 40, 3, 14, 11);
-    ambrel::TextFormat f;
-    f.font = "_sans";
-    f.size = 16;
-    f.bold = true;
-    f.color = 0xffe3a8;
-    f.align = std::string("center");
-    auto l = label(text, f, 150, 24);
-    l->setY(9);
-    button->addChild(l);
-    button->setButtonMode(true);
-    button->setMouseChildren(false);
-    return button;
-}
-
 // The "in game" scene, what the shell's road ends on: a 1000 x 600 design
 // area centred in the game area, as the shell centres its screens, over a
 // ground that fills the whole area; both follow the stage's size.
@@ -762,12 +666,7 @@ private:
                                          return Value();
                                      }));
         }
-        if (auto layers = lookup("com.quillsen.ui.LayerManager")) {
-            guarded("scene", [&] {
-                auto instance = layers->getStatic("Instance").toObject();
-                ambrel::callMember(instance, "addToLayer", {Value(scene), Value(SCENE_LAYER)});
-            });
-        }
+        addToLayer(scene, SCENE_LAYER);
         scene_ = scene;
         SceneManager::instance()->currentType = "SPACE_SCENE";
         ambrel::util::trace("[brevan] SPACE_SCENE");
@@ -784,10 +683,12 @@ private:
 } // namespace brevan
 
 AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
-    brevan::gDomain = host.domain();
+    brevan::setDomain(host.domain());
     brevan::SceneManager::declareClass(*host.domain());
     brevan::ConfigParaser::declareClass(*host.domain());
     brevan::UIModuleTypes::declareClass(*host.domain());
     brevan::StartupResourcesLoader::declareClass(*host.domain());
     brevan::Brevan::declareClass(*host.domain());
+    brevan::declareChallengeClasses(*host.domain());
+    brevan::declareBagClasses(*host.domain());
 }

@@ -1,0 +1,69 @@
+// What every source of the stand-in game client shares: the code domain it
+// was loaded into, guarded reaches into the shell by qualified name, and the
+// scene's small drawing helpers.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/core/ApplicationDomain.h"
+#include "platform/core/ClassDef.h"
+#include "platform/core/Value.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/display/TextFormat.h"
+#include "platform/util/Trace.h"
+
+namespace brevan {
+
+// The code domain this module was loaded into (the game code domain); set
+// once by the module's registration.
+void setDomain(const std::shared_ptr<ambrel::ApplicationDomain>& domain);
+std::shared_ptr<ambrel::ApplicationDomain> domain();
+
+// A class of that domain by qualified name, else null.
+ambrel::ClassRef lookup(const std::string& name);
+
+// Every reach into the shell is guarded: a missing name or member disables
+// only what needed it.
+template <class F> bool guarded(const char* what, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        ambrel::util::trace(std::string("[brevan] ") + what + ": " + e.what());
+        return false;
+    }
+}
+
+std::string textOf(const ambrel::Value& v);
+
+// A text field that takes no pointer and no selection.
+ambrel::TextFieldRef label(const std::string& s, const ambrel::TextFormat& format, double width, double height);
+
+// A text format of the style archive, else the fallback.
+ambrel::TextFormat styledFormat(const std::string& stylename, ambrel::TextFormat fallback);
+
+// The game area's size as the shell's windows see it (its stage reference),
+// else the stage's, else the design size.
+std::pair<double, double> gameArea(const ambrel::DisplayObject& anyOnStage);
+
+// A dark box in a bronze frame `border` wide, the outer corners rounded by
+// `radius` and the inner ones by `innerRadius`.
+void framedBox(ambrel::Graphics& g, double x, double y, double w, double h, double border, double radius,
+               double innerRadius);
+
+// A button of the scene's bar, 150 x 40, found by its name.
+std::shared_ptr<ambrel::Sprite> sceneButton(const std::string& name, const std::string& text);
+
+// The layer manager's instance of the shell, else null.
+ambrel::ObjectRef layerManager();
+
+// Adds `object` to layer `layer` through the shell's layer manager.
+bool addToLayer(const ambrel::DisplayObjectRef& object, int layer);
+
+} // namespace brevan
