@@ -1,7 +1,6 @@
 // The bag of the battle ("Mochila") and its cells.
 #include "devserver/client/Bag.h"
 
-#include "devserver/client/BattleParts.h"
 #include "devserver/client/ClientSupport.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Function.h"
@@ -102,12 +101,6 @@ void BagFrame::build(const std::vector<BagItem>& items, std::size_t count, int b
 ambrel::ClassRef BagFrame::declareClass(ambrel::ApplicationDomain& domain) {
     return ambrel::ClassBuilder<BagFrame>(kClassName).base(ambrel::Sprite::kClassName).registerIn(domain);
 }
-
-void openBag(const BattleHooks& hooks) {
-    if (hooks.setEstado) hooks.setEstado("Mochila");
-}
-
-void closeBattleParts() {}
 
 void declareBagClasses(ambrel::ApplicationDomain& domain) {
     BagItemData::declareClass(domain);

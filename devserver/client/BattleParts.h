@@ -1,6 +1,7 @@
 // The battle scene ("BATTLE_SCENE", opened by the "Batalha" button of the
 // in-game scene) and the panels its buttons open: the quick-time challenge
-// ("Desafio", Challenge.cpp) and the bag ("Mochila", Bag.cpp). The battle
+// ("Desafio", Challenge.cpp) and the bag ("Mochila", BattleBag.cpp, with the
+// bag classes of Bag.cpp). The battle
 // (Battle.cpp) builds the layers' content and hands each panel what it may
 // touch of the battle.
 #pragma once
@@ -32,6 +33,6 @@ void closeBattleParts();
 
 // The classes of the battle's panels, registered in the game code domain.
 void declareChallengeClasses(ambrel::ApplicationDomain& domain);
-void declareBagClasses(ambrel::ApplicationDomain& domain);
+void declareBagClasses(ambrel::ApplicationDomain& domain); // Bag.cpp
 
 } // namespace brevan
