@@ -504,7 +504,7 @@ TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
         EXPECT_EQ(cb.answer->calls, 1);
         EXPECT_EQ(!cb.answer->content.isNullish(), c.delivered);
         EXPECT_EQ(countFor(c.path), static_cast<std::size_t>(c.requests));
-        if (!c.delivered) continue;
+        if (!c.delivered || cb.answer->content.isNullish()) continue;
         if (c.from == From::FileCache) EXPECT_EQ(cb.answer->text(), "cached copy");
         else if (c.from == From::DiskCopy) EXPECT_EQ(cb.answer->text(), "disk copy!!");
         else if (c.type == LoaderInfo::BYTE_LOADER) EXPECT_EQ(cb.answer->bytes()->length(), 200000u);

@@ -364,7 +364,9 @@ TEST_F(LoaderSavingManagerTest, AFailedFlushIsFlushedOnceMoreAndOnlyASecondFailu
         LSM::setup();
         std::vector<std::pair<const char*, ambrel::FunctionRef>> reports;
         for (const char* type : {LSM::SO_FAILED, LSM::SO_SUCCESS}) {
-            reports.emplace_back(type, ambrel::Function::make([&seen, type] { seen.push_back(type); }));
+            // The reports carry the store's own status texts: told apart here.
+            reports.emplace_back(type,
+                                 ambrel::Function::make([&seen, type] { seen.push_back(std::string("report ") + type); }));
             LSM::eventDispatcher()->addEventListener(type, reports.back().second);
         }
         index->setProperty("data", Value(ambrel::makeRecord({{"version", Value(2)}})));
@@ -381,7 +383,7 @@ TEST_F(LoaderSavingManagerTest, AFailedFlushIsFlushedOnceMoreAndOnlyASecondFailu
             EXPECT_EQ(data->get("version").toInt32(), 2) << "the retry wrote the index";
         } else {
             EXPECT_EQ(seen, (std::vector<std::string>{SharedObject::FLUSH_FAILED, SharedObject::FLUSH_FAILED,
-                                                      LSM::SO_FAILED}));
+                                                      std::string("report ") + LSM::SO_FAILED}));
             EXPECT_FALSE(LSM::cacheAble());
         }
         index->removeEventListener(SharedObject::NET_STATUS, onStatus);

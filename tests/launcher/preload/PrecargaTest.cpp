@@ -482,8 +482,8 @@ TEST_F(PrecargaLenta, ADownloadLongerThanTheSilenceLimitButNeverSilentIsStoredAf
     baixador->inicia();
     ASSERT_TRUE(host->runUntil([&] { return baixador->terminou() || baixador->iniciados().size() > 1; }, 600000,
                                100000));
-    EXPECT_EQ(baixador->iniciados().size(), 1u) << "one try";
-    EXPECT_TRUE(baixador->terminou());
+    ASSERT_EQ(baixador->iniciados().size(), 1u) << "one try";
+    ASSERT_TRUE(baixador->terminou());
     EXPECT_EQ(baixador->feitos(), 1);
     EXPECT_EQ(baixador->falhas(), 0);
     EXPECT_GT(Runtime::instance().nowMs() - inicio, TavPrecarga::LIMITE_SILENCIO_MS);
