@@ -100,7 +100,9 @@ TEST_F(StageReferanceTest, ItsResizeComesBetweenTheStagesListenersAbovePriority1
     StageReferance::setup(h->stage());
     h->step();
     std::vector<std::string> order;
-    auto note = [&order](const std::string& who) { return ambrel::Function::make([&order, who] { order.push_back(who); }); };
+    auto note = [&order](const std::string& who) {
+        return ambrel::Function::make([&order, who] { order.push_back(who); });
+    };
     // Added before and after it, around its priority: only the priority orders them.
     h->stage()->addEventListener(ambrel::Event::RESIZE, note("stage at 99"), false, 99);
     h->stage()->addEventListener(ambrel::Event::RESIZE, note("stage at 101"), false, 101);

@@ -10,6 +10,7 @@
 #include "support/CaseName.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace ambrel;
 using namespace ambrel::loadertest;
@@ -100,13 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"truncate", {{"truncate", 3}}, 4, 1, 0, false, false},
                       FaultCase{"304 without a copy", {{"statuses", {304}}}, 2, 0, 0, true, false},
                       // Each attempt asks once more in full after its 304, never twice.
-                      FaultCase{"304 forever",
-                                {{"statuses", {304, 304, 304, 304, 304, 304, 304, 304, 304, 304}}},
-                                8,
-                                1,
-                                0,
-                                false,
-                                false},
+                      FaultCase{"304 forever", {{"statuses", std::vector<int>(10, 304)}}, 8, 1, 0, false, false},
                       FaultCase{"empty 200", {{"statuses", {200}}, {"body", ""}}, 1, 0, 0, false, false}),
     [](const auto& info) { return testsupport::caseName(info.param.name); });
 

@@ -260,8 +260,8 @@ TEST_F(LoaderTest, OneDownloadAnswersTheImmediateListOldestFirstThenItselfThenTh
     holdFetchers(2);
     // The third queue fetcher runs a.txt, the immediate fetcher another file;
     // the server keeps both until the test lets a.txt go.
-    server().setFault(nlohmann::json::array(
-        {{{"path", "/res/a.txt"}, {"hold", true}}, {{"path", "/res/i0.txt"}, {"hold", true}}}));
+    server().setFault(
+        nlohmann::json::array({{{"path", "/res/a.txt"}, {"hold", true}}, {{"path", "/res/i0.txt"}, {"hold", true}}}));
     queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 8, named("running"));
     queue().load(url("/res/i0.txt"), LoaderInfo::BYTE_LOADER, 0, Function::make([] {}));
     ASSERT_TRUE(runUntil([&] { return countFor("/res/a.txt") == 1 && countFor("/res/i0.txt") == 1; }));
@@ -477,10 +477,20 @@ TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
     } cases[] = {
         // A download cut at the cap fails each of its attempts.
         {"bytes at the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, From::Network, {200000, 0}, true, 1},
-        {"bytes past the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, From::Network, {199999, 0}, false,
+        {"bytes past the cap",
+         "/res/big.bin",
+         LoaderInfo::BYTE_LOADER,
+         From::Network,
+         {199999, 0},
+         false,
          LoaderInfo::TRY_LOAD_TIMES + 1},
         {"inflated at the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, From::Network, {0, 1000}, true, 1},
-        {"inflated past the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, From::Network, {0, 999}, false,
+        {"inflated past the cap",
+         "/res/capped.txt",
+         LoaderInfo::COMPRESS_TEXT_LOADER,
+         From::Network,
+         {0, 999},
+         false,
          1},
         // A copy the cache already holds passes the same cap.
         {"file-cache copy at the cap", "/res/c.txt", LoaderInfo::BYTE_LOADER, From::FileCache, {11, 0}, true, 0},

@@ -134,7 +134,8 @@ TEST_F(LoaderSavingManagerTest, ParseUpdateStartsTheSaverAndTheChangeIsOnDiskAFr
     writeIndex({{"version", Value(3)}, {"res-a-png", Value("m1")}, {"res-b-png", Value("m2")}});
     LSM::setup();
     ASSERT_TRUE(LSM::cacheAble()) << "a device with an index may flush";
-    auto doc = ambrel::util::Xml::parse(R"(<update><version from="3" to="4"><file value="res/a.png"/></version></update>)");
+    auto doc =
+        ambrel::util::Xml::parse(R"(<update><version from="3" to="4"><file value="res/a.png"/></version></update>)");
     EXPECT_TRUE(LSM::parseUpdate(doc.root()));
     EXPECT_TRUE(LSM::isSaving());
     frames(1);
@@ -365,8 +366,8 @@ TEST_F(LoaderSavingManagerTest, AFailedFlushIsFlushedOnceMoreAndOnlyASecondFailu
         std::vector<std::pair<const char*, ambrel::FunctionRef>> reports;
         for (const char* type : {LSM::SO_FAILED, LSM::SO_SUCCESS}) {
             // The reports carry the store's own status texts: told apart here.
-            reports.emplace_back(type,
-                                 ambrel::Function::make([&seen, type] { seen.push_back(std::string("report ") + type); }));
+            reports.emplace_back(
+                type, ambrel::Function::make([&seen, type] { seen.push_back(std::string("report ") + type); }));
             LSM::eventDispatcher()->addEventListener(type, reports.back().second);
         }
         index->setProperty("data", Value(ambrel::makeRecord({{"version", Value(2)}})));

@@ -150,8 +150,8 @@ TEST_F(Disco, TheCountersTellValidationsByA304FromCopiesServed) {
         {"the fetcher's mark after a 304", [] { TavCacheDisco::marcaValidado("img/a.png"); }, 1, 0},
         {"the 304's copy read", [] { EXPECT_EQ(copia("img/a.png", true), "picture"); }, 1, 0},
         {"a copy read without validating", [] { EXPECT_EQ(copia("img/a.png"), "picture"); }, 0, 1},
-        {"a validated copy served from disk alone", [] { EXPECT_EQ(doDisco("img/a.png", vars("9wave")), "picture"); }, 0,
-         1},
+        {"a validated copy served from disk alone", [] { EXPECT_EQ(doDisco("img/a.png", vars("9wave")), "picture"); },
+         0, 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -476,12 +476,12 @@ TEST_F(PrecargaLenta, ADownloadLongerThanTheSilenceLimitButNeverSilentIsStoredAf
     server.setFault({{"path", "/lento.png"}, {"trickle", true}});
     TavCacheDisco::inicia();
     ASSERT_TRUE(TavCacheDisco::ativo());
-    auto baixador = std::make_shared<TavPrecarga>(server.baseUrl(),
-                                                  std::vector<launcher::ItemPrecarga>{{"lento.png", "", 3000}});
+    auto baixador =
+        std::make_shared<TavPrecarga>(server.baseUrl(), std::vector<launcher::ItemPrecarga>{{"lento.png", "", 3000}});
     const double inicio = Runtime::instance().nowMs();
     baixador->inicia();
-    ASSERT_TRUE(host->runUntil([&] { return baixador->terminou() || baixador->iniciados().size() > 1; }, 600000,
-                               100000));
+    ASSERT_TRUE(
+        host->runUntil([&] { return baixador->terminou() || baixador->iniciados().size() > 1; }, 600000, 100000));
     ASSERT_EQ(baixador->iniciados().size(), 1u) << "one try";
     ASSERT_TRUE(baixador->terminou());
     EXPECT_EQ(baixador->feitos(), 1);
