@@ -428,6 +428,7 @@ std::shared_ptr<BitmapData> QteToque::legenda(const std::string& idioma) {
 std::shared_ptr<DisplayObject> QteToque::legendaMostrada() { return st().legenda; }
 std::shared_ptr<Shape> QteToque::rastro() { return st().rastro; }
 std::shared_ptr<DisplayObject> QteToque::painel() { return st().painel.lock(); }
+std::shared_ptr<ClassDef> QteToque::classePainel() { return st().classePainel; }
 
 void QteToque::reinicia() {
     auto& e = st();

@@ -18,6 +18,7 @@
 
 namespace ambrel {
 class BitmapData;
+class ClassDef;
 class DisplayObject;
 class Loader;
 class Shape;
@@ -98,6 +99,8 @@ public:
     static std::shared_ptr<ambrel::DisplayObject> legendaMostrada();
     static std::shared_ptr<ambrel::Shape> rastro();
     static std::shared_ptr<ambrel::DisplayObject> painel();
+    // The game's panel class as last looked up (none until found).
+    static std::shared_ptr<ambrel::ClassDef> classePainel();
     // A legend picture's bytes as the package gives them: its bitmap, or
     // none when undecodable or larger than LEGENDA_LADO_MAX on a side.
     static std::shared_ptr<ambrel::BitmapData> decodificaLegenda(const std::vector<std::uint8_t>& bytes);
