@@ -35,7 +35,9 @@ using ambrel::Value;
 
 constexpr int CHALLENGE_LAYER = 2;
 constexpr double ARROW = 44;
-constexpr double PANEL_W = 220, PANEL_H = 60;
+// The row starts near the panel's left edge, leaving room on the right for
+// the wider spacing a touch screen lays it out with.
+constexpr double PANEL_W = 250, PANEL_H = 60, ROW_X = 10;
 constexpr double TIME_MS = 10000, GONE_MS = 1500;
 
 struct PathInfo {
@@ -186,7 +188,7 @@ public:
             items_.push_back(item);
             row_->add(item);
         }
-        row_->setX((PANEL_W - (4 * ARROW + 3 * 2)) / 2);
+        row_->setX(ROW_X);
         addChild(row_);
         auto effect = std::make_shared<QTEShowEf>();
         effect->setX(row_->x());

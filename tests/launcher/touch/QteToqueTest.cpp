@@ -169,16 +169,16 @@ TEST_F(QuickTime, TheRowIsReLaidForFingersAndTheViewGoesUp) {
     const double w = row->getChildAt(0)->width();
     EXPECT_EQ(getMember(row, "spacing").toNumber(), 12);
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(row->getChildAt(i)->x(), i * (w + 12));
-    // The stand-in lays its 44 px arrows 2 apart from x 19: 14 further right.
-    EXPECT_DOUBLE_EQ(row->x(), 19 + 14);
+    // The stand-in lays its 44 px arrows 2 apart from x 10: 14 further right.
+    EXPECT_DOUBLE_EQ(row->x(), 10 + 14);
     const double width = 4 * w + 3 * 12, centre = row->x() + width / 2;
     EXPECT_DOUBLE_EQ(success->x(), centre);
     EXPECT_DOUBLE_EQ(time->x(), centre - 30);
     EXPECT_FALSE(effect->visible());
     // The view moved left by half the row's growth past its old right edge, and up by 30.
     const auto [gw, gh] = brevan::gameArea(*view);
-    const double oldRight = 19 + (w + 2) * 4;
-    EXPECT_DOUBLE_EQ(view->x(), std::trunc((gw - 220) / 2) - (row->x() + width - oldRight) / 2);
+    const double oldRight = 10 + (w + 2) * 4;
+    EXPECT_DOUBLE_EQ(view->x(), std::trunc((gw - 250) / 2) - (row->x() + width - oldRight) / 2);
     EXPECT_DOUBLE_EQ(view->y(), std::trunc(gh * 0.58) - 30);
 
     // Moved to another parent while current: not laid out again.
@@ -187,7 +187,7 @@ TEST_F(QuickTime, TheRowIsReLaidForFingersAndTheViewGoesUp) {
     layer->removeChild(view);
     stage->addChild(view);
     EXPECT_DOUBLE_EQ(view->y(), y);
-    EXPECT_DOUBLE_EQ(row->x(), 19 + 14);
+    EXPECT_DOUBLE_EQ(row->x(), 10 + 14);
 }
 
 struct LegendCase {
@@ -208,7 +208,7 @@ TEST_P(Legend, SpeaksTheGamesLanguageElseZhCn) {
     EXPECT_EQ(panel->getChildIndex(shown), panel->numChildren() - 1) << "on top of the panel";
     EXPECT_DOUBLE_EQ(shown->scaleX(), 0.5);
     EXPECT_DOUBLE_EQ(shown->width(), 220);
-    EXPECT_DOUBLE_EQ(shown->x(), 110 - 110) << "centred on getCenterPosX";
+    EXPECT_DOUBLE_EQ(shown->x(), 125 - 110) << "centred on getCenterPosX";
     EXPECT_DOUBLE_EQ(shown->y(), 46);
     EXPECT_TRUE(shown->smoothing());
     host->step();
