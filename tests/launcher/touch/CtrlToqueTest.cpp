@@ -108,10 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CtrlTiming,
     ::testing::Values(Hold{"still400", 400, 0, 0, -1, false, false, false, false},
                       Hold{"drift10at600", 600, 10, 0, -1, false, true, true, true},
+                      Hold{"drift14at600", 600, 14, -14, -1, false, true, true, true},
                       Hold{"drift15at600", 600, 0, 15, -1, false, true, false, false},
                       Hold{"still3100", 3100, 0, 0, -1, false, true, false, false},
                       Hold{"clickAfter300", 600, 0, 0, 300, false, true, true, false},
                       Hold{"clickAfter200", 600, 0, 0, 200, false, true, true, true},
+                      Hold{"clickAfter250", 600, 0, 0, 250, false, true, true, false},
                       Hold{"secondPress", 600, 0, 0, -1, true, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
