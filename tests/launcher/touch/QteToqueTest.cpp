@@ -142,10 +142,32 @@ TEST_F(QuickTime, AStrokeThatGoesOnInOneDirectionSendsOneKey) {
 TEST_F(QuickTime, APanelCarryingAFilterTakesNoStroke) {
     recordKeys();
     auto panel = openPanel();
+    ASSERT_TRUE(QteToque::legendaMostrada());
     panel->setFilters({std::make_shared<BlurFilter>()});
     stroke({{700, 300}, {700, 200}});
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(QteToque::pontos().empty());
+    host->step();
+    EXPECT_FALSE(QteToque::legendaMostrada()) << "a panel with a filter counts as finished: the legend goes";
+}
+
+TEST_F(QuickTime, AnUnfinishedChallengeTurnsGreyAfterTenSecondsAndGoes) {
+    recordKeys();
+    auto panel = openPanel();
+    ASSERT_TRUE(panel);
+    stroke({{700, 300}, {700, 200}});
+    EXPECT_EQ(rightSlots(*panel), 1);
+    Runtime::instance().advance(9990);
+    EXPECT_TRUE(panel->filterList().empty());
+    Runtime::instance().advance(20);
+    ASSERT_EQ(panel->filterList().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ColorMatrixFilter>(panel->filterList()[0])) << "grey";
+    EXPECT_EQ(estado.back(), "Desafio perdido");
+    // No more keys are taken, by the panel or from strokes.
+    stroke({{700, 300}, {760, 300}});
+    EXPECT_EQ(keys.size(), 1u);
+    Runtime::instance().advance(1500);
+    EXPECT_FALSE(panel->stage());
 }
 
 TEST_F(QuickTime, TheRowIsReLaidForFingersAndTheViewGoesUp) {
