@@ -368,6 +368,8 @@ std::vector<DisplayObjectRef> CompatGpu::objetos() {
 bool CompatGpu::recusado(const DisplayObject& o) { return st().recusados.count(o.objectId()) > 0; }
 
 std::size_t CompatGpu::bytesPixels() { return st().bytesPixels; }
+std::size_t CompatGpu::recusados() { return st().recusados.size(); }
+int CompatGpu::desenhos() { return st().desenhos; }
 
 bool CompatGpu::reservaPixels(std::size_t bytes) {
     auto& e = st();

@@ -101,6 +101,9 @@ public:
     static std::vector<ambrel::DisplayObjectRef> objetos();
     static bool recusado(const ambrel::DisplayObject& o);
     static std::size_t bytesPixels();
+    static std::size_t recusados();
+    // Software drawings made since the process started.
+    static int desenhos();
     static std::vector<std::string> linhasRelatorio();
     // Called at every software drawing of an item (tests make drawings cost time).
     static std::function<void()> aoDesenhar;

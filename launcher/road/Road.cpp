@@ -5,6 +5,7 @@
 #include "launcher/AvisoAtualizacao.h"
 #include "launcher/Botao.h"
 #include "launcher/BotaoConexao.h"
+#include "launcher/CompatGpu.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
 #include "launcher/PainelPrecarga.h"
@@ -74,6 +75,8 @@ struct Road {
         std::fflush(stdout);
     }
 
+    static constexpr int QUADROS_ANTES_DA_FOTO = 26;
+
     int fail(const std::string& step, const std::string& why) {
         std::fprintf(stderr, "road: FAILED at step \"%s\": %s\n", step.c_str(), why.c_str());
         picture("failed-" + step);
@@ -86,6 +89,9 @@ struct Road {
         char file[64];
         std::snprintf(file, sizeof file, "%02d-", ++shot);
         auto path = (std::filesystem::path(shots) / (file + name + ".png")).string();
+        // A proxy appears at the next scan of the filter proxies (every 25
+        // frames): a picture of the shell or the game waits it out.
+        if (app && app->jogo()) host.step(QUADROS_ANTES_DA_FOTO);
         try {
             host.renderNow();
             host.renderPng(path);
@@ -411,8 +417,11 @@ struct Road {
         deixa(1000);
         picture("in-game");
         say("game client running");
-        if (inicio == 1)
+        if (inicio == 1) {
             if (int code = janelasDeAjuda(); code != 0) return code;
+            if (int code = batalha(); code != 0) return code;
+            // The battle's adapters (ripple, buff tap, quick-time, bag) follow here.
+        }
         if (int code = segundoPlano(); code != 0) return code;
         return 0;
     }
@@ -459,6 +468,23 @@ struct Road {
         tapOn(*fecha);
         if (janela(host.stage(), ajuda)) return fail("help", "closing left the help frame on the stage");
         say("opened the notices, then the help (the notices closed), minimised it, showed it again and closed it");
+        return 0;
+    }
+
+    // The battle, opened from the scene's "Batalha" button: its glows,
+    // shadows, tint and the orb's cut drawn by the filter proxies.
+    int batalha() {
+        auto botaoBatalha = botao(host.stage(), "battle");
+        if (!botaoBatalha) return fail("battle", "the game's scene has no \"Batalha\" button");
+        tapOn(*botaoBatalha);
+        if (!host.runUntil([&] { return cena() == "BATTLE_SCENE"; }, 10000, 10000))
+            return fail("battle", "tapping \"Batalha\" did not open the battle (scene \"" + cena() + "\")");
+        say("tapped \"Batalha\"");
+        deixa(500);
+        picture("battle");
+        say("filter proxies: mode " + launcher::CompatGpu::modo() + ", " + std::to_string(launcher::CompatGpu::itens()) +
+            " items, " + std::to_string(launcher::CompatGpu::recusados()) + " refused, " +
+            std::to_string(launcher::CompatGpu::desenhos()) + " drawings");
         return 0;
     }
 
