@@ -87,9 +87,11 @@ struct Estado {
     std::size_t bytesPixels = 0;
     int desenhos = 0;
 };
+// Kept to the end of the process: its items hold display objects, which
+// must not be destroyed after the runtime at exit.
 Estado& st() {
-    static Estado e;
-    return e;
+    static Estado* e = new Estado;
+    return *e;
 }
 
 double agora() { return Runtime::instance().nowMs(); }

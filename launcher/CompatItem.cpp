@@ -77,8 +77,8 @@ struct Numeracao {
     }
 };
 Numeracao& numeracao() {
-    static Numeracao n;
-    return n;
+    static Numeracao* n = new Numeracao;
+    return *n;
 }
 
 std::string filtroAssin(const BitmapFilter& f) {

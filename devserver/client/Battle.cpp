@@ -269,9 +269,11 @@ std::shared_ptr<ambrel::MovieClip> turningClip(int frames, std::function<std::sh
 
 class Battle : public ambrel::Object {
 public:
+    // Kept to the end of the process (it holds display objects, which must
+    // not outlive the runtime at exit).
     static std::shared_ptr<Battle>& current() {
-        static std::shared_ptr<Battle> one;
-        return one;
+        static auto* one = new std::shared_ptr<Battle>();
+        return *one;
     }
 
     void open(const BattleHooks& base, const std::function<void()>& onClose) {
@@ -476,8 +478,8 @@ private:
             return s;
         });
         aura->setName("aura");
-        aura->setX(500);
-        aura->setY(290);
+        aura->setX(650);
+        aura->setY(230);
         c.addChild(aura);
         // A playing portal of 8 frames that glows.
         auto portal = turningClip(8, [] {
@@ -489,8 +491,8 @@ private:
         });
         portal->setName("portal");
         portal->setFilters({glow(0xc080ff, 10, 2)});
-        portal->setX(720);
-        portal->setY(240);
+        portal->setX(790);
+        portal->setY(290);
         c.addChild(portal);
 
         // Damage numbers that glow and change every 700 ms.
@@ -516,7 +518,7 @@ private:
         wide->graphics()->endFill();
         wide->setFilters({glow(0xffc040, 6, 2)});
         wide->setX(-550);
-        wide->setY(480);
+        wide->setY(0);
         c.addChild(wide);
 
         auto challenge = sceneButton("challenge", "Desafio");
@@ -591,7 +593,7 @@ private:
         marker_->setName("marker");
         auto mg = marker_->graphics();
         mg->beginFill(0x806040);
-        mg->drawRoundRect(0, 0, 180, 60, 10, 10);
+        mg->drawRoundRect(0, 0, 180, 84, 10, 10);
         mg->endFill();
         marker_->addChild(label("NPC", format(14, 0xffffff), 180, 22));
         marker_->setButtonMode(true);
@@ -632,11 +634,11 @@ private:
         g->endFill();
         bar_->setX(x + 500 - (6 * BattleSkillItemII::SIZE + 50) / 2);
         bar_->setY(y + 600 - BattleSkillItemII::SIZE - 16);
-        marker_->setX(x + 700);
-        marker_->setY(y + 460);
+        marker_->setX(x + 240);
+        marker_->setY(y + 250);
         for (std::size_t i = 0; i < icons_.size(); ++i) {
-            icons_[i]->setX(x + 705 + 58 * static_cast<double>(i < 3 ? i : i - 3));
-            icons_[i]->setY(y + (i < 3 ? 465 : 530));
+            icons_[i]->setX(x + (i < 3 ? 246 + 58 * static_cast<double>(i) : 560 + 58 * static_cast<double>(i - 3)));
+            icons_[i]->setY(y + (i < 3 ? 272 : 440));
         }
     }
 
