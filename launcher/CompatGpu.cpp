@@ -316,7 +316,7 @@ bool CompatGpu::filtrosContam(const std::vector<BitmapFilterRef>& filtros) {
             const auto& id = IDENT();
             if (m->matrix.size() != id.size()) return true;
             for (std::size_t i = 0; i < id.size(); ++i)
-                if (!(std::fabs(m->matrix[i] - id[i]) <= TOLERANCIA_MATRIZ)) return true;
+                if (!(std::fabs(m->matrix[i] - id[i]) <= TOLERANCIA_MATRIZ + 1e-12)) return true;
             continue;
         }
         if (ModoDesempenho::contornos()) return true;

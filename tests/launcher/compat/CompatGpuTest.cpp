@@ -12,6 +12,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/Filters.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
@@ -357,7 +358,7 @@ TEST_F(CompatTest, ScansEvery25FramesAndNadaCountsFramesButDrawsNothing) {
     auto b = caixa();
     b->setFilters({brilho()});
     raiz->addChild(b);
-    host->step(23);
+    host->step(24);
     EXPECT_FALSE(proxiado(b));
     host->step(1);
     EXPECT_TRUE(proxiado(b));
@@ -539,11 +540,12 @@ TEST_F(CompatTest, TooLargeOrNotFiniteDrawingsAreRefused) {
     auto nan = caixa();
     nan->setFilters({brilho()});
     pai->addChild(nan);
-    pai->setScaleX(std::numeric_limits<double>::infinity());
+    pai->setMatrix(Matrix{std::numeric_limits<double>::infinity(), 0, 0, 1, 0, 0});
     raiz->addChild(largo);
     raiz->addChild(pai);
     inicia();
     EXPECT_TRUE(CompatGpu::recusado(*largo));
+    EXPECT_TRUE(CompatGpu::recusado(*nan));
     EXPECT_DOUBLE_EQ(largo->alpha(), 1);
     EXPECT_EQ(imagensEm(*host->stage()), 0u);
     host->step(30);
