@@ -293,8 +293,10 @@ void CompatGpu::inicia(const DisplayObjectRef& raiz) {
     e.palco = raiz->stage();
     e.inicioJanela = agora();
     if (e.modo == "nada") desfazTudo();
-    if (!e.ouvinte) {
-        e.ouvinte = std::make_shared<Ouvinte>();
+    // One pair of listeners for the process; a root that is gone (a
+    // launcher built again) took its pair with it.
+    if (!e.ouvinte || e.raiz.expired()) {
+        if (!e.ouvinte) e.ouvinte = std::make_shared<Ouvinte>();
         e.raiz = raiz;
         raiz->addEventListener(Event::ENTER_FRAME, Function::bind(e.ouvinte, &Ouvinte::entra), false, 1000);
         raiz->addEventListener(Event::EXIT_FRAME, Function::bind(e.ouvinte, &Ouvinte::quadro), false, -1000);

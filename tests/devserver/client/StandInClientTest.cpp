@@ -267,12 +267,13 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->numChildren(), 1);
     const auto texts = textsBelow(layer->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[0], "Ambrel Online");
     EXPECT_EQ(texts[1], "Welcome to Ambrel, demo!");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9");
     EXPECT_EQ(texts[3], "Help") << "the buttons speak the game's language";
     EXPECT_EQ(texts[4], "Notices");
+    EXPECT_EQ(texts[5], "Batalha");
     // The scene holds its ground, then the design area with the title first.
     auto area = std::dynamic_pointer_cast<DisplayObjectContainer>(
         std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0))->getChildAt(1));
@@ -425,7 +426,7 @@ TEST_F(StandInClient, FindsTheWorldsTranslationTableSetUpAndReadsItsWelcomeThere
     EXPECT_EQ(LanguageTable::table, table) << "the client left the table as it found it";
     EXPECT_EQ(table->get("brevan.manager.BaseManager.content01").toString(), "A ligação ao servidor foi perdida.");
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1], "Bem-vindo a Ambrel, teste!") << "the world's table, though the game language is en";
     EXPECT_EQ(texts[2], "Servidor do jogo: 127.0.0.1:9");
     EXPECT_EQ(texts[3], "Help") << "the buttons are the client's own texts";
@@ -476,7 +477,7 @@ TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 60000));
     EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1], "Olá, demo.");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9") << "a text the table lacks falls back to the client's own";
 }
@@ -808,4 +809,60 @@ TEST_F(StandInScene, TheMainLoadingScreenOpensTheFrameAskedForLastWhileTheModule
     for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
     EXPECT_EQ(screen->helpFrame(), nullptr);
     EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, BatalhaOpensTheBattleWithItsLayersAndItsEstadoField) {
+    runToScene();
+    click(named(scene, "battle"));
+    auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+    EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "BATTLE_SCENE");
+    EXPECT_FALSE(scene->visible()) << "the battle covers the scene";
+    host->step(1);
+    // "estado" in layer 2 at stage (8, 8), saying what happened last.
+    auto estado = std::dynamic_pointer_cast<TextField>(named(LayerManager::Instance()->getLayerByType(2), "estado"));
+    ASSERT_TRUE(estado);
+    EXPECT_EQ(estado->text(), "Batalha");
+    const auto at = estado->localToGlobal({0, 0});
+    EXPECT_EQ(at.x, 8);
+    EXPECT_EQ(at.y, 8);
+    // Layer 4: a plain bar of six skill buttons; 3, 4 and 5 cool down.
+    auto bar = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->qualifiedClassName(), "flash.display::Sprite");
+    ASSERT_EQ(bar->numChildren(), 6);
+    auto skillClass = shell->getDefinition("battle.view.ui.BattleSkillItemII");
+    for (int i = 0; i < 6; ++i) {
+        auto skill = bar->getChildAt(i);
+        EXPECT_TRUE(skillClass->isInstance(*skill));
+        EXPECT_EQ(getMember(skill, "isCding").toBoolean(), i == 2 || i == 3 || i == 4) << i;
+    }
+    EXPECT_EQ(std::dynamic_pointer_cast<DisplayObjectContainer>(bar->getChildAt(1))
+                  ->getChildAt(1)
+                  ->qualifiedClassName(),
+              "asset.battle::SkillGlowAsset");
+    click(bar->getChildAt(0));
+    EXPECT_EQ(estado->text(), "Habilidade 1");
+    // Layer 6: the fight, and the marker the buffs of layer 5 lie over.
+    auto fight = LayerManager::Instance()->getLayerByType(6);
+    auto marker = named(fight, "marker");
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->qualifiedClassName(), "npc.view::NpcMarker");
+    click(marker);
+    EXPECT_EQ(estado->text(), "Marcador");
+    auto buffs = LayerManager::Instance()->getLayerByType(5);
+    for (const char* name : {"buff1", "buff2", "buff3", "icon48", "iconBox"}) {
+        auto icon = named(buffs, name);
+        ASSERT_TRUE(icon) << name;
+        EXPECT_EQ(icon->parent(), buffs) << name;
+    }
+    EXPECT_EQ(named(buffs, "iconBox")->qualifiedClassName(), "battle.view.ui::BuffIconBox");
+    for (const char* name : {"title", "boss", "banner", "party", "hpOrb", "manaOrb", "minimap", "aura", "portal",
+                             "damage", "wideBanner"})
+        EXPECT_TRUE(named(fight, name)) << name;
+    // "Sair" closes it: the scene again.
+    click(named(fight, "leave"));
+    EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "SPACE_SCENE");
+    EXPECT_TRUE(scene->visible());
+    EXPECT_FALSE(named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
 }
