@@ -30,6 +30,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -485,6 +486,11 @@ struct Road {
         say("filter proxies: mode " + launcher::CompatGpu::modo() + ", " + std::to_string(launcher::CompatGpu::itens()) +
             " items, " + std::to_string(launcher::CompatGpu::recusados()) + " refused, " +
             std::to_string(launcher::CompatGpu::desenhos()) + " drawings");
+        char custo[128];
+        std::snprintf(custo, sizeof custo, "filter proxies' cost so far: %.0f ms over %d frames (%.2f ms a frame)",
+                      launcher::CompatGpu::msAcum(), launcher::CompatGpu::quadrosAcum(),
+                      launcher::CompatGpu::msAcum() / std::max(1, launcher::CompatGpu::quadrosAcum()));
+        say(custo);
         return 0;
     }
 
