@@ -8,6 +8,7 @@
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -269,8 +270,14 @@ bool Item::atualiza(bool checa) {
     } else if (rapido_ > 0) {
         --rapido_;
     }
-    // 12-14.
-    const Rectangle r = o.getBounds(o);
+    // 12-14. The bounds take in what the children's own filters paint, so
+    // a shadow or glow of a part is not cut at the object's edge.
+    // Their edges go to whole pixels of the drawing, so that the proxy's
+    // pixels fall on the screen's where the object's do (a bitmap shown
+    // only translated snaps to whole pixels).
+    const Rectangle b = o.getBounds(o).unite(Renderer::contentsBounds(o, Matrix{}));
+    const double x0 = std::floor(b.x * s) / s, y0 = std::floor(b.y * s) / s;
+    const Rectangle r{x0, y0, std::ceil(b.right() * s) / s - x0, std::ceil(b.bottom() * s) / s - y0};
     const std::string nova = assinatura(o) + "|" + duasCasas(s) + "|" + textoRetangulo(r);
     const bool redesenha = !desenhado_ || nova != assinatura_ || animando || pendente_;
     // 15.

@@ -5,6 +5,7 @@
 // in its "in game" scene, centred in the game area; the help module's style
 // classes register frames the component factory builds by name, which the
 // scene's buttons and the shell's main loading screen open.
+#include "launcher/CompatGpu.h"
 #include "shell/MD5Installer.h"
 #include "shell/loading/MaxLoading.h"
 
@@ -26,6 +27,7 @@
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
@@ -865,4 +867,41 @@ TEST_F(StandInScene, BatalhaOpensTheBattleWithItsLayersAndItsEstadoField) {
     EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "SPACE_SCENE");
     EXPECT_TRUE(scene->visible());
     EXPECT_FALSE(named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
+}
+
+// Our renderer draws filters itself, so the battle with its filter proxies
+// (each object at alpha 0.004 under its software drawing) looks like the
+// battle without them: both pictures are taken at one instant.
+TEST_F(StandInScene, TheBattleWithFilterProxiesLooksLikeTheBattleWithout) {
+    runToScene();
+    click(named(scene, "battle"));
+    auto fight = LayerManager::Instance()->getLayerByType(6);
+    for (const char* clip : {"aura", "portal"})
+        if (auto c = std::dynamic_pointer_cast<MovieClip>(named(fight, clip))) c->stop();
+    auto raiz = std::make_shared<Sprite>();
+    stage->addChild(raiz);
+    launcher::CompatGpu::inicia(raiz);
+    host->step(30);
+    // Three exit-frame notices alone, then a frame: every item is checked now.
+    for (int i = 0; i < 3; ++i) launcher::CompatGpu::quadro();
+    launcher::CompatGpu::entra();
+    launcher::CompatGpu::quadro();
+    EXPECT_GE(launcher::CompatGpu::itens(), 8u);
+    host->renderNow();
+    std::vector<std::uint32_t> comProxies;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1000; ++x) comProxies.push_back(host->readPixel(x, y));
+    shot("game-battle-proxies.png");
+    launcher::CompatGpu::reinicia(); // every object as it was, no proxy
+    host->renderNow();
+    int pior = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1000; ++x, ++i) {
+            const std::uint32_t a = comProxies[i], b = host->readPixel(x, y);
+            for (int s = 0; s < 32; s += 8)
+                pior = std::max(pior, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+        }
+    EXPECT_LE(pior, 3) << "levels of the largest difference";
+    shot("game-battle-alone.png");
 }

@@ -784,7 +784,7 @@ TEST_F(CompatTest, TheProxiedSceneLooksLikeTheSceneDrawnAlone) {
             for (int s = 0; s < 32; s += 8)
                 pior = std::max(pior, std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)));
         }
-    EXPECT_LE(pior, 6);
+    EXPECT_LE(pior, 3) << "levels of the largest difference";
 }
 
 } // namespace
