@@ -887,6 +887,27 @@ TEST_F(StandInScene, TheBattleWithFilterProxiesLooksLikeTheBattleWithout) {
     launcher::CompatGpu::entra();
     launcher::CompatGpu::quadro();
     EXPECT_GE(launcher::CompatGpu::itens(), 8u);
+    // Skill 4 glows itself: proxied, it still takes its tap.
+    auto bar = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
+    ASSERT_TRUE(bar);
+    auto skill4 = bar->getChildAt(3);
+    const auto proxied = launcher::CompatGpu::objetos();
+    EXPECT_NE(std::find(proxied.begin(), proxied.end(), skill4), proxied.end());
+    const auto b = skill4->getBounds(*stage);
+    host->tap(b.x + b.width / 2, b.y + b.height / 2);
+    auto estado = std::dynamic_pointer_cast<TextField>(named(LayerManager::Instance()->getLayerByType(2), "estado"));
+    ASSERT_TRUE(estado);
+    EXPECT_EQ(estado->text(), "Habilidade 4");
+    // The report's corner lines show the "estado" field.
+    bool canto = false;
+    for (const auto& linha : launcher::CompatGpu::linhasRelatorio())
+        canto = canto || (linha.find("/TextField (x=8, y=8, ") != std::string::npos &&
+                          linha.find(" txt=Habilidade 4") != std::string::npos);
+    EXPECT_TRUE(canto);
+    for (int i = 0; i < 3; ++i) launcher::CompatGpu::quadro();
+    launcher::CompatGpu::entra();
+    launcher::CompatGpu::quadro();
     host->renderNow();
     std::vector<std::uint32_t> comProxies;
     for (int y = 0; y < 600; ++y)
