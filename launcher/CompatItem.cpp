@@ -374,6 +374,12 @@ bool Item::leveMudou(const DisplayObject& o) {
     textosMudaram_ = false;
     std::uint32_t h = dobra(tr(o.width() * 4), 0) + tr(o.height() * 4);
     h = subLeve(o, h, 0);
+    if (nos_ > LIMITE_NOS) {
+        // Stopped at the limit: the object's direct children's change counts
+        // stand for what was not walked.
+        if (auto* c = o.asContainer())
+            for (const auto& k : c->children()) h = dobra(h, static_cast<std::uint32_t>(k->subtreeVersion()));
+    }
     if (indiceTexto_ != textos_.size()) {
         textos_.resize(indiceTexto_);
         textosMudaram_ = true;
@@ -437,6 +443,14 @@ std::string Item::assinatura(const DisplayObject& o) {
     std::vector<std::string> partes;
     for (const auto& f : o.filterList()) partes.push_back(filtroAssin(*f));
     sub(o, 0, partes);
+    if (partes.size() > LIMITE_PARTES) {
+        // Stopped at the limit: the direct children's change counts stand
+        // for what was not walked.
+        std::string resto = "v";
+        if (auto* c = o.asContainer())
+            for (const auto& k : c->children()) resto += std::to_string(k->subtreeVersion()) + ",";
+        partes.push_back(std::move(resto));
+    }
     std::string s;
     for (std::size_t i = 0; i < partes.size(); ++i) {
         if (i) s += ';';
@@ -470,14 +484,7 @@ void Item::sub(const DisplayObject& o, int nivel, std::vector<std::string>& part
     partes.push_back("n" + std::to_string(cont->numChildren()));
     if (!o.visible()) return;
     for (const auto& k : cont->children()) {
-        if (partes.size() > LIMITE_PARTES) {
-            // Stopped at the limit: the direct children's change counts
-            // stand for what was not walked.
-            std::string resto = "v";
-            for (const auto& d : cont->children()) resto += std::to_string(d->subtreeVersion()) + ",";
-            partes.push_back(std::move(resto));
-            return;
-        }
+        if (partes.size() > LIMITE_PARTES) return;
         sub(*k, nivel + 1, partes);
     }
 }

@@ -651,16 +651,22 @@ TEST_F(CompatTest, TheHashesSeeRotationDrawingsAndPartsPastTheLimit) {
     b->addChild(torta);
     b->setFilters({brilho()});
     b->setX(100);
-    // A list of 500 parts, the 450th changing.
+    // A list of 500 parts, the 450th changing, in a holder whose later
+    // children lie past the walks' limit.
     auto c = std::make_shared<Sprite>();
+    auto lista = std::make_shared<Sprite>();
     std::vector<std::shared_ptr<Sprite>> partes;
     for (int i = 0; i < 500; ++i) {
         auto p = std::make_shared<Sprite>();
         p->setX(i % 25);
-        c->addChild(p);
+        lista->addChild(p);
         partes.push_back(p);
     }
+    c->addChild(lista);
     c->addChild(caixa(30, 30));
+    // After the limit, a later sibling of the list changing.
+    auto depois = caixa(10, 10);
+    c->addChild(depois);
     c->setFilters({brilho()});
     c->setX(200);
     raiz->addChild(a);
@@ -678,6 +684,7 @@ TEST_F(CompatTest, TheHashesSeeRotationDrawingsAndPartsPastTheLimit) {
         {"pie redrawn", [&] { torta->graphics()->clear(), torta->graphics()->beginFill(0x202020),
                                torta->graphics()->drawRect(0, 0, 10, 10); }},
         {"450th part moved", [&] { partes[449]->graphics()->drawRect(0, 0, 1, 1); }},
+        {"a part past the limit redrawn", [&] { depois->graphics()->beginFill(0xff0000), depois->graphics()->drawRect(0, 0, 4, 4); }},
     };
     for (const auto& caso : casos) {
         const int antes = desenhos();
