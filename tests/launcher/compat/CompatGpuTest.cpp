@@ -795,3 +795,21 @@ TEST_F(CompatTest, TheProxiedSceneLooksLikeTheSceneDrawnAlone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompatTest, TheCornerLinesStopAt400) {
+    for (int i = 0; i < 450; ++i) {
+        auto t = texto("t" + std::to_string(i));
+        t->setWidth(20);
+        raiz->addChild(t);
+    }
+    inicia();
+    const auto linhas = CompatGpu::linhasRelatorio();
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas.front(), "=== canto");
+    EXPECT_EQ(linhas.size(), 1 + CompatGpu::LIMITE_LINHAS_CANTO);
+    EXPECT_EQ(linhas[1], "/Sprite/TextField (x=0, y=0, w=20, h=30) txt=t0");
+}
+
+} // namespace
