@@ -4,6 +4,7 @@
 #include "launcher/Armazem.h"
 #include "launcher/AtualizadorApp.h"
 #include "launcher/BotaoConexao.h"
+#include "launcher/CompatGpu.h"
 #include "launcher/Configuracao.h"
 #include "launcher/CtrlToque.h"
 #include "launcher/GanchosJogo.h"
@@ -94,7 +95,8 @@ void LauncherAndroid::inicia() {
         st->setQuality("medium");
         st->setColor(0x000000);
     });
-    // 2. Performance switch: later.
+    // 2. Performance switch: whether glows and outlines call for a filter proxy.
+    tentaPasso("start: the performance switch", [&] { ModoDesempenho::le(st); });
     // 3. Keep the device awake while the application runs.
     tentaPasso("start: keeping the device awake",
                [] { NativeApplication::nativeApplication()->setSystemIdleMode("keepAwake"); });
@@ -342,8 +344,7 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
         {"ficha", Value(_ficha)},
         {"app", Value(versaoInstalada())},
         {"idioma", Value(idiomaDoJogo())},
-        // No performance switch in this application: always the normal mode.
-        {"modo", Value("normal")},
+        {"modo", Value(ModoDesempenho::nome())},
     });
     TelemetriaApp::inicia(stage(), jogo, PORTAL(), base);
     // 4. Errors thrown by the shell's or the game's code are not the
@@ -358,10 +359,14 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
                                                 Function::bind(eu, &LauncherAndroid::quandoJogoFalha));
     // 7. Above the login screen, which stays until the shell has initialised.
     addChild(jogo);
-    // 8. Filter proxies: later.
-    // 9-11. The touch adapters, ahead of the shell's and the game's own
-    //       listeners; only their first start installs anything, later ones
-    //       hand the quick-time adapter the new game's loader.
+    // 8. The software filter proxies, in every render mode but "direct"
+    //    (an unreadable descriptor gives "", which starts them too).
+    if (MotorAndroid::renderMode() != "direct")
+        tentaPasso("game start: the filter proxies", [&] { CompatGpu::inicia(self<LauncherAndroid>()); });
+    // 9-11. The touch adapters (long-press Ctrl, quick-time swipes, skill ripple).
+    //       Ahead of the shell's and the game's own listeners; only their
+    //       first start installs anything, later ones hand the quick-time
+    //       adapter the new game's loader.
     CtrlToque::inicia(stage());
     QteToque::inicia(stage(), jogo);
     ToqueSkill::inicia(stage());

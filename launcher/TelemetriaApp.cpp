@@ -2,6 +2,7 @@
 
 #include "launcher/Aparelho.h"
 #include "launcher/Armazem.h"
+#include "launcher/CompatGpu.h"
 #include "launcher/Configuracao.h"
 #include "launcher/MotorAndroid.h"
 #include "launcher/PassoGuardado.h"
@@ -84,6 +85,9 @@ struct Estado {
     std::string janela;
     double entrada = -1;
     ClassesJogo classes;
+    // The filter proxies' running totals at the last tick.
+    double compatMs = 0;
+    int compatQuadros = 0;
     struct Erro {
         int n;
         std::string c, m;
@@ -178,8 +182,7 @@ json fatosIniciais() {
     });
     ini["abrupta"] = e.abrupta;
     ini["render"] = e.render;
-    // The filter proxies are not part of this application: always off.
-    ini["compat"] = "desligado";
+    ini["compat"] = CompatGpu::modo();
     ini["motor"] = MotorAndroid::ligado() ? 1 : 0;
     if (e.entrada >= 0) ini["entrada"] = TelemetriaApp::arredonda(e.entrada);
     tentaPasso("reading the device facts", [&] { junta(ini, Aparelho::dados()); });
@@ -222,7 +225,18 @@ Acumulador& acumuladorAtual() {
 
 void amostra() {
     auto& e = st();
-    acumuladorAtual();
+    {
+        auto& a = acumuladorAtual();
+        const double ms = CompatGpu::msAcum();
+        const int quadros = CompatGpu::quadrosAcum();
+        if (quadros > e.compatQuadros) {
+            a.cm = a.cm.value_or(0) + (ms - e.compatMs);
+            a.cq = a.cq.value_or(0) + (quadros - e.compatQuadros);
+            a.ci = std::max(a.ci.value_or(0), CompatGpu::itensAgora());
+        }
+        e.compatMs = ms;
+        e.compatQuadros = quadros;
+    }
     if (e.cena != "SPACE_SCENE") return;
     auto d = dominioDoJogo(e.jogo.lock());
     if (!d) return;

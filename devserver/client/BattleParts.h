@@ -23,6 +23,10 @@ struct BattleHooks {
     std::string language;
 };
 
+// Opens the battle (its layers' content, "estado" saying "Batalha"); a
+// second call while it is open does nothing. onClose runs when it closes.
+void openBattle(const std::string& language, const std::function<void()>& onClose);
+
 // Opens the quick-time panel in layer 2 (a second press while it is open
 // does nothing).
 void openChallenge(const BattleHooks& hooks);
@@ -32,7 +36,8 @@ void openBag(const BattleHooks& hooks);
 void closeBattleParts();
 void closeChallenge(); // Challenge.cpp, the quick-time panel alone
 
-// The classes of the battle's panels, registered in the game code domain.
+// The classes of the battle and its panels, registered in the game code domain.
+void declareBattleClasses(ambrel::ApplicationDomain& domain); // Battle.cpp
 void declareChallengeClasses(ambrel::ApplicationDomain& domain);
 void declareBagClasses(ambrel::ApplicationDomain& domain); // Bag.cpp
 

@@ -407,8 +407,12 @@ public:
         noticesButton_ = sceneButton("notices", notices);
         noticesButton_->setX(W - 170);
         noticesButton_->setY(H - 60);
+        battleButton_ = sceneButton("battle", "Batalha");
+        battleButton_->setX((W - 150) / 2);
+        battleButton_->setY(H - 60);
         content_->addChild(helpButton_);
         content_->addChild(noticesButton_);
+        content_->addChild(battleButton_);
         fit();
 
         std::weak_ptr<GameScene> me = self<GameScene>();
@@ -464,9 +468,10 @@ public:
 
     const std::shared_ptr<ambrel::Sprite>& helpButton() const { return helpButton_; }
     const std::shared_ptr<ambrel::Sprite>& noticesButton() const { return noticesButton_; }
+    const std::shared_ptr<ambrel::Sprite>& battleButton() const { return battleButton_; }
 
 private:
-    std::shared_ptr<ambrel::Sprite> ground_, content_, helpButton_, noticesButton_;
+    std::shared_ptr<ambrel::Sprite> ground_, content_, helpButton_, noticesButton_, battleButton_;
     ambrel::FunctionRef refit_;
 };
 
@@ -666,10 +671,31 @@ private:
                                          return Value();
                                      }));
         }
+        std::weak_ptr<Brevan> me = self<Brevan>();
+        scene->battleButton()->addEventListener(ambrel::MouseEvent::CLICK,
+                                                ambrel::Function::make([me](const Args&) -> Value {
+                                                    if (auto self = me.lock()) self->battle();
+                                                    return Value();
+                                                }));
         addToLayer(scene, SCENE_LAYER);
         scene_ = scene;
         SceneManager::instance()->currentType = "SPACE_SCENE";
         ambrel::util::trace("[brevan] SPACE_SCENE");
+    }
+
+    // The battle, over the scene, which hides until it closes.
+    void battle() {
+        if (!scene_) return;
+        scene_->setVisible(false);
+        std::weak_ptr<Brevan> me = self<Brevan>();
+        openBattle(valueOf(config_, "LANGUAGE"), [me] {
+            auto self = me.lock();
+            if (!self) return;
+            if (self->scene_) self->scene_->setVisible(true);
+            SceneManager::instance()->currentType = "SPACE_SCENE";
+        });
+        SceneManager::instance()->currentType = "BATTLE_SCENE";
+        ambrel::util::trace("[brevan] BATTLE_SCENE");
     }
 
     std::optional<ambrel::util::Xml> configDocument_;
@@ -689,6 +715,7 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     brevan::UIModuleTypes::declareClass(*host.domain());
     brevan::StartupResourcesLoader::declareClass(*host.domain());
     brevan::Brevan::declareClass(*host.domain());
+    brevan::declareBattleClasses(*host.domain());
     brevan::declareChallengeClasses(*host.domain());
     brevan::declareBagClasses(*host.domain());
 }

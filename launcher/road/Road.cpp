@@ -5,6 +5,7 @@
 #include "launcher/AvisoAtualizacao.h"
 #include "launcher/Botao.h"
 #include "launcher/BotaoConexao.h"
+#include "launcher/CompatGpu.h"
 #include "launcher/CtrlToque.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
@@ -34,6 +35,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +83,8 @@ struct Road {
         std::fflush(stdout);
     }
 
+    static constexpr int QUADROS_ANTES_DA_FOTO = 26;
+
     int fail(const std::string& step, const std::string& why) {
         std::fprintf(stderr, "road: FAILED at step \"%s\": %s\n", step.c_str(), why.c_str());
         picture("failed-" + step);
@@ -93,6 +97,9 @@ struct Road {
         char file[64];
         std::snprintf(file, sizeof file, "%02d-", ++shot);
         auto path = (std::filesystem::path(shots) / (file + name + ".png")).string();
+        // A proxy appears at the next scan of the filter proxies (every 25
+        // frames): a picture of the shell or the game waits it out.
+        if (app && app->jogo()) host.step(QUADROS_ANTES_DA_FOTO);
         try {
             host.renderNow();
             host.renderPng(path);
@@ -418,10 +425,11 @@ struct Road {
         deixa(1000);
         picture("in-game");
         say("game client running");
-        if (inicio == 1)
+        if (inicio == 1) {
             if (int code = janelasDeAjuda(); code != 0) return code;
-        if (inicio == 1)
+            if (int code = batalha(); code != 0) return code;
             if (int code = toquesNaBatalha(); code != 0) return code;
+        }
         if (int code = segundoPlano(); code != 0) return code;
         return 0;
     }
@@ -488,10 +496,8 @@ struct Road {
     // icon, the quick-time challenge answered by swipes and the bag's cell
     // Ctrl-clicked by a held finger. They need the battle scene.
     int toquesNaBatalha() {
-        if (cena() != "BATTLE_SCENE") {
-            say("touch steps need the battle scene (scene \"" + cena() + "\"): skipped");
-            return 0;
-        }
+        if (cena() != "BATTLE_SCENE")
+            return fail("battle", "the touch steps need the battle scene (scene \"" + cena() + "\")");
         // Skills 1 and 3, pressed 100 ms apart: both rings at once.
         std::vector<DisplayObjectRef> skills;
         for (auto& o : todos())
@@ -626,6 +632,28 @@ struct Road {
         tapOn(*fecha);
         if (janela(host.stage(), ajuda)) return fail("help", "closing left the help frame on the stage");
         say("opened the notices, then the help (the notices closed), minimised it, showed it again and closed it");
+        return 0;
+    }
+
+    // The battle, opened from the scene's "Batalha" button: its glows,
+    // shadows, tint and the orb's cut drawn by the filter proxies.
+    int batalha() {
+        auto botaoBatalha = botao(host.stage(), "battle");
+        if (!botaoBatalha) return fail("battle", "the game's scene has no \"Batalha\" button");
+        tapOn(*botaoBatalha);
+        if (!host.runUntil([&] { return cena() == "BATTLE_SCENE"; }, 10000, 10000))
+            return fail("battle", "tapping \"Batalha\" did not open the battle (scene \"" + cena() + "\")");
+        say("tapped \"Batalha\"");
+        deixa(500);
+        picture("battle");
+        say("filter proxies: mode " + launcher::CompatGpu::modo() + ", " + std::to_string(launcher::CompatGpu::itens()) +
+            " items, " + std::to_string(launcher::CompatGpu::recusados()) + " refused, " +
+            std::to_string(launcher::CompatGpu::desenhos()) + " drawings");
+        char custo[128];
+        std::snprintf(custo, sizeof custo, "filter proxies' cost so far: %.0f ms over %d frames (%.2f ms a frame)",
+                      launcher::CompatGpu::msAcum(), launcher::CompatGpu::quadrosAcum(),
+                      launcher::CompatGpu::msAcum() / std::max(1, launcher::CompatGpu::quadrosAcum()));
+        say(custo);
         return 0;
     }
 

@@ -51,6 +51,15 @@ bool ClassDef::isSubclassOf(const std::string& qualifiedName) const {
     return false;
 }
 
+bool ClassDef::isInstance(const Object& object) const {
+    if (auto def = forType(typeid(object))) {
+        for (auto* c = def.get(); c; c = c->super_.get())
+            if (c == this || c->name_ == name_) return true;
+        return false;
+    }
+    return toLookupName(object.qualifiedClassName()) == name_;
+}
+
 ObjectRef ClassDef::construct(const Args& args) const {
     if (args.size() > kMaxConstructorArgs) throw ArgumentError("arguments too long");
     if (!ctor_) throw TypeError(reportedName() + " is not a constructor");

@@ -60,6 +60,9 @@ public:
     const std::string& superName() const { return superName_; }
     const std::shared_ptr<ClassDef>& superclass() const { return super_; }
     bool isSubclassOf(const std::string& qualifiedName) const;
+    // True when the object's class (the one registered for its C++ type,
+    // else the name it reports) is this class or one below it.
+    bool isInstance(const Object& object) const;
 
     // Builds an instance; text arguments are coerced to the parameter types.
     // More than 13 arguments raise ArgumentError "arguments too long".

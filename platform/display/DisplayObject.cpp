@@ -161,6 +161,8 @@ void DisplayObject::setRotation(double degrees) {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+    // An equal matrix changes nothing (as setX): the stage stays unmarked.
+    if (m == matrix_) return;
     matrix_ = m;
     scaleX_ = std::hypot(m.a, m.b);
     scaleY_ = std::hypot(m.c, m.d);

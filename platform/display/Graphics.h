@@ -71,6 +71,9 @@ public:
 
     // Called after every change so the owner can invalidate its stage.
     void setChangeListener(std::function<void()> fn) { onChange_ = std::move(fn); }
+    // Grows at every change of the drawing (also of a bitmap it fills with),
+    // so a watcher can tell a redrawn shape from an unchanged one.
+    std::uint64_t version() const { return version_; }
 
     struct Impl;
 
@@ -81,6 +84,7 @@ private:
     void changed();
     std::unique_ptr<Impl> impl_;
     std::function<void()> onChange_;
+    std::uint64_t version_ = 0;
 };
 
 using GraphicsRef = std::shared_ptr<Graphics>;

@@ -3,6 +3,7 @@
 // settings) on top of the platform's: a fresh process for each launcher test.
 #include "launcher/Aparelho.h"
 #include "launcher/Armazem.h"
+#include "launcher/CompatGpu.h"
 #include "launcher/Configuracao.h"
 #include "launcher/CtrlToque.h"
 #include "launcher/Idiomas.h"
@@ -22,6 +23,8 @@ inline void resetLauncherState() {
     launcher::TavCacheDisco::redefine();
     launcher::TelemetriaApp::reinicia();
     launcher::MotorAndroid::reinicia();
+    launcher::CompatGpu::reinicia();
+    launcher::ModoDesempenho::reinicia();
     launcher::Aparelho::reinicia();
     launcher::Armazem::redefine();
     launcher::CtrlToque::reinicia();

@@ -5,6 +5,7 @@
 // in its "in game" scene, centred in the game area; the help module's style
 // classes register frames the component factory builds by name, which the
 // scene's buttons and the shell's main loading screen open.
+#include "launcher/CompatGpu.h"
 #include "shell/MD5Installer.h"
 #include "shell/loading/MaxLoading.h"
 
@@ -26,6 +27,7 @@
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
@@ -267,12 +269,13 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->numChildren(), 1);
     const auto texts = textsBelow(layer->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[0], "Ambrel Online");
     EXPECT_EQ(texts[1], "Welcome to Ambrel, demo!");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9");
     EXPECT_EQ(texts[3], "Help") << "the buttons speak the game's language";
     EXPECT_EQ(texts[4], "Notices");
+    EXPECT_EQ(texts[5], "Batalha");
     // The scene holds its ground, then the design area with the title first.
     auto area = std::dynamic_pointer_cast<DisplayObjectContainer>(
         std::dynamic_pointer_cast<DisplayObjectContainer>(layer->getChildAt(0))->getChildAt(1));
@@ -425,7 +428,7 @@ TEST_F(StandInClient, FindsTheWorldsTranslationTableSetUpAndReadsItsWelcomeThere
     EXPECT_EQ(LanguageTable::table, table) << "the client left the table as it found it";
     EXPECT_EQ(table->get("brevan.manager.BaseManager.content01").toString(), "A ligação ao servidor foi perdida.");
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1], "Bem-vindo a Ambrel, teste!") << "the world's table, though the game language is en";
     EXPECT_EQ(texts[2], "Servidor do jogo: 127.0.0.1:9");
     EXPECT_EQ(texts[3], "Help") << "the buttons are the client's own texts";
@@ -476,7 +479,7 @@ TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 60000));
     EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1], "Olá, demo.");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9") << "a text the table lacks falls back to the client's own";
 }
@@ -808,4 +811,118 @@ TEST_F(StandInScene, TheMainLoadingScreenOpensTheFrameAskedForLastWhileTheModule
     for (int i = 0; i < 3; ++i) Runtime::instance().runFrame();
     EXPECT_EQ(screen->helpFrame(), nullptr);
     EXPECT_EQ(requestsFor("/res/18.png"), 1u);
+}
+
+TEST_F(StandInScene, BatalhaOpensTheBattleWithItsLayersAndItsEstadoField) {
+    runToScene();
+    click(named(scene, "battle"));
+    auto scenes = shell->getDefinition("brevan.scene.SceneManager");
+    EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "BATTLE_SCENE");
+    EXPECT_FALSE(scene->visible()) << "the battle covers the scene";
+    host->step(1);
+    // "estado" in layer 2 at stage (8, 8), saying what happened last.
+    auto estado = std::dynamic_pointer_cast<TextField>(named(LayerManager::Instance()->getLayerByType(2), "estado"));
+    ASSERT_TRUE(estado);
+    EXPECT_EQ(estado->text(), "Batalha");
+    const auto at = estado->localToGlobal({0, 0});
+    EXPECT_EQ(at.x, 8);
+    EXPECT_EQ(at.y, 8);
+    // Layer 4: a plain bar of six skill buttons; 3, 4 and 5 cool down.
+    auto bar = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->qualifiedClassName(), "flash.display::Sprite");
+    ASSERT_EQ(bar->numChildren(), 6);
+    auto skillClass = shell->getDefinition("battle.view.ui.BattleSkillItemII");
+    for (int i = 0; i < 6; ++i) {
+        auto skill = bar->getChildAt(i);
+        EXPECT_TRUE(skillClass->isInstance(*skill));
+        EXPECT_EQ(getMember(skill, "isCding").toBoolean(), i == 2 || i == 3 || i == 4) << i;
+    }
+    EXPECT_EQ(std::dynamic_pointer_cast<DisplayObjectContainer>(bar->getChildAt(1))
+                  ->getChildAt(1)
+                  ->qualifiedClassName(),
+              "asset.battle::SkillGlowAsset");
+    click(bar->getChildAt(0));
+    EXPECT_EQ(estado->text(), "Habilidade 1");
+    // Layer 6: the fight, and the marker the buffs of layer 5 lie over.
+    auto fight = LayerManager::Instance()->getLayerByType(6);
+    auto marker = named(fight, "marker");
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->qualifiedClassName(), "npc.view::NpcMarker");
+    click(marker);
+    EXPECT_EQ(estado->text(), "Marcador");
+    auto buffs = LayerManager::Instance()->getLayerByType(5);
+    for (const char* name : {"buff1", "buff2", "buff3", "icon48", "iconBox"}) {
+        auto icon = named(buffs, name);
+        ASSERT_TRUE(icon) << name;
+        EXPECT_EQ(icon->parent(), buffs) << name;
+    }
+    EXPECT_EQ(named(buffs, "iconBox")->qualifiedClassName(), "battle.view.ui::BuffIconBox");
+    for (const char* name : {"title", "boss", "banner", "party", "hpOrb", "manaOrb", "minimap", "aura", "portal",
+                             "damage", "wideBanner"})
+        EXPECT_TRUE(named(fight, name)) << name;
+    // "Sair" closes it: the scene again.
+    click(named(fight, "leave"));
+    EXPECT_EQ(getMember(scenes->getStatic("instance").toObject(), "currentType").toString(), "SPACE_SCENE");
+    EXPECT_TRUE(scene->visible());
+    EXPECT_FALSE(named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
+}
+
+// Our renderer draws filters itself, so the battle with its filter proxies
+// (each object at alpha 0.004 under its software drawing) looks like the
+// battle without them: both pictures are taken at one instant.
+TEST_F(StandInScene, TheBattleWithFilterProxiesLooksLikeTheBattleWithout) {
+    runToScene();
+    click(named(scene, "battle"));
+    auto fight = LayerManager::Instance()->getLayerByType(6);
+    for (const char* clip : {"aura", "portal"})
+        if (auto c = std::dynamic_pointer_cast<MovieClip>(named(fight, clip))) c->stop();
+    auto raiz = std::make_shared<Sprite>();
+    stage->addChild(raiz);
+    launcher::CompatGpu::inicia(raiz);
+    host->step(30);
+    // Three exit-frame notices alone, then a frame: every item is checked now.
+    for (int i = 0; i < 3; ++i) launcher::CompatGpu::quadro();
+    launcher::CompatGpu::entra();
+    launcher::CompatGpu::quadro();
+    EXPECT_GE(launcher::CompatGpu::itens(), 8u);
+    // Skill 4 glows itself: proxied, it still takes its tap.
+    auto bar = std::dynamic_pointer_cast<DisplayObjectContainer>(
+        named(LayerManager::Instance()->getLayerByType(4), "skillBar"));
+    ASSERT_TRUE(bar);
+    auto skill4 = bar->getChildAt(3);
+    const auto proxied = launcher::CompatGpu::objetos();
+    EXPECT_NE(std::find(proxied.begin(), proxied.end(), skill4), proxied.end());
+    const auto b = skill4->getBounds(*stage);
+    host->tap(b.x + b.width / 2, b.y + b.height / 2);
+    auto estado = std::dynamic_pointer_cast<TextField>(named(LayerManager::Instance()->getLayerByType(2), "estado"));
+    ASSERT_TRUE(estado);
+    EXPECT_EQ(estado->text(), "Habilidade 4");
+    // The report's corner lines show the "estado" field.
+    bool canto = false;
+    for (const auto& linha : launcher::CompatGpu::linhasRelatorio())
+        canto = canto || (linha.find("/TextField (x=8, y=8, ") != std::string::npos &&
+                          linha.find(" txt=Habilidade 4") != std::string::npos);
+    EXPECT_TRUE(canto);
+    for (int i = 0; i < 3; ++i) launcher::CompatGpu::quadro();
+    launcher::CompatGpu::entra();
+    launcher::CompatGpu::quadro();
+    host->renderNow();
+    std::vector<std::uint32_t> comProxies;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1000; ++x) comProxies.push_back(host->readPixel(x, y));
+    shot("game-battle-proxies.png");
+    launcher::CompatGpu::reinicia(); // every object as it was, no proxy
+    host->renderNow();
+    int pior = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1000; ++x, ++i) {
+            const std::uint32_t a = comProxies[i], b = host->readPixel(x, y);
+            for (int s = 0; s < 32; s += 8)
+                pior = std::max(pior, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+        }
+    EXPECT_LE(pior, 3) << "levels of the largest difference";
+    shot("game-battle-alone.png");
 }

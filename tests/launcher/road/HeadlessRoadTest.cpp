@@ -84,12 +84,14 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
     auto run = runApp(dir, {"--portal", server.baseUrl(), "--storage", (dir / "storage").string(), "--road", "--shots",
                             (dir / "shots").string()});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
-    // The cold start ends with the game's notices and help.
+    // The cold start ends with the game's notices, help and battle.
     EXPECT_EQ(pictures(dir / "shots"),
               (std::vector<std::string>{"01-login.png", "02-typed.png", "03-preload.png", "04-preload-done.png",
                                         "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
-                                        "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png"}));
+                                        "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png",
+                                        "12-battle.png"}));
     EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("road: filter proxies: mode proxy, "), std::string::npos) << run.out;
     // The warm start signs in with the saved account and the saved language,
     // the preload's signature kept (no panel); then the connection button's
     // "Reconectar" runs the shell again in place, again without a panel.

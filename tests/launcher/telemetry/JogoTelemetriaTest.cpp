@@ -176,6 +176,7 @@ TEST_F(JogoTelemetria, ScenesWindowsAndTheSpaceMapReachTheBatchPostedInTheBackgr
     EXPECT_EQ(ini["abrupta"], 0);
     EXPECT_EQ(ini["motor"], 0);
     EXPECT_EQ(ini["render"], "direct");
+    EXPECT_EQ(ini["compat"], "desligado"); // no filter proxies in the direct render mode
     EXPECT_EQ(ini["login"], "demo");
     EXPECT_EQ(ini["modo"], "normal");
     EXPECT_EQ(ini["modelo"], "Duplo X1");

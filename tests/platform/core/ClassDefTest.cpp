@@ -138,3 +138,34 @@ TEST(Function, BindingsOfTheSameMethodAreEqualAndClosuresAreOnlyThemselves) {
     EXPECT_FALSE(f2->alive());
     EXPECT_TRUE(f2->call({Value(5)}).isUndefined());
 }
+
+namespace {
+class Panel : public Object {};
+class SubPanel : public Panel {};
+class Named : public Object {
+protected:
+    std::string nativeClassName() const override { return "game.view::Slot"; }
+};
+} // namespace
+
+TEST(ClassDef, AnInstanceIsOneOfItsRegisteredClassOrOfASuperclass) {
+    auto domain = std::make_shared<ApplicationDomain>();
+    ClassBuilder<Panel>("com.test.Panel").registerIn(*domain);
+    ClassBuilder<SubPanel>("com.test.SubPanel").base("com.test.Panel").registerIn(*domain);
+    ClassBuilder<Object>("game.view.Slot").registerIn(*domain);
+    auto panel = domain->getDefinition("com.test.Panel");
+    auto sub = domain->getDefinition("com.test.SubPanel");
+    auto slot = domain->getDefinition("game.view.Slot");
+    SubPanel s;
+    Panel p;
+    Named n;
+    Many other;
+    EXPECT_TRUE(panel->isInstance(s));
+    EXPECT_TRUE(sub->isInstance(s));
+    EXPECT_TRUE(panel->isInstance(p));
+    EXPECT_FALSE(sub->isInstance(p));
+    EXPECT_FALSE(panel->isInstance(other));
+    // An object whose class names itself is one of the class of that name.
+    EXPECT_TRUE(slot->isInstance(n));
+    EXPECT_FALSE(panel->isInstance(n));
+}
