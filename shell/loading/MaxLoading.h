@@ -74,6 +74,8 @@ public:
     int slideIndex() const { return slideIdx_; }
     std::string percentText() const { return percent_ ? percent_->text() : std::string(); }
     std::string tipText() const { return tip_ ? tip_->text() : std::string(); }
+    const std::shared_ptr<ambrel::Shape>& fillShape() const { return fill_; }
+    const std::shared_ptr<ambrel::Shape>& shineShape() const { return shine_; }
     void frame(); // one per-frame step
     void clickNotices();
     void clickHelp();

@@ -238,7 +238,8 @@ TEST_F(NewAccount, TwoCreationTextsAtOneAddressAreSetUpOnce) {
 TEST_F(NewAccount, WithoutTheCreationModuleTheSmallScreenGoesAndTheMessageShows) {
     server->setFault({{"path", kModulePath}, {"statuses", {404}}});
     startTeste();
-    ASSERT_TRUE(failedWith(RegisterLuncher::kNoCreation)) << loading->step() << " / " << loading->message();
+    ASSERT_TRUE(failedWith("Character creation could not be loaded. Please try again later."))
+        << loading->step() << " / " << loading->message();
     EXPECT_TRUE(loading->messageShown());
     EXPECT_FALSE(loading::SmallLoading::exists());
     EXPECT_TRUE(layerChildren(com::quillsen::ui::LayerManager::STAGE_TOP_LAYER).empty());
@@ -279,7 +280,8 @@ TEST_F(CoreWithoutBrevan, AClientThatNeverStartsTearsThePathDownBeforeTheMessage
     startTeste();
     ASSERT_TRUE(toCreation()) << loading->step() << " / " << loading->message();
     ASSERT_TRUE(createCharacter());
-    ASSERT_TRUE(failedWith(shell::NormalLuncher::kGaveUp)) << loading->step() << " / " << loading->message();
+    ASSERT_TRUE(failedWith("The game could not be started. Please try again later."))
+        << loading->step() << " / " << loading->message();
     EXPECT_TRUE(loading->messageShown());
     // The last report leaves as the message shows.
     ASSERT_TRUE(runTo([&] { return requests("/game/logReuest").size() >= 4; }));

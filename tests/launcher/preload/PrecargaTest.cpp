@@ -239,13 +239,26 @@ TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnl
     signIn("demo", "ambrel123");
     ASSERT_TRUE(esperaPainel());
     auto baixador = app->precargaAtual();
-    ASSERT_TRUE(host->runUntil([&] { return baixador->terminou(); }, 120000, 60000));
-    EXPECT_EQ(baixador->feitos(), 20);
-    EXPECT_EQ(baixador->falhas(), 2);
-    auto painel = painelNaTela();
-    ASSERT_TRUE(painel);
-    EXPECT_EQ(painel->detalhe()->text(),
-              "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
+    {
+        // Held from here, so the pause after the end is timed from the
+        // frame that ended the downloads.
+        testsupport::HeldClock held(*clock);
+        ASSERT_TRUE(testsupport::runFramesUntil([&] { return baixador->terminou(); }));
+        EXPECT_EQ(baixador->feitos(), 20);
+        EXPECT_EQ(baixador->falhas(), 2);
+        auto painel = painelNaTela();
+        ASSERT_TRUE(painel);
+        EXPECT_EQ(painel->titulo()->text(), "Tudo pronto!");
+        EXPECT_EQ(painel->detalhe()->text(),
+                  "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
+        // "Tudo pronto!" stands for 900 ms, then the shell loads.
+        Runtime::instance().advance(899);
+        EXPECT_EQ(painelNaTela(), painel) << "the panel stays for its pause";
+        EXPECT_FALSE(app->jogo());
+        Runtime::instance().advance(1);
+        EXPECT_FALSE(painelNaTela()) << "the pause is over";
+        EXPECT_TRUE(testsupport::runFramesUntil([&] { return app->jogo() != nullptr; }));
+    }
     esperaJogo();
     EXPECT_EQ(pedidos("/" + caminho(4)), 1) << "a 404 is not retried";
     EXPECT_EQ(pedidos("/" + caminho(9)), TavPrecarga::TENTATIVAS);
