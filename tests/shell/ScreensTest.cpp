@@ -74,6 +74,30 @@ TEST_F(Screens, SmallLoadingExitsOnFrame72AtTheEarliestAfterTheBarReaches100) {
     EXPECT_EQ(s->target(), 40);
     frames(20);
     shot("shell-small-loading.png");
+    // What the picture shows, on the 1000 x 600 stage: the logo at
+    // (w x 0.5, h x 0.44), the bar 360 wide at ((w - 360) / 2, h x 0.44 + 230)
+    // in its back of 364 x 12 two units out, the percentage text 360 x 26 at
+    // ((w - 360) / 2, h x 0.44 + 250).
+    {
+        const double bx = (1000 - 360) / 2.0, by = 600 * 0.44 + 230;
+        EXPECT_DOUBLE_EQ(s->logo()->x(), 500);
+        EXPECT_DOUBLE_EQ(s->logo()->y(), 600 * 0.44);
+        auto back = s->barBack()->getBounds(*s);
+        // The 2-unit outline lies half outside the rectangle.
+        EXPECT_NEAR(back.x, bx - 2 - 1, 1e-6);
+        EXPECT_NEAR(back.y, by - 2 - 1, 1e-6);
+        EXPECT_NEAR(back.width, 364 + 2, 1e-6);
+        EXPECT_NEAR(back.height, 12 + 2, 1e-6);
+        auto fill = s->barFill()->getBounds(*s);
+        EXPECT_NEAR(fill.x, bx, 1e-6);
+        EXPECT_NEAR(fill.y, by, 1e-6);
+        EXPECT_NEAR(fill.width, 360 * s->shown() / 100, 1e-6);
+        EXPECT_NEAR(fill.height, 8, 1e-6);
+        EXPECT_DOUBLE_EQ(s->percentField()->x(), bx);
+        EXPECT_DOUBLE_EQ(s->percentField()->y(), 600 * 0.44 + 250);
+        EXPECT_DOUBLE_EQ(s->percentField()->width(), 360);
+        EXPECT_DOUBLE_EQ(s->percentField()->height(), 26);
+    }
     int calledAt = -1;
     s->exit(
         [&](const Value& v) {
@@ -144,6 +168,15 @@ TEST_F(Screens, ThePickerShowsItsKnownCodesInItsOwnOrderAndCallsBackOnce) {
     EXPECT_EQ(titles, 1);
     frames(10);
     shot("shell-language-picker.png");
+    // The logo at (w x 0.5, h x 0.27), the title 900 x 34 at
+    // ((w - 900) / 2, h x 0.27 + 150).
+    EXPECT_DOUBLE_EQ(picker->logo()->x(), 500);
+    EXPECT_DOUBLE_EQ(picker->logo()->y(), 600 * 0.27);
+    EXPECT_DOUBLE_EQ(picker->logo()->scaleX(), 0.62);
+    EXPECT_DOUBLE_EQ(picker->titleField()->x(), 50);
+    EXPECT_DOUBLE_EQ(picker->titleField()->y(), 600 * 0.27 + 150);
+    EXPECT_DOUBLE_EQ(picker->titleField()->width(), 900);
+    EXPECT_DOUBLE_EQ(picker->titleField()->height(), 34);
     // A tap on the English flag's hit area, in stage coordinates.
     host->tap(SmallLoading::buttonX(3, 4, 1000), row);
     frames(1);
@@ -173,6 +206,40 @@ TEST_F(Screens, MainLoadingEasesATargetThatOnlyRisesAndTurnsItsTips) {
     frames(1); // frame 151
     EXPECT_EQ(m->tipText(), MaxLoading::t("tip1"));
     shot("shell-main-loading.png");
+    // What the picture shows: the backdrop far around the design area, the
+    // content centred on the stage, the labels, and the two buttons.
+    const auto backdrop = m->backdrop()->getBounds(*m);
+    EXPECT_DOUBLE_EQ(backdrop.x, -200);
+    EXPECT_DOUBLE_EQ(backdrop.y, -200);
+    EXPECT_DOUBLE_EQ(backdrop.width, 1900);
+    EXPECT_DOUBLE_EQ(backdrop.height, 1300);
+    EXPECT_DOUBLE_EQ(m->content()->x(), 0);
+    EXPECT_DOUBLE_EQ(m->content()->y(), 0);
+    const struct {
+        const char* what;
+        DisplayObjectRef object;
+        double x, y, width;
+    } placed[] = {
+        {"percentage", m->percentField(), 150, 474, 700},
+        {"tip", m->tipField(), 220, 548, 560},
+        {"help", m->helpButton(), 14, 556, -1},
+        {"notices", m->noticeButton(), 944, 536, -1},
+    };
+    for (const auto& p : placed) {
+        EXPECT_DOUBLE_EQ(p.object->x(), p.x) << p.what;
+        EXPECT_DOUBLE_EQ(p.object->y(), p.y) << p.what;
+        if (p.width > 0) {
+            EXPECT_DOUBLE_EQ(p.object->width(), p.width) << p.what;
+        }
+    }
+    EXPECT_DOUBLE_EQ(m->percentField()->height(), 15 + 10);
+    EXPECT_DOUBLE_EQ(m->tipField()->height(), 13 + 10);
+    // On a wider stage the content moves to its middle.
+    stage->setScaleMode("noScale");
+    host->resizeScreen(1400, 800);
+    frames(1);
+    EXPECT_DOUBLE_EQ(m->content()->x(), 200);
+    EXPECT_DOUBLE_EQ(m->content()->y(), 100);
     m->hide();
     EXPECT_FALSE(MaxLoading::exists());
 }

@@ -10,6 +10,7 @@
 #include "launcher/ContasSalvas.h"
 #include "launcher/ListaContas.h"
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/TextField.h"
@@ -17,6 +18,9 @@
 #include <cairo.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace launcher;
 using namespace launcher::teste;
@@ -34,6 +38,29 @@ void confereTela(Cena& c, TelaLogin& t, const std::string& onde) {
     auto painel = t.titulo()->parent();
     ASSERT_TRUE(painel);
     confereControles(*painel, {0, 0, 500, 560}, onde + ", panel");
+    // The layout's numbers in canvas units: the panel of 500 x 560 at
+    // (760, 120), the logo at (130, 157) at scale 1.35, and one language
+    // button per language, min(158, floor((662 - (n - 1) x 10) / n)) wide
+    // and 62 high, 10 apart from x 40, at y 660.
+    EXPECT_DOUBLE_EQ(painel->x(), 760) << onde;
+    EXPECT_DOUBLE_EQ(painel->y(), 120) << onde;
+    ASSERT_TRUE(t.logo());
+    EXPECT_DOUBLE_EQ(t.logo()->x(), 130) << onde;
+    EXPECT_DOUBLE_EQ(t.logo()->y(), 157) << onde;
+    EXPECT_DOUBLE_EQ(t.logo()->scaleX(), 1.35) << onde;
+    EXPECT_DOUBLE_EQ(t.logo()->scaleY(), 1.35) << onde;
+    const auto& idiomas = t.botoesIdioma();
+    const int n = static_cast<int>(idiomas.size());
+    ASSERT_EQ(n, 5) << onde;
+    const double largura = std::min(158.0, std::floor((662.0 - (n - 1) * 10) / n));
+    EXPECT_EQ(largura, 124);
+    for (int k = 0; k < n; ++k) {
+        const auto caixa = idiomas[k]->getBounds(*t.canvas());
+        EXPECT_NEAR(idiomas[k]->x(), 40 + k * (largura + 10), 1e-6) << onde << " " << k;
+        EXPECT_NEAR(idiomas[k]->y(), 660, 1e-6) << onde << " " << k;
+        EXPECT_NEAR(caixa.width, largura, 2.5) << onde << " " << k;
+        EXPECT_NEAR(caixa.height, 62, 2.5) << onde << " " << k;
+    }
     auto& palco = *c.palco();
     confereControles(*t.canvas(),
                      {0, 0, static_cast<double>(palco.stageWidth()), static_cast<double>(palco.stageHeight())},
