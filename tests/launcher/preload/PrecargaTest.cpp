@@ -253,7 +253,7 @@ TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnl
                   "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
         // "Tudo pronto!" stands for 900 ms, then the shell loads.
         Runtime::instance().advance(899);
-        EXPECT_EQ(painelNaTela(), painel) << "the panel stays for its pause";
+        EXPECT_TRUE(painelNaTela() == painel) << "the panel stays for its pause";
         EXPECT_FALSE(app->jogo());
         Runtime::instance().advance(1);
         EXPECT_FALSE(painelNaTela()) << "the pause is over";
