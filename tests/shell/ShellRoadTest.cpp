@@ -308,10 +308,18 @@ TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {
         SCOPED_TRACE(c.what);
         server->setFault(c.fault);
         uncaught.clear();
+        uncaughtTypes.clear();
         start("demo", "t");
         EXPECT_TRUE(failedWith("Load config file fail! Please try again later!"));
         EXPECT_TRUE(loading->messageShown());
         EXPECT_EQ(!uncaught.empty(), c.throws);
+        if (c.throws) {
+            // The error event that leaves the handler: its type and its text.
+            ASSERT_FALSE(uncaughtTypes.empty());
+            EXPECT_EQ(uncaughtTypes.back(), "SELECTLIST_LOAD_ERROR");
+            EXPECT_NE(uncaught.back().find("Load config file fail! Please try again later!"), std::string::npos)
+                << uncaught.back();
+        }
         auto field = centre();
         ASSERT_TRUE(field);
         expectCentred(field);
@@ -465,6 +473,8 @@ TEST_F(ShellRoad, ARoleListFailureShowsItsMessage) {
     start("demo", "t", makeRecord({{"idioma", Value("en")}}));
     ASSERT_TRUE(failedWith("Load selectList fail! Please try again later!"));
     EXPECT_FALSE(uncaught.empty()); // the error event still leaves the handler
+    ASSERT_FALSE(uncaughtTypes.empty());
+    EXPECT_EQ(uncaughtTypes.back(), "SELECTLIST_LOAD_ERROR");
 }
 
 TEST_F(ShellRoad, ARoleListWithoutAnItemOrANumericIdLogsInWithUserId0) {
