@@ -120,7 +120,7 @@ TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlay
     ASSERT_EQ(failed.size(), 4u);
     for (int i = 1; i < 4; ++i) {
         EXPECT_LE(asked[i - 1], failed[i - 1]) << i;
-        EXPECT_NEAR(asked[i] - failed[i - 1], NormalLuncher::kRetryMs, 1e-6) << i; // the clock's rounding
+        EXPECT_NEAR(asked[i] - failed[i - 1], 2000, 1e-6) << i; // the clock's rounding
     }
     // And nothing more after the last.
     const auto before = server->log().size();

@@ -84,8 +84,8 @@ TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) 
     ASSERT_TRUE(panel->clip());
     EXPECT_EQ(static_cast<DisplayObject*>(panel->clip()->parent().get()), path->screen().get())
         << "the panel goes over the creation screen";
-    EXPECT_DOUBLE_EQ(panel->clip()->x(), MaxLoadingII::kX);
-    EXPECT_DOUBLE_EQ(panel->clip()->y(), MaxLoadingII::kY);
+    EXPECT_DOUBLE_EQ(panel->clip()->x(), 173);
+    EXPECT_DOUBLE_EQ(panel->clip()->y(), -248);
     Runtime::instance().runFrame();
     shot("new-account-creation-loading.png");
 

@@ -216,7 +216,7 @@ TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheS
             Runtime::instance().runFrame();
             shot("shell-refusal.png");
         }
-        Runtime::instance().advance(Loading::kLeaveMs - 100);
+        Runtime::instance().advance(3000 - 100);
         EXPECT_TRUE(opened.empty());
         Runtime::instance().advance(200);
         EXPECT_EQ(opened, std::vector<std::string>{server->baseUrl() + "/site"});
@@ -267,7 +267,7 @@ TEST_F(ShellRoad, P2ChoosesTheLoginPathAndSteamTheSiteAddress) {
         EXPECT_TRUE(requests(other).empty());
         EXPECT_EQ(formValue(logins.front()["body"].get<std::string>(), "p2"), c.p2 ? c.p2 : "");
         EXPECT_EQ(com::quillsen::ui::ComponentSetting::STEAM, c.steam && std::string(c.steam) == "1");
-        Runtime::instance().advance(Loading::kLeaveMs);
+        Runtime::instance().advance(3000);
         EXPECT_EQ(opened, std::vector<std::string>{server->baseUrl() + c.leavesFor});
         stopShell();
     }
@@ -384,7 +384,7 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
         server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config(c.node)}});
         start("demo", "t");
         ASSERT_TRUE(failedWith(c.message)) << loading->message();
-        Runtime::instance().advance(Loading::kLeaveMs - 100);
+        Runtime::instance().advance(3000 - 100);
         EXPECT_TRUE(opened.empty());
         Runtime::instance().advance(200);
         EXPECT_EQ(opened, c.opens ? std::vector<std::string>{server->baseUrl() + "/site"} : std::vector<std::string>{});

@@ -182,7 +182,7 @@ TEST(PainelPrecarga, AtTheEndOnlyTheTitleTheFullBarAndTheDetailLineShowInTheMidd
         for (auto obj :
              std::vector<std::shared_ptr<DisplayObject>>{painel->titulo(), painel->porcentagem(), painel->detalhe()})
             EXPECT_TRUE(obj->visible());
-        EXPECT_EQ(painel->larguraBarra(), PainelPrecarga::LARG_BARRA);
+        EXPECT_EQ(painel->larguraBarra(), 680);
         // Top to bottom: the title, the bar, its percentage right under the
         // bar, the detail line; the group's middle is the panel's.
         auto caixa = [&](const std::shared_ptr<DisplayObject>& o) { return o->getBounds(*painel->painel()); };

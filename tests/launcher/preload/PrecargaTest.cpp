@@ -132,7 +132,7 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
         return baixador->terminou();
         },
         120000, 60000));
-    EXPECT_EQ(maximo, TavPrecarga::PARALELOS);
+    EXPECT_EQ(maximo, 8);
     EXPECT_EQ(baixador->feitos(), 20);
     EXPECT_EQ(baixador->falhas(), 0);
     auto painel = painelNaTela();
@@ -261,7 +261,7 @@ TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnl
     }
     esperaJogo();
     EXPECT_EQ(pedidos("/" + caminho(4)), 1) << "a 404 is not retried";
-    EXPECT_EQ(pedidos("/" + caminho(9)), TavPrecarga::TENTATIVAS);
+    EXPECT_EQ(pedidos("/" + caminho(9)), 3);
     EXPECT_FALSE(TavCacheDisco::tem(caminho(4), md5(4)));
     EXPECT_FALSE(TavCacheDisco::tem(caminho(9), md5(9)));
     EXPECT_TRUE(TavCacheDisco::tem(caminho(5), md5(5)));
@@ -470,7 +470,7 @@ TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
     EXPECT_EQ(baixador->falhas(), 1);
     int grandes = 0;
     for (auto& r : server.log()) grandes += r["path"] == "/grande.png";
-    EXPECT_EQ(grandes, TavPrecarga::TENTATIVAS);
+    EXPECT_EQ(grandes, 3);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("grande.png", ""));
     // The store lands on frames of its own, in whatever real time it takes.
@@ -493,7 +493,7 @@ TEST_F(PrecargaVazia, AnEmptyAnswerWithStatus200FailsEveryTryAndIsNotStored) {
     EXPECT_EQ(baixador->falhas(), 1) << "an empty body is no file";
     int vazios = 0;
     for (auto& r : server.log()) vazios += r["path"] == "/vazio.png";
-    EXPECT_EQ(vazios, TavPrecarga::TENTATIVAS);
+    EXPECT_EQ(vazios, 3);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("vazio.png", ""));
     // The store lands on frames of its own, in whatever real time it takes.
