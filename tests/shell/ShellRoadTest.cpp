@@ -322,6 +322,16 @@ TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {
         }
         auto field = centre();
         ASSERT_TRUE(field);
+        // Arial 18 bold in 0xFFE186, centred and sized about its centre, deaf
+        // to the pointer.
+        const auto format = field->defaultTextFormat();
+        EXPECT_EQ(format.font.value_or(""), "Arial");
+        EXPECT_EQ(format.size.value_or(0), 18);
+        EXPECT_TRUE(format.bold.value_or(false));
+        EXPECT_EQ(format.color.value_or(0), 0xFFE186u);
+        EXPECT_EQ(format.align.value_or(""), "center");
+        EXPECT_EQ(field->autoSize(), "center");
+        EXPECT_FALSE(field->mouseEnabled());
         expectCentred(field);
         if (!resized) {
             resized = true;
