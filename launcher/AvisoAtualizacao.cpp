@@ -114,12 +114,12 @@ void AvisoAtualizacao::constroi(const std::string& nova, const std::string& atua
         poeCorpo(padrao);
     }
 
-    auto trilho = std::make_shared<Shape>();
-    auto& gt = *trilho->graphics();
+    _trilho = std::make_shared<Shape>();
+    auto& gt = *_trilho->graphics();
     gt.beginFill(COR_TRILHO, 1);
     gt.drawRoundRect(BARRA_X, BARRA_Y, BARRA_L, BARRA_A, 20);
     gt.endFill();
-    _painel->addChild(trilho);
+    _painel->addChild(_trilho);
     _barra = std::make_shared<Shape>();
     _painel->addChild(_barra);
 

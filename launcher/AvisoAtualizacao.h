@@ -45,6 +45,10 @@ public:
 
     // --- what tests look at ---
     std::shared_ptr<ambrel::Sprite> painel() const { return _painel; }
+    std::shared_ptr<ambrel::TextField> titulo() const { return _titulo; }
+    std::shared_ptr<ambrel::TextField> rodape() const { return _rodape; }
+    std::shared_ptr<ambrel::Shape> trilho() const { return _trilho; }
+    std::shared_ptr<ambrel::Shape> barra() const { return _barra; }
     std::shared_ptr<ambrel::TextField> corpo() const { return _corpo; }
     std::shared_ptr<ambrel::TextField> versoes() const { return _versoes; }
     std::shared_ptr<ambrel::Sprite> principal() const { return _principal; }
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<ambrel::TextField> _titulo;
     std::shared_ptr<ambrel::TextField> _versoes;
     std::shared_ptr<ambrel::TextField> _corpo;
+    std::shared_ptr<ambrel::Shape> _trilho;
     std::shared_ptr<ambrel::Shape> _barra;
     std::shared_ptr<ambrel::Sprite> _principal;
     std::shared_ptr<ambrel::Sprite> _segundo;

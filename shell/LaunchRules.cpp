@@ -25,6 +25,15 @@ std::optional<double> downloadRatio(double loaded, double total) {
     return loaded / total;
 }
 
+double smallScreenProgress(SmallScreenStep step, double ratio) {
+    switch (step) {
+    case SmallScreenStep::CheckList: return ratio * 50;
+    case SmallScreenStep::FirstModule: return 50 + ratio * 50;
+    case SmallScreenStep::Background: return 80 + ratio * 20;
+    }
+    return 0;
+}
+
 bool archiveHasHeader(ambrel::util::ByteView data, const std::string& listedMd5) {
     if (listedMd5.size() == 32 && data.size() >= 37 && std::memcmp(data.data() + 5, listedMd5.data(), 32) == 0)
         return true;

@@ -19,6 +19,12 @@ std::optional<int> clientStageProgress(double totalPro);
 // The ratio of one download, none when its total is unknown or 0.
 std::optional<double> downloadRatio(double loaded, double total);
 
+// The downloads of the normal start path the small loading screen shows, and
+// the span of its percentage each one fills: the check list 0 to 50, the
+// first UI module 50 to 100, the loading background 80 to 100.
+enum class SmallScreenStep { CheckList, FirstModule, Background };
+double smallScreenProgress(SmallScreenStep step, double ratio);
+
 // Whether the archive starts with the 37-byte header "wave9" + md5: when its
 // md5 is listed and bytes 5 to 36 equal it, or when it is longer than 37
 // bytes and starts with "wave9".

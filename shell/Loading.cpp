@@ -527,7 +527,8 @@ void Loading::onLoginComplete(const util::XmlElement& answer) {
         },
         [](const com::quillsen::loader::data::LoaderInfoRef& info) {
         if (!info) return;
-        if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal)) toSmall(*r * 50);
+        if (auto r = downloadRatio(info->bytesLoaded, info->bytesTotal))
+            toSmall(smallScreenProgress(SmallScreenStep::CheckList, *r));
     });
 }
 
@@ -542,7 +543,7 @@ void Loading::checkLunch() {
     step_ = "mainloading";
     auto weak = weakSelf<Loading>();
     auto progress = Function::make([](const Args& a) -> Value {
-        if (auto r = ratioOf(a)) toSmall(50 + *r * 50);
+        if (auto r = ratioOf(a)) toSmall(smallScreenProgress(SmallScreenStep::FirstModule, *r));
         return Value();
     });
     auto done = Function::make([weak](const Args&) -> Value {
@@ -557,7 +558,7 @@ void Loading::loadBackground() {
     step_ = "background";
     auto weak = weakSelf<Loading>();
     auto progress = Function::make([](const Args& a) -> Value {
-        if (auto r = ratioOf(a)) toSmall(80 + *r * 20);
+        if (auto r = ratioOf(a)) toSmall(smallScreenProgress(SmallScreenStep::Background, *r));
         return Value();
     });
     auto done = Function::make([weak](const Args& a) -> Value {

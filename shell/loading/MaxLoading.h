@@ -74,6 +74,14 @@ public:
     int slideIndex() const { return slideIdx_; }
     std::string percentText() const { return percent_ ? percent_->text() : std::string(); }
     std::string tipText() const { return tip_ ? tip_->text() : std::string(); }
+    const ambrel::TextFieldRef& percentField() const { return percent_; }
+    const ambrel::TextFieldRef& tipField() const { return tip_; }
+    const ambrel::SpriteRef& backdrop() const { return backdrop_; }
+    const ambrel::SpriteRef& content() const { return content_; }
+    const ambrel::SpriteRef& helpButton() const { return helpBtn_; }
+    const ambrel::SpriteRef& noticeButton() const { return noticeBtn_; }
+    const std::shared_ptr<ambrel::Shape>& fillShape() const { return fill_; }
+    const std::shared_ptr<ambrel::Shape>& shineShape() const { return shine_; }
     void frame(); // one per-frame step
     void clickNotices();
     void clickHelp();

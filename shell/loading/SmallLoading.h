@@ -47,6 +47,11 @@ public:
     double shown() const { return shown_; }
     int tick() const { return tick_; }
     bool built() const { return hasInit_; }
+    // The display parts, for tests and the screenshots.
+    const std::shared_ptr<ambrel::Sprite>& logo() const { return logo_; }
+    const std::shared_ptr<ambrel::Shape>& barBack() const { return barBack_; }
+    const std::shared_ptr<ambrel::Shape>& barFill() const { return barFill_; }
+    const ambrel::TextFieldRef& percentField() const { return text_; }
     void frame();
 
 private:
@@ -77,6 +82,8 @@ public:
     void layout();
     const std::vector<ambrel::SpriteRef>& buttons() const { return btns_; }
     std::string title() const { return title_ ? title_->text() : std::string(); }
+    const ambrel::TextFieldRef& titleField() const { return title_; }
+    const std::shared_ptr<ambrel::Sprite>& logo() const { return logo_; }
     bool done() const { return done_; }
 
 private:

@@ -4,6 +4,9 @@
 // fetched, so the md5 tables stay empty and the start goes on.
 #include "ShellRoadFixture.h"
 
+#include "framework/loader/LoaderSavingManager.h"
+
+#include "platform/fs/SharedObject.h"
 #include "platform/util/Zlib.h"
 
 #include <fstream>
@@ -125,4 +128,22 @@ TEST_F(CheckList, TheListIsFetchedOncePerRunAndEveryLateAskerIsAnsweredAtOnce) {
     Runtime::instance().advance(1000);
     EXPECT_EQ(calls.size(), 3u);
     EXPECT_EQ(requests("/res/resouececheck.sq").size(), 1u);
+}
+
+TEST_F(CheckList, TheConfigurationsUpdateRulesRunAndUnversionedCopiesTakeTheListedMd5) {
+    using com::quillsen::loader::LoaderSavingManager;
+    // The file cache as an earlier start left it: version 0, and a copy of
+    // the core stored without a version. The demo's configuration steps the
+    // cache from version 0 to 1.
+    auto index = SharedObject::getLocal(LoaderSavingManager::INDEX_NAME, LoaderSavingManager::STORE_PATH);
+    index->setProperty("data", Value(makeRecord({{"version", Value(0)}, {"res-2-png", Value(true)}})));
+    ASSERT_EQ(index->flush(), SharedObject::FLUSHED);
+    LoaderSavingManager::resetForTests();
+    start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
+    ASSERT_TRUE(runTo([&] { return MD5Installer::completed(); })) << loading->step() << loading->message();
+    EXPECT_EQ(LoaderSavingManager::version(), 1) << "parseUpdate ran with the configuration's rules";
+    const auto listed = ComponentSetting::md5Dic.find(MD5Installer::tableKey(ComponentSetting::RESOURCE_PATH, "2.png"));
+    ASSERT_NE(listed, ComponentSetting::md5Dic.end());
+    EXPECT_EQ(LoaderSavingManager::files()->get("res-2-png").toString(), listed->second)
+        << "updateVersionToMD5 ran after the tables were filled";
 }

@@ -44,8 +44,10 @@ protected:
     void runToGivingUp([[maybe_unused]] testsupport::TimedTrace& trace) {
         testsupport::HeldClock held(*clock);
         start("demo", token("demo", "ambrel123"), makeRecord({{"idioma", Value("en")}}));
-        ASSERT_TRUE(runTo([&] { return loading->message() == NormalLuncher::kGaveUp; }))
-            << loading->step() << " / " << loading->message();
+        ASSERT_TRUE(runTo([&] {
+            return loading->message() == "The game could not be started. Please try again later.";
+        })) << loading->step()
+            << " / " << loading->message();
         // The last report leaves as the message shows.
         ASSERT_TRUE(runTo([&] { return requests("/game/logReuest").size() >= 4; }));
     }
@@ -57,10 +59,19 @@ protected:
     void expectFourReports(const std::string& message) {
         auto reports = requests("/game/logReuest");
         ASSERT_EQ(reports.size(), 4u);
+        std::set<std::string> rans;
         for (auto& r : reports) {
             EXPECT_EQ(queryValue(r, "text"), "UserId:1001  " + message) << r["query"];
             EXPECT_EQ(queryValue(r, "level"), "5000");
+            // ran: a fresh real number in [0, 1) on every report.
+            const std::string ran = queryValue(r, "ran");
+            ASSERT_FALSE(ran.empty()) << r["query"];
+            const double value = std::stod(ran);
+            EXPECT_GE(value, 0) << ran;
+            EXPECT_LT(value, 1) << ran;
+            rans.insert(ran);
         }
+        EXPECT_EQ(rans.size(), reports.size()) << "each report draws its own ran";
         EXPECT_EQ(loading->step(), "failed");
         EXPECT_TRUE(loading->messageShown());
         EXPECT_FALSE(loading::MaxLoading::exists()) << "the view goes before the message shows";
@@ -93,7 +104,7 @@ protected:
 TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlayerIsTold) {
     testsupport::TimedTrace trace;
     runToGivingUp(trace);
-    expectFourReports(NormalLuncher::kStartFailed);
+    expectFourReports("Failed to resolve core DB, please refresh2.png");
 
     // Each start reached the server; each retry with a fresh rnd, 2000 ms
     // after the failure before it (virtual time: the download of the core
@@ -109,7 +120,7 @@ TEST_F(CoreWithoutEntry, ACoreWithoutTheEntryClassIsAskedForFourTimesThenThePlay
     ASSERT_EQ(failed.size(), 4u);
     for (int i = 1; i < 4; ++i) {
         EXPECT_LE(asked[i - 1], failed[i - 1]) << i;
-        EXPECT_NEAR(asked[i] - failed[i - 1], NormalLuncher::kRetryMs, 1e-6) << i; // the clock's rounding
+        EXPECT_NEAR(asked[i] - failed[i - 1], 2000, 1e-6) << i; // the clock's rounding
     }
     // And nothing more after the last.
     const auto before = server->log().size();
@@ -140,7 +151,7 @@ TEST_F(ClientLaunch, AStyleArchiveThatCannotBeReadFailsTheStartWithItsReport) {
         testsupport::TimedTrace trace;
         server->setFault(c.fault);
         runToGivingUp(trace);
-        expectFourReports(NormalLuncher::kArchiveFailed);
+        expectFourReports("Failed to read the style archive xml.png");
         EXPECT_EQ(coreAsked(trace).size(), 4u) << "each retry asks for the core again";
         stopShell();
     }

@@ -177,7 +177,7 @@ TEST_F(CreationViews, AFailedPathCancelsThePendingShow) {
     report.message = [&](const std::string& text) { message = text; };
     RegisterLuncher::lunch(config, userInfo, stage, true, nullptr, report);
     ASSERT_TRUE(runTo([&] { return !message.empty(); }));
-    EXPECT_EQ(message, RegisterLuncher::kNoCreation);
+    EXPECT_EQ(message, "Character creation could not be loaded. Please try again later.");
     Runtime::instance().advance(3000);
     EXPECT_FALSE(RegisterLoading::exists());
     EXPECT_TRUE(stageTop().empty());

@@ -32,6 +32,21 @@ TEST(LaunchRules, ADownloadWithoutATotalGivesNoRatio) {
     EXPECT_DOUBLE_EQ(*downloadRatio(5, 10), 0.5);
 }
 
+TEST(LaunchRules, TheSmallScreenGivesEachDownloadItsSpan) {
+    const struct {
+        SmallScreenStep step;
+        double ratio, shown;
+    } cases[] = {
+        {SmallScreenStep::CheckList, 0, 0},      {SmallScreenStep::CheckList, 0.5, 25},
+        {SmallScreenStep::CheckList, 1, 50},     {SmallScreenStep::FirstModule, 0, 50},
+        {SmallScreenStep::FirstModule, 0.5, 75}, {SmallScreenStep::FirstModule, 1, 100},
+        {SmallScreenStep::Background, 0, 80},    {SmallScreenStep::Background, 0.5, 90},
+        {SmallScreenStep::Background, 1, 100},
+    };
+    for (auto c : cases)
+        EXPECT_DOUBLE_EQ(smallScreenProgress(c.step, c.ratio), c.shown) << static_cast<int>(c.step) << " " << c.ratio;
+}
+
 TEST(LaunchRules, ArchiveHeaderRule) {
     const std::string md5 = "0123456789abcdef0123456789abcdef";
     auto bytes = [](const std::string& s) { return ambrel::util::toBytes(s); };

@@ -89,12 +89,23 @@ TEST(LoginResultValue, CodesMapToTheirTextsAndOthersShowUnchanged) {
         {"Parameter P Data Error", "Server Busy"},
         {"Parameter Site Data Error", "Site Parameter Error"},
         {"Login Invalidation", "Login Failed"},
+        {"Data Update Error", "Server Busy"},
         {"User IS Forbid", "This account is banned."},
+        {"Login Failed", "Server Busy"},
+        {"Login Succeed No Visualize", "Server Busy"},
         {"Login Max", "Server Full"},
         {"Login Enter Is Close", "Login Port Closed"},
+        {"Login Succeed", "Login Successful"},
+        {"Client Exception", "A client error has occurred. Please wait 2 minutes and log in again."},
+        {"Client Plug Exception",
+         "Your account is under anti-plugin suspension, please wait 30 minutes and log in again."},
         {"Ip Is Forbid ", "This IP address is banned."},
         {"Ip Is Forbid", "Ip Is Forbid"},
         {"Check Code Failed 1", "Check Code Failed 1"},
+        {"Check Code Failed 2", "Your account is under anti-bot suspension, please login again in 5 minutes. If you "
+                                "are caught using a bot again, you will be banned for 15 minutes."},
+        {"Check Code Failed 3", "Your account is under anti-bot suspension, please login again in 15 minutes. If you "
+                                "are caught using a bot again, you will be banned for 30 minutes."},
         {"Check Code Failed 4", "Your account is under anti-bot suspension, please login again in 30 minutes."},
         {"", ""},
     };

@@ -84,8 +84,8 @@ TEST_F(NewAccount, TheCharacterIsCreatedBehindThePanelAndNothingOfThePathStays) 
     ASSERT_TRUE(panel->clip());
     EXPECT_EQ(static_cast<DisplayObject*>(panel->clip()->parent().get()), path->screen().get())
         << "the panel goes over the creation screen";
-    EXPECT_DOUBLE_EQ(panel->clip()->x(), MaxLoadingII::kX);
-    EXPECT_DOUBLE_EQ(panel->clip()->y(), MaxLoadingII::kY);
+    EXPECT_DOUBLE_EQ(panel->clip()->x(), 173);
+    EXPECT_DOUBLE_EQ(panel->clip()->y(), -248);
     Runtime::instance().runFrame();
     shot("new-account-creation-loading.png");
 
@@ -238,7 +238,8 @@ TEST_F(NewAccount, TwoCreationTextsAtOneAddressAreSetUpOnce) {
 TEST_F(NewAccount, WithoutTheCreationModuleTheSmallScreenGoesAndTheMessageShows) {
     server->setFault({{"path", kModulePath}, {"statuses", {404}}});
     startTeste();
-    ASSERT_TRUE(failedWith(RegisterLuncher::kNoCreation)) << loading->step() << " / " << loading->message();
+    ASSERT_TRUE(failedWith("Character creation could not be loaded. Please try again later."))
+        << loading->step() << " / " << loading->message();
     EXPECT_TRUE(loading->messageShown());
     EXPECT_FALSE(loading::SmallLoading::exists());
     EXPECT_TRUE(layerChildren(com::quillsen::ui::LayerManager::STAGE_TOP_LAYER).empty());
@@ -279,7 +280,8 @@ TEST_F(CoreWithoutBrevan, AClientThatNeverStartsTearsThePathDownBeforeTheMessage
     startTeste();
     ASSERT_TRUE(toCreation()) << loading->step() << " / " << loading->message();
     ASSERT_TRUE(createCharacter());
-    ASSERT_TRUE(failedWith(shell::NormalLuncher::kGaveUp)) << loading->step() << " / " << loading->message();
+    ASSERT_TRUE(failedWith("The game could not be started. Please try again later."))
+        << loading->step() << " / " << loading->message();
     EXPECT_TRUE(loading->messageShown());
     // The last report leaves as the message shows.
     ASSERT_TRUE(runTo([&] { return requests("/game/logReuest").size() >= 4; }));

@@ -22,6 +22,7 @@
 
 #include "platform/app/Browser.h"
 #include "platform/core/ApplicationDomain.h"
+#include "platform/core/Errors.h"
 #include "platform/core/ExecutionContext.h"
 #include "platform/core/Runtime.h"
 #include "platform/fs/SharedObject.h"
@@ -63,8 +64,18 @@ protected:
         // The shell's module registers the frameworks (already there, which
         // changes nothing) and its own classes.
         shell::registerShellClasses(ApplicationDomain::current());
-        ExecutionContext::root()->setErrorSink(
-            [this](std::exception_ptr, const std::string& message) { uncaught.push_back(message); });
+        ExecutionContext::root()->setErrorSink([this](std::exception_ptr error, const std::string& message) {
+            uncaught.push_back(message);
+            // The error's type, as a listener on the shell movie would read it.
+            std::string type;
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const ScriptError& e) {
+                type = e.name();
+            } catch (...) {
+            }
+            uncaughtTypes.push_back(type);
+        });
         Browser::setHandler([this](const std::string& url) { opened.push_back(url); });
         host = testsupport::headlessScreen();
         stage = host->stage();
@@ -194,6 +205,7 @@ protected:
     std::shared_ptr<ambrel::Stage> stage;
     std::shared_ptr<shell::Loading> loading;
     std::vector<std::string> uncaught;
+    std::vector<std::string> uncaughtTypes;
     std::vector<std::string> opened;
 };
 

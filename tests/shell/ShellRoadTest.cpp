@@ -5,6 +5,7 @@
 
 #include "framework/ui/layer/SpriteLayer.h"
 
+#include "platform/app/Security.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Record.h"
 #include "platform/display/TextField.h"
@@ -168,6 +169,12 @@ TEST_F(ShellRoad, TheDemoRoadLogsInThroughTheQueueAndEndsInTheClientsScene) {
     ASSERT_EQ(socket.size(), 1u);
     EXPECT_EQ(*socket.front().attribute("value"), "127.0.0.1");
     EXPECT_EQ(*socket.front().attribute("SocketPort"), "9");
+    // The game socket's policy is asked of its host on port 843.
+    ASSERT_FALSE(Security::policyFiles().empty());
+    EXPECT_EQ(Security::policyFiles().back(), "xmlsocket://127.0.0.1:843");
+    // The template path's version list.
+    EXPECT_EQ(ComponentSetting::TEMPLATE_PATH, server->baseUrl() + "/template/");
+    EXPECT_EQ(ComponentSetting::VERTION_PATH, server->baseUrl() + "/template/version.xml");
 
     auto prefs = SharedObject::getLocal("tavenmoor_prefs", "/")->data();
     EXPECT_EQ(prefs->get("idioma").toString(), "en");
@@ -209,12 +216,59 @@ TEST_F(ShellRoad, RefusedLoginsShowTheirTextWithTheQueuePanelGoneAndLeaveForTheS
             Runtime::instance().runFrame();
             shot("shell-refusal.png");
         }
-        Runtime::instance().advance(Loading::kLeaveMs - 100);
+        Runtime::instance().advance(3000 - 100);
         EXPECT_TRUE(opened.empty());
         Runtime::instance().advance(200);
         EXPECT_EQ(opened, std::vector<std::string>{server->baseUrl() + "/site"});
         // idioma of the start parameters touched no store.
         EXPECT_FALSE(SharedObject::getLocal("tavenmoor_prefs", "/")->data()->has("idiomaAtual"));
+        stopShell();
+    }
+}
+
+TEST_F(ShellRoad, P2ChoosesTheLoginPathAndSteamTheSiteAddress) {
+    // The demo's configuration with a STEAMSITE on its site node.
+    httplib::Client control("127.0.0.1", server->port());
+    auto served = control.Get("/config.xml");
+    ASSERT_TRUE(served && served->status == 200);
+    std::string config = served->body;
+    const auto node = config.find("<NODE site=\"local\"");
+    ASSERT_NE(node, std::string::npos);
+    const auto nodeEnd = config.find('>', node);
+    ASSERT_NE(nodeEnd, std::string::npos);
+    config.insert(nodeEnd + 1, "<STEAMSITE value=\"" + server->baseUrl() + "/steam\"/>");
+    struct Case {
+        const char* what;
+        const char* p2;    // nullptr: not given
+        const char* steam; // nullptr: not given
+        const char* path;
+        const char* leavesFor;
+    } cases[] = {
+        {"neither", nullptr, nullptr, "/game/login", "/site"},
+        {"p2 undefined", "undefined", nullptr, "/game/login", "/site"},
+        {"p2 set", "7", nullptr, "/game/login2", "/site"},
+        {"steam 1", nullptr, "1", "/game/login", "/steam"},
+        {"steam 0", nullptr, "0", "/game/login", "/site"},
+    };
+    // Held: the leave timer starts in the frame that shows the message.
+    testsupport::HeldClock held(*clock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config}});
+        auto extra = makeRecord({{"idioma", Value("en")}});
+        if (c.p2) extra->set("p2", Value(c.p2));
+        if (c.steam) extra->set("steam", Value(c.steam));
+        // A token the portal never issued: refused at once, with no queue.
+        start("demo", "0123456789abcdef0123456789abcdef", extra);
+        ASSERT_TRUE(failedWith("Login Failed" + kRedirect)) << loading->message();
+        const auto other = std::string(c.path) == "/game/login" ? "/game/login2" : "/game/login";
+        const auto logins = requests(c.path);
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_TRUE(requests(other).empty());
+        EXPECT_EQ(formValue(logins.front()["body"].get<std::string>(), "p2"), c.p2 ? c.p2 : "");
+        EXPECT_EQ(com::quillsen::ui::ComponentSetting::STEAM, c.steam && std::string(c.steam) == "1");
+        Runtime::instance().advance(3000);
+        EXPECT_EQ(opened, std::vector<std::string>{server->baseUrl() + c.leavesFor});
         stopShell();
     }
 }
@@ -236,14 +290,59 @@ TEST_F(ShellRoad, ConfigurationFailuresShowTheirMessage) {
          {{"path", "/config.xml"}, {"statuses", {200}}, {"body", "<r>" + std::string(1100000, ' ') + "</r>"}},
          false},
     };
+    // The centre message field: the shell's own text field, in the middle
+    // of the stage, and placed so again on a resize.
+    auto centre = [&]() -> TextFieldRef {
+        for (int i = 0; i < loading->numChildren(); ++i)
+            if (auto t = std::dynamic_pointer_cast<TextField>(loading->getChildAt(i));
+                t && t->text() == loading->message())
+                return t;
+        return nullptr;
+    };
+    auto expectCentred = [&](const TextFieldRef& t) {
+        EXPECT_DOUBLE_EQ(t->x(), (stage->stageWidth() - t->width()) / 2);
+        EXPECT_DOUBLE_EQ(t->y(), (stage->stageHeight() - t->height()) / 2);
+    };
+    bool resized = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server->setFault(c.fault);
         uncaught.clear();
+        uncaughtTypes.clear();
         start("demo", "t");
-        EXPECT_TRUE(failedWith(Loading::kConfigFailed));
+        EXPECT_TRUE(failedWith("Load config file fail! Please try again later!"));
         EXPECT_TRUE(loading->messageShown());
         EXPECT_EQ(!uncaught.empty(), c.throws);
+        if (c.throws) {
+            // The error event that leaves the handler: its type and its text.
+            ASSERT_FALSE(uncaughtTypes.empty());
+            EXPECT_EQ(uncaughtTypes.back(), "SELECTLIST_LOAD_ERROR");
+            EXPECT_NE(uncaught.back().find("Load config file fail! Please try again later!"), std::string::npos)
+                << uncaught.back();
+        }
+        auto field = centre();
+        ASSERT_TRUE(field);
+        // Arial 18 bold in 0xFFE186, centred and sized about its centre, deaf
+        // to the pointer.
+        const auto format = field->defaultTextFormat();
+        EXPECT_EQ(format.font.value_or(""), "Arial");
+        EXPECT_EQ(format.size.value_or(0), 18);
+        EXPECT_TRUE(format.bold.value_or(false));
+        EXPECT_EQ(format.color.value_or(0), 0xFFE186u);
+        EXPECT_EQ(format.align.value_or(""), "center");
+        EXPECT_EQ(field->autoSize(), "center");
+        EXPECT_FALSE(field->mouseEnabled());
+        expectCentred(field);
+        if (!resized) {
+            resized = true;
+            stage->setScaleMode("noScale");
+            host->resizeScreen(1300, 740);
+            ASSERT_EQ(stage->stageWidth(), 1300);
+            expectCentred(field);
+            EXPECT_GT(field->x(), (1300 - 1000) / 2.0);
+            host->resizeScreen(1000, 600);
+            expectCentred(field);
+        }
         stage->removeChild(loading);
         server->clearFaults();
     }
@@ -295,7 +394,7 @@ TEST_F(ShellRoad, SiteAndKeyFailuresShowTheirMessageAndLeaveForTheSite) {
         server->setFault({{"path", "/config.xml"}, {"statuses", {200}}, {"body", config(c.node)}});
         start("demo", "t");
         ASSERT_TRUE(failedWith(c.message)) << loading->message();
-        Runtime::instance().advance(Loading::kLeaveMs - 100);
+        Runtime::instance().advance(3000 - 100);
         EXPECT_TRUE(opened.empty());
         Runtime::instance().advance(200);
         EXPECT_EQ(opened, c.opens ? std::vector<std::string>{server->baseUrl() + "/site"} : std::vector<std::string>{});
@@ -384,6 +483,8 @@ TEST_F(ShellRoad, ARoleListFailureShowsItsMessage) {
     start("demo", "t", makeRecord({{"idioma", Value("en")}}));
     ASSERT_TRUE(failedWith("Load selectList fail! Please try again later!"));
     EXPECT_FALSE(uncaught.empty()); // the error event still leaves the handler
+    ASSERT_FALSE(uncaughtTypes.empty());
+    EXPECT_EQ(uncaughtTypes.back(), "SELECTLIST_LOAD_ERROR");
 }
 
 TEST_F(ShellRoad, ARoleListWithoutAnItemOrANumericIdLogsInWithUserId0) {
@@ -468,12 +569,14 @@ TEST_F(ShellRoad, AnswersPastTheirCapOrNotXmlFailAsTheNetworkWould) {
         std::string path, body, message;
     } cases[] = {
         {"a role list past 64 KiB", "/game/loginselectlist", "<Result>" + padding + "</Result>",
-         Loading::kSelectListFailed},
-        {"a role list not XML", "/game/loginselectlist", "<Result><Item ID='1001'", Loading::kSelectListFailed},
+         "Load selectList fail! Please try again later!"},
+        {"a role list not XML", "/game/loginselectlist", "<Result><Item ID='1001'",
+         "Load selectList fail! Please try again later!"},
         {"a login answer past 64 KiB", "/game/login",
-         "<Result message='Login Invalidation' value='false'>" + padding + "</Result>", Loading::kLoginFailed},
+         "<Result message='Login Invalidation' value='false'>" + padding + "</Result>",
+         "Load selectList fail! please try again later!"},
         {"a login answer not XML", "/game/login", "<Result message='Login Succeed' userId='1001'",
-         Loading::kLoginFailed},
+         "Load selectList fail! please try again later!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

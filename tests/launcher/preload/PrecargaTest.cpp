@@ -132,7 +132,7 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
         return baixador->terminou();
         },
         120000, 60000));
-    EXPECT_EQ(maximo, TavPrecarga::PARALELOS);
+    EXPECT_EQ(maximo, 8);
     EXPECT_EQ(baixador->feitos(), 20);
     EXPECT_EQ(baixador->falhas(), 0);
     auto painel = painelNaTela();
@@ -239,16 +239,29 @@ TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnl
     signIn("demo", "ambrel123");
     ASSERT_TRUE(esperaPainel());
     auto baixador = app->precargaAtual();
-    ASSERT_TRUE(host->runUntil([&] { return baixador->terminou(); }, 120000, 60000));
-    EXPECT_EQ(baixador->feitos(), 20);
-    EXPECT_EQ(baixador->falhas(), 2);
-    auto painel = painelNaTela();
-    ASSERT_TRUE(painel);
-    EXPECT_EQ(painel->detalhe()->text(),
-              "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
+    {
+        // Held from here, so the pause after the end is timed from the
+        // frame that ended the downloads.
+        testsupport::HeldClock held(*clock);
+        ASSERT_TRUE(testsupport::runFramesUntil([&] { return baixador->terminou(); }));
+        EXPECT_EQ(baixador->feitos(), 20);
+        EXPECT_EQ(baixador->falhas(), 2);
+        auto painel = painelNaTela();
+        ASSERT_TRUE(painel);
+        EXPECT_EQ(painel->titulo()->text(), "Tudo pronto!");
+        EXPECT_EQ(painel->detalhe()->text(),
+                  "Alguns arquivos ficaram para depois; o jogo baixa quando precisar. Entrando...");
+        // "Tudo pronto!" stands for 900 ms, then the shell loads.
+        Runtime::instance().advance(899);
+        EXPECT_TRUE(painelNaTela() == painel) << "the panel stays for its pause";
+        EXPECT_FALSE(app->jogo());
+        Runtime::instance().advance(1);
+        EXPECT_FALSE(painelNaTela()) << "the pause is over";
+        EXPECT_TRUE(testsupport::runFramesUntil([&] { return app->jogo() != nullptr; }));
+    }
     esperaJogo();
     EXPECT_EQ(pedidos("/" + caminho(4)), 1) << "a 404 is not retried";
-    EXPECT_EQ(pedidos("/" + caminho(9)), TavPrecarga::TENTATIVAS);
+    EXPECT_EQ(pedidos("/" + caminho(9)), 3);
     EXPECT_FALSE(TavCacheDisco::tem(caminho(4), md5(4)));
     EXPECT_FALSE(TavCacheDisco::tem(caminho(9), md5(9)));
     EXPECT_TRUE(TavCacheDisco::tem(caminho(5), md5(5)));
@@ -457,7 +470,7 @@ TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
     EXPECT_EQ(baixador->falhas(), 1);
     int grandes = 0;
     for (auto& r : server.log()) grandes += r["path"] == "/grande.png";
-    EXPECT_EQ(grandes, TavPrecarga::TENTATIVAS);
+    EXPECT_EQ(grandes, 3);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("grande.png", ""));
     // The store lands on frames of its own, in whatever real time it takes.
@@ -510,7 +523,7 @@ TEST_F(PrecargaVazia, AnEmptyAnswerWithStatus200FailsEveryTryAndIsNotStored) {
     EXPECT_EQ(baixador->falhas(), 1) << "an empty body is no file";
     int vazios = 0;
     for (auto& r : server.log()) vazios += r["path"] == "/vazio.png";
-    EXPECT_EQ(vazios, TavPrecarga::TENTATIVAS);
+    EXPECT_EQ(vazios, 3);
     host->step(5);
     EXPECT_FALSE(TavCacheDisco::tem("vazio.png", ""));
     // The store lands on frames of its own, in whatever real time it takes.

@@ -257,7 +257,7 @@ TEST_F(LauncherCasos, OnAStorageThatTakesNoWritesEachStartSaysSoOnceAndSignsIn) 
         ASSERT_TRUE(tela);
         // Nothing of the start before was kept, not even in memory.
         EXPECT_EQ(tela->modo(), "novo");
-        EXPECT_EQ(tela->textoMensagem(), LauncherAndroid::AVISO_SEM_GRAVACAO);
+        EXPECT_EQ(tela->textoMensagem(), "Não foi possível gravar os dados neste aparelho.");
         ASSERT_TRUE(tela->lembrar());
         signIn("demo", "ambrel123");
         ASSERT_TRUE(settle());
@@ -284,7 +284,7 @@ TEST_F(LauncherCasos, AWritableStorageShowsNoStorageNotice) {
     inicia();
     ASSERT_TRUE(app->tela());
     EXPECT_TRUE(launcher::Armazem::gravavel());
-    EXPECT_NE(app->tela()->textoMensagem(), LauncherAndroid::AVISO_SEM_GRAVACAO);
+    EXPECT_NE(app->tela()->textoMensagem(), "Não foi possível gravar os dados neste aparelho.");
     // The check leaves nothing behind.
     EXPECT_FALSE(std::filesystem::exists(storage.dir() / ".gravacao"));
 }

@@ -10,6 +10,7 @@
 #include "launcher/ContasSalvas.h"
 #include "launcher/ListaContas.h"
 
+#include "platform/display/Bitmap.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/TextField.h"
@@ -17,6 +18,9 @@
 #include <cairo.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace launcher;
 using namespace launcher::teste;
@@ -34,6 +38,29 @@ void confereTela(Cena& c, TelaLogin& t, const std::string& onde) {
     auto painel = t.titulo()->parent();
     ASSERT_TRUE(painel);
     confereControles(*painel, {0, 0, 500, 560}, onde + ", panel");
+    // The layout's numbers in canvas units: the panel of 500 x 560 at
+    // (760, 120), the logo at (130, 157) at scale 1.35, and one language
+    // button per language, min(158, floor((662 - (n - 1) x 10) / n)) wide
+    // and 62 high, 10 apart from x 40, at y 660.
+    EXPECT_DOUBLE_EQ(painel->x(), 760) << onde;
+    EXPECT_DOUBLE_EQ(painel->y(), 120) << onde;
+    ASSERT_TRUE(t.logo());
+    EXPECT_DOUBLE_EQ(t.logo()->x(), 130) << onde;
+    EXPECT_DOUBLE_EQ(t.logo()->y(), 157) << onde;
+    EXPECT_DOUBLE_EQ(t.logo()->scaleX(), 1.35) << onde;
+    EXPECT_DOUBLE_EQ(t.logo()->scaleY(), 1.35) << onde;
+    const auto& idiomas = t.botoesIdioma();
+    const int n = static_cast<int>(idiomas.size());
+    ASSERT_EQ(n, 5) << onde;
+    const double largura = std::min(158.0, std::floor((662.0 - (n - 1) * 10) / n));
+    EXPECT_EQ(largura, 124);
+    for (int k = 0; k < n; ++k) {
+        const auto caixa = idiomas[k]->getBounds(*t.canvas());
+        EXPECT_NEAR(idiomas[k]->x(), 40 + k * (largura + 10), 1e-6) << onde << " " << k;
+        EXPECT_NEAR(idiomas[k]->y(), 660, 1e-6) << onde << " " << k;
+        EXPECT_NEAR(caixa.width, largura, 2.5) << onde << " " << k;
+        EXPECT_NEAR(caixa.height, 62, 2.5) << onde << " " << k;
+    }
     auto& palco = *c.palco();
     confereControles(*t.canvas(),
                      {0, 0, static_cast<double>(palco.stageWidth()), static_cast<double>(palco.stageHeight())},
@@ -149,6 +176,31 @@ TEST(Capturas, ConnectionButtonPanel) {
         auto controles = confereControles(*caixa, {0, 0, 540, 420}, nome);
         EXPECT_EQ(controles.size(), 7u) << nome;
         EXPECT_TRUE(tela.intersection(caixa->getBounds(palco)) == caixa->getBounds(palco)) << nome;
+        // The layout's numbers, in stage units: the icon centred at
+        // (620, 22), the veil from (-400, -400) of 2400 x 1520, the box at
+        // (530, 150), the buttons 400 x 62, 195 x 54 (two) and 400 x 54.
+        EXPECT_DOUBLE_EQ(b->icone()->x(), 620) << nome;
+        EXPECT_DOUBLE_EQ(b->icone()->y(), 22) << nome;
+        const auto veu = b->veu()->getBounds(*b->veu());
+        EXPECT_DOUBLE_EQ(veu.x, -400) << nome;
+        EXPECT_DOUBLE_EQ(veu.y, -400) << nome;
+        EXPECT_DOUBLE_EQ(veu.width, 2400) << nome;
+        EXPECT_DOUBLE_EQ(veu.height, 1520) << nome;
+        EXPECT_DOUBLE_EQ(caixa->x(), 530) << nome;
+        EXPECT_DOUBLE_EQ(caixa->y(), 150) << nome;
+        const struct {
+            std::shared_ptr<Botao> botao;
+            double largura, altura;
+        } botoes[] = {{b->botaoReconectar(), 400, 62},
+                      {b->botaoTrocar(), 195, 54},
+                      {b->botaoVoltar(), 195, 54},
+                      {b->botaoLimpar(), 400, 54}};
+        for (const auto& x : botoes) {
+            ASSERT_TRUE(x.botao);
+            const auto r = x.botao->getBounds(*x.botao);
+            EXPECT_NEAR(r.width, x.largura, 2.5) << nome << " " << x.botao->texto();
+            EXPECT_NEAR(r.height, x.altura, 2.5) << nome << " " << x.botao->texto();
+        }
         b->descarta();
     }
 }
@@ -164,6 +216,15 @@ TEST(Capturas, HelpPanel) {
         // The box of 900 x 620 units holds every text and the button, and
         // sits inside the stage.
         confereControles(*ajuda->caixa(), {0, 0, 900, 620}, std::string("ajuda-") + codigo);
+        // The box of 900 x 620 at (230, 90) of the canvas; "Entendi" is 300 x 64.
+        EXPECT_DOUBLE_EQ(ajuda->caixa()->x(), 230) << codigo;
+        EXPECT_DOUBLE_EQ(ajuda->caixa()->y(), 90) << codigo;
+        const auto caixa = ajuda->caixa()->getBounds(*ajuda->caixa());
+        EXPECT_NEAR(caixa.width, 900, 2.5) << codigo;
+        EXPECT_NEAR(caixa.height, 620, 2.5) << codigo;
+        const auto botao = ajuda->botao()->getBounds(*ajuda->botao());
+        EXPECT_NEAR(botao.width, 300, 2.5) << codigo;
+        EXPECT_NEAR(botao.height, 64, 2.5) << codigo;
         confereNoPalco(*ajuda->caixa(), *c.palco(), codigo);
     }
 }

@@ -7,9 +7,12 @@
 #include "launcher/AvisoAtualizacao.h"
 #include "launcher/screens/Cena.h"
 
+#include "platform/display/Shape.h"
 #include "platform/display/TextField.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace launcher;
 using namespace launcher::teste;
@@ -217,6 +220,90 @@ TEST_F(AtualizadorAppTest, InstallAsksTheExtensionWithTheManifestAndPhasesDriveT
     EXPECT_EQ(dupla->quantas("iniciar"), 2);
 }
 
+// The notice's Portuguese texts, word for word, as the translation table
+// takes them.
+TEST_F(AtualizadorAppTest, TheNoticeShowsItsTextsWordForWord) {
+    // A field keeps a line break as "\r".
+    auto linhas = [](std::string t) {
+        std::replace(t.begin(), t.end(), '\r', '\n');
+        return t;
+    };
+    auto dupla = ExtensaoRoteirizada::registra();
+    abre();
+    ASSERT_TRUE(aviso());
+    EXPECT_EQ(aviso()->titulo()->text(), "Atualizar Ambrel Online");
+    EXPECT_EQ(aviso()->versoes()->text(), "Nova versão 1.0.1 · sua versão 1.0.0");
+    EXPECT_EQ(linhas(aviso()->corpo()->text()),
+              "Toque em ATUALIZAR. O aplicativo faz o download aqui mesmo.\n\nDepois, confirme a instalação na tela "
+              "do Android. Sua conta e seu progresso continuam salvos.\n\nNovas masmorras.");
+    EXPECT_EQ(principal(), "ATUALIZAR");
+    EXPECT_EQ(aviso()->rotuloSegundo()->text(), "Agora não");
+    EXPECT_EQ(aviso()->rodape()->text(), "Não precisa abrir o navegador nem procurar arquivos.");
+    cena.toca(aviso()->principal());
+    EXPECT_EQ(linhas(aviso()->corpo()->text()), "Preparando a atualização…\n\nAguarde. Depois o Android vai pedir sua "
+                                                "confirmação.\n\nNão feche o aplicativo.");
+    dupla->envia("permissao", "Permita a instalação.", 0);
+    passa();
+    EXPECT_EQ(principal(), "PERMITA NO ANDROID");
+
+    auto obrigatoria = AvisoAtualizacao::cria("1.0.1", "1.0.0", std::string("Notas."), true);
+    EXPECT_EQ(linhas(obrigatoria->corpo()->text()),
+              "Atualize para continuar jogando.\n\nToque em ATUALIZAR e aguarde. Depois, confirme a instalação na "
+              "tela do Android.\n\nSua conta e seu progresso continuam salvos.");
+}
+
+// Where each part of the notice stands, in units of the 1360 x 800 screen
+// and of its panel.
+TEST_F(AtualizadorAppTest, TheNoticeStandsOnItsLayout) {
+    auto dupla = ExtensaoRoteirizada::registra();
+    abre();
+    ASSERT_TRUE(aviso());
+    auto painel = aviso()->painel();
+    EXPECT_DOUBLE_EQ(painel->x(), 280);
+    EXPECT_DOUBLE_EQ(painel->y(), 100);
+    auto em = [&](const std::shared_ptr<DisplayObject>& o) { return o->getBounds(*painel); };
+    auto igual = [](const Rectangle& r, double x, double y, double w, double h, const char* o) {
+        EXPECT_NEAR(r.x, x, 1e-6) << o;
+        EXPECT_NEAR(r.y, y, 1e-6) << o;
+        EXPECT_NEAR(r.width, w, 1e-6) << o;
+        EXPECT_NEAR(r.height, h, 1e-6) << o;
+    };
+    // The veil covers the screen far around the panel.
+    const auto veu = aviso()->getBounds(*aviso());
+    igual(veu, -2000, -2000, 5360, 4800, "veil");
+    // The panel with its 2-unit border, 1 unit out on each side.
+    igual(em(painel), -1, -1, 802, 582, "panel");
+    // Text fields are their size + 14 high.
+    igual(em(aviso()->titulo()), 30, 26, 740, 36 + 14, "title");
+    igual(em(aviso()->versoes()), 30, 84, 740, 21 + 14, "versions");
+    igual(em(aviso()->corpo()), 50, 132, 700, 236, "body");
+    igual(em(aviso()->rodape()), 30, 534, 740, 20 + 14, "footer");
+    igual(em(aviso()->trilho()), 50, 382, 700, 18, "track");
+    EXPECT_TRUE(aviso()->barra()->getBounds(*painel).isEmpty()) << "no bar before any progress";
+    // The buttons with their 2-unit border.
+    EXPECT_DOUBLE_EQ(aviso()->principal()->x(), 50);
+    EXPECT_DOUBLE_EQ(aviso()->principal()->y(), 430);
+    igual(em(aviso()->principal()), 49, 429, 452, 82, "main button");
+    EXPECT_DOUBLE_EQ(aviso()->segundo()->x(), 530);
+    EXPECT_DOUBLE_EQ(aviso()->segundo()->y(), 430);
+    igual(em(aviso()->segundo()), 529, 429, 222, 82, "second button");
+    // Labels centred in their buttons, at y 20 and 22.
+    auto centroX = [](const std::shared_ptr<TextField>& t) { return t->x() + t->width() / 2; };
+    EXPECT_NEAR(centroX(aviso()->rotuloPrincipal()), 450 / 2.0, 1e-6);
+    EXPECT_NEAR(aviso()->rotuloPrincipal()->y(), 20, 1e-6);
+    EXPECT_NEAR(centroX(aviso()->rotuloSegundo()), 220 / 2.0, 1e-6);
+    EXPECT_NEAR(aviso()->rotuloSegundo()->y(), 22, 1e-6);
+
+    // The bar: progress x 7 wide, clamped to 0..100.
+    cena.toca(aviso()->principal());
+    dupla->envia("baixando", "Baixando a atualização…", 40);
+    passa();
+    igual(aviso()->barra()->getBounds(*painel), 50, 382, 280, 18, "bar at 40");
+    dupla->envia("baixando", "Baixando a atualização…", 250);
+    passa();
+    igual(aviso()->barra()->getBounds(*painel), 50, 382, 700, 18, "bar past 100");
+}
+
 TEST_F(AtualizadorAppTest, NotesAndExtensionMessagesShowAsPlainTextNeverAsMarkup) {
     auto dupla = ExtensaoRoteirizada::registra();
     const std::string notas = "<b>Novas</b> masmorras &amp; <a href='event:x'>mais</a>";
@@ -290,7 +377,7 @@ TEST_F(AtualizadorAppTest, WithoutTheExtensionTheNoticeShowsErroAndAPressTriesAg
     abre();
     cena.toca(aviso()->principal());
     EXPECT_EQ(principal(), "TENTAR DE NOVO");
-    EXPECT_EQ(aviso()->corpo()->text(), AtualizadorApp::FALHA_INICIO);
+    EXPECT_EQ(aviso()->corpo()->text(), "Não foi possível iniciar. Toque em Tentar de novo.");
     auto dupla = ExtensaoRoteirizada::registra();
     cena.toca(aviso()->principal());
     EXPECT_EQ(dupla->quantas("iniciar"), 1);
@@ -307,7 +394,7 @@ TEST_F(AtualizadorAppTest, ABadManifestValueNeverCallsTheExtension) {
         abre(m);
         cena.toca(aviso()->principal());
         EXPECT_EQ(principal(), "TENTAR DE NOVO");
-        EXPECT_EQ(aviso()->corpo()->text(), AtualizadorApp::FALHA_INICIO);
+        EXPECT_EQ(aviso()->corpo()->text(), "Não foi possível iniciar. Toque em Tentar de novo.");
     }
     EXPECT_EQ(dupla->quantas("iniciar"), 0);
 }
