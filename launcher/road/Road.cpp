@@ -91,7 +91,9 @@ struct Road {
         return 1;
     }
 
-    void picture(const std::string& name) {
+    // A picture of a gesture in progress (`agora`) is taken at once: waiting
+    // would let its trail fade.
+    void picture(const std::string& name, bool agora = false) {
         std::error_code ec;
         std::filesystem::create_directories(shots, ec);
         char file[64];
@@ -99,7 +101,7 @@ struct Road {
         auto path = (std::filesystem::path(shots) / (file + name + ".png")).string();
         // A proxy appears at the next scan of the filter proxies (every 25
         // frames): a picture of the shell or the game waits it out.
-        if (app && app->jogo()) host.step(QUADROS_ANTES_DA_FOTO);
+        if (app && app->jogo() && !agora) host.step(QUADROS_ANTES_DA_FOTO);
         try {
             host.renderNow();
             host.renderPng(path);
@@ -557,7 +559,7 @@ struct Road {
         // it runs down.
         desliza({{x - 40, y + 40}, {x - 40, y + 10}, {x - 40, y - 25}, {x - 5, y - 25}, {x + 35, y - 25},
                  {x + 35, y + 5}, {x + 35, y + 40}, {x, y + 40}, {x - 40, y + 40}},
-                6, [&] { picture("qte-trail"); });
+                6, [&] { picture("qte-trail", true); });
         host.stage()->removeEventListener(KeyboardEvent::KEY_DOWN, ouve);
         std::string lista;
         for (int t : teclas) lista += (lista.empty() ? "" : " ") + std::to_string(t);
