@@ -8,7 +8,7 @@
 #include "platform/util/Trace.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,29 +89,58 @@ void MD5Installer::onList(const Value& content) {
     if (complete) complete();
 }
 
+namespace {
+// The stored form of a key, appended to `out`: back slashes become slashes
+// and ASCII letters lower case; other bytes (UTF-8 included) stay as they
+// are, whatever the process's locale.
+void appendKeyPart(std::string& out, std::string_view part) {
+    for (char c : part) {
+        if (c == '\\') c = '/';
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        out.push_back(c);
+    }
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool isMd5View(std::string_view md5) { return md5.size() == 32 && std::all_of(md5.begin(), md5.end(), isHexDigit); }
+
+// How many items the list may hold, to size the tables once: the count of
+// "<Item" in the text is never below the items it parses to.
+std::size_t itemsAtMost(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("<Item"); at != std::string_view::npos; at = text.find("<Item", at + 5)) ++n;
+    return n;
+}
+} // namespace
+
 std::string MD5Installer::tableKey(const std::string& resourcePath, const std::string& name) {
-    std::string k = resourcePath + name;
-    std::replace(k.begin(), k.end(), '\\', '/');
-    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string k;
+    k.reserve(resourcePath.size() + name.size());
+    appendKeyPart(k, resourcePath);
+    appendKeyPart(k, name);
     return k;
 }
 
-bool MD5Installer::isMd5Text(const std::string& md5) {
-    return md5.size() == 32 &&
-           std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
+bool MD5Installer::isMd5Text(const std::string& md5) { return isMd5View(md5); }
 
 void MD5Installer::fillTables(const std::string& listText, const std::string& resourcePath) {
     if (listText.empty()) return;
     auto doc = util::Xml::parse(listText);
-    auto read = [&](const util::XmlElement& item, std::string& key, std::string& md5) {
-        const std::string name = item.attribute("name").value_or("");
-        md5 = item.attribute("md5").value_or("");
-        if (name.empty() || !isMd5Text(md5)) {
-            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + name);
+    const std::size_t items = itemsAtMost(listText);
+    ComponentSetting::md5Dic.reserve(ComponentSetting::md5Dic.size() + items);
+    // The resource path in its stored form, once: each key starts with it.
+    std::string keyHead;
+    appendKeyPart(keyHead, resourcePath);
+    auto read = [&](const util::XmlElement& item, std::string& key, std::string_view& md5) {
+        const std::string_view name = item.attributeView("name").value_or(std::string_view());
+        md5 = item.attributeView("md5").value_or(std::string_view());
+        if (name.empty() || !isMd5View(md5)) {
+            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
             return false;
         }
-        key = tableKey(resourcePath, name);
+        key.assign(keyHead);
+        appendKeyPart(key, name);
         return true;
     };
     // One walk: an Item belongs to the version part when a <version> below
@@ -124,26 +153,29 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     };
     std::vector<Part> open;
     std::size_t versions = 0, checks = 0;
-    std::vector<std::pair<std::string, std::string>> checked;
-    std::string key, md5;
+    std::vector<std::pair<std::string, std::string_view>> checked;
+    std::string key;
+    std::string_view md5;
     doc.root().walk([&](const util::XmlElement& element, std::size_t depth) {
         while (!open.empty() && open.back().depth >= depth) {
             --(open.back().check ? checks : versions);
             open.pop_back();
         }
-        const std::string name = element.name();
+        const std::string_view name = element.nameView();
         if (name == "version" || name == "check") {
             open.push_back({depth, name == "check"});
             ++(name == "check" ? checks : versions);
         }
         if (name != "Item" || (versions == 0 && checks == 0) || !read(element, key, md5)) return;
-        if (versions > 0) ComponentSetting::md5Dic[key] = md5;
+        if (versions > 0) ComponentSetting::md5Dic.insert_or_assign(key, std::string(md5));
         if (checks > 0) checked.emplace_back(key, md5);
     });
+    ComponentSetting::checkMD5.reserve(ComponentSetting::checkMD5.size() + checked.size());
+    ComponentSetting::MD5_OBJECT.reserve(ComponentSetting::MD5_OBJECT.size() + checked.size());
     for (auto& [itemKey, itemMd5] : checked) {
-        ComponentSetting::md5Dic[itemKey] = itemMd5;
-        ComponentSetting::checkMD5[itemKey] = itemMd5;
-        ComponentSetting::MD5_OBJECT.push_back(itemMd5);
+        ComponentSetting::md5Dic.insert_or_assign(itemKey, std::string(itemMd5));
+        ComponentSetting::checkMD5.insert_or_assign(std::move(itemKey), std::string(itemMd5));
+        ComponentSetting::MD5_OBJECT.emplace_back(itemMd5);
     }
 }
 

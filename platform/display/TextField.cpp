@@ -64,6 +64,10 @@ void TextField::ensureLayout() const {
     }
 }
 
+void TextField::settleBox() const {
+    if (widthPending_ || heightPending_) ensureLayout();
+}
+
 void TextField::contentChanged() {
     layoutDirty_ = true;
     caret_ = std::min(caret_, content_.length());
@@ -300,12 +304,12 @@ void TextField::setHeight(double h) {
 }
 
 double TextField::boxWidth() const {
-    ensureLayout();
+    settleBox();
     return width_;
 }
 
 double TextField::boxHeight() const {
-    ensureLayout();
+    settleBox();
     return height_;
 }
 
@@ -426,12 +430,12 @@ void TextField::setScrollH(double px) {
 // --- display hooks ---
 
 Rectangle TextField::contentBounds() const {
-    ensureLayout();
+    settleBox();
     return {0, 0, width_, height_};
 }
 
 bool TextField::hitTestContent(double localX, double localY, bool) const {
-    ensureLayout();
+    settleBox();
     return localX >= 0 && localY >= 0 && localX <= width_ && localY <= height_;
 }
 

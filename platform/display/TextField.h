@@ -154,6 +154,10 @@ private:
     void contentChanged();
     // The layout as the content now is, with the auto-sized box settled.
     void ensureLayout() const;
+    // The box as it now is: laid out only when auto-size still has to
+    // settle it, so a field whose size is set is laid out when it is drawn
+    // or its text measured, not when its bounds are read.
+    void settleBox() const;
     void buildLayout() const;
     // The box width that fits the text on one line.
     double autoWidth() const;
