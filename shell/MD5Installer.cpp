@@ -105,11 +105,15 @@ bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 bool isMd5View(std::string_view md5) { return md5.size() == 32 && std::all_of(md5.begin(), md5.end(), isHexDigit); }
 
-// How many items the list may hold, to size the tables once: the count of
-// "<Item" in the text is never below the items it parses to.
+// How many items the list may hold, to size the tables once: no more than
+// it writes "<Item", and no more than its length allows for items with a
+// name and a 32-digit md5 (a list of empty Items reserves nothing for them).
 std::size_t itemsAtMost(std::string_view text) {
+    constexpr std::size_t kShortestItem = sizeof("<Item name='x' md5='0123456789abcdef0123456789abcdef'/>") - 1;
+    const std::size_t room = text.size() / kShortestItem;
     std::size_t n = 0;
-    for (std::size_t at = text.find("<Item"); at != std::string_view::npos; at = text.find("<Item", at + 5)) ++n;
+    for (std::size_t at = text.find("<Item"); at != std::string_view::npos && n < room; at = text.find("<Item", at + 5))
+        ++n;
     return n;
 }
 } // namespace
@@ -132,16 +136,20 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     // The resource path in its stored form, once: each key starts with it.
     std::string keyHead;
     appendKeyPart(keyHead, resourcePath);
-    auto read = [&](const util::XmlElement& item, std::string& key, std::string_view& md5) {
-        const std::string_view name = item.attributeView("name").value_or(std::string_view());
+    auto read = [&](const util::XmlElement& item, std::string_view& name, std::string_view& md5) {
+        name = item.attributeView("name").value_or(std::string_view());
         md5 = item.attributeView("md5").value_or(std::string_view());
         if (name.empty() || !isMd5View(md5)) {
             util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
             return false;
         }
+        return true;
+    };
+    std::string key;
+    auto keyOf = [&](std::string_view name) -> const std::string& {
         key.assign(keyHead);
         appendKeyPart(key, name);
-        return true;
+        return key;
     };
     // One walk: an Item belongs to the version part when a <version> below
     // the root encloses it and to the check part when a <check> does, once
@@ -153,28 +161,30 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     };
     std::vector<Part> open;
     std::size_t versions = 0, checks = 0;
-    std::vector<std::pair<std::string, std::string_view>> checked;
-    std::string key;
-    std::string_view md5;
+    // The check part's items, as views into the document (alive until the
+    // end): name and md5.
+    std::vector<std::pair<std::string_view, std::string_view>> checked;
+    std::string_view name, md5;
     doc.root().walk([&](const util::XmlElement& element, std::size_t depth) {
         while (!open.empty() && open.back().depth >= depth) {
             --(open.back().check ? checks : versions);
             open.pop_back();
         }
-        const std::string_view name = element.nameView();
-        if (name == "version" || name == "check") {
-            open.push_back({depth, name == "check"});
-            ++(name == "check" ? checks : versions);
+        const std::string_view tag = element.nameView();
+        if (tag == "version" || tag == "check") {
+            open.push_back({depth, tag == "check"});
+            ++(tag == "check" ? checks : versions);
         }
-        if (name != "Item" || (versions == 0 && checks == 0) || !read(element, key, md5)) return;
-        if (versions > 0) ComponentSetting::md5Dic.insert_or_assign(key, std::string(md5));
-        if (checks > 0) checked.emplace_back(key, md5);
+        if (tag != "Item" || (versions == 0 && checks == 0) || !read(element, name, md5)) return;
+        if (versions > 0) ComponentSetting::md5Dic[keyOf(name)].assign(md5);
+        if (checks > 0) checked.emplace_back(name, md5);
     });
     ComponentSetting::checkMD5.reserve(ComponentSetting::checkMD5.size() + checked.size());
     ComponentSetting::MD5_OBJECT.reserve(ComponentSetting::MD5_OBJECT.size() + checked.size());
-    for (auto& [itemKey, itemMd5] : checked) {
-        ComponentSetting::md5Dic.insert_or_assign(itemKey, std::string(itemMd5));
-        ComponentSetting::checkMD5.insert_or_assign(std::move(itemKey), std::string(itemMd5));
+    for (auto [itemName, itemMd5] : checked) {
+        const std::string& itemKey = keyOf(itemName);
+        ComponentSetting::md5Dic[itemKey].assign(itemMd5);
+        ComponentSetting::checkMD5[itemKey].assign(itemMd5);
         ComponentSetting::MD5_OBJECT.emplace_back(itemMd5);
     }
 }
