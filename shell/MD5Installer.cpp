@@ -7,7 +7,7 @@
 #include "platform/net/URLVariables.h"
 #include "platform/util/Trace.h"
 
-#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -101,9 +101,21 @@ void appendKeyPart(std::string& out, std::string_view part) {
     }
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// Every list item's md5 is checked: a table and no early exit keep the
+// 32-character test free of a branch per character.
+constexpr std::array<bool, 256> kHexDigit = [] {
+    std::array<bool, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 'a' + 'A')] = true;
+    return t;
+}();
 
-bool isMd5View(std::string_view md5) { return md5.size() == 32 && std::all_of(md5.begin(), md5.end(), isHexDigit); }
+bool isMd5View(std::string_view md5) {
+    if (md5.size() != 32) return false;
+    bool all = true;
+    for (char c : md5) all &= kHexDigit[static_cast<unsigned char>(c)];
+    return all;
+}
 
 // How many items the list may hold, to size the tables once: no more than
 // it writes "<Item", and no more than its length allows for items with a
