@@ -94,10 +94,12 @@ namespace {
 // and ASCII letters lower case; other bytes (UTF-8 included) stay as they
 // are, whatever the process's locale.
 void appendKeyPart(std::string& out, std::string_view part) {
-    for (char c : part) {
+    const std::size_t from = out.size();
+    out.append(part);
+    for (std::size_t i = from; i < out.size(); ++i) {
+        char& c = out[i];
         if (c == '\\') c = '/';
         else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        out.push_back(c);
     }
 }
 
