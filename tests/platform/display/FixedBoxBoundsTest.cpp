@@ -62,3 +62,43 @@ TEST(FixedBoxBounds, AnAutoSizedFieldStillSettlesItsBoxWhenItIsRead) {
         EXPECT_LT(t.width(), w) << autoSize;
     }
 }
+
+TEST(FixedBoxBounds, AnEmptyTextOfAFormatMeasuredBeforeIsNotLaidOutAgainAndMeasuresTheSame) {
+    auto field = [](double size, double width) {
+        auto t = std::make_unique<TextField>();
+        TextFormat f = labelFormat();
+        f.size = size;
+        f.leftMargin = 3;
+        t->setDefaultTextFormat(f);
+        t->setWidth(width);
+        t->setText("");
+        return t;
+    };
+    auto first = field(14, 70);
+    const double w = first->textWidth(), h = first->textHeight();
+    EXPECT_DOUBLE_EQ(w, 3);
+    EXPECT_GT(h, 10);
+    const auto before = layouts();
+    auto second = field(14, 70);
+    EXPECT_DOUBLE_EQ(second->textWidth(), w);
+    EXPECT_DOUBLE_EQ(second->textHeight(), h);
+    EXPECT_EQ(layouts() - before, 0u);
+    // What the field then lays out for itself measures the same.
+    EXPECT_EQ(second->numLines(), 1);
+    EXPECT_DOUBLE_EQ(second->layout().textHeight(), h);
+    // Another size or box is measured by a layout of its own.
+    for (auto [size, width] : {std::pair{28.0, 70.0}, std::pair{14.0, 90.0}}) {
+        auto other = field(size, width);
+        const auto at = layouts();
+        const double otherHeight = other->textHeight();
+        EXPECT_EQ(layouts() - at, 1u) << size << " " << width;
+        if (size != 14) {
+            EXPECT_GT(otherHeight, h);
+        }
+    }
+    // Text in the field is always laid out.
+    second->setText("Play");
+    const auto at = layouts();
+    EXPECT_GT(second->textWidth(), w);
+    EXPECT_EQ(layouts() - at, 1u);
+}
