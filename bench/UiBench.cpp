@@ -163,12 +163,13 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setUp();
-    benchmark::RegisterBenchmark("ComponentFactory.creat/1000_icon_buttons", ThroughTheFactory)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("platform_calls/1000_icon_buttons", ByPlatformCalls)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    // Both cases measure their steady state: the first iterations (fonts
+    // found, shapers and caches filled, the allocator grown) run as warm-up
+    // and are not counted, and enough iterations follow that a slow first
+    // one cannot end the measurement on its own.
+    for (auto* b : {benchmark::RegisterBenchmark("ComponentFactory.creat/1000_icon_buttons", ThroughTheFactory),
+                    benchmark::RegisterBenchmark("platform_calls/1000_icon_buttons", ByPlatformCalls)})
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(1.0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -4,7 +4,9 @@
 # over several runs (headless, against the development server, a fresh
 # storage each run). The same figures for bench_login_frame, which draws the
 # same frame with Cairo and Pango alone, give the yardstick.
-#   bench/startup.sh [runs]   (default 7; uses the release build in build/release)
+#   bench/startup.sh [--preset NAME] [runs]   (default: the release build in
+#   build/release, 7 runs; the test command runs it once on the debug build as
+#   a smoke check, its figures not judged)
 #
 # The programs time themselves: $AMBREL_STARTED_AT carries the launch time
 # (bash's $EPOCHREALTIME, taken as the process is started) and the first frame
@@ -14,18 +16,27 @@
 # written, so the figure is the frame itself and not a PNG encoder.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+PRESET=release
+if [ "${1:-}" = --preset ]; then
+  PRESET="${2:?bench/startup.sh: --preset needs a name}"
+  shift 2
+fi
 RUNS="${1:-7}"
 cd "$ROOT"
 ./scripts/setup
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" \
-  --target ambrel-app ambrel_window ambrel-devserver ambrel-world bench_login_frame >/dev/null
-BIN="$ROOT/build/release/out/bin"
-APP="$ROOT/build/release/out/app"
+./scripts/configure "$PRESET"
+cmake --build --preset "$PRESET" -j "$(nproc)" --target ambrel-app ambrel_window ambrel-devserver ambrel-world \
+  bench_login_frame ambrel_demo_world ambrel_game_world >/dev/null
+OUT="$ROOT/build/$PRESET/out"
+BIN="$OUT/bin"
+APP="$OUT/app"
 WORK="$(mktemp -d)"
 SERVER=""
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; rm -rf "$WORK"' EXIT
-"$BIN/ambrel-world" build "$ROOT/devserver/worlds/demo.json" "$WORK/world" >/dev/null
+# The demo world as `./ambrel run` builds it: its pictures and movies come
+# from the build's files.
+"$BIN/ambrel-world" build --inputs "$OUT/demo" --game "$OUT/game" "$ROOT/devserver/worlds/demo.json" "$WORK/world" \
+  >/dev/null
 "$BIN/ambrel-devserver" --world "$WORK/world" --port-file "$WORK/port" >/dev/null &
 SERVER=$!
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
@@ -66,4 +77,4 @@ echo "runs: $RUNS"
 report "ambrel-app --headless" app_frame app_rss app_whole
 report "bench_login_frame (Cairo and Pango alone)" base_frame base_rss base_whole
 awk -v a="$(median "${app_frame[@]}")" -v b="$(median "${base_frame[@]}")" \
-  'BEGIN {printf "ratio: %.2fx (goal: at most 1.5x and under 100 ms)\n", a / b}'
+  'BEGIN {printf "ratio: %.2fx (goal: at most 1.2x and under 100 ms)\n", a / b}'

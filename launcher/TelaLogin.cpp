@@ -118,8 +118,7 @@ void TelaLogin::constroi() {
     montaIdiomas();
     desenhaMarca();
 
-    if (!ContasSalvas::lista().empty()) mostraLista();
-    else mostraFormulario("novo", std::nullopt);
+    mostraInicio("");
 
     addEventListener(Event::ADDED_TO_STAGE, Function::bind(self<TelaLogin>(), &TelaLogin::aoEntrarNoPalco));
 }
@@ -464,10 +463,17 @@ void TelaLogin::statusEm(double y, double altura) {
     _status->setHeight(altura);
 }
 
-void TelaLogin::mostraLista(const std::string& aviso) {
+void TelaLogin::mostraInicio(const std::string& aviso) {
+    auto contas = ContasSalvas::lista();
+    if (!contas.empty()) mostraLista(contas, aviso);
+    else mostraFormulario("novo", std::nullopt, "", false);
+}
+
+void TelaLogin::mostraLista(const std::string& aviso) { mostraLista(ContasSalvas::lista(), aviso); }
+
+void TelaLogin::mostraLista(const std::vector<Conta>& contas, const std::string& aviso) {
     _modo = "lista";
     _viaCartao = false;
-    auto contas = ContasSalvas::lista();
     Idiomas::poe(*_titulo, Idiomas::t("Escolha sua conta"));
     _formulario->setVisible(false);
     _lista->setVisible(true);
@@ -483,11 +489,15 @@ void TelaLogin::mostraLista(const std::string& aviso) {
 }
 
 void TelaLogin::mostraFormulario(const std::string& modo, const std::optional<Conta>& conta, const std::string& aviso) {
+    mostraFormulario(modo, conta, aviso, !ContasSalvas::lista().empty());
+}
+
+void TelaLogin::mostraFormulario(const std::string& modo, const std::optional<Conta>& conta, const std::string& aviso,
+                                 bool haContas) {
     _modo = modo;
     _viaCartao = false;
     _entrarAoSalvar = false;
     _removerArmado = false;
-    const bool haContas = !ContasSalvas::lista().empty();
     _campoLogin->setText(conta ? conta->login : "");
     _campoSenha->setText(conta ? conta->senha : "");
     mascara(true);
@@ -592,8 +602,7 @@ void TelaLogin::removerConta() {
         mensagem(FALHA_GRAVAR, true);
         return;
     }
-    if (!ContasSalvas::lista().empty()) mostraLista("Conta removida.");
-    else mostraFormulario("novo", std::nullopt);
+    mostraInicio("Conta removida.");
 }
 
 void TelaLogin::abreCadastro() {

@@ -106,6 +106,13 @@ private:
 
     void mostraLista(const std::string& aviso = "");
     void mostraFormulario(const std::string& modo, const std::optional<Conta>& conta, const std::string& aviso = "");
+    // The same with the saved accounts already read, so a caller that has
+    // just read them (to choose the mode) does not open the store again.
+    void mostraLista(const std::vector<Conta>& contas, const std::string& aviso);
+    void mostraFormulario(const std::string& modo, const std::optional<Conta>& conta, const std::string& aviso,
+                          bool haContas);
+    // The list when there are saved accounts, else the form for a new one.
+    void mostraInicio(const std::string& aviso);
     void enviar();
     void escolheConta();
     void editaConta();

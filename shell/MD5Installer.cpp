@@ -7,8 +7,8 @@
 #include "platform/net/URLVariables.h"
 #include "platform/util/Trace.h"
 
-#include <algorithm>
-#include <cctype>
+#include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,30 +89,81 @@ void MD5Installer::onList(const Value& content) {
     if (complete) complete();
 }
 
+namespace {
+// The stored form of a key, appended to `out`: back slashes become slashes
+// and ASCII letters lower case; other bytes (UTF-8 included) stay as they
+// are, whatever the process's locale.
+void appendKeyPart(std::string& out, std::string_view part) {
+    const std::size_t from = out.size();
+    out.append(part);
+    for (std::size_t i = from; i < out.size(); ++i) {
+        char& c = out[i];
+        if (c == '\\') c = '/';
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+}
+
+// Every list item's md5 is checked: a table and no early exit keep the
+// 32-character test free of a branch per character.
+constexpr std::array<bool, 256> kHexDigit = [] {
+    std::array<bool, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 'a' + 'A')] = true;
+    return t;
+}();
+
+bool isMd5View(std::string_view md5) {
+    if (md5.size() != 32) return false;
+    bool all = true;
+    for (char c : md5) all &= kHexDigit[static_cast<unsigned char>(c)];
+    return all;
+}
+
+// How many items the list may hold, to size the tables once: no more than
+// it writes "<Item", and no more than its length allows for items with a
+// name and a 32-digit md5 (a list of empty Items reserves nothing for them).
+std::size_t itemsAtMost(std::string_view text) {
+    constexpr std::size_t kShortestItem = sizeof("<Item name='x' md5='0123456789abcdef0123456789abcdef'/>") - 1;
+    const std::size_t room = text.size() / kShortestItem;
+    std::size_t n = 0;
+    for (std::size_t at = text.find("<Item"); at != std::string_view::npos && n < room; at = text.find("<Item", at + 5))
+        ++n;
+    return n;
+}
+} // namespace
+
 std::string MD5Installer::tableKey(const std::string& resourcePath, const std::string& name) {
-    std::string k = resourcePath + name;
-    std::replace(k.begin(), k.end(), '\\', '/');
-    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string k;
+    k.reserve(resourcePath.size() + name.size());
+    appendKeyPart(k, resourcePath);
+    appendKeyPart(k, name);
     return k;
 }
 
-bool MD5Installer::isMd5Text(const std::string& md5) {
-    return md5.size() == 32 &&
-           std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
+bool MD5Installer::isMd5Text(const std::string& md5) { return isMd5View(md5); }
 
 void MD5Installer::fillTables(const std::string& listText, const std::string& resourcePath) {
     if (listText.empty()) return;
     auto doc = util::Xml::parse(listText);
-    auto read = [&](const util::XmlElement& item, std::string& key, std::string& md5) {
-        const std::string name = item.attribute("name").value_or("");
-        md5 = item.attribute("md5").value_or("");
-        if (name.empty() || !isMd5Text(md5)) {
-            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + name);
+    const std::size_t items = itemsAtMost(listText);
+    ComponentSetting::md5Dic.reserve(ComponentSetting::md5Dic.size() + items);
+    // The resource path in its stored form, once: each key starts with it.
+    std::string keyHead;
+    appendKeyPart(keyHead, resourcePath);
+    auto read = [&](const util::XmlElement& item, std::string_view& name, std::string_view& md5) {
+        name = item.attributeView("name").value_or(std::string_view());
+        md5 = item.attributeView("md5").value_or(std::string_view());
+        if (name.empty() || !isMd5View(md5)) {
+            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
             return false;
         }
-        key = tableKey(resourcePath, name);
         return true;
+    };
+    std::string key;
+    auto keyOf = [&](std::string_view name) -> const std::string& {
+        key.assign(keyHead);
+        appendKeyPart(key, name);
+        return key;
     };
     // One walk: an Item belongs to the version part when a <version> below
     // the root encloses it and to the check part when a <check> does, once
@@ -124,26 +175,31 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     };
     std::vector<Part> open;
     std::size_t versions = 0, checks = 0;
-    std::vector<std::pair<std::string, std::string>> checked;
-    std::string key, md5;
+    // The check part's items, as views into the document (alive until the
+    // end): name and md5.
+    std::vector<std::pair<std::string_view, std::string_view>> checked;
+    std::string_view name, md5;
     doc.root().walk([&](const util::XmlElement& element, std::size_t depth) {
         while (!open.empty() && open.back().depth >= depth) {
             --(open.back().check ? checks : versions);
             open.pop_back();
         }
-        const std::string name = element.name();
-        if (name == "version" || name == "check") {
-            open.push_back({depth, name == "check"});
-            ++(name == "check" ? checks : versions);
+        const std::string_view tag = element.nameView();
+        if (tag == "version" || tag == "check") {
+            open.push_back({depth, tag == "check"});
+            ++(tag == "check" ? checks : versions);
         }
-        if (name != "Item" || (versions == 0 && checks == 0) || !read(element, key, md5)) return;
-        if (versions > 0) ComponentSetting::md5Dic[key] = md5;
-        if (checks > 0) checked.emplace_back(key, md5);
+        if (tag != "Item" || (versions == 0 && checks == 0) || !read(element, name, md5)) return;
+        if (versions > 0) ComponentSetting::md5Dic[keyOf(name)].assign(md5);
+        if (checks > 0) checked.emplace_back(name, md5);
     });
-    for (auto& [itemKey, itemMd5] : checked) {
-        ComponentSetting::md5Dic[itemKey] = itemMd5;
-        ComponentSetting::checkMD5[itemKey] = itemMd5;
-        ComponentSetting::MD5_OBJECT.push_back(itemMd5);
+    ComponentSetting::checkMD5.reserve(ComponentSetting::checkMD5.size() + checked.size());
+    ComponentSetting::MD5_OBJECT.reserve(ComponentSetting::MD5_OBJECT.size() + checked.size());
+    for (auto [itemName, itemMd5] : checked) {
+        const std::string& itemKey = keyOf(itemName);
+        ComponentSetting::md5Dic[itemKey].assign(itemMd5);
+        ComponentSetting::checkMD5[itemKey].assign(itemMd5);
+        ComponentSetting::MD5_OBJECT.emplace_back(itemMd5);
     }
 }
 

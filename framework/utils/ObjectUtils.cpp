@@ -174,14 +174,17 @@ void ObjectUtils::copyPorpertiesByXML(const ObjectRef& object, const ambrel::uti
     if (!object || !element) return;
     auto def = registeredClassOf(object);
     auto record = std::dynamic_pointer_cast<ambrel::Record>(object);
-    const bool batched = def && def->findMethod("beginChanges") && def->findMethod("commitChanges");
-    if (batched) def->call(*object, "beginChanges");
+    // Each member is looked up once and called as found.
+    const ambrel::MethodDef* begin = def ? def->findMethod("beginChanges") : nullptr;
+    const ambrel::MethodDef* end = begin ? def->findMethod("commitChanges") : nullptr;
+    const bool batched = begin && end;
+    if (batched) begin->call(*object, {});
     // The batch ends on every exit, also when a property refuses its value.
     ambrel::ScopeGuard commit([&] {
-        if (batched) def->call(*object, "commitChanges");
+        if (batched) end->call(*object, {});
     });
     for (auto& attr : element.attributes()) {
-        Value v = attr.value == "false" ? Value(false) : Value(attr.value);
+        Value v = attr.value == "false" ? Value(false) : Value(std::move(attr.value));
         if (record) {
             if (record->has(attr.name)) record->set(attr.name, v);
             continue;
@@ -190,7 +193,7 @@ void ObjectUtils::copyPorpertiesByXML(const ObjectRef& object, const ambrel::uti
         if (!p || !p->writable || !p->set) continue;
         // Boolean properties: any non-empty text is true ("0" too); the
         // platform's own conversions give the numeric and text types.
-        if (p->typeName == "Boolean" && v.isString()) v = Value(!attr.value.empty());
+        if (p->typeName == "Boolean" && v.isString()) v = Value(!v.stringRef().empty());
         p->set(*object, v);
     }
 }

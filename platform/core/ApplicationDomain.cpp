@@ -17,6 +17,7 @@ std::shared_ptr<ClassDef> ApplicationDomain::define(std::shared_ptr<ClassDef> de
     const std::string name = toLookupName(def->qualifiedName());
     if (auto existing = findDefinition(name)) return existing;
     if (!def->superName().empty() && !def->super_) def->super_ = findDefinition(toLookupName(def->superName()));
+    def->indexMembers();
     defs_[name] = def;
     order_.push_back(name);
     if (def->cppType()) ClassDef::mapType(*def->cppType(), def);

@@ -66,7 +66,22 @@ ObjectRef ClassDef::construct(const Args& args) const {
     return ctor_(args);
 }
 
+void ClassDef::indexMembers() {
+    propertyIndex_.clear();
+    methodIndex_.clear();
+    // The nearest class's member of a name wins, as the walk finds it.
+    for (auto* c = this; c; c = c->super_.get()) {
+        for (auto& p : c->properties_) propertyIndex_.try_emplace(p.name, &p);
+        for (auto& m : c->methods_) methodIndex_.try_emplace(m.name, &m);
+    }
+    indexed_ = true;
+}
+
 const PropertyDef* ClassDef::findProperty(const std::string& name) const {
+    if (indexed_) {
+        auto it = propertyIndex_.find(name);
+        return it == propertyIndex_.end() ? nullptr : it->second;
+    }
     for (auto* c = this; c; c = c->super_.get())
         for (auto& p : c->properties_)
             if (p.name == name) return &p;
@@ -74,6 +89,10 @@ const PropertyDef* ClassDef::findProperty(const std::string& name) const {
 }
 
 const MethodDef* ClassDef::findMethod(const std::string& name) const {
+    if (indexed_) {
+        auto it = methodIndex_.find(name);
+        return it == methodIndex_.end() ? nullptr : it->second;
+    }
     for (auto* c = this; c; c = c->super_.get())
         for (auto& m : c->methods_)
             if (m.name == name) return &m;

@@ -15,6 +15,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace ambrel {
@@ -110,6 +111,11 @@ private:
     friend class ApplicationDomain;
     static void mapType(const std::type_info& type, std::shared_ptr<ClassDef> def);
     static void unmapType(const std::type_info& type, const ClassDef* def);
+    // Indexes the members of the whole superclass chain by name, once the
+    // domain has linked the chain (it cannot change after that), so a
+    // lookup by name is one hash probe instead of a walk of every class's
+    // lists. A definition no domain linked is searched by walking.
+    void indexMembers();
 
     std::string name_;
     std::string superName_;
@@ -121,6 +127,9 @@ private:
     std::vector<StaticDef> statics_;
     std::vector<StaticMethodDef> staticMethods_;
     const std::type_info* cppType_ = nullptr;
+    std::unordered_map<std::string, const PropertyDef*> propertyIndex_;
+    std::unordered_map<std::string, const MethodDef*> methodIndex_;
+    bool indexed_ = false;
 };
 
 // Declares a class next to its C++ type T, one call per item. A class that
@@ -190,7 +199,7 @@ public:
         p.typeName = typeNameOf<R>();
         p.writable = true;
         p.get = [getter](Object& o) { return toValue((static_cast<T&>(o).*getter)()); };
-        p.set = [setter](Object& o, const Value& v) { (static_cast<T&>(o).*setter)(fromValue<S>(v)); };
+        p.set = [setter](Object& o, const Value& v) { callSetter<S>(static_cast<T&>(o), setter, v); };
         def_->properties_.push_back(std::move(p));
         return *this;
     }
@@ -201,7 +210,7 @@ public:
         p.name = std::move(name);
         p.typeName = typeNameOf<Bare<S>>();
         p.writable = true;
-        p.set = [setter](Object& o, const Value& v) { (static_cast<T&>(o).*setter)(fromValue<S>(v)); };
+        p.set = [setter](Object& o, const Value& v) { callSetter<S>(static_cast<T&>(o), setter, v); };
         def_->properties_.push_back(std::move(p));
         return *this;
     }
@@ -295,6 +304,17 @@ public:
 private:
     template <class... A, std::size_t... I> static ObjectRef build(const Args& args, std::index_sequence<I...>) {
         return std::make_shared<T>(fromValue<A>(argAt(args, I))...);
+    }
+    // A setter of a text by reference takes the value's own text, not a copy
+    // of it; every other parameter is coerced.
+    template <class S> static void callSetter(T& self, void (T::*setter)(S), const Value& v) {
+        if constexpr (std::is_same_v<S, const std::string&>) {
+            if (v.isString()) {
+                (self.*setter)(v.stringRef());
+                return;
+            }
+        }
+        (self.*setter)(fromValue<S>(v));
     }
     template <class M> static Value callMethod(T& self, M m, const Args& args) { return callMethodImpl(self, m, args); }
     template <class R, class C, class... A> static Value callMethodImpl(T& self, R (C::*m)(A...), const Args& args) {

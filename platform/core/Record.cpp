@@ -170,6 +170,9 @@ Value getMember(const ObjectRef& obj, const std::string& name) {
     }
     const Object& target = *obj; // named, so typeid reads the object without evaluating a call
     if (auto def = ClassDef::forType(typeid(target))) {
+        // A property found is read at once; a method goes through get, which
+        // binds it.
+        if (auto* p = def->findProperty(name); p && p->get) return p->get(*obj);
         if (def->hasMember(name)) return def->get(*obj, name);
     }
     return Value();
@@ -199,7 +202,7 @@ Value callMember(const ObjectRef& obj, const std::string& name, const std::vecto
     }
     const Object& target = *obj;
     if (auto def = ClassDef::forType(typeid(target))) {
-        if (def->findMethod(name)) return def->call(*obj, name, args);
+        if (auto* m = def->findMethod(name)) return m->call(*obj, args);
         if (auto f = def->get(*obj, name).toFunction()) return f->call(args);
     }
     throw TypeError("value is not a function: " + name, 1006);

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace ambrel {
 
@@ -62,6 +64,10 @@ void TextField::ensureLayout() const {
         heightPending_ = false;
         height_ = layout_->textHeight() + 2 * kGutter;
     }
+}
+
+void TextField::settleBox() const {
+    if (widthPending_ || heightPending_) ensureLayout();
 }
 
 void TextField::contentChanged() {
@@ -300,19 +306,52 @@ void TextField::setHeight(double h) {
 }
 
 double TextField::boxWidth() const {
-    ensureLayout();
+    settleBox();
     return width_;
 }
 
 double TextField::boxHeight() const {
-    ensureLayout();
+    settleBox();
     return height_;
 }
 
 // --- metrics ---
 
-double TextField::textWidth() const { return layout().textWidth(); }
-double TextField::textHeight() const { return layout().textHeight(); }
+namespace {
+// What the layout of an empty text measured, by everything it was built
+// from: a label emptied and measured (as a framed text checks whether its
+// box fits) takes no layout of its own once one of its kind was made. The
+// text contexts never change, so a measure stays true.
+struct EmptyTextSize {
+    CharFormat format;
+    double boxWidth;
+    bool wordWrap, password;
+    TextDirection direction;
+    std::pair<double, double> size;
+};
+constexpr std::size_t kEmptyTextSizes = 32;
+std::vector<EmptyTextSize>& emptyTextSizes() {
+    thread_local std::vector<EmptyTextSize> sizes;
+    return sizes;
+}
+} // namespace
+
+std::pair<double, double> TextField::textSize() const {
+    const bool emptyUnbuilt = content_.empty() && (!layout_ || layoutDirty_) && !widthPending_ && !heightPending_;
+    if (!emptyUnbuilt) return {layout().textWidth(), layout().textHeight()};
+    auto& sizes = emptyTextSizes();
+    for (const auto& e : sizes)
+        if (e.format == defaultFormat_ && e.boxWidth == width_ && e.wordWrap == wordWrap_ && e.password == password_ &&
+            e.direction == direction_)
+            return e.size;
+    const std::pair<double, double> size{layout().textWidth(), layout().textHeight()};
+    if (sizes.size() == kEmptyTextSizes) sizes.erase(sizes.begin());
+    sizes.push_back({defaultFormat_, width_, wordWrap_, password_, direction_, size});
+    return size;
+}
+
+double TextField::textWidth() const { return textSize().first; }
+double TextField::textHeight() const { return textSize().second; }
 int TextField::numLines() const { return static_cast<int>(layout().lines().size()); }
 
 TextLineMetrics TextField::getLineMetrics(int lineIndex) const {
@@ -426,12 +465,12 @@ void TextField::setScrollH(double px) {
 // --- display hooks ---
 
 Rectangle TextField::contentBounds() const {
-    ensureLayout();
+    settleBox();
     return {0, 0, width_, height_};
 }
 
 bool TextField::hitTestContent(double localX, double localY, bool) const {
-    ensureLayout();
+    settleBox();
     return localX >= 0 && localY >= 0 && localX <= width_ && localY <= height_;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ambrel {
 
@@ -154,7 +155,14 @@ private:
     void contentChanged();
     // The layout as the content now is, with the auto-sized box settled.
     void ensureLayout() const;
+    // The box as it now is: laid out only when auto-size still has to
+    // settle it, so a field whose size is set is laid out when it is drawn
+    // or its text measured, not when its bounds are read.
+    void settleBox() const;
     void buildLayout() const;
+    // textWidth and textHeight: an empty text of a format measured before
+    // (in this thread) is not laid out again.
+    std::pair<double, double> textSize() const;
     // The box width that fits the text on one line.
     double autoWidth() const;
     // Takes that width, moving the field so the anchored side stays put.

@@ -183,14 +183,25 @@ std::vector<XmlAttribute> XmlElement::attributes() const {
 }
 
 std::optional<std::string> XmlElement::attribute(std::string_view name) const {
-    const pugi::xml_node n = nodeOf(node_);
-    if (!n) return std::nullopt;
-    for (auto a : n.attributes())
-        if (name == a.name()) return std::string(a.value());
+    if (auto v = attributeView(name)) return std::string(*v);
     return std::nullopt;
 }
 
-bool XmlElement::hasAttribute(std::string_view name) const { return attribute(name).has_value(); }
+std::string_view XmlElement::nameView() const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return {};
+    return n.name();
+}
+
+std::optional<std::string_view> XmlElement::attributeView(std::string_view name) const {
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return std::nullopt;
+    for (auto a : n.attributes())
+        if (name == a.name()) return std::string_view(a.value());
+    return std::nullopt;
+}
+
+bool XmlElement::hasAttribute(std::string_view name) const { return attributeView(name).has_value(); }
 
 void XmlElement::setAttribute(std::string_view name, std::string_view value) {
     pugi::xml_node n = editable(node_);

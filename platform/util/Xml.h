@@ -65,6 +65,11 @@ public:
 
     std::vector<XmlAttribute> attributes() const; // in document order
     std::optional<std::string> attribute(std::string_view name) const;
+    // The name and an attribute's value as views into the document, for a
+    // reader of a large document that copies only what it keeps: a view
+    // stays valid until the element is edited or its document is let go.
+    std::string_view nameView() const;
+    std::optional<std::string_view> attributeView(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;
     // An existing attribute keeps its place; a new one goes last.
     void setAttribute(std::string_view name, std::string_view value);

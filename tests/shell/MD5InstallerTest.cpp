@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <map>
+#include <string>
+#include <vector>
 
 using com::quillsen::ui::ComponentSetting;
 using shell::MD5Installer;
@@ -121,4 +124,43 @@ TEST_F(MD5Tables, AListNestedPastTheXmlLimitIsRefusedBeforeAnyFilling) {
         EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(ComponentSetting::md5Dic.empty());
+}
+
+TEST(MD5TableKey, LowerCasesAsciiAndTurnsBackSlashesWhateverTheLocale) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"http://H/Res/", "UI\\En\\Xml.PNG", "http://h/res/ui/en/xml.png"},
+        {"", "AZaz09@[`{", "azaz09@[`{"},
+        // Bytes past ASCII (UTF-8 names) stay as they are.
+        {"R/", "\xC3\x89t\xC3\xA9.png", "r/\xC3\x89t\xC3\xA9.png"},
+        {"R\\", "", "r/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MD5Installer::tableKey(c.path, c.name), c.key) << c.name;
+    // A process running in a Latin-1 locale (where 0xC9 is a capital) keys
+    // the same bytes the same way.
+    if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") || std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1")) {
+        EXPECT_EQ(MD5Installer::tableKey("", "\xC9"), "\xC9");
+        std::setlocale(LC_CTYPE, "C");
+    }
+}
+
+TEST_F(MD5Tables, ItemsFillTheTablesTheirPartsGiveWithKeysThatOwnTheirText) {
+    std::string list = "<r><version>";
+    for (int i = 0; i < 300; ++i) list += "<Item name='V" + std::to_string(i) + ".png' md5='" + A + "'/>";
+    list += "</version><check>";
+    for (int i = 0; i < 300; i += 3) list += "<Item name='v" + std::to_string(i) + ".PNG' md5='" + B + "'/>";
+    list += "</check></r>";
+    MD5Installer::fillTables(list, "R/");
+    list.assign(list.size(), 'x'); // what the tables hold is theirs, not a view of the text
+    ASSERT_EQ(ComponentSetting::md5Dic.size(), 300u);
+    ASSERT_EQ(ComponentSetting::checkMD5.size(), 100u);
+    ASSERT_EQ(ComponentSetting::MD5_OBJECT.size(), 100u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(ComponentSetting::md5Dic.at("r/v" + std::to_string(i) + ".png"), i % 3 ? A : B) << i;
+    EXPECT_EQ(ComponentSetting::checkMD5.at("r/v297.png"), B);
+    EXPECT_EQ(ComponentSetting::MD5_OBJECT.back(), B);
 }

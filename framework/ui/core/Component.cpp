@@ -54,7 +54,10 @@ void Component::draw() {
     // The map at the time of sending: a nested draw may already have sent
     // (and replaced) the one this draw started with.
     auto keys = changed_;
-    dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, keys));
+    // Made and sent only when a listener would hear it (on the component, or
+    // in the capture phase above it): most components are drawn unheard.
+    if (willTrigger(events::ComponentEvent::PROPERTIES_CHANGED))
+        dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, keys));
     if (changed_) changed_ = std::make_shared<ambrel::Record>();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/TextLayout.h"
 #include "tests/framework/ui/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -524,6 +525,23 @@ TEST_F(ButtonTest, anIconButtonFromItsStylePlacesItsPartsAndDisposesThem) {
     EXPECT_FALSE(factory().getComponentByID(textId));
     EXPECT_FALSE(factory().getComponentByID(b->id()));
     EXPECT_EQ(b->numChildren(), 0);
+}
+
+TEST_F(ButtonTest, anIconButtonLaysItsLabelOutOnlyToMeasureTheTextsItIsGiven) {
+    const auto before = TextLayout::buildCount();
+    auto b = std::dynamic_pointer_cast<IconButton>(factory().creat("b.icon"));
+    ASSERT_TRUE(b);
+    b->setText("Play");
+    // The label grows to fit its text: the empty text it starts with and
+    // "Play" are measured, and nothing else lays them out.
+    EXPECT_LE(TextLayout::buildCount() - before, 2u);
+    const auto measured = TextLayout::buildCount();
+    const Rectangle bounds = b->getBounds(*b);
+    EXPECT_GT(bounds.width, 0);
+    EXPECT_EQ(b->width(), bounds.width);
+    EXPECT_GT(b->textField()->height(), 0);
+    EXPECT_EQ(TextLayout::buildCount(), measured) << "reading the button's bounds lays no text out";
+    b->dispose();
 }
 
 TEST_F(ButtonTest, buttonsInTheirFourFramesAreDrawnForALook) {

@@ -6,6 +6,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 #include "platform/util/Xml.h"
 #include "tests/support/FrameworkTest.h"
 
@@ -86,6 +87,21 @@ TEST_F(ComponentTest, anEmptyBatchAndAnUnmatchedCommitStillDraw) {
     c->commitChanges(); // no matching begin: the count goes back to 0 and it draws
     EXPECT_EQ(events, 2);
     EXPECT_EQ(c->changeCount(), 0);
+}
+
+TEST_F(ComponentTest, aContainersCaptureListenerHearsAChildsDrawAndAnUnheardDrawStillClearsItsKeys) {
+    auto holder = std::make_shared<Sprite>();
+    auto c = Component::create<Counting>();
+    holder->addChild(c);
+    c->setWidth(10); // unheard: drawn, its keys cleared
+    EXPECT_EQ(c->draws, 1);
+    std::vector<std::string> seen;
+    holder->addEventListener(
+        ComponentEvent::PROPERTIES_CHANGED,
+        listener<ComponentEvent>([&](ComponentEvent& e) { seen = e.changedProperties()->keys(); }), true);
+    c->setHeight(20);
+    EXPECT_EQ(c->draws, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"height"}));
 }
 
 TEST_F(ComponentTest, aKeyMarkedInsideTheUpdateDrawsAgainAtOnceAnAlreadyMarkedOneDoesNot) {

@@ -169,3 +169,61 @@ TEST(ClassDef, AnInstanceIsOneOfItsRegisteredClassOrOfASuperclass) {
     EXPECT_TRUE(slot->isInstance(n));
     EXPECT_FALSE(panel->isInstance(n));
 }
+
+namespace {
+class Shape : public Object {
+public:
+    std::string name() const { return "shape"; }
+    std::string kind() const { return "any shape"; }
+    int sides() const { return sides_; }
+    void setSides(int n) { sides_ = n; }
+    int sides_ = 0;
+};
+class Square : public Shape {
+public:
+    std::string name() const { return "square"; }
+    std::string kind() const { return "four equal sides"; }
+};
+} // namespace
+
+TEST(ClassDef, AMemberByNameIsTheNearestClasssOwnAlongTheChain) {
+    auto domain = std::make_shared<ApplicationDomain>();
+    auto shape = ClassBuilder<Shape>("test.Shape")
+                     .constructor<>()
+                     .property("name", &Shape::name)
+                     .property("sides", &Shape::sides, &Shape::setSides)
+                     .method("kind", &Shape::kind)
+                     .method("describe", &Shape::kind)
+                     .registerIn(*domain);
+    auto square = ClassBuilder<Square>("test.Square")
+                      .base("test.Shape")
+                      .constructor<>()
+                      .property("name", &Square::name)
+                      .method("kind", &Square::kind)
+                      .registerIn(*domain);
+    auto s = std::make_shared<Square>();
+    ObjectRef o = s;
+    struct Case {
+        const char* member;
+        const char* read; // through getMember for a property, callMember for a method
+        bool method;
+    };
+    const Case cases[] = {{"name", "square", false}, {"kind", "four equal sides", true},
+                          {"describe", "any shape", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ((c.method ? callMember(o, c.member, {}) : getMember(o, c.member)).toString(), c.read) << c.member;
+    setMember(o, "sides", Value(4));
+    EXPECT_EQ(s->sides_, 4);
+    EXPECT_EQ(getMember(o, "sides").toInt32(), 4);
+    EXPECT_EQ(square->findProperty("name"), square->allProperties().back());
+    EXPECT_EQ(shape->findProperty("name")->get(*s).toString(), "shape");
+    EXPECT_EQ(square->findProperty("nothing"), nullptr);
+    EXPECT_EQ(square->findMethod("name"), nullptr);
+    EXPECT_TRUE(getMember(o, "nothing").isUndefined());
+    EXPECT_THROW(setMember(o, "name", Value("x")), ReferenceError);
+
+    // A definition no domain registered finds its own members as well.
+    auto loose = ClassBuilder<Shape>("test.Loose").property("sides", &Shape::sides, &Shape::setSides).definition();
+    ASSERT_NE(loose->findProperty("sides"), nullptr);
+    EXPECT_EQ(loose->findMethod("kind"), nullptr);
+}

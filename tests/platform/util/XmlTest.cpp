@@ -261,3 +261,28 @@ TEST(Xml, AnEscapedTextReadsBackAsItselfInAnAttributeAndInAnElement) {
         EXPECT_EQ(doc.root().text(), std::string(c.text) + "x");
     }
 }
+
+TEST(Xml, ViewsReadWhatTheCopyingAccessorsRead) {
+    auto doc = Xml::parse("<a x='1' empty='' e='&lt;&amp;'><b:c y='2'/></a>");
+    auto a = doc.root();
+    const char* names[] = {"x", "empty", "e", "y", "", "X"};
+    for (const char* n : names) {
+        auto copied = a.attribute(n);
+        auto viewed = a.attributeView(n);
+        ASSERT_EQ(copied.has_value(), viewed.has_value()) << n;
+        if (copied) {
+            EXPECT_EQ(*copied, *viewed) << n;
+        }
+        EXPECT_EQ(a.hasAttribute(n), copied.has_value()) << n;
+    }
+    EXPECT_EQ(a.attributeView("e").value(), "<&");
+    EXPECT_EQ(a.nameView(), "a");
+    EXPECT_EQ(a.child("b:c").nameView(), a.child("b:c").name());
+    // The null handle reads nothing, as the copying accessors do.
+    XmlElement none;
+    EXPECT_FALSE(none.attributeView("x"));
+    EXPECT_EQ(none.nameView(), "");
+    // An edit is seen by a view taken after it.
+    a.setAttribute("x", "changed");
+    EXPECT_EQ(a.attributeView("x").value(), "changed");
+}
