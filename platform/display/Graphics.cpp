@@ -267,6 +267,7 @@ Graphics::Graphics() : impl_(std::make_unique<Impl>()) {}
 Graphics::~Graphics() { impl_->unwatchAll(); }
 
 void Graphics::changed() {
+    ++version_;
     impl_->boundsCache.reset();
     if (onChange_) onChange_();
 }

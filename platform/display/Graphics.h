@@ -69,6 +69,9 @@ public:
     bool hitTest(double x, double y) const;
     bool empty() const;
 
+    // Grows with every drawing command and clear.
+    std::uint64_t version() const { return version_; }
+
     // Called after every change so the owner can invalidate its stage.
     void setChangeListener(std::function<void()> fn) { onChange_ = std::move(fn); }
 
@@ -81,6 +84,7 @@ private:
     void changed();
     std::unique_ptr<Impl> impl_;
     std::function<void()> onChange_;
+    std::uint64_t version_ = 0;
 };
 
 using GraphicsRef = std::shared_ptr<Graphics>;

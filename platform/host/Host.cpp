@@ -187,7 +187,20 @@ void Host::resizeScreen(int width, int height) {
 
 bool Host::renderNow() {
     ensureSurface();
-    return Renderer::renderStage(*stage_, surface_, stage_->stageToScreen());
+    std::vector<Rectangle> drawn;
+    if (!Renderer::renderStage(*stage_, surface_, stage_->stageToScreen(), &drawn)) return false;
+    constexpr std::size_t kMaxUnshown = 16;
+    unshown_.insert(unshown_.end(), drawn.begin(), drawn.end());
+    if (unshown_.size() > kMaxUnshown)
+        unshown_ = {Rectangle{0, 0, double(cairo_image_surface_get_width(surface_)),
+                              double(cairo_image_surface_get_height(surface_))}};
+    return true;
+}
+
+std::vector<Rectangle> Host::takeUnshown() {
+    std::vector<Rectangle> out;
+    out.swap(unshown_);
+    return out;
 }
 
 cairo_surface_t* Host::frame() {
