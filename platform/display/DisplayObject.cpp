@@ -96,6 +96,7 @@ Rectangle DisplayObject::contentBounds() const { return {}; }
 Rectangle DisplayObject::contentRect() const { return contentBounds(); }
 bool DisplayObject::hitTestContent(double, double, bool) const { return false; }
 void DisplayObject::drawContent(cairo_t*, const RenderState&) const {}
+bool DisplayObject::drawsAlikeClipped(const Matrix&) const { return false; }
 
 void DisplayObject::invalidate() { markSubtreeChanged(); }
 

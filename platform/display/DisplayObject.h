@@ -41,6 +41,10 @@ public:
     virtual Rectangle contentRect() const;
     virtual bool hitTestContent(double localX, double localY, bool shapeFlag) const;
     virtual void drawContent(cairo_t* cr, const RenderState& rs) const;
+    // Drawn with `toTarget` under a pixel-aligned clip, the content's pixels
+    // inside the clip are the ones it draws without one (so a frame that
+    // draws part of the target may clip it rather than draw all of it).
+    virtual bool drawsAlikeClipped(const Matrix& toTarget) const;
 
     // Something visible changed: the stage must redraw.
     void invalidate();

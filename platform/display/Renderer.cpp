@@ -109,9 +109,11 @@ void drawContent(const DisplayObject& o, const Matrix& m, const ColorTransform& 
     if (!hasContentBounds(cb)) return;
     const Rectangle drawn = roundOut(m.apply(cb).inflated(2, 2));
     if (drawn.intersection(ctx.clip).isEmpty()) return;
-    // A group of its own covers all the target can show of it, whatever
-    // part of the target this frame draws.
-    Rectangle db = drawn.intersection(ctx.frame);
+    // Content that a clip cuts exactly is drawn only as far as this frame
+    // draws; other content as far as the whole target shows it, as a whole
+    // frame draws it.
+    const bool clipped = !(ctx.clip == ctx.frame) && !ctx.maskShape && o.drawsAlikeClipped(m);
+    Rectangle db = drawn.intersection(clipped ? ctx.clip : ctx.frame);
     RenderState rs;
     rs.colorTransform = ct;
     rs.smoothing = ctx.params.smoothing;
@@ -121,6 +123,11 @@ void drawContent(const DisplayObject& o, const Matrix& m, const ColorTransform& 
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
     if (ctx.maskShape || ct.isIdentity()) {
+        if (clipped) {
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, db.x, db.y, db.width, db.height);
+            cairo_clip(cr);
+        }
         cairo_set_matrix(cr, &cm);
         o.drawContent(cr, rs);
     } else {
@@ -202,9 +209,10 @@ void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Mat
 }
 
 // Filtered results of objects that did not change, so a still glow costs
-// one composite per frame. An entry is only valid for the same key: the same
+// one composite per frame. An entry is valid for the same key: the same
 // subtree version, the same matrix apart from whole-pixel moves, and the same
-// view.
+// view; or, when the version moved, for the same view, the same filters and
+// the same pixels under them (what the filters see).
 struct FilterCacheKey {
     std::uint64_t version = 0, maskVersion = 0;
     Matrix linear; // the matrix with its whole-pixel translation removed
@@ -221,6 +229,9 @@ struct FilterCacheEntry {
     cairo_surface_t* result = nullptr;
     double ox = 0, oy = 0; // result origin, relative to the whole-pixel translation
     std::uint64_t lastFrame = 0;
+    // What the filters saw: a hash of the group's pixels, and the filters.
+    std::uint64_t inputHash = 0;
+    std::vector<std::shared_ptr<BitmapFilter>> filters;
 };
 
 struct FilterCache {
@@ -388,7 +399,7 @@ SurfacePtr applyFilters(SurfacePtr group, const Rectangle& area,
 // Keeps a filtered image for the next frames; the subtree version is read
 // again, as it stands after the drawing.
 void remember(const DisplayObject& o, std::weak_ptr<const Object> owner, FilterCacheKey key, SurfacePtr result,
-              double ox, double oy) {
+              double ox, double oy, std::uint64_t inputHash) {
     FilterCache& cache = filterCache();
     FilterCacheEntry e;
     e.owner = std::move(owner);
@@ -397,7 +408,46 @@ void remember(const DisplayObject& o, std::weak_ptr<const Object> owner, FilterC
     e.result = result.release();
     e.ox = ox, e.oy = oy;
     e.lastFrame = cache.frame;
+    e.inputHash = inputHash;
+    for (auto& f : o.filterList()) e.filters.push_back(f->clone());
     cache.put(o.objectId(), std::move(e));
+}
+
+std::uint64_t pixelHash(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(w) << 32 | std::uint32_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        for (int x = 0; x < w; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The filtered image of an earlier frame made from the same pixels with the
+// same filters and view: something below changed (its version moved) in a
+// way the filters do not see.
+bool drawSameInput(const DisplayObject& o, const FilterCacheKey& key, std::uint64_t inputHash, double ix, double iy,
+                   const ColorTransform& ct, Ctx& ctx) {
+    FilterCache& cache = filterCache();
+    auto it = cache.entries.find(o.objectId());
+    if (it == cache.entries.end()) return false;
+    FilterCacheEntry& e = it->second;
+    FilterCacheKey view = key;
+    view.version = e.key.version;
+    view.maskVersion = e.key.maskVersion;
+    if (e.owner.expired() || !(e.key == view) || e.inputHash != inputHash) return false;
+    const auto& filters = o.filterList();
+    if (filters.size() != e.filters.size()) return false;
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        if (!filters[i]->sameAs(*e.filters[i])) return false;
+    e.key.version = o.subtreeVersion();
+    e.key.maskVersion = key.maskVersion;
+    e.lastFrame = cache.frame;
+    composite(o, e.result, e.ox + ix, e.oy + iy, ct, ctx);
+    return true;
 }
 
 // An object drawn as a group (filters, a mask, a blend that needs a layer):
@@ -427,11 +477,13 @@ void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& 
         composite(o, group.get(), area.x, area.y, ct, ctx);
         return;
     }
+    const std::uint64_t inputHash = cacheable ? pixelHash(group.get()) : 0;
+    if (cacheable && drawSameInput(o, key, inputHash, ix, iy, ct, ctx)) return;
     double ox = area.x, oy = area.y;
     SurfacePtr result = applyFilters(std::move(group), area, filters, fs, ox, oy);
     if (!result) return;
     composite(o, result.get(), ox, oy, ct, ctx);
-    if (cacheable) remember(o, std::move(self), key, std::move(result), ox - ix, oy - iy);
+    if (cacheable) remember(o, std::move(self), key, std::move(result), ox - ix, oy - iy, inputHash);
 }
 
 void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
