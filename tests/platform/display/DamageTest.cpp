@@ -361,6 +361,47 @@ TEST(Damage, AFrameIntoAnotherTargetOrAfterTheStageColourDrawsEverything) {
     EXPECT_EQ(drawn, std::vector<Rectangle>{whole});
 }
 
+// Changes that reach what shows only through another object: after each, the
+// frame drawn from the damage equals the whole stage drawn afresh. The masked
+// object sits below a layer, and the mask under another parent.
+TEST(Damage, ChangesSeenThroughAnotherObjectAreDrawn) {
+    struct Case {
+        const char* name;
+        double maskX; // the mask's place in its parent
+        std::function<void(Sprite& holder, Sprite& owner, Sprite& mask)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the mask's parent moves", 60, [](Sprite& holder, Sprite&, Sprite&) { holder.setX(holder.x() + 40); }},
+        {"the mask leaves its parent", 60,
+         [](Sprite& holder, Sprite&, Sprite& mask) { holder.removeChild(mask.self<Sprite>()); }},
+        {"the mask's parent scrolls", 60,
+         [](Sprite& holder, Sprite&, Sprite&) { holder.setScrollRect(Rectangle{20, 0, 300, 300}); }},
+        {"the mask changes", 60, [](Sprite&, Sprite&, Sprite& mask) { mask.setScaleX(2); }},
+        {"the mask is let go and shows again", 300, [](Sprite&, Sprite& owner, Sprite&) { owner.setMask(nullptr); }},
+    };
+    for (auto& c : cases) {
+        auto stage = std::make_shared<Stage>(400, 300);
+        stage->setScreenSize(400, 300);
+        auto layer = std::make_shared<Sprite>();
+        auto owner = box(50, 50, 200, 150, 0xFF0000);
+        layer->addChild(owner);
+        auto holder = std::make_shared<Sprite>();
+        holder->setX(10);
+        auto mask = box(c.maskX, 60, 60, 60, 0x000000);
+        holder->addChild(mask);
+        stage->addChild(layer);
+        stage->addChild(holder);
+        owner->setMask(mask);
+        Surface damaged(400, 300), whole(400, 300);
+        ASSERT_TRUE(Renderer::renderStage(*stage, damaged.s));
+        c.change(*holder, *owner, *mask);
+        Renderer::renderStage(*stage, damaged.s);
+        Renderer::drawStage(*stage, whole.s, stage->stageToScreen());
+        Difference d = compare(damaged.s, whole.s);
+        EXPECT_LE(d.worst, 2) << c.name << " at " << d.x << ", " << d.y;
+    }
+}
+
 TEST(Damage, MergedRectanglesCoverEveryDamagedOneAndStayFew) {
     std::vector<Rectangle> damaged;
     for (int i = 0; i < 40; ++i) damaged.push_back({double(i * 37 % 380), double(i * 53 % 280), 7.5, 5.25});
