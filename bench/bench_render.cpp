@@ -1,7 +1,8 @@
 // Software rendering: a 1600 x 720 stage with 500 sprites, 50 text fields
 // and 20 filtered objects, drawn to a screen of the same size; a full frame
-// (something moved), an idle frame (nothing changed) and BitmapData.draw of
-// a 1000 x 600 subtree.
+// (one sprite moved, the whole stage drawn again), the frame after one moved
+// sprite as the renderer draws it (only where the sprite was and is), an
+// idle frame (nothing changed) and BitmapData.draw of a 1000 x 600 subtree.
 #include "platform/display/BitmapData.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
@@ -84,7 +85,22 @@ void FullFrame(benchmark::State& state) {
     Scene scene;
     int frame = 0;
     for (auto _ : state) {
-        // One sprite moves: the stage must draw everything again.
+        // One sprite moves, and the stage is told to draw everything again.
+        auto& s = scene.sprites[std::size_t(frame++ % 500)];
+        s->setX(s->x() + 1);
+        scene.stage->markDirty();
+        bool drew = Renderer::renderStage(*scene.stage, scene.screen);
+        benchmark::DoNotOptimize(drew);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(FullFrame)->Unit(benchmark::kMillisecond);
+
+void MovedSpriteFrame(benchmark::State& state) {
+    Scene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        // One sprite moves; the renderer decides what to draw again.
         auto& s = scene.sprites[std::size_t(frame++ % 500)];
         s->setX(s->x() + 1);
         bool drew = Renderer::renderStage(*scene.stage, scene.screen);
@@ -92,7 +108,7 @@ void FullFrame(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(FullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(MovedSpriteFrame)->Unit(benchmark::kMillisecond);
 
 void IdleFrame(benchmark::State& state) {
     Scene scene;

@@ -83,6 +83,11 @@ void Bitmap::drawContent(cairo_t* cr, const RenderState& rs) const {
     cairo_restore(cr);
 }
 
+bool Bitmap::drawsAlikeClipped(const Matrix& m) const {
+    const bool translationOnly = m.b == 0 && m.c == 0 && std::fabs(m.a - 1) < 1e-9 && std::fabs(m.d - 1) < 1e-9;
+    return translationOnly && (pixelSnapping_ != "never" || (m.tx == std::round(m.tx) && m.ty == std::round(m.ty)));
+}
+
 ClassRef Bitmap::declareClass(ApplicationDomain& domain) {
     return ClassBuilder<Bitmap>(kClassName).base(DisplayObject::kClassName).constructor<>().registerIn(domain);
 }

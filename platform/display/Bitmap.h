@@ -32,6 +32,8 @@ public:
     Rectangle contentBounds() const override;
     bool hitTestContent(double localX, double localY, bool shapeFlag) const override;
     void drawContent(cairo_t* cr, const RenderState& rs) const override;
+    // Only moved, the bitmap is copied pixel for pixel, which a clip cuts exactly.
+    bool drawsAlikeClipped(const Matrix& toTarget) const override;
 
 protected:
     std::string nativeClassName() const override { return toReportedName(kClassName); }

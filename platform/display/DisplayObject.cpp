@@ -4,6 +4,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Stage.h"
+#include "platform/display/StageDamage.h"
 #include "platform/geom/GeomObjects.h"
 
 #include <cmath>
@@ -80,7 +81,11 @@ DisplayObject::DisplayObject() : name_("instance" + std::to_string(nextInstance+
 }
 
 DisplayObject::~DisplayObject() {
-    if (mask_) mask_->maskOwner_.reset();
+    // A mask let go is drawn again.
+    if (mask_) {
+        mask_->maskOwner_.reset();
+        mask_->invalidate();
+    }
     if (ownerContext_) {
         auto it = madeBy().find(ownerContext_);
         if (it != madeBy().end()) it->second.objects.erase(this);
@@ -91,10 +96,26 @@ Rectangle DisplayObject::contentBounds() const { return {}; }
 Rectangle DisplayObject::contentRect() const { return contentBounds(); }
 bool DisplayObject::hitTestContent(double, double, bool) const { return false; }
 void DisplayObject::drawContent(cairo_t*, const RenderState&) const {}
+bool DisplayObject::drawsAlikeClipped(const Matrix&) const { return false; }
 
 void DisplayObject::invalidate() { markSubtreeChanged(); }
 
+RenderRecord& DisplayObject::renderRecord() const {
+    if (!renderRecord_) renderRecord_ = std::make_unique<RenderRecord>();
+    return *renderRecord_;
+}
+
 void DisplayObject::markSubtreeChanged() {
+    ++ownVersion_;
+    markChildrenChanged();
+    // A mask's change shows through the object it masks.
+    if (auto owner = maskOwner_.lock(); owner && owner.get() != this) {
+        ++owner->ownVersion_;
+        owner->markChildrenChanged();
+    }
+}
+
+void DisplayObject::markChildrenChanged() {
     DisplayObject* o = this;
     DisplayObject* top = this;
     while (o) {
@@ -102,17 +123,7 @@ void DisplayObject::markSubtreeChanged() {
         top = o;
         o = o->parent_;
     }
-    if (auto* st = top->asStage()) st->markDirty();
-    // A mask's change shows through the object it masks.
-    if (auto owner = maskOwner_.lock(); owner && owner.get() != this) {
-        DisplayObject* m = owner.get();
-        while (m) {
-            ++m->subtreeVersion_;
-            top = m;
-            m = m->parent_;
-        }
-        if (auto* st = top->asStage()) st->markDirty();
-    }
+    if (auto* st = top->asStage()) st->markChanged();
 }
 
 // --- transform ---
@@ -138,13 +149,13 @@ void DisplayObject::setY(double v) {
 }
 
 void DisplayObject::setScaleX(double v) {
-    if (!std::isfinite(v)) return;
+    if (!std::isfinite(v) || v == scaleX_) return;
     scaleX_ = v;
     rebuildMatrix();
 }
 
 void DisplayObject::setScaleY(double v) {
-    if (!std::isfinite(v)) return;
+    if (!std::isfinite(v) || v == scaleY_) return;
     scaleY_ = v;
     rebuildMatrix();
 }
@@ -154,6 +165,7 @@ double DisplayObject::rotation() const { return normalizeDegrees(skewY_ / kDegTo
 void DisplayObject::setRotation(double degrees) {
     if (!std::isfinite(degrees)) return;
     double rad = normalizeDegrees(degrees) * kDegToRad;
+    if (rad == skewY_) return;
     double delta = rad - skewY_;
     skewX_ += delta;
     skewY_ = rad;
@@ -162,13 +174,14 @@ void DisplayObject::setRotation(double degrees) {
 
 void DisplayObject::setMatrix(const Matrix& m) {
     // An equal matrix changes nothing (as setX): the stage stays unmarked.
-    if (m == matrix_) return;
+    const bool same = m == matrix_;
     matrix_ = m;
     scaleX_ = std::hypot(m.a, m.b);
     scaleY_ = std::hypot(m.c, m.d);
     skewX_ = std::atan2(-m.c, m.d);
     skewY_ = std::atan2(m.b, m.a);
-    invalidate();
+    // The values read back follow the matrix; the picture changes only with it.
+    if (!same) invalidate();
 }
 
 Matrix DisplayObject::localToParent() const {
@@ -203,6 +216,7 @@ ColorTransform DisplayObject::colorTransform() const {
 }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
+    if (ct == colorTransform()) return;
     colorTransform_ = ct;
     alpha_ = ct.alphaMultiplier;
     invalidate();
@@ -231,7 +245,14 @@ void DisplayObject::setFilters(const std::vector<std::shared_ptr<BitmapFilter>>&
     std::vector<std::shared_ptr<BitmapFilter>> copy;
     for (auto& f : filters)
         if (f) copy.push_back(f->clone());
-    if (copy.empty() && filters_.empty()) return;
+    auto same = [](const std::vector<std::shared_ptr<BitmapFilter>>& a,
+                   const std::vector<std::shared_ptr<BitmapFilter>>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!a[i]->sameAs(*b[i])) return false;
+        return true;
+    };
+    if (same(copy, filters_)) return;
     filters_ = std::move(copy);
     invalidate();
 }
@@ -244,7 +265,10 @@ void DisplayObject::setCacheAsBitmap(bool v) {
 
 void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
     if (m.get() == mask_.get()) return;
-    if (mask_) mask_->maskOwner_.reset();
+    if (mask_) {
+        mask_->maskOwner_.reset();
+        mask_->invalidate(); // drawn again
+    }
     mask_ = m;
     if (m) {
         // A mask masks one object at a time.

@@ -20,6 +20,7 @@ typedef struct _cairo cairo_t;
 namespace ambrel {
 
 struct RenderState;
+struct RenderRecord;
 class BitmapFilter;
 class DisplayObjectContainer;
 class Stage;
@@ -40,12 +41,22 @@ public:
     virtual Rectangle contentRect() const;
     virtual bool hitTestContent(double localX, double localY, bool shapeFlag) const;
     virtual void drawContent(cairo_t* cr, const RenderState& rs) const;
+    // Drawn with `toTarget` under a pixel-aligned clip, the content's pixels
+    // inside the clip are the ones it draws without one (so a frame that
+    // draws part of the target may clip it rather than draw all of it).
+    virtual bool drawsAlikeClipped(const Matrix& toTarget) const;
 
     // Something visible changed: the stage must redraw.
     void invalidate();
     // Grows whenever this object or anything below it changed (for caches
     // of subtrees: cacheAsBitmap, filters).
     std::uint64_t subtreeVersion() const { return subtreeVersion_; }
+    // Grows whenever this object's own look or place changed (not when only
+    // something below it did, nor when only its list of children did).
+    std::uint64_t ownVersion() const { return ownVersion_; }
+    // What the stage's renderer saw of this object at its last frame, for
+    // finding what a frame must draw again.
+    RenderRecord& renderRecord() const;
 
     // --- transform ---
     double x() const { return matrix_.tx; }
@@ -153,6 +164,9 @@ public:
 protected:
     std::string nativeClassName() const override { return toReportedName(kClassName); }
     void markSubtreeChanged();
+    // Only the list of children changed: the renderer finds what that
+    // uncovered or covered child by child.
+    void markChildrenChanged();
 
 private:
     void rebuildMatrix();
@@ -181,6 +195,8 @@ private:
     // the movie does not own.
     ExecutionContext* ownerContext_ = nullptr;
     std::uint64_t subtreeVersion_ = 0;
+    std::uint64_t ownVersion_ = 0;
+    mutable std::unique_ptr<RenderRecord> renderRecord_;
 };
 
 using DisplayObjectRef = std::shared_ptr<DisplayObject>;

@@ -86,7 +86,7 @@ DisplayObjectRef DisplayObjectContainer::addChildAt(const DisplayObjectRef& chil
 void DisplayObjectContainer::insertChild(const DisplayObjectRef& child, int index) {
     children_.insert(children_.begin() + index, child);
     child->setParentInternal(this);
-    invalidate();
+    markChildrenChanged();
 }
 
 void DisplayObjectContainer::detachChild(const DisplayObjectRef& child) {
@@ -95,7 +95,7 @@ void DisplayObjectContainer::detachChild(const DisplayObjectRef& child) {
     auto keep = child;
     children_.erase(it);
     keep->setParentInternal(nullptr);
-    invalidate();
+    markChildrenChanged();
 }
 
 DisplayObjectRef DisplayObjectContainer::removeChild(const DisplayObjectRef& child) {
@@ -137,7 +137,7 @@ void DisplayObjectContainer::setChildIndex(const DisplayObjectRef& child, int in
     auto keep = child;
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, keep);
-    invalidate();
+    markChildrenChanged();
 }
 
 void DisplayObjectContainer::swapChildren(const DisplayObjectRef& a, const DisplayObjectRef& b) {
@@ -148,7 +148,7 @@ void DisplayObjectContainer::swapChildrenAt(int a, int b) {
     if (a < 0 || a >= numChildren() || b < 0 || b >= numChildren()) rangeError();
     if (a == b) return;
     std::swap(children_[a], children_[b]);
-    invalidate();
+    markChildrenChanged();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObjectRef& child) const { return contains(child.get()); }

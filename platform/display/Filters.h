@@ -30,6 +30,8 @@ public:
     // The result covers outputRect({0, 0, src.width, src.height}, scale) in
     // whole pixels: its origin is at (outputOffset) relative to src's origin.
     virtual PixelImage apply(const PixelImage& src, double scale, int& outputOffsetX, int& outputOffsetY) const = 0;
+    // The same kind with the same settings: it paints the same pixels.
+    virtual bool sameAs(const BitmapFilter& other) const = 0;
 
 protected:
     std::string nativeClassName() const override { return toReportedName(kClassName); }
@@ -46,6 +48,10 @@ public:
     double blurX, blurY;
     int quality;
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<BlurFilter>(*this); }
+    bool sameAs(const BitmapFilter& other) const override {
+        auto* p = dynamic_cast<const BlurFilter*>(&other);
+        return p && blurX == p->blurX && blurY == p->blurY && quality == p->quality;
+    }
     Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override;
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
     BlurFilter(const BlurFilter& o) : BitmapFilter(), blurX(o.blurX), blurY(o.blurY), quality(o.quality) {}
@@ -71,6 +77,11 @@ public:
     int quality;
     bool inner, knockout;
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<GlowFilter>(*this); }
+    bool sameAs(const BitmapFilter& other) const override {
+        auto* p = dynamic_cast<const GlowFilter*>(&other);
+        return p && color == p->color && alpha == p->alpha && blurX == p->blurX && blurY == p->blurY && strength == p->strength &&
+               quality == p->quality && inner == p->inner && knockout == p->knockout;
+    }
     Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override;
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
@@ -98,6 +109,12 @@ public:
     int quality;
     bool inner, knockout, hideObject;
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<DropShadowFilter>(*this); }
+    bool sameAs(const BitmapFilter& other) const override {
+        auto* p = dynamic_cast<const DropShadowFilter*>(&other);
+        return p && distance == p->distance && angle == p->angle && color == p->color && alpha == p->alpha &&
+               blurX == p->blurX && blurY == p->blurY && strength == p->strength && quality == p->quality &&
+               inner == p->inner && knockout == p->knockout && hideObject == p->hideObject;
+    }
     Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override;
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
@@ -129,6 +146,12 @@ public:
     std::string type; // "outer", "inner", "full"
     bool knockout;
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<GradientGlowFilter>(*this); }
+    bool sameAs(const BitmapFilter& other) const override {
+        auto* p = dynamic_cast<const GradientGlowFilter*>(&other);
+        return p && distance == p->distance && angle == p->angle && colors == p->colors && alphas == p->alphas &&
+               ratios == p->ratios && blurX == p->blurX && blurY == p->blurY && strength == p->strength &&
+               quality == p->quality && type == p->type && knockout == p->knockout;
+    }
     Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override;
     PixelImage apply(const PixelImage& src, double scale, int& ox, int& oy) const override;
 
@@ -151,6 +174,10 @@ public:
     ArrayRef matrixList() const;
     void setMatrixList(const ArrayRef& list);
     std::shared_ptr<BitmapFilter> clone() const override { return std::make_shared<ColorMatrixFilter>(*this); }
+    bool sameAs(const BitmapFilter& other) const override {
+        auto* p = dynamic_cast<const ColorMatrixFilter*>(&other);
+        return p && matrix == p->matrix;
+    }
     Rectangle outputRect(const Rectangle& source, double scale = 1.0) const override {
         (void)scale;
         return source;

@@ -82,6 +82,17 @@ void FormattedText::compact() {
     compactAt_ = std::max<std::size_t>(64, 2 * palette_.size());
 }
 
+bool FormattedText::operator==(const FormattedText& other) const {
+    if (text_ != other.text_) return false;
+    // Equal formats share an index within one text, so runs are compared whole.
+    for (std::size_t i = 0; i < text_.size();) {
+        const std::size_t end = runEnd(i, text_.size());
+        if (other.runEnd(i, text_.size()) != end || !(formatAt(i) == other.formatAt(i))) return false;
+        i = end;
+    }
+    return true;
+}
+
 std::size_t FormattedText::runEnd(std::size_t i, std::size_t limit) const {
     limit = std::min(limit, length());
     std::size_t j = i + 1;

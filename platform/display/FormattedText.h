@@ -40,6 +40,9 @@ public:
     // range holds no character.
     TextFormat commonFormat(std::size_t begin, std::size_t end, const CharFormat& fallback) const;
 
+    // The same characters with the same formats.
+    bool operator==(const FormattedText& other) const;
+
     // Makes every paragraph take the paragraph fields of its first character.
     void normalizeParagraphs();
 

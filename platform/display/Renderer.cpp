@@ -4,6 +4,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Stage.h"
+#include "platform/display/StageDamage.h"
 #include "platform/render/BlendOps.h"
 #include "platform/render/CairoUtil.h"
 #include "platform/render/PixelOps.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace ambrel {
@@ -25,6 +27,10 @@ struct Ctx {
     Rectangle clip; // what can still show, in target pixels
     bool inLayer;   // "alpha" / "erase" have a layer to act on
     bool maskShape; // drawing a mask's shape: content paints opaque
+    // The whole target, of which a frame may draw only a part (clip): a
+    // filtered image is made for all of it that can show, so that the
+    // frames after reuse it whatever part they draw.
+    Rectangle frame;
 };
 
 bool alphaOnly(const ColorTransform& ct) {
@@ -101,8 +107,13 @@ void drawNode(const DisplayObject& o, const Matrix& parentM, const ColorTransfor
 void drawContent(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
     Rectangle cb = o.contentBounds();
     if (!hasContentBounds(cb)) return;
-    Rectangle db = roundOut(m.apply(cb).inflated(2, 2)).intersection(ctx.clip);
-    if (db.isEmpty()) return;
+    const Rectangle drawn = roundOut(m.apply(cb).inflated(2, 2));
+    if (drawn.intersection(ctx.clip).isEmpty()) return;
+    // Content that a clip cuts exactly is drawn only as far as this frame
+    // draws; other content as far as the whole target shows it, as a whole
+    // frame draws it.
+    const bool clipped = !(ctx.clip == ctx.frame) && !ctx.maskShape && o.drawsAlikeClipped(m);
+    Rectangle db = drawn.intersection(clipped ? ctx.clip : ctx.frame);
     RenderState rs;
     rs.colorTransform = ct;
     rs.smoothing = ctx.params.smoothing;
@@ -112,6 +123,11 @@ void drawContent(const DisplayObject& o, const Matrix& m, const ColorTransform& 
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
     if (ctx.maskShape || ct.isIdentity()) {
+        if (clipped) {
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, db.x, db.y, db.width, db.height);
+            cairo_clip(cr);
+        }
         cairo_set_matrix(cr, &cm);
         o.drawContent(cr, rs);
     } else {
@@ -184,7 +200,7 @@ void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Mat
     Matrix maskM = mask.concatenatedMatrix().concat(ownerTop.inverted()).concat(ownerM);
     bool alphaMask = owner.cacheAsBitmap() && mask.cacheAsBitmap();
     cairo_t* g = cairo_create(into);
-    Ctx mc{g, ctx.params, area, true, !alphaMask};
+    Ctx mc{g, ctx.params, area, true, !alphaMask, area};
     ColorTransform ct = alphaMask ? mask.colorTransform() : ColorTransform{};
     if (needsGroup(mask)) drawWith(mask, maskM, ct, mc);
     else drawBody(mask, maskM, ct, mc, true);
@@ -193,9 +209,10 @@ void renderMask(const DisplayObject& owner, const DisplayObject& mask, const Mat
 }
 
 // Filtered results of objects that did not change, so a still glow costs
-// one composite per frame. An entry is only valid for the same key: the same
+// one composite per frame. An entry is valid for the same key: the same
 // subtree version, the same matrix apart from whole-pixel moves, and the same
-// view.
+// view; or, when the version moved, for the same view, the same filters and
+// the same pixels under them (what the filters see).
 struct FilterCacheKey {
     std::uint64_t version = 0, maskVersion = 0;
     Matrix linear; // the matrix with its whole-pixel translation removed
@@ -212,6 +229,9 @@ struct FilterCacheEntry {
     cairo_surface_t* result = nullptr;
     double ox = 0, oy = 0; // result origin, relative to the whole-pixel translation
     std::uint64_t lastFrame = 0;
+    // What the filters saw: a hash of the group's pixels, and the filters.
+    std::uint64_t inputHash = 0;
+    std::vector<std::shared_ptr<BitmapFilter>> filters;
 };
 
 struct FilterCache {
@@ -226,12 +246,20 @@ struct FilterCache {
         cairo_surface_destroy(it->second.result);
         entries.erase(it);
     }
-    // After a stage frame: forget objects that are gone or were not drawn lately.
+    // After a stage frame: forget objects that are gone, and those not drawn
+    // lately unless they still stand unchanged on a stage (a frame that
+    // draws only what changed leaves them out, and a later one may need them).
     void endFrame() {
         ++frame;
         for (auto it = entries.begin(); it != entries.end();) {
             auto next = std::next(it);
-            if (it->second.owner.expired() || it->second.lastFrame + 2 < frame) drop(it);
+            auto owner = it->second.owner.lock();
+            bool keep = owner && it->second.lastFrame + 2 >= frame;
+            if (owner && !keep) {
+                auto* o = static_cast<const DisplayObject*>(owner.get());
+                keep = o->subtreeVersion() == it->second.key.version && o->stage();
+            }
+            if (!keep) drop(it);
             it = next;
         }
     }
@@ -343,7 +371,7 @@ SurfacePtr drawGroup(const DisplayObject& o, const Matrix& m, const Rectangle& a
     SurfacePtr s(offscreen(area));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_t* g = cairo_create(s.get());
-    Ctx sub{g, ctx.params, area, true, ctx.maskShape};
+    Ctx sub{g, ctx.params, area, true, ctx.maskShape, area};
     drawBody(o, m, ColorTransform{}, sub, true);
     cairo_destroy(g);
     cairo_surface_flush(s.get());
@@ -371,7 +399,7 @@ SurfacePtr applyFilters(SurfacePtr group, const Rectangle& area,
 // Keeps a filtered image for the next frames; the subtree version is read
 // again, as it stands after the drawing.
 void remember(const DisplayObject& o, std::weak_ptr<const Object> owner, FilterCacheKey key, SurfacePtr result,
-              double ox, double oy) {
+              double ox, double oy, std::uint64_t inputHash) {
     FilterCache& cache = filterCache();
     FilterCacheEntry e;
     e.owner = std::move(owner);
@@ -380,7 +408,46 @@ void remember(const DisplayObject& o, std::weak_ptr<const Object> owner, FilterC
     e.result = result.release();
     e.ox = ox, e.oy = oy;
     e.lastFrame = cache.frame;
+    e.inputHash = inputHash;
+    for (auto& f : o.filterList()) e.filters.push_back(f->clone());
     cache.put(o.objectId(), std::move(e));
+}
+
+std::uint64_t pixelHash(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(w) << 32 | std::uint32_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        for (int x = 0; x < w; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The filtered image of an earlier frame made from the same pixels with the
+// same filters and view: something below changed (its version moved) in a
+// way the filters do not see.
+bool drawSameInput(const DisplayObject& o, const FilterCacheKey& key, std::uint64_t inputHash, double ix, double iy,
+                   const ColorTransform& ct, Ctx& ctx) {
+    FilterCache& cache = filterCache();
+    auto it = cache.entries.find(o.objectId());
+    if (it == cache.entries.end()) return false;
+    FilterCacheEntry& e = it->second;
+    FilterCacheKey view = key;
+    view.version = e.key.version;
+    view.maskVersion = e.key.maskVersion;
+    if (e.owner.expired() || !(e.key == view) || e.inputHash != inputHash) return false;
+    const auto& filters = o.filterList();
+    if (filters.size() != e.filters.size()) return false;
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        if (!filters[i]->sameAs(*e.filters[i])) return false;
+    e.key.version = o.subtreeVersion();
+    e.key.maskVersion = key.maskVersion;
+    e.lastFrame = cache.frame;
+    composite(o, e.result, e.ox + ix, e.oy + iy, ct, ctx);
+    return true;
 }
 
 // An object drawn as a group (filters, a mask, a blend that needs a layer):
@@ -388,12 +455,17 @@ void remember(const DisplayObject& o, std::weak_ptr<const Object> owner, FilterC
 void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
     const auto& filters = o.filterList();
     const double fs = ctx.params.filterScale;
-    Rectangle area = roundOut(innerBounds(o, m, fs, true).intersection(reachOf(ctx.clip, filters, fs)));
-    if (area.isEmpty()) return;
-
     // Only objects held by shared pointers can be remembered (weakly) between frames.
     std::weak_ptr<const Object> self = o.weak_from_this();
     const bool cacheable = !filters.empty() && !self.expired();
+    // The group covers all of the object that the whole target can show,
+    // however little of it this frame draws: so its pixels (sampled from the
+    // group's own origin) are the ones a whole frame makes.
+    const Rectangle inner = innerBounds(o, m, fs, true);
+    if (inner.intersection(reachOf(ctx.clip, filters, fs)).isEmpty()) return;
+    Rectangle area = roundOut(inner.intersection(reachOf(ctx.frame, filters, fs)));
+    if (area.isEmpty()) return;
+
     const double ix = std::floor(m.tx), iy = std::floor(m.ty);
     const FilterCacheKey key = filterCacheKey(o, m, area, ix, iy, ctx);
     if (cacheable && drawRemembered(o, key, ix, iy, ct, ctx)) return;
@@ -405,11 +477,13 @@ void drawGrouped(const DisplayObject& o, const Matrix& m, const ColorTransform& 
         composite(o, group.get(), area.x, area.y, ct, ctx);
         return;
     }
+    const std::uint64_t inputHash = cacheable ? pixelHash(group.get()) : 0;
+    if (cacheable && drawSameInput(o, key, inputHash, ix, iy, ct, ctx)) return;
     double ox = area.x, oy = area.y;
     SurfacePtr result = applyFilters(std::move(group), area, filters, fs, ox, oy);
     if (!result) return;
     composite(o, result.get(), ox, oy, ct, ctx);
-    if (cacheable) remember(o, std::move(self), key, std::move(result), ox - ix, oy - iy);
+    if (cacheable) remember(o, std::move(self), key, std::move(result), ox - ix, oy - iy, inputHash);
 }
 
 void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, Ctx& ctx) {
@@ -418,7 +492,10 @@ void drawWith(const DisplayObject& o, const Matrix& m, const ColorTransform& ct,
     else drawBody(o, m, ct, ctx, true);
 }
 
-Ctx contextFor(cairo_t* cr, const RenderParams& p) { return Ctx{cr, p, clipExtents(cr), p.targetIsLayer, false}; }
+Ctx contextFor(cairo_t* cr, const RenderParams& p) {
+    Rectangle clip = clipExtents(cr);
+    return Ctx{cr, p, clip, p.targetIsLayer, false, clip};
+}
 
 } // namespace
 
@@ -426,25 +503,139 @@ bool Renderer::renderStage(Stage& stage, cairo_surface_t* target) {
     return renderStage(stage, target, stage.stageToScreen());
 }
 
-bool Renderer::renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen) {
-    if (!stage.needsRender()) return false;
-    cairo_t* cr = cairo_create(target);
+namespace {
+
+// A frame that would redraw more than this share of the target draws it whole.
+constexpr double kFullFrameShare = 0.5;
+constexpr std::size_t kMaxRegions = 6;
+
+// A serial for each target surface, kept on the surface itself, so that a
+// new surface at a freed one's address is known for another.
+std::uint64_t targetSerial(cairo_surface_t* target) {
+    static const cairo_user_data_key_t key{};
+    static std::uint64_t next = 1;
+    if (auto* id = static_cast<std::uint64_t*>(cairo_surface_get_user_data(target, &key))) return *id;
+    auto* id = new std::uint64_t(next++);
+    if (cairo_surface_set_user_data(target, &key, id, [](void* p) { delete static_cast<std::uint64_t*>(p); }) !=
+        CAIRO_STATUS_SUCCESS) {
+        delete id;
+        return 0; // never the same as the last frame's: drawn whole
+    }
+    return *id;
+}
+
+std::uint64_t nextStageSerial() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+
+// Copies `region` of `from` (of the target's size) into the target.
+void copyRegion(cairo_surface_t* from, cairo_surface_t* target, const Rectangle& region) {
+    cairo_surface_flush(from);
+    const int x = int(region.x), y = int(region.y), w = int(region.width), h = int(region.height);
+    const int fromStride = cairo_image_surface_get_stride(from), toStride = cairo_image_surface_get_stride(target);
+    const unsigned char* src = cairo_image_surface_get_data(from);
+    unsigned char* dst = cairo_image_surface_get_data(target);
+    for (int row = y; row < y + h; ++row)
+        std::memcpy(dst + std::ptrdiff_t(row) * toStride + std::ptrdiff_t(x) * 4,
+                    src + std::ptrdiff_t(row) * fromStride + std::ptrdiff_t(x) * 4, std::size_t(w) * 4);
+    cairo_surface_mark_dirty_rectangle(target, x, y, w, h);
+}
+
+// A surface of the target's size whose pixels nobody keeps: regions are
+// drawn there and copied out.
+cairo_surface_t* scratchLike(cairo_surface_t* target) {
+    static SurfacePtr scratch;
+    const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    if (!scratch || cairo_image_surface_get_width(scratch.get()) != w ||
+        cairo_image_surface_get_height(scratch.get()) != h)
+        scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    return cairo_surface_status(scratch.get()) == CAIRO_STATUS_SUCCESS ? scratch.get() : nullptr;
+}
+
+void drawStageInto(const Stage& stage, cairo_surface_t* into, const Matrix& stageToScreen, const Rectangle& region,
+                   const Rectangle& whole);
+
+// The stage's colour, then its children, inside `region` of the target. A
+// part is drawn on a surface like the target and copied in from there,
+// without a clip: everything that reaches into the region is drawn whole,
+// as a whole frame draws it. (Under a clip Cairo samples a bitmap only as
+// far as the drawing reaches, and takes the antialiasing of a path's rows
+// that cross the clip at another precision: a few levels apart.)
+void drawStageRegion(const Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen,
+                     const Rectangle& region, const Rectangle& whole) {
+    cairo_surface_t* scratch = region == whole ? nullptr : scratchLike(target);
+    if (!scratch) {
+        drawStageInto(stage, target, stageToScreen, region, whole);
+        return;
+    }
+    drawStageInto(stage, scratch, stageToScreen, region, whole);
+    copyRegion(scratch, target, region);
+}
+
+void drawStageInto(const Stage& stage, cairo_surface_t* into, const Matrix& stageToScreen, const Rectangle& region,
+                   const Rectangle& whole) {
+    cairo_t* cr = cairo_create(into);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setSourceRgb(cr, stage.color(), 1.0);
-    cairo_paint(cr); // outside the stage rectangle too: under "showAll" that area is visible
+    // Outside the stage rectangle too: under "showAll" that area is visible.
+    cairo_rectangle(cr, region.x, region.y, region.width, region.height);
+    cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     RenderParams p;
     p.smoothing = stage.smoothingAllowed();
     p.filterScale = matrixScale(stageToScreen);
     p.targetIsLayer = false;
-    Ctx ctx = contextFor(cr, p);
+    Ctx ctx{cr, p, region, false, false, whole};
     auto children = stage.children();
     for (auto& child : children) drawNode(*child, stageToScreen, ColorTransform{}, ctx);
     cairo_destroy(cr);
+}
+
+} // namespace
+
+bool Renderer::renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen) {
+    return renderStage(stage, target, stageToScreen, nullptr);
+}
+
+bool Renderer::renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen,
+                           std::vector<Rectangle>* drawn) {
+    if (drawn) drawn->clear();
+    if (!stage.needsRender()) return false;
+    const Rectangle whole{0, 0, double(cairo_image_surface_get_width(target)),
+                          double(cairo_image_surface_get_height(target))};
+    Stage::LastFrame& last = stage.lastFrame();
+    if (!last.serial) last.serial = nextStageSerial();
+    const std::uint64_t targetId = targetSerial(target);
+    const bool full = stage.needsFullRender() || !targetId || last.target != targetId ||
+                      !(last.stageToScreen == stageToScreen);
+    // The walk also brings every record up to date for the next frame.
+    auto damaged = damage::collect(stage, stageToScreen, matrixScale(stageToScreen));
+    std::vector<Rectangle> regions;
+    if (!full) {
+        regions = damage::merge(damaged, whole, kMaxRegions);
+        if (damage::area(regions) > kFullFrameShare * whole.width * whole.height) regions = {whole};
+    } else {
+        regions = {whole};
+    }
+    last.target = targetId;
+    last.stageToScreen = stageToScreen;
+    stage.markRendered();
+    if (regions.empty()) return false; // what changed shows nowhere
+    cairo_surface_flush(target);
+    for (auto& region : regions) drawStageRegion(stage, target, stageToScreen, region, whole);
     cairo_surface_flush(target);
     filterCache().endFrame();
-    stage.markRendered();
+    if (drawn) *drawn = std::move(regions);
     return true;
+}
+
+void Renderer::drawStage(const Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen) {
+    const Rectangle whole{0, 0, double(cairo_image_surface_get_width(target)),
+                          double(cairo_image_surface_get_height(target))};
+    cairo_surface_flush(target);
+    drawStageRegion(stage, target, stageToScreen, whole, whole);
+    cairo_surface_flush(target);
 }
 
 void Renderer::renderObject(const DisplayObject& obj, cairo_t* cr, const Matrix& parentToTarget,

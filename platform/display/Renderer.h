@@ -5,6 +5,8 @@
 // can show) and is composited from there.
 #include "platform/geom/Geom.h"
 
+#include <vector>
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -26,9 +28,17 @@ class Renderer {
 public:
     // Draws the stage (its colour, then its children through the stage's
     // screen mapping) when something changed since the last render; returns
-    // false without touching the surface when nothing did.
+    // false without touching the surface when nothing did. Into the target
+    // of the last frame, drawn with the same mapping, only the rectangles
+    // that changed are drawn again (a few, merged; the whole target past a
+    // share of it); `drawn` receives them.
     static bool renderStage(Stage& stage, cairo_surface_t* target);
     static bool renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen);
+    static bool renderStage(Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen,
+                            std::vector<Rectangle>* drawn);
+    // Draws the whole stage now, whether anything changed or not, leaving
+    // what the stage knows of its frames as it is.
+    static void drawStage(const Stage& stage, cairo_surface_t* target, const Matrix& stageToScreen);
 
     // Draws obj (its own transform, alpha, blend mode, filters and mask
     // included) with parentToTarget mapping its parent's space to the target.

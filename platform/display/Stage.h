@@ -105,9 +105,27 @@ public:
     void setStage3DCount(int n) { stage3DCount_ = n < 0 ? 0 : n; }
 
     // --- rendering ---
-    bool needsRender() const { return dirty_; }
-    void markRendered() { dirty_ = false; }
+    // Something visible changed since the last frame.
+    bool needsRender() const { return dirty_ || changed_; }
+    // The next frame draws the whole stage (the screen mapping, the colour
+    // or the target changed), not only what its objects say they changed.
+    bool needsFullRender() const { return dirty_; }
+    void markRendered() { dirty_ = changed_ = false; }
     void markDirty() { dirty_ = true; }
+    // An object on the stage changed; the renderer finds where.
+    void markChanged() { changed_ = true; }
+    // The target the last frame was drawn into (a serial the renderer tags
+    // it with) and the mapping it was drawn with: a frame into another
+    // target, or with another mapping, is drawn whole.
+    struct LastFrame {
+        std::uint64_t target = 0;
+        Matrix stageToScreen;
+        std::uint64_t serial = 0; // the renderer's mark of this stage's records
+        // Objects drawn through a mask: the mask may move with its own
+        // parents, which the walk down the changed subtrees does not meet.
+        std::vector<std::weak_ptr<DisplayObject>> masked;
+    };
+    LastFrame& lastFrame() { return lastFrame_; }
 
     Stage* asStage() override { return this; }
     const Stage* asStage() const override { return this; }
@@ -145,6 +163,8 @@ private:
     };
     std::optional<Drag> drag_;
     bool dirty_ = true;
+    bool changed_ = false;
+    LastFrame lastFrame_;
     int stage3DCount_ = 1;
     std::optional<std::vector<std::shared_ptr<Stage3D>>> stage3Ds_;
 };

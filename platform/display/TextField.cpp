@@ -71,6 +71,7 @@ void TextField::settleBox() const {
 }
 
 void TextField::contentChanged() {
+    boxSetSinceText_ = false;
     layoutDirty_ = true;
     caret_ = std::min(caret_, content_.length());
     anchor_ = std::min(anchor_, content_.length());
@@ -124,15 +125,24 @@ std::size_t TextField::clampIndex(int i) const {
 
 std::string TextField::text() const { return util::toUtf8(content_.text()); }
 
+bool TextField::keepsContent(const FormattedText& next) const {
+    return next == content_ && (autoSize_ == "none" || !boxSetSinceText_);
+}
+
 void TextField::setText(const std::string& utf8) {
-    content_.assign(util::toUtf16(utf8), defaultFormat_);
+    FormattedText next;
+    next.assign(util::toUtf16(utf8), defaultFormat_);
+    if (keepsContent(next)) return; // the same text changes nothing, and draws nothing again
+    content_ = std::move(next);
     contentChanged();
 }
 
 std::string TextField::htmlText() const { return formatHtmlText(content_, defaultFormat_); }
 
 void TextField::setHtmlText(const std::string& html) {
-    content_ = parseHtmlText(html, defaultFormat_);
+    FormattedText next = parseHtmlText(html, defaultFormat_);
+    if (keepsContent(next)) return;
+    content_ = std::move(next);
     contentChanged();
 }
 
@@ -174,7 +184,9 @@ void TextField::replaceSelectedText(const std::string& utf8) {
 // --- formats ---
 
 void TextField::setDefaultTextFormat(const TextFormat& f) {
-    defaultFormat_ = f.applyTo(defaultFormat_);
+    CharFormat next = f.applyTo(defaultFormat_);
+    if (next == defaultFormat_ && !(content_.empty() && autoSize_ != "none" && boxSetSinceText_)) return;
+    defaultFormat_ = std::move(next);
     if (content_.empty()) contentChanged();
 }
 
@@ -189,7 +201,10 @@ void TextField::setTextFormat(const TextFormat& f, int beginIndex, int endIndex)
     }
     if (b < 0 || e < 0 || b > len || e > len) rangeError();
     if (b >= e) return;
-    content_.setFormat(static_cast<std::size_t>(b), static_cast<std::size_t>(e), f);
+    FormattedText next = content_;
+    next.setFormat(static_cast<std::size_t>(b), static_cast<std::size_t>(e), f);
+    if (keepsContent(next)) return;
+    content_ = std::move(next);
     contentChanged();
 }
 
@@ -212,10 +227,14 @@ std::uint32_t TextField::textColor() const {
 }
 
 void TextField::setTextColor(std::uint32_t rgb) {
-    defaultFormat_.color = rgb & 0xFFFFFF;
     TextFormat f;
     f.color = rgb & 0xFFFFFF;
-    content_.setFormat(0, content_.length(), f);
+    FormattedText next = content_;
+    next.setFormat(0, content_.length(), f);
+    const bool same = defaultFormat_.color == (rgb & 0xFFFFFF) && keepsContent(next);
+    defaultFormat_.color = rgb & 0xFFFFFF;
+    if (same) return;
+    content_ = std::move(next);
     contentChanged();
 }
 
@@ -289,6 +308,7 @@ void TextField::setWidth(double w) {
     if (!std::isfinite(w)) return;
     width_ = std::max(0.0, w);
     widthPending_ = false; // the width set wins over a width still to settle
+    boxSetSinceText_ = true;
     if (wordWrap_) {
         layoutDirty_ = true;
         if (autoSize_ != "none") heightPending_ = true; // the height follows the new wrapping
@@ -302,6 +322,7 @@ void TextField::setHeight(double h) {
     if (!std::isfinite(h)) return;
     height_ = std::max(0.0, h);
     heightPending_ = false;
+    boxSetSinceText_ = true;
     invalidate();
 }
 

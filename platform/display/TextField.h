@@ -153,6 +153,8 @@ protected:
 
 private:
     void contentChanged();
+    // Setting `next` would leave the field as it is.
+    bool keepsContent(const FormattedText& next) const;
     // The layout as the content now is, with the auto-sized box settled.
     void ensureLayout() const;
     // The box as it now is: laid out only when auto-size still has to
@@ -203,6 +205,9 @@ private:
     // so a label set up property by property is laid out once.
     mutable double width_ = 100, height_ = 100;
     mutable bool widthPending_ = false, heightPending_ = false;
+    // The box was sized by hand since the text last changed: the same text
+    // set again sizes it anew under autoSize.
+    bool boxSetSinceText_ = false;
     std::size_t anchor_ = 0, caret_ = 0;
     int scrollV_ = 1;
     double scrollH_ = 0;

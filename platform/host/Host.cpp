@@ -7,6 +7,7 @@
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/render/CairoUtil.h"
 #include "platform/render/Pixel.h"
 #include "platform/util/Trace.h"
 
@@ -187,7 +188,20 @@ void Host::resizeScreen(int width, int height) {
 
 bool Host::renderNow() {
     ensureSurface();
-    return Renderer::renderStage(*stage_, surface_, stage_->stageToScreen());
+    std::vector<Rectangle> drawn;
+    if (!Renderer::renderStage(*stage_, surface_, stage_->stageToScreen(), &drawn)) return false;
+    constexpr std::size_t kMaxUnshown = 16;
+    unshown_.insert(unshown_.end(), drawn.begin(), drawn.end());
+    if (unshown_.size() > kMaxUnshown)
+        unshown_ = {Rectangle{0, 0, double(cairo_image_surface_get_width(surface_)),
+                              double(cairo_image_surface_get_height(surface_))}};
+    return true;
+}
+
+std::vector<Rectangle> Host::takeUnshown() {
+    std::vector<Rectangle> out;
+    out.swap(unshown_);
+    return out;
 }
 
 cairo_surface_t* Host::frame() {
@@ -213,6 +227,17 @@ std::uint32_t Host::readStagePixel(double stageX, double stageY) {
 void Host::renderPng(const std::string& path) {
     renderNow();
     imagecodec::writePngFile(surface_, path);
+    // A check of the frames that draw only what changed: with
+    // $AMBREL_WHOLE_FRAME_SHOTS set, each picture has a twin, the whole
+    // stage drawn afresh ("name.whole.png"; scripts/compare-shots --twins).
+    if (std::getenv("AMBREL_WHOLE_FRAME_SHOTS")) {
+        SurfacePtr whole(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface_),
+                                                    cairo_image_surface_get_height(surface_)));
+        Renderer::drawStage(*stage_, whole.get(), stage_->stageToScreen());
+        std::string twin = path;
+        if (twin.size() > 4 && twin.compare(twin.size() - 4, 4, ".png") == 0) twin.resize(twin.size() - 4);
+        imagecodec::writePngFile(whole.get(), twin + ".whole.png");
+    }
 }
 
 namespace {

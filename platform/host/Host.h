@@ -2,6 +2,7 @@
 // What the window host and the headless host share: a stage sized to the
 // screen, the frame loop at the application's frame rate, scripted input in
 // stage coordinates, and the rendered screen as pixels or a PNG.
+#include "platform/geom/Geom.h"
 #include "platform/host/HostOptions.h"
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -72,6 +74,9 @@ public:
     bool renderNow();
     // The screen as an ARGB32 surface (after renderNow()).
     cairo_surface_t* frame();
+    // The screen rectangles drawn again since the last call (the whole
+    // screen when they were many): what a window has yet to show.
+    std::vector<Rectangle> takeUnshown();
     // Straight-alpha 0xAARRGGBB of a screen pixel (0 outside).
     std::uint32_t readPixel(int x, int y);
     std::uint32_t readStagePixel(double stageX, double stageY);
@@ -100,6 +105,7 @@ protected:
     std::shared_ptr<Stage> stage_;
     std::string title_;
     cairo_surface_t* surface_ = nullptr;
+    std::vector<Rectangle> unshown_;
     bool closed_ = false;
     std::chrono::steady_clock::time_point nextFrame_{};
     bool frameShown_ = false;

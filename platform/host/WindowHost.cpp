@@ -228,7 +228,11 @@ void WindowHost::applyCursor() {
 }
 
 bool WindowHost::drawToWindow(bool force) {
-    bool drew = renderNow();
+    renderNow();
+    // Everything drawn since the last upload (also by a read of pixels).
+    const std::vector<Rectangle> unshown = takeUnshown();
+    bool drew = !unshown.empty();
+    bool fresh = false; // a new texture holds nothing yet
     int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
     if (!texture_ || textureW_ != w || textureH_ != h) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -238,13 +242,23 @@ bool WindowHost::drawToWindow(bool force) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         textureW_ = w;
         textureH_ = h;
-        drew = true;
+        drew = fresh = true;
     }
     if (!drew && !force) return false;
     if (drew) {
+        // Only the rectangles drawn again go up; SDL's renderers present
+        // the whole window, so the copy below stays whole.
         cairo_surface_flush(surface_);
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface_),
-                          cairo_image_surface_get_stride(surface_));
+        unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        bool whole = fresh;
+        for (std::size_t i = 0; !whole && i < unshown.size(); ++i) {
+            const Rectangle r = unshown[i].intersection({0, 0, double(w), double(h)});
+            if (r.isEmpty()) continue;
+            SDL_Rect rect{int(r.x), int(r.y), int(r.width), int(r.height)};
+            whole = SDL_UpdateTexture(texture_, &rect, data + std::ptrdiff_t(rect.y) * stride + rect.x * 4, stride) != 0;
+        }
+        if (whole) SDL_UpdateTexture(texture_, nullptr, data, stride);
     }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

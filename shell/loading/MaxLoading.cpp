@@ -338,14 +338,19 @@ void MaxLoading::drawBar() {
     const double fw = HOLE_W * std::min(100.0, std::max(0.0, shown_)) / 100;
     auto fg = fill_->graphics();
     auto sg = shine_->graphics();
-    fg->clear();
     sg->clear();
     const double left = BAR_X + HOLE_X, top = BAR_Y + HOLE_Y;
+    if (fw != drawnFill_) {
+        drawnFill_ = fw;
+        fg->clear();
+        if (fw > 1) {
+            fg->beginGradientFill("linear", {0xFFF0A0, 0xFF9A10, 0xC03000}, {1, 1, 1}, {0, 110, 255},
+                                  Matrix::gradientBox(HOLE_W, HOLE_H, M_PI / 2, left, top));
+            fg->drawRoundRect(left, top, fw, HOLE_H, 18, 18);
+            fg->endFill();
+        }
+    }
     if (fw > 1) {
-        fg->beginGradientFill("linear", {0xFFF0A0, 0xFF9A10, 0xC03000}, {1, 1, 1}, {0, 110, 255},
-                              Matrix::gradientBox(HOLE_W, HOLE_H, M_PI / 2, left, top));
-        fg->drawRoundRect(left, top, fw, HOLE_H, 18, 18);
-        fg->endFill();
         const double sx = left + std::fmod(tick_ * 6.0, fw + 80) - 40;
         const double a = std::max(sx, left), b = std::min(sx + 40, left + fw);
         if (b > a) {
@@ -354,7 +359,12 @@ void MaxLoading::drawBar() {
             sg->endFill();
         }
     }
-    percent_->setText(t("load") + "  " + std::to_string(static_cast<int>(shown_)) + "%");
+    // The label's text (and its glow) changes only with the whole percent.
+    std::string label = t("load") + "  " + std::to_string(static_cast<int>(shown_)) + "%";
+    if (label != drawnPercent_) {
+        drawnPercent_ = label;
+        percent_->setText(label);
+    }
 }
 
 void MaxLoading::stepSlides() {

@@ -111,6 +111,9 @@ private:
     int slideIdx_ = 0, slideNext_ = 0, slideTick_ = 0, slideFade_ = -1;
     ambrel::SpriteRef backdrop_, content_, ui_, slideHolder_, gameLayer_, helpBtn_, noticeBtn_;
     std::shared_ptr<ambrel::Shape> fill_, shine_;
+    // What the bar shows now: drawn again only when it changes.
+    double drawnFill_ = -1;
+    std::string drawnPercent_;
     ambrel::TextFieldRef percent_, tip_;
     ambrel::ObjectRef helpFrame_, noticeFrame_;
     std::shared_ptr<ambrel::Stage> stage_;

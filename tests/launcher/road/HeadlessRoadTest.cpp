@@ -89,9 +89,12 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
               (std::vector<std::string>{"01-login.png", "02-typed.png", "03-preload.png", "04-preload-done.png",
                                         "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
                                         "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png",
-                                        "12-battle.png"}));
+                                        "12-battle.png", "13-skill-ripple.png", "14-qte.png", "15-qte-trail.png",
+                                        "16-ctrl-badge.png", "17-ctrl-click.png"}));
     EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("road: filter proxies: mode proxy, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("road: quick-time keys 37 38 39 40 37, panel finished"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("road: a cell held 700 ms: Ctrl+clique: Poção de vida"), std::string::npos) << run.out;
     // The warm start signs in with the saved account and the saved language,
     // the preload's signature kept (no panel); then the connection button's
     // "Reconectar" runs the shell again in place, again without a panel.
