@@ -26,6 +26,7 @@
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
+#include "platform/display/Mouse.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
@@ -784,6 +785,45 @@ TEST_F(StandInScene, TheMainLoadingScreenOpensNoticesThenHelpAndShowsAMinimisedF
     EXPECT_EQ(requestsFor("/res/18.png"), 1u);
     screen->hide();
     EXPECT_FALSE(MaxLoading::exists());
+}
+
+// The waiting mini-game's blade gives way to the system pointer over the
+// screen's buttons and over an open frame of the help module.
+TEST_F(StandInScene, TheMiniGamesBladeHidesOverTheHelpButtonAndAnOpenFrame) {
+    using loading::MaxLoading;
+    MaxLoading::lang = "en";
+    MaxLoading::loadingSusliks = true;
+    auto screen = MaxLoading::Instance();
+    screen->show(stage);
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 20000);
+    host->moveTo(500, 120);
+    host->step(2);
+    ASSERT_TRUE(screen->blade());
+    EXPECT_TRUE(screen->blade()->visible());
+    const auto help = screen->helpButton()->getBounds(*stage);
+    host->moveTo(help.x + 20, help.y + 19);
+    host->step(2);
+    EXPECT_FALSE(screen->blade()->visible());
+    EXPECT_FALSE(screen->strike()->visible());
+    EXPECT_TRUE(ambrel::Mouse::visible());
+    shot("main-loading-blade-help.png");
+    screen->clickHelp();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->helpFrame() != nullptr; }, 1e12, 20000));
+    host->step(2);
+    auto frame = std::dynamic_pointer_cast<DisplayObject>(screen->helpFrame());
+    ASSERT_TRUE(frame);
+    const auto box = frame->getBounds(*stage);
+    host->moveTo(box.x + box.width / 2, box.y + box.height / 2);
+    host->step();
+    EXPECT_FALSE(screen->blade()->visible());
+    EXPECT_TRUE(ambrel::Mouse::visible());
+    host->moveTo(box.x + box.width + 30, box.y + 10);
+    host->step();
+    EXPECT_TRUE(screen->blade()->visible());
+    EXPECT_FALSE(ambrel::Mouse::visible());
+    screen->hide();
+    EXPECT_TRUE(ambrel::Mouse::visible());
+    EXPECT_FALSE(MaxLoading::loadingSusliks);
 }
 
 // A second tap while the module is on its way: one request, and the frame
