@@ -158,6 +158,7 @@ void Loading::init() {
     st->addEventListener(Event::RESIZE, resize_);
     com::quillsen::toplevel::StageReferance::setup(st);
     st->addEventListener(MouseEvent::CLICK, Function::bind(self<Loading>(), &Loading::sellClickFix), true);
+    if (param("dbg") == "1") tavSetup();
     com::quillsen::ui::LayerManager::Instance()->setup(st);
     page->setup();
     page->setSelfAdapting();

@@ -73,6 +73,18 @@ public:
     static constexpr std::size_t kMaxDumped = 50;
     static constexpr int kCellChain = 8;
 
+    // The test bridge (start parameter dbg "1"): four page callbacks that
+    // read the display tree and a few facts of the running game.
+    void tavSetup();
+    static std::string tavTree(const ambrel::Stage& stage, const std::string& maxDepth, const std::string& filter,
+                               const std::string& mode);
+    static std::string tavAt(const ambrel::Stage& stage, const std::string& x, const std::string& y);
+    static std::string tavGet(const std::string& key);
+    static constexpr int kTreeDepth = 14, kMaxTreeDepth = 64;
+    static constexpr std::size_t kMaxTreeLines = 6000, kMaxTreeVisits = 100000, kMaxTextChars = 500;
+    static constexpr std::size_t kMaxAnswerBytesOfTree = 4u << 20;
+    static constexpr std::size_t kMaxAtLines = 10, kClickableSteps = 40, kMaxPathSegments = 60;
+
     // The pure steps, public for their table tests.
     static void configConvertToHTTPS(const ambrel::util::XmlElement& root);
     static std::vector<std::string> offeredLanguages(const ambrel::util::XmlElement& config);
