@@ -133,8 +133,10 @@ int main(int argc, char** argv) {
         try {
             ponte = LoopbackCallbackPort::open(*porta, Paths::storageDirectory() / "ponte-teste.json");
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "ambrel-app: %s\n", e.what());
-            return 2;
+            // A storage that takes no writes has no place for the token: the
+            // run goes on without the bridge (and the shell without dbg).
+            std::fprintf(stderr, "ambrel-app: test bridge off: %s\n", e.what());
+            launcher::Configuracao::atual().ponteTeste.reset();
         }
     }
     try {

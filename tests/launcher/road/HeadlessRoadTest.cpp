@@ -88,7 +88,15 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
     EXPECT_EQ(pictures(dir / "shots"),
               (std::vector<std::string>{"01-login.png", "02-typed.png", "03-preload.png", "04-preload-done.png",
                                         "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
-                                        "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png"}));
+                                        "08-main-loading.png", "09-mini-game.png", "10-in-game.png",
+                                        "11-bag-sold.png", "12-bag-refused.png", "13-notices.png", "14-help.png"}));
+    // The test bridge is on for the road: the mini-game and the bag play through it.
+    EXPECT_NE(run.out.find("road: test bridge on 127.0.0.1:"), std::string::npos) << run.out;
+    EXPECT_EQ(count(run.out, "\nroad: mini-game scored 100\n"), 1u) << run.out;
+    EXPECT_NE(run.out.find("road: sold one item through the sell-click fix\nroad: game client running\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "storage" / "ponte-teste.json")) << "removed at exit";
     EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
     // The warm start signs in with the saved account and the saved language,
     // the preload's signature kept (no panel); then the connection button's
