@@ -270,7 +270,8 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->numChildren(), 1);
     const auto texts = textsBelow(layer->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    // The scene's own five, then the bag bar's seven (three buttons, the state, the tip, the sound, the password).
+    ASSERT_EQ(texts.size(), 12u);
     EXPECT_EQ(texts[0], "Ambrel Online");
     EXPECT_EQ(texts[1], "Welcome to Ambrel, demo!");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9");
@@ -428,7 +429,8 @@ TEST_F(StandInClient, FindsTheWorldsTranslationTableSetUpAndReadsItsWelcomeThere
     EXPECT_EQ(LanguageTable::table, table) << "the client left the table as it found it";
     EXPECT_EQ(table->get("brevan.manager.BaseManager.content01").toString(), "A ligação ao servidor foi perdida.");
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    // The scene's own five, then the bag bar's seven (three buttons, the state, the tip, the sound, the password).
+    ASSERT_EQ(texts.size(), 12u);
     EXPECT_EQ(texts[1], "Bem-vindo a Ambrel, teste!") << "the world's table, though the game language is en";
     EXPECT_EQ(texts[2], "Servidor do jogo: 127.0.0.1:9");
     EXPECT_EQ(texts[3], "Help") << "the buttons are the client's own texts";
@@ -479,7 +481,8 @@ TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 60000));
     EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 5u);
+    // The scene's own five, then the bag bar's seven (three buttons, the state, the tip, the sound, the password).
+    ASSERT_EQ(texts.size(), 12u);
     EXPECT_EQ(texts[1], "Olá, demo.");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9") << "a text the table lacks falls back to the client's own";
 }
