@@ -371,3 +371,18 @@ TEST_F(MiniGame, UnloadingTheMovieThatRunsTheGameGivesThePointerBack) {
     EXPECT_EQ(m->tick(), tick); // its frame work never runs again
     EXPECT_TRUE(Mouse::visible());
 }
+
+TEST_F(MiniGame, ACreatureWhosePictureDidNotLoadCyclesInvisiblyAndCannotBeStruck) {
+    demoWorld->setFault(nlohmann::json::array({{{"path", "/res/loadingnovo/monstro_a.png"}, {"statuses", {404}}},
+                                               {{"path", "/res/loadingnovo/monstro_a_golpe.png"}, {"statuses", {404}}}}));
+    auto m = shown();
+    demoWorld->clearFaults();
+    auto& empty = *m->critters()[0];
+    ASSERT_TRUE(oneUp(empty));
+    EXPECT_TRUE(empty.visible()) << "it goes through its states";
+    const Rectangle box = empty.getBounds(*stage);
+    EXPECT_TRUE(box.width <= 0 || box.height <= 0) << "an empty box";
+    host->press(empty.x(), empty.y() - 5);
+    EXPECT_EQ(m->scoreCount(), 0);
+    host->release(empty.x(), empty.y() - 5);
+}

@@ -366,3 +366,26 @@ TEST_F(TestBridge, WithoutACallbackHostTheSetUpTracesAndTheBridgeStaysOff) {
     EXPECT_EQ(cap.lines()[0], "[TAV] ponte de teste nao registrou: no host page");
     EXPECT_FALSE(ExternalInterface::hasCallback("tavPing"));
 }
+
+TEST_F(TestBridge, TheTreeStopsAt6000LinesAndCutsTextsWithinACharacter) {
+    // 7000 visible boxes: the answer stops at 6000 lines.
+    auto holder = std::make_shared<Sprite>();
+    stage->addChild(holder);
+    for (int i = 0; i < 7000; ++i) holder->addChild(std::make_shared<Simple>("", (i % 90) * 10, (i / 90) * 5, 8, 4));
+    const std::string all = shell::Loading::tavTree(*stage, "0", "", "tudo");
+    EXPECT_EQ(split(all).size(), 6000u);
+    stage->removeChild(holder);
+    // A text of 600 two-byte characters is cut to 500 of them.
+    auto field = std::make_shared<TextField>();
+    std::string longText;
+    for (int i = 0; i < 600; ++i) longText += "\xc3\xa9";
+    field->setText(longText);
+    field->setWidth(300);
+    field->setHeight(30);
+    stage->addChild(field);
+    const auto lines = split(shell::Loading::tavTree(*stage, "0", "", ""));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string text = lines[0].substr(lines[0].rfind('\t') + 1);
+    EXPECT_EQ(text.size(), 1000u);
+    EXPECT_EQ(text, longText.substr(0, 1000));
+}
