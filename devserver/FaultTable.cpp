@@ -10,6 +10,7 @@ std::pair<std::string, FaultTable::Fault> FaultTable::parse(const nlohmann::json
     if (!item.is_object()) throw FaultError("a fault must be a JSON object");
     std::string path;
     Fault fault;
+    bool gapGiven = false;
     for (const auto& [key, value] : item.items()) {
         if (key == "path" && value.is_string()) {
             path = value.get<std::string>();
@@ -31,6 +32,12 @@ std::pair<std::string, FaultTable::Fault> FaultTable::parse(const nlohmann::json
             fault.every.drop = value.get<bool>();
         } else if (key == "truncate" && value.is_number_integer() && value.get<long long>() >= -1) {
             fault.every.truncate = value.get<long long>();
+        } else if (key == "trickle" && value.is_boolean()) {
+            fault.every.trickle = value.get<bool>();
+        } else if (key == "trickleGapMs" && value.is_number_integer() && value.get<long long>() >= 0 &&
+                   value.get<long long>() <= 3'600'000) {
+            fault.every.trickleGapMs = value.get<int>();
+            gapGiven = true;
         } else if (key == "body" && value.is_string()) {
             fault.every.body = value.get<std::string>();
             fault.every.hasBody = true;
@@ -39,6 +46,8 @@ std::pair<std::string, FaultTable::Fault> FaultTable::parse(const nlohmann::json
         }
     }
     if (path.empty() || path[0] != '/') throw FaultError("a fault needs a \"path\" starting with /");
+    if (gapGiven && !fault.every.trickle) throw FaultError("trickleGapMs: only with \"trickle\": true");
+    if (fault.every.trickle && fault.every.truncate >= 0) throw FaultError("trickle and truncate: one or the other");
     return {asciiLower(path), std::move(fault)};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Scripted misbehaviour per path, set by tests: a sequence of statuses (one per
 // request, then normal answers), a delay, a hang, an answer held back until
-// the test lets it go, a dropped connection, a truncated body.
+// the test lets it go, a dropped connection, a truncated body, a body that
+// trickles in three pieces.
 
 #include <deque>
 #include <map>
@@ -32,12 +33,20 @@ struct FaultAction {
     bool hold = false; // wait, answering nothing, while the path's fault holds
     bool drop = false;
     long long truncate = -1; // send only this many body bytes (Content-Length stays the full size)
+    // Send the body in kTricklePieces pieces with trickleGapMs between them
+    // (the head goes out with the first): a slow download that is never silent
+    // for as long as one gap.
+    bool trickle = false;
+    int trickleGapMs = kTrickleGapMs;
+
+    static constexpr int kTricklePieces = 3;
+    static constexpr int kTrickleGapMs = 20000;
 };
 
 class FaultTable {
 public:
     // One fault object or an array of them: {"path", "statuses", "delayMs",
-    // "hang", "hold", "drop", "truncate", "body"}. A fault replaces any earlier fault of
+    // "hang", "hold", "drop", "truncate", "trickle", "trickleGapMs", "body"}. A fault replaces any earlier fault of
     // its path. Throws FaultError naming the bad entry; then nothing is changed.
     void set(const nlohmann::json& faults);
     void clear();

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -78,6 +80,22 @@ void truncateBody(httplib::Response& res, size_t keep) {
     res.set_content_provider(body->size(), type, [body, keep](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset < keep) sink.write(body->data() + offset, keep - offset);
         return false;
+    });
+}
+
+// Sends the body in `pieces` pieces, the head with the first, `pause`
+// between them: a download that is slow but never silent for one whole gap.
+// A client that leaves meanwhile ends it at the next piece.
+void trickleBody(httplib::Response& res, int pieces, const std::function<void()>& pause) {
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    const size_t piece = (body->size() + static_cast<size_t>(pieces) - 1) / static_cast<size_t>(pieces);
+    res.set_content_provider(body->size(), type, [body, piece, pause](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) pause();
+        const size_t n = std::min(piece, body->size() - offset);
+        return sink.write(body->data() + offset, n);
     });
 }
 
@@ -237,6 +255,8 @@ void Server::handle(const httplib::Request& req, httplib::Response& res) {
             route(req, path, res);
         }
         if (fault.truncate >= 0) truncateBody(res, static_cast<size_t>(fault.truncate));
+        if (fault.trickle && !res.body.empty())
+            trickleBody(res, FaultAction::kTricklePieces, [this, gap = fault.trickleGapMs] { pause(gap); });
     } catch (const std::exception& e) {
         res.status = 500;
         res.set_content(std::string("Internal error: ") + e.what(), kText);

@@ -5,12 +5,14 @@
 #include "launcher/AtualizadorApp.h"
 #include "launcher/BotaoConexao.h"
 #include "launcher/Configuracao.h"
+#include "launcher/CtrlToque.h"
 #include "launcher/GanchosJogo.h"
 #include "launcher/Idiomas.h"
 #include "launcher/ModuloMapaAndroid.h"
 #include "launcher/MotorAndroid.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/PedidoLimitado.h"
+#include "launcher/QteToque.h"
 #include "launcher/RegistroCache.h"
 #include "launcher/Regras.h"
 #include "launcher/Reinicio.h"
@@ -18,6 +20,7 @@
 #include "launcher/TavCacheDisco.h"
 #include "launcher/TelaLogin.h"
 #include "launcher/TelemetriaApp.h"
+#include "launcher/ToqueSkill.h"
 
 #include "platform/app/ApplicationDescriptor.h"
 #include "platform/app/NativeApplication.h"
@@ -357,7 +360,13 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
                                                 Function::bind(eu, &LauncherAndroid::quandoJogoFalha));
     // 7. Above the login screen, which stays until the shell has initialised.
     addChild(jogo);
-    // 8-11. Filter proxies and touch adapters: later.
+    // 8. Filter proxies: later.
+    // 9-11. The touch adapters, ahead of the shell's and the game's own
+    //       listeners; only their first start installs anything, later ones
+    //       hand the quick-time adapter the new game's loader.
+    CtrlToque::inicia(stage());
+    QteToque::inicia(stage(), jogo);
+    ToqueSkill::inicia(stage());
     // 12. The hardware-3D decision; only its answer (at once, or after a
     //     probe of at most 5000 ms) loads the shell. A game start replaced
     //     meanwhile loads nothing.

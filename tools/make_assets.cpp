@@ -1,6 +1,9 @@
 // Draws the launcher's own pictures into the package folder:
 //   fundo.jpg  1600 x 900  the login screen's background (a dusk valley)
 //   logo.png    440 x 300  the emblem with the name "Ambrel Online"
+//   qte/legenda_<code>.png  440 x 120  the quick-time legend per game language
+//                           (zh_cn carries Portuguese, es, tr, ar): a finger
+//                           over four arrows and "swipe the way the arrow points"
 // Everything is drawn here from gradients and paths, so the package carries
 // no picture taken from elsewhere. Usage: ambrel-make-assets <assets folder>
 //
@@ -367,6 +370,115 @@ bool desenhaGaleria(const std::filesystem::path& dir) {
     return gravaPng(dir, "icon-gem.png", 32, 32, desenhaGema) && ok;
 }
 
+// The quick-time legend: a finger over the four arrows beside the text.
+struct Legenda {
+    const char* codigo;
+    const char* texto;
+};
+constexpr Legenda LEGENDAS[] = {
+    {"zh_cn", "Deslize o dedo na direção da seta"},
+    {"es", "Desliza el dedo en la dirección de la flecha"},
+    {"tr", "Parmağınızı ok yönünde kaydırın"},
+    {"ar", "اسحب إصبعك في اتجاه السهم"},
+};
+
+void seta(cairo_t* cr, double cx, double cy, double angulo) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angulo);
+    // Pointing right: a shaft and a head.
+    cairo_move_to(cr, -9, -4);
+    cairo_line_to(cr, 2, -4);
+    cairo_line_to(cr, 2, -10);
+    cairo_line_to(cr, 13, 0);
+    cairo_line_to(cr, 2, 10);
+    cairo_line_to(cr, 2, 4);
+    cairo_line_to(cr, -9, 4);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    auto g = cairo_pattern_create_linear(cx, cy - 12, cx, cy + 12);
+    addColorStop(g, 0, 0xFFF0C0);
+    addColorStop(g, 1, 0xC8923A);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    setSourceRgb(cr, 0x1A0D05, 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void dedo(cairo_t* cr, double cx, double cy) {
+    // A raised index finger, leaning right, its tip on the centre of the cross.
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, -0.5);
+    cairo_new_path(cr);
+    roundedRectPath(cr, -6, -4, 12, 30, 6);
+    roundedRectPath(cr, -11, 18, 24, 20, 8);
+    setSourceRgb(cr, 0xF2D2B0);
+    cairo_fill_preserve(cr);
+    setSourceRgb(cr, 0x5A3418);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    roundedRectPath(cr, -4, -2, 8, 8, 3);
+    setSourceRgb(cr, 0xFFF2E4);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void desenhaLegenda(cairo_t* cr, int W, int H, const char* texto) {
+    roundedRectPath(cr, 2, 2, W - 4, H - 4, 18);
+    setSourceRgb(cr, 0x1A0E08, 0.84);
+    cairo_fill_preserve(cr);
+    setSourceRgb(cr, 0xE8C277);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+
+    const double cx = 66, cy = 60;
+    seta(cr, cx, cy - 36, -PI / 2);
+    seta(cr, cx + 38, cy, 0);
+    seta(cr, cx, cy + 36, PI / 2);
+    seta(cr, cx - 38, cy, PI);
+    dedo(cr, cx + 2, cy + 2);
+
+    PangoLayout* l = pango_cairo_create_layout(cr);
+    PangoFontDescription* d = pango_font_description_from_string("DejaVu Sans Bold 24px");
+    pango_layout_set_font_description(l, d);
+    pango_layout_set_width(l, 290 * PANGO_SCALE);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD);
+    pango_layout_set_alignment(l, PANGO_ALIGN_CENTER);
+    pango_layout_set_text(l, texto, -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(l, &w, &h);
+    cairo_move_to(cr, 132, (H - h) / 2.0);
+    pango_cairo_layout_path(cr, l);
+    setSourceRgb(cr, 0x1A0D05, 0.9);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    setSourceRgb(cr, 0xFFF2C8);
+    cairo_fill(cr);
+    pango_font_description_free(d);
+    g_object_unref(l);
+}
+
+bool desenhaLegendas(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir / "qte", ec);
+    bool ok = true;
+    for (const auto& legenda : LEGENDAS) {
+        auto* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 440, 120);
+        auto* cr = cairo_create(s);
+        desenhaLegenda(cr, 440, 120, legenda.texto);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        const auto caminho = dir / "qte" / (std::string("legenda_") + legenda.codigo + ".png");
+        ok = cairo_surface_write_to_png(s, caminho.string().c_str()) == CAIRO_STATUS_SUCCESS && ok;
+        cairo_surface_destroy(s);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -407,6 +519,7 @@ int main(int argc, char** argv) {
     cairo_destroy(cr);
     ok = cairo_surface_write_to_png(logo, (dir / "logo.png").string().c_str()) == CAIRO_STATUS_SUCCESS && ok;
     cairo_surface_destroy(logo);
+    ok = desenhaLegendas(dir) && ok;
 
     if (!ok) {
         std::fprintf(stderr, "ambrel-make-assets: cannot write into %s\n", dir.string().c_str());

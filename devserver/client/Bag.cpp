@@ -33,6 +33,8 @@ void BagCell::build(const BagItem* item, int type) {
         f.align = std::string("center");
         auto name = label(item->name, f, SIZE - 4, 30);
         name->setName("nome");
+        name->setWordWrap(true); // a long name takes two lines
+        name->setMultiline(true);
         name->setX(2);
         name->setY(16);
         addChild(name);

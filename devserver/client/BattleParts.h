@@ -30,6 +30,7 @@ void openChallenge(const BattleHooks& hooks);
 void openBag(const BattleHooks& hooks);
 // Takes both panels out (the battle closes).
 void closeBattleParts();
+void closeChallenge(); // Challenge.cpp, the quick-time panel alone
 
 // The classes of the battle's panels, registered in the game code domain.
 void declareChallengeClasses(ambrel::ApplicationDomain& domain);

@@ -1,6 +1,9 @@
 #include "devserver/client/ClientSupport.h"
 
+#include <cmath>
+
 #include "platform/core/Record.h"
+#include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 
 namespace brevan {
@@ -109,6 +112,49 @@ bool addToLayer(const ambrel::DisplayObjectRef& object, int layer) {
     auto instance = layerManager();
     if (!instance) return false;
     return guarded("layer", [&] { ambrel::callMember(instance, "addToLayer", {Value(object), Value(layer)}); });
+}
+
+void Box::add(const ambrel::DisplayObjectRef& child) {
+    addChild(child);
+    arrange();
+}
+
+void Box::setSpacing(double v) {
+    if (v == spacing_ || !std::isfinite(v)) return;
+    spacing_ = v;
+    arrange();
+}
+
+void Box::arrange() {
+    double at = 0;
+    for (const auto& child : children()) {
+        if (horizontal_) child->setX(at);
+        else child->setY(at);
+        at += (horizontal_ ? child->width() : child->height()) + spacing_;
+    }
+}
+
+ambrel::ClassRef HBox::declareClass(ambrel::ApplicationDomain& domain) {
+    return ambrel::ClassBuilder<HBox>(kClassName)
+        .base(ambrel::Sprite::kClassName)
+        .constructor<>()
+        .property("spacing", static_cast<double (HBox::*)() const>(&HBox::spacing),
+                  static_cast<void (HBox::*)(double)>(&HBox::setSpacing))
+        .registerIn(domain);
+}
+
+ambrel::ClassRef VBox::declareClass(ambrel::ApplicationDomain& domain) {
+    return ambrel::ClassBuilder<VBox>(kClassName)
+        .base(ambrel::Sprite::kClassName)
+        .constructor<>()
+        .property("spacing", static_cast<double (VBox::*)() const>(&VBox::spacing),
+                  static_cast<void (VBox::*)(double)>(&VBox::setSpacing))
+        .registerIn(domain);
+}
+
+void declareBoxClasses(ambrel::ApplicationDomain& domain) {
+    if (!domain.hasDefinition(HBox::kClassName)) HBox::declareClass(domain);
+    if (!domain.hasDefinition(VBox::kClassName)) VBox::declareClass(domain);
 }
 
 } // namespace brevan

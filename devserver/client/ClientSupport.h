@@ -66,4 +66,45 @@ ambrel::ObjectRef layerManager();
 // Adds `object` to layer `layer` through the shell's layer manager.
 bool addToLayer(const ambrel::DisplayObjectRef& object, int layer);
 
+// The framework's row and column boxes as the game's modules bring them
+// (`com.quillsen.ui.controls.container::HBox`, `VBox`): children laid out one
+// after the other, `spacing` apart, again whenever the spacing changes.
+class Box : public ambrel::Sprite {
+public:
+    void add(const ambrel::DisplayObjectRef& child);
+    double spacing() const { return spacing_; }
+    void setSpacing(double v);
+    void arrange();
+
+protected:
+    explicit Box(bool horizontal) : horizontal_(horizontal) {}
+
+private:
+    bool horizontal_;
+    double spacing_ = 0;
+};
+
+class HBox : public Box {
+public:
+    static constexpr const char* kClassName = "com.quillsen.ui.controls.container.HBox";
+    HBox() : Box(true) {}
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+};
+
+class VBox : public Box {
+public:
+    static constexpr const char* kClassName = "com.quillsen.ui.controls.container.VBox";
+    VBox() : Box(false) {}
+    static ambrel::ClassRef declareClass(ambrel::ApplicationDomain& domain);
+
+protected:
+    std::string nativeClassName() const override { return ambrel::toReportedName(kClassName); }
+};
+
+// Registers both boxes (once per domain).
+void declareBoxClasses(ambrel::ApplicationDomain& domain);
+
 } // namespace brevan

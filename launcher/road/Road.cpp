@@ -7,15 +7,18 @@
 #include "launcher/AvisoAtualizacao.h"
 #include "launcher/Botao.h"
 #include "launcher/BotaoConexao.h"
+#include "launcher/CtrlToque.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/ListaContas.h"
 #include "launcher/PainelPrecarga.h"
 #include "launcher/PassoGuardado.h"
+#include "launcher/QteToque.h"
 #include "launcher/TavBaixa.h"
 #include "launcher/TavPrecarga.h"
 #include "launcher/TelaLogin.h"
 #include "launcher/TelemetriaApp.h"
 #include "launcher/TextoExterno.h"
+#include "launcher/ToqueSkill.h"
 
 #include "platform/app/NativeApplication.h"
 #include "platform/core/ApplicationDomain.h"
@@ -23,6 +26,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Record.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/DisplayEvents.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Mouse.h"
 #include "platform/display/Sprite.h"
@@ -36,8 +41,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 using namespace ambrel;
 
@@ -428,6 +435,8 @@ struct Road {
         say("game client running");
         if (inicio == 1)
             if (int code = janelasDeAjuda(); code != 0) return code;
+        if (inicio == 1)
+            if (int code = toquesNaBatalha(); code != 0) return code;
         if (int code = segundoPlano(); code != 0) return code;
         return 0;
     }
@@ -518,6 +527,164 @@ struct Road {
         deixa(300);
         picture("bag-refused");
         say("sold one item through the sell-click fix");
+        return 0;
+    }
+
+    // Every display object below `obj` (itself first), in the tree's order.
+    static void todos(const DisplayObjectRef& obj, std::vector<DisplayObjectRef>& out) {
+        if (!obj) return;
+        out.push_back(obj);
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(obj))
+            for (int i = 0; i < c->numChildren(); ++i) todos(c->getChildAt(i), out);
+    }
+    std::vector<DisplayObjectRef> todos() {
+        std::vector<DisplayObjectRef> out;
+        todos(host.stage(), out);
+        return out;
+    }
+
+    // A button of the game's scene by the text on it.
+    DisplayObjectRef botaoComTexto(const std::string& texto) {
+        for (auto& o : todos()) {
+            auto s = std::dynamic_pointer_cast<Sprite>(o);
+            if (!s || !s->buttonMode() || !s->visible()) continue;
+            for (int i = 0; i < s->numChildren(); ++i)
+                if (auto t = std::dynamic_pointer_cast<TextField>(s->getChildAt(i)); t && t->text() == texto) return s;
+        }
+        return nullptr;
+    }
+
+    // The battle's "estado" field: its last reaction.
+    std::string estado() {
+        for (auto& o : todos())
+            if (auto t = std::dynamic_pointer_cast<TextField>(o); t && t->name() == "estado") return t->text();
+        return "";
+    }
+
+    DisplayObjectRef daClasse(const std::string& classe) {
+        for (auto& o : todos())
+            if (o->qualifiedClassName() == classe) return o;
+        return nullptr;
+    }
+
+    void centroDe(const DisplayObject& obj, double& x, double& y) {
+        auto b = obj.getBounds(*host.stage());
+        x = b.x + b.width / 2;
+        y = b.y + b.height / 2;
+    }
+
+    // A finger stroke through the points, a frame between two moves, as a
+    // person's finger moves; `meio` runs when the stroke reaches that point.
+    void desliza(const std::vector<Point>& pontos, std::size_t meio = 0, const std::function<void()>& noMeio = {}) {
+        host.moveTo(pontos.front().x, pontos.front().y);
+        host.press(pontos.front().x, pontos.front().y);
+        host.step(1);
+        for (std::size_t i = 1; i < pontos.size(); ++i) {
+            host.moveTo(pontos[i].x, pontos[i].y);
+            host.step(1);
+            if (noMeio && i == meio) noMeio();
+        }
+        host.release(pontos.back().x, pontos.back().y);
+        host.step(1);
+    }
+
+    // The touch adapters in the battle: the skill ripple, a tap through a buff
+    // icon, the quick-time challenge answered by swipes and the bag's cell
+    // Ctrl-clicked by a held finger. They need the battle scene.
+    int toquesNaBatalha() {
+        if (cena() != "BATTLE_SCENE") {
+            say("touch steps need the battle scene (scene \"" + cena() + "\"): skipped");
+            return 0;
+        }
+        // Skills 1 and 3, pressed 100 ms apart: both rings at once.
+        std::vector<DisplayObjectRef> skills;
+        for (auto& o : todos())
+            if (o->qualifiedClassName() == "battle.view.ui::BattleSkillItemII") skills.push_back(o);
+        if (skills.size() < 3) return fail("skill-ripple", "the battle shows fewer than three skill buttons");
+        double x = 0, y = 0;
+        centroDe(*skills[0], x, y);
+        host.tap(x, y);
+        deixa(100);
+        centroDe(*skills[2], x, y);
+        host.tap(x, y);
+        host.step(3);
+        if (launcher::ToqueSkill::ondas().size() != 2)
+            return fail("skill-ripple", "two presses 100 ms apart did not ring together");
+        picture("skill-ripple");
+        say("skills 1 and 3 pressed 100 ms apart: two rings");
+
+        // A buff icon lets the tap through to the marker beneath.
+        DisplayObjectRef icone;
+        for (auto& o : todos()) {
+            auto bmp = std::dynamic_pointer_cast<Bitmap>(o);
+            auto caixa = bmp ? bmp->parent() : nullptr;
+            auto camada = caixa ? caixa->parent() : nullptr;
+            if (!bmp || !bmp->bitmapData() || bmp->bitmapData()->width() != 50 || bmp->bitmapData()->height() != 50 ||
+                caixa->qualifiedClassName() != "flash.display::Sprite" || !camada ||
+                camada->qualifiedClassName().find("SpriteLayer") == std::string::npos)
+                continue;
+            icone = bmp;
+            break;
+        }
+        if (!icone) return fail("buff-icon", "the battle shows no 50 x 50 buff icon on a layer");
+        if (icone->parent()->mouseEnabled()) return fail("buff-icon", "the buff icon's container still takes the pointer");
+        const std::string antes = estado();
+        centroDe(*icone, x, y);
+        host.tap(x, y);
+        host.step(1);
+        if (estado() == antes) return fail("buff-icon", "the tap on a buff icon reached nothing beneath");
+        say("a tap on a buff icon reached the marker: \"" + estado() + "\"");
+
+        // The quick-time challenge, answered by swipes.
+        auto desafio = botaoComTexto("Desafio");
+        if (!desafio) return fail("qte", "the battle has no \"Desafio\" button");
+        tapOn(*desafio);
+        DisplayObjectRef painel;
+        if (!host.runUntil([&] { return (painel = launcher::QteToque::painel()) != nullptr; }, 5000, 5000))
+            return fail("qte", "\"Desafio\" showed no quick-time panel");
+        host.step(26);
+        picture("qte");
+        std::vector<int> teclas;
+        auto ouve = listener<KeyboardEvent>([&teclas](KeyboardEvent& e) { teclas.push_back(static_cast<int>(e.keyCode)); });
+        host.stage()->addEventListener(KeyboardEvent::KEY_DOWN, ouve);
+        centroDe(*painel, x, y);
+        // Left first: the panel asks for up, so it is wrong (a red trail).
+        desliza({{x + 40, y}, {x + 10, y}, {x - 20, y}, {x - 50, y}});
+        deixa(500);
+        // Then one stroke that turns: up, right, down, left; the picture while
+        // it runs down.
+        desliza({{x - 40, y + 40}, {x - 40, y + 10}, {x - 40, y - 25}, {x - 5, y - 25}, {x + 35, y - 25},
+                 {x + 35, y + 5}, {x + 35, y + 40}, {x, y + 40}, {x - 40, y + 40}},
+                6, [&] { picture("qte-trail"); });
+        host.stage()->removeEventListener(KeyboardEvent::KEY_DOWN, ouve);
+        std::string lista;
+        for (int t : teclas) lista += (lista.empty() ? "" : " ") + std::to_string(t);
+        auto painelObj = std::dynamic_pointer_cast<DisplayObject>(painel);
+        if (teclas != std::vector<int>{37, 38, 39, 40, 37} || painelObj->filterList().empty())
+            return fail("qte", "the swipes gave the keys " + lista + " and left the panel unfinished");
+        say("quick-time keys " + lista + ", panel finished");
+
+        // The bag: a cell held 700 ms shows the Ctrl badge; its release Ctrl-clicks.
+        auto mochila = botaoComTexto("Mochila");
+        if (!mochila) return fail("bag", "the battle has no \"Mochila\" button");
+        tapOn(*mochila);
+        DisplayObjectRef celula;
+        if (!host.runUntil([&] { return (celula = daClasse("bag.view::BagCell")) != nullptr; }, 5000, 5000))
+            return fail("bag", "\"Mochila\" showed no bag");
+        host.step(26);
+        centroDe(*celula, x, y);
+        host.moveTo(x, y);
+        host.press(x, y);
+        deixa(700);
+        auto selo = launcher::CtrlToque::selo();
+        if (!selo || !selo->visible()) return fail("ctrl-badge", "a cell held 700 ms showed no Ctrl badge");
+        picture("ctrl-badge");
+        host.release(x, y);
+        host.step(26);
+        if (estado() != "Ctrl+clique: Poção de vida")
+            return fail("ctrl-click", "the held cell's release was no Ctrl-click (\"" + estado() + "\")");
+        picture("ctrl-click");
+        say("a cell held 700 ms: " + estado());
         return 0;
     }
 

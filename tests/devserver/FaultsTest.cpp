@@ -1,5 +1,5 @@
-// Scripted faults: statuses in sequence, bodies, delays, truncated bodies,
-// dropped and hung connections, and the faults file.
+// Scripted faults: statuses in sequence, bodies, delays, truncated and
+// trickling bodies, dropped and hung connections, and the faults file.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,6 +12,7 @@
 
 #include "Answers.h"
 #include "RawHttp.h"
+#include "devserver/FaultTable.h"
 #include "support/DevServer.h"
 
 namespace {
@@ -115,6 +116,59 @@ TEST_F(Faults, TruncateToZeroAndBeyondTheBody) {
     EXPECT_EQ(whole->body, "the real content");
 }
 
+// The body comes in three pieces, the head with the first, with the scripted
+// gap between them (timed as a lower bound: a loaded machine only makes the
+// answer longer).
+TEST_F(Faults, ATrickleSendsTheWholeBodyInThreePiecesWithItsGapsBetween) {
+    server.setFault({{"path", "/x.txt"}, {"trickle", true}, {"trickleGapMs", 400}});
+    const int fd = raw::connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET /x.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const auto sent = std::chrono::steady_clock::now();
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string received;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        received.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    const auto done = std::chrono::steady_clock::now();
+    EXPECT_EQ(raw::statusOf(received), 200);
+    EXPECT_NE(received.find("Content-Length: 16\r\n"), std::string::npos) << received;
+    EXPECT_EQ(raw::bodyOf(received), "the real content");
+    // The last piece leaves the server two whole gaps after the first.
+    EXPECT_GE(done - sent, std::chrono::milliseconds(800));
+
+    // The gap is 20 s unless the fault names one.
+    ambrel::devserver::FaultTable table;
+    table.set({{"path", "/x.txt"}, {"trickle", true}});
+    const auto action = table.take("/x.txt");
+    EXPECT_TRUE(action.trickle);
+    EXPECT_EQ(action.trickleGapMs, 20000);
+    EXPECT_EQ(ambrel::devserver::FaultAction::kTricklePieces, 3);
+}
+
+// A client that leaves during a gap ends the answer; the server serves on.
+TEST_F(Faults, AClientThatLeavesDuringATrickleLeavesTheServerAnswering) {
+    server.setFault({{"path", "/x.txt"}, {"trickle", true}, {"trickleGapMs", 60000}});
+    const int fd = raw::connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET /x.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string received;
+    char buf[4096];
+    while (raw::bodyOf(received).size() < 6) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        received.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(raw::bodyOf(received), "the re");
+    ::close(fd);
+    EXPECT_TRUE(answered(client.Get("/y.txt"), 200));
+}
+
 TEST_F(Faults, DropClosesTheConnectionWithoutAnAnswer) {
     server.setFault({{"path", "/x.txt"}, {"drop", true}});
     EXPECT_EQ(raw::rawGet(server.port(), "/x.txt"), "");
@@ -216,6 +270,10 @@ TEST_F(Faults, MalformedFaultsAreRefusedAndChangeNothing) {
         R"({"path": "/x.txt", "delay": 100})",
         R"({"path": "/x.txt", "hang": "yes"})",
         R"({"path": "/x.txt", "truncate": -2})",
+        R"({"path": "/x.txt", "trickle": "yes"})",
+        R"({"path": "/x.txt", "trickle": true, "trickleGapMs": -1})",
+        R"({"path": "/x.txt", "trickleGapMs": 500})",
+        R"({"path": "/x.txt", "trickle": true, "truncate": 3})",
         R"([{"path": "/x.txt", "statuses": [500]}, {"path": "/y.txt", "drop": 1}])",
     };
     for (const char* body : bad) {

@@ -4,10 +4,13 @@
 #include "launcher/Aparelho.h"
 #include "launcher/Armazem.h"
 #include "launcher/Configuracao.h"
+#include "launcher/CtrlToque.h"
 #include "launcher/Idiomas.h"
 #include "launcher/MotorAndroid.h"
+#include "launcher/QteToque.h"
 #include "launcher/TavCacheDisco.h"
 #include "launcher/TelemetriaApp.h"
+#include "launcher/ToqueSkill.h"
 
 #include "support/PlatformTest.h"
 
@@ -21,6 +24,9 @@ inline void resetLauncherState() {
     launcher::MotorAndroid::reinicia();
     launcher::Aparelho::reinicia();
     launcher::Armazem::redefine();
+    launcher::CtrlToque::reinicia();
+    launcher::QteToque::reinicia();
+    launcher::ToqueSkill::reinicia();
 }
 
 // As FreshPlatform, with the launcher's state.

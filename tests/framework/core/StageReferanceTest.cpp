@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,23 @@ TEST_F(StageReferanceTest, AResizeWithTheSameLogicalSizeNotifiesOnlyAtTheEndOfTh
     EXPECT_EQ(StageReferance::stageHeight(), 600);
     h->step();
     EXPECT_EQ(resizes, 3);
+}
+
+TEST_F(StageReferanceTest, ItsResizeComesBetweenTheStagesListenersAbovePriority100AndThoseBelow) {
+    auto h = host(800, 600, "T");
+    StageReferance::setup(h->stage());
+    h->step();
+    std::vector<std::string> order;
+    auto note = [&order](const std::string& who) {
+        return ambrel::Function::make([&order, who] { order.push_back(who); });
+    };
+    // Added before and after it, around its priority: only the priority orders them.
+    h->stage()->addEventListener(ambrel::Event::RESIZE, note("stage at 99"), false, 99);
+    h->stage()->addEventListener(ambrel::Event::RESIZE, note("stage at 101"), false, 101);
+    StageReferance::addEventListener(ambrel::Event::RESIZE, note("reference"));
+    h->stage()->setDeviceScreen(2000, 900);
+    h->resizeScreen(2000, 900); // the logical height changes: a notice at once
+    EXPECT_EQ(order, (std::vector<std::string>{"stage at 101", "reference", "stage at 99"}));
 }
 
 TEST_F(StageReferanceTest, GameMetricsHaveAFloorAndScaleAgainstTheDesignSize) {

@@ -252,6 +252,26 @@ TEST_F(EffectTest, theFadePlayedTwiceRunsOneTweenAndStopEndsIt) {
     EXPECT_FALSE(effect->parts().shine);
 }
 
+// The fade's mask covers the shine from the target's own top left, grown by
+// how far that corner lies from the origin.
+TEST_F(EffectTest, theFadesMaskStartsAtTheTargetsOwnCornerAndGrowsByItsDistance) {
+    auto target = std::make_shared<Sprite>();
+    target->graphics()->beginFill(0x336699);
+    target->graphics()->drawRect(-10, -6, 80, 40);
+    target->graphics()->endFill();
+    stage->addChild(target);
+    auto effect = std::dynamic_pointer_cast<AlphaShinerAnimation>(
+        manager().creatEffect(EffectTypes::ALPHA_SHINER_ANIMATION, target));
+    const auto& parts = effect->parts();
+    ASSERT_GT(parts.maskWidth, 0);
+    const Rectangle drawn = parts.mask->getBounds(*parts.mask);
+    EXPECT_DOUBLE_EQ(drawn.x, -10);
+    EXPECT_DOUBLE_EQ(drawn.y, -6);
+    EXPECT_DOUBLE_EQ(drawn.width, parts.maskWidth + 10);
+    EXPECT_DOUBLE_EQ(drawn.height, parts.maskHeight + 6);
+    manager().removeEffect(effect);
+}
+
 TEST_F(EffectTest, overlayMoviesSitAtTheTargetWithTheirOffsetsAndOnlyBuiltOnesAreDisposed) {
     factory().setup(std::string_view(
         R"(<style name="fx"><component classname="com.quillsen.ui.core.Component" stylename="fx.spark"/></style>)"));

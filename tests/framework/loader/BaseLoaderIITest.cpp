@@ -9,6 +9,9 @@
 #include "platform/loader/LoaderContext.h"
 #include "support/CaseName.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace ambrel;
 using namespace ambrel::loadertest;
 using com::quillsen::loaderii::BaseLoaderII;
@@ -97,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"drop", {{"drop", true}}, 4, 1, 4, false, false},
                       FaultCase{"truncate", {{"truncate", 3}}, 4, 1, 0, false, false},
                       FaultCase{"304 without a copy", {{"statuses", {304}}}, 2, 0, 0, true, false},
+                      // Each attempt asks once more in full after its 304, never twice.
+                      FaultCase{"304 forever", {{"statuses", std::vector<int>(10, 304)}}, 8, 1, 0, false, false},
                       FaultCase{"empty 200", {{"statuses", {200}}, {"body", ""}}, 1, 0, 0, false, false}),
     [](const auto& info) { return testsupport::caseName(info.param.name); });
 
@@ -126,6 +131,30 @@ TEST_F(LoaderTest, ARepeatedAttemptSendsTheSameVariablesAndMethod) {
         EXPECT_EQ(r["method"], "POST");
         EXPECT_EQ(r.value("body", std::string()), "rnd=7&k=v");
     }
+}
+
+// Three pieces 20 s apart: 40 s in all, but never 30 s without a byte. The
+// clock follows real time here, so the silence limit runs against the
+// server's real gaps: only a limit that is not timed anew at each piece
+// (10 s of margin either way) ends the attempt.
+TEST_F(LoaderTest, ADownloadLongerThanTheSilenceLimitButNeverSilentArrivesWholeAfterOneRequest) {
+    clock->setFollowRealTime(true);
+    server().setFault({{"path", "/res/big.bin"}, {"trickle", true}});
+    const double start = Runtime::instance().nowMs();
+    auto a = load("/res/big.bin", LoaderInfo::BYTE_LOADER);
+    auto timedOut = [&] {
+        auto lines = traceLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("[TAVC] sem resposta", 0) == 0; });
+    };
+    ASSERT_TRUE(runUntil([&] { return a->answered() || timedOut(); }, 100000));
+    EXPECT_FALSE(timedOut());
+    ASSERT_TRUE(a->answered());
+    ASSERT_TRUE(a->bytes());
+    EXPECT_EQ(a->bytes()->length(), 200000u);
+    EXPECT_EQ(a->errors, 0);
+    EXPECT_EQ(countFor("/res/big.bin"), 1u);
+    EXPECT_GT(Runtime::instance().nowMs() - start, BaseLoaderII::kIdleTimeoutMs);
 }
 
 // --- through a disk cache reached by name ---

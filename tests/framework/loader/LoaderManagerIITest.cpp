@@ -4,8 +4,14 @@
 #include "framework/loader/LoaderPriority.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Timer.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/ImageCodec.h"
+#include "platform/fs/SharedObject.h"
 #include "platform/util/Zlib.h"
 #include "support/CaseName.h"
+#include "support/TempStorage.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +25,43 @@ namespace {
 
 // The queue's record, not the platform's loader information.
 using com::quillsen::loader::data::LoaderInfo;
+
+void writeWorldFile(const std::filesystem::path& root, const std::string& path, const util::Bytes& bytes) {
+    std::ofstream out(root / "www" / path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A copy of a file in the shared-object file cache, under its listed md5.
+void putInFileCache(const std::string& fullUrl, const std::string& bytes) {
+    using com::quillsen::loader::LoaderSavingManager;
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    com::quillsen::ui::ComponentSetting::md5Dic[stored(fullUrl)] = md5;
+    const std::string key = LoaderSavingManager::getPath(fullUrl);
+    auto store = SharedObject::getLocal(key, LoaderSavingManager::STORE_PATH);
+    store->setProperty("data", Value(std::make_shared<ByteArray>(bytes)));
+    ASSERT_EQ(store->flush(), SharedObject::FLUSHED);
+    auto index = SharedObject::getLocal(LoaderSavingManager::INDEX_NAME, LoaderSavingManager::STORE_PATH);
+    auto data = index->data()->get("data").as<Record>();
+    if (!data) data = makeRecord();
+    data->set(key, Value(md5));
+    index->setProperty("data", Value(data));
+    ASSERT_EQ(index->flush(), SharedObject::FLUSHED);
+    LoaderSavingManager::setup();
+}
+
+// The launcher's disk cache as the fetcher finds it by name, with a copy of
+// every path ready: the bytes come in a later frame.
+void registerDiskCopies(ApplicationDomain& domain, const std::string& bytes) {
+    ClassBuilder<Object>("TavCacheDisco")
+        .staticMethodRaw("naoExiste", [](const Args&) -> Value { return false; })
+        .staticMethodRaw("prontoAssinc",
+                         [bytes](const Args& a) -> Value {
+                             auto cb = argAt(a, 2).toFunction();
+                             Timer::once(0, [cb, bytes] { cb->call({std::make_shared<ByteArray>(bytes)}); });
+                             return true;
+                         })
+        .registerIn(domain);
+}
 
 // --- the record and its levels ---
 
@@ -205,6 +248,68 @@ TEST_F(LoaderTest, WaitingNonTextRequestsShareOneDownloadEachWithItsOwnBytes) {
     EXPECT_EQ(text2->text(), "file b");
 }
 
+TEST_F(LoaderTest, OneDownloadAnswersTheImmediateListOldestFirstThenItselfThenTheQueueListOldestFirst) {
+    std::vector<std::string> order;
+    auto named = [&](const std::string& name) {
+        return Function::make(Function::Impl([&order, name](const Args& a) -> Value {
+            if (auto b = argAt(a, 1).as<ByteArray>(); b && b->toText() == "file a") order.push_back(name);
+            else order.push_back(name + " without the file");
+            return Value();
+        }));
+    };
+    holdFetchers(2);
+    // The third queue fetcher runs a.txt, the immediate fetcher another file;
+    // the server keeps both until the test lets a.txt go.
+    server().setFault(
+        nlohmann::json::array({{{"path", "/res/a.txt"}, {"hold", true}}, {{"path", "/res/i0.txt"}, {"hold", true}}}));
+    queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 8, named("running"));
+    queue().load(url("/res/i0.txt"), LoaderInfo::BYTE_LOADER, 0, Function::make([] {}));
+    ASSERT_TRUE(runUntil([&] { return countFor("/res/a.txt") == 1 && countFor("/res/i0.txt") == 1; }));
+    queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 0, named("immediate 1"));
+    queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 0, named("immediate 2"));
+    queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 8, named("queued 1"));
+    queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 8, named("queued 2"));
+    ASSERT_EQ(queue().waitingImmediate().size(), 2u);
+    ASSERT_EQ(queue().waiting().size(), 2u);
+
+    server().setFault({{"path", "/res/a.txt"}});
+    ASSERT_TRUE(runUntil([&] { return order.size() == 5; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"immediate 1", "immediate 2", "running", "queued 1", "queued 2"}));
+    EXPECT_EQ(countFor("/res/a.txt"), 1u);
+}
+
+// --- the shared-object file cache ---
+
+TEST_F(LoaderTest, AFileCacheCopyIsServedWithoutARequestAndRemoveLoadedSendsTheNextThroughTheQueue) {
+    testsupport::TempStorage storage;
+    putInFileCache(url("/res/a.txt"), "cached a");
+    const std::string a = stored(url("/res/a.txt"));
+    auto first = load("/res/a.txt", LoaderInfo::BYTE_LOADER);
+    ASSERT_TRUE(first->answered()) << "a free fetcher's turn serves the copy at once";
+    EXPECT_EQ(first->text(), "cached a");
+    EXPECT_TRUE(queue().isLoaded(a));
+    auto lines = traceLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "从缓存中加载 ：" + a), lines.end());
+
+    // With every fetcher busy, a file with a loaded mark is still served at once...
+    holdFetchers(3);
+    auto second = load("/res/a.txt", LoaderInfo::BYTE_LOADER);
+    ASSERT_TRUE(second->answered());
+    EXPECT_EQ(second->text(), "cached a");
+    // ...but not once the request drops the mark: it waits for its turn.
+    auto c = callbacks();
+    queue().load(url("/res/a.txt"), LoaderInfo::BYTE_LOADER, 8, c.complete, nullptr, nullptr, Value(), nullptr, "GET",
+                 true);
+    EXPECT_FALSE(c.answer->answered());
+    EXPECT_FALSE(queue().isLoaded(a));
+    EXPECT_EQ(queue().waiting().size(), 1u);
+    releaseFetchers();
+    ASSERT_TRUE(runUntil([&] { return c.answer->answered(); }));
+    EXPECT_EQ(c.answer->text(), "cached a");
+    EXPECT_TRUE(queue().isLoaded(a));
+    EXPECT_EQ(countFor("/res/a.txt"), 0u);
+}
+
 // --- callbacks that throw ---
 
 TEST_F(LoaderTest, ACallbackThatThrowsIsReportedAndStallsNothing) {
@@ -283,6 +388,31 @@ TEST_F(LoaderTest, ClearingByCallbackTakesWaitingRecordsOutAndStripsRunningOnes)
     EXPECT_EQ(other->text(), "file b");
 }
 
+TEST_F(LoaderTest, ClearingByCallbackAlsoStripsARecordThatIsBeingDecoded) {
+    writeWorldFile(server().worldDir(), "res/pic.png", imagecodec::encodePng(BitmapData(3, 2, false, 0xFF336699)));
+    holdFetchers(2);
+    server().setFault({{"path", "/res/pic.png"}, {"hold", true}});
+    auto decoded = callbacks();
+    queue().load(url("/res/pic.png"), LoaderInfo::DISPLAY_LOADER, 8, decoded.complete);
+    ASSERT_TRUE(runUntil([&] { return countFor("/res/pic.png") == 1; }));
+    // Waiting for the same file: bytes whose callback clears the picture's
+    // callback (the picture is decoding by then), and a second picture.
+    int bytesCalls = 0;
+    queue().load(url("/res/pic.png"), LoaderInfo::BYTE_LOADER, 8, Function::make([&] {
+                     ++bytesCalls;
+                     queue().clearLoaderInfoByCompleteFunction(decoded.complete);
+                 }));
+    auto later = callbacks();
+    queue().load(url("/res/pic.png"), LoaderInfo::DISPLAY_LOADER, 8, later.complete);
+    server().setFault({{"path", "/res/pic.png"}});
+    ASSERT_TRUE(runUntil([&] { return later.answer->answered(); }));
+    ASSERT_TRUE(later.answer->content.as<Bitmap>()) << "the pictures decode";
+    Runtime::instance().advance(100);
+    EXPECT_EQ(bytesCalls, 1);
+    EXPECT_EQ(decoded.answer->calls, 0);
+    EXPECT_EQ(countFor("/res/pic.png"), 1u);
+}
+
 TEST_F(LoaderTest, ClearingOneLevelTakesOutOnlyThatLevelAndNeverStripsARunningLevelOneRequest) {
     holdFetchers(2);
     server().setFault({{"path", "/res/c.txt"}, {"hang", true}});
@@ -300,11 +430,6 @@ TEST_F(LoaderTest, ClearingOneLevelTakesOutOnlyThatLevelAndNeverStripsARunningLe
 }
 
 // --- texts ---
-
-void writeWorldFile(const std::filesystem::path& root, const std::string& path, const util::Bytes& bytes) {
-    std::ofstream out(root / "www" / path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 TEST_F(LoaderTest, TextsReadBadUtf8AsReplacementAndACompressedTextThatDoesNotInflateIsNone) {
     const util::Bytes bad = {'o', 'l', 0xC3, 'a', 0xFF};
@@ -335,35 +460,65 @@ TEST_F(LoaderTest, ACompressedTextThatWouldInflatePastTheCapIsNone) {
 }
 
 TEST_F(LoaderTest, ARequestsOwnCapsAnswerItWithNoneOncePassed) {
-    // res/big.bin holds 200000 bytes; capped.txt inflates to 1000.
+    // res/big.bin holds 200000 bytes; capped.txt inflates to 1000; the
+    // cached copies of res/c.txt and res/d.txt hold 11 bytes.
     writeWorldFile(server().worldDir(), "res/capped.txt", util::deflate(util::Bytes(1000, 'x')));
+    testsupport::TempStorage storage;
+    putInFileCache(url("/res/c.txt"), "cached copy");
+    enum class From { Network, FileCache, DiskCopy };
     struct Case {
         const char* what;
         const char* path;
         int type;
+        From from;
         com::quillsen::loader::LoadCaps caps;
         bool delivered;
+        int requests;
     } cases[] = {
-        {"bytes at the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, {200000, 0}, true},
-        {"bytes past the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, {199999, 0}, false},
-        {"inflated at the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, {0, 1000}, true},
-        {"inflated past the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, {0, 999}, false},
+        // A download cut at the cap fails each of its attempts.
+        {"bytes at the cap", "/res/big.bin", LoaderInfo::BYTE_LOADER, From::Network, {200000, 0}, true, 1},
+        {"bytes past the cap",
+         "/res/big.bin",
+         LoaderInfo::BYTE_LOADER,
+         From::Network,
+         {199999, 0},
+         false,
+         LoaderInfo::TRY_LOAD_TIMES + 1},
+        {"inflated at the cap", "/res/capped.txt", LoaderInfo::COMPRESS_TEXT_LOADER, From::Network, {0, 1000}, true, 1},
+        {"inflated past the cap",
+         "/res/capped.txt",
+         LoaderInfo::COMPRESS_TEXT_LOADER,
+         From::Network,
+         {0, 999},
+         false,
+         1},
+        // A copy the cache already holds passes the same cap.
+        {"file-cache copy at the cap", "/res/c.txt", LoaderInfo::BYTE_LOADER, From::FileCache, {11, 0}, true, 0},
+        {"file-cache copy past the cap", "/res/c.txt", LoaderInfo::BYTE_LOADER, From::FileCache, {10, 0}, false, 0},
+        {"disk copy at the cap", "/res/d.txt", LoaderInfo::BYTE_LOADER, From::DiskCopy, {11, 0}, true, 0},
+        {"disk copy past the cap", "/res/d.txt", LoaderInfo::BYTE_LOADER, From::DiskCopy, {10, 0}, false, 0},
     };
+    bool diskCache = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.from == From::DiskCopy && !diskCache) {
+            registerDiskCopies(*domain, "disk copy!!");
+            diskCache = true;
+        }
         LoaderManagerII::resetForTests();
+        server().clearLog();
         auto cb = callbacks();
         queue().load(url(c.path), c.type, 8, cb.complete, cb.progress, cb.error, Value(), nullptr, "GET", false,
                      c.caps);
         ASSERT_TRUE(runUntil([&] { return cb.answer->answered(); }));
         EXPECT_EQ(cb.answer->calls, 1);
         EXPECT_EQ(!cb.answer->content.isNullish(), c.delivered);
-        if (c.delivered && c.type == LoaderInfo::BYTE_LOADER) {
-            EXPECT_EQ(cb.answer->bytes()->length(), 200000u);
-        }
-        if (c.delivered && c.type != LoaderInfo::BYTE_LOADER) {
-            EXPECT_EQ(cb.answer->text(), std::string(1000, 'x'));
-        }
+        EXPECT_EQ(countFor(c.path), static_cast<std::size_t>(c.requests));
+        if (!c.delivered || cb.answer->content.isNullish()) continue;
+        if (c.from == From::FileCache) EXPECT_EQ(cb.answer->text(), "cached copy");
+        else if (c.from == From::DiskCopy) EXPECT_EQ(cb.answer->text(), "disk copy!!");
+        else if (c.type == LoaderInfo::BYTE_LOADER) EXPECT_EQ(cb.answer->bytes()->length(), 200000u);
+        else EXPECT_EQ(cb.answer->text(), std::string(1000, 'x'));
     }
 }
 

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,26 @@ TEST_F(LoaderSavingManagerTest, ParseUpdateAppliesEveryStepAndABadOneEmptiesTheI
     EXPECT_TRUE(LSM::parseUpdate(bad.root()));
     EXPECT_EQ(LSM::version(), -1);
     EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(LoaderSavingManagerTest, ParseUpdateStartsTheSaverAndTheChangeIsOnDiskAFrameLater) {
+    writeIndex({{"version", Value(3)}, {"res-a-png", Value("m1")}, {"res-b-png", Value("m2")}});
+    LSM::setup();
+    ASSERT_TRUE(LSM::cacheAble()) << "a device with an index may flush";
+    auto doc =
+        ambrel::util::Xml::parse(R"(<update><version from="3" to="4"><file value="res/a.png"/></version></update>)");
+    EXPECT_TRUE(LSM::parseUpdate(doc.root()));
+    EXPECT_TRUE(LSM::isSaving());
+    frames(1);
+    EXPECT_FALSE(LSM::isSaving());
+    EXPECT_FALSE(LSM::changed());
+
+    storage.restart();
+    auto data = SharedObject::getLocal(LSM::INDEX_NAME, LSM::STORE_PATH)->data()->get("data").as<ambrel::Record>();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->get("version").toInt32(), 4);
+    EXPECT_FALSE(data->has("res-a-png"));
+    EXPECT_EQ(data->get("res-b-png").toString(), "m2");
 }
 
 TEST_F(LoaderSavingManagerTest, ParseUpdatesAppliesEveryUpdateOfTheConfigurationOnce) {
@@ -239,6 +261,20 @@ TEST_F(LoaderSavingManagerTest, UnversionedEntriesTakeTheListedMd5) {
 
 // A key an attacker controls (through the URL or an old index) never
 // chooses the file: every store lies in the stores' folder under a safe name.
+TEST_F(LoaderSavingManagerTest, ClearFilesForgetsTheFilesEntryAloneWithoutAChangeToFlush) {
+    writeIndex({{"version", Value(2)}, {"core-Core-swf", Value("m1")}, {"res-b-png", Value("m2")}});
+    writeFileStore("core-Core-swf", "CORE");
+    LSM::setup();
+    ASSERT_TRUE(LSM::checkIsCached("http://h/core/Core.swf"));
+    LSM::clearFiles("http://h/core/Core.swf?rnd=m1");
+    EXPECT_FALSE(LSM::checkIsCached("http://h/core/Core.swf"));
+    EXPECT_FALSE(LSM::loadCachedFile("http://h/core/Core.swf", false, "m1")) << "the copy is no longer reached";
+    EXPECT_TRUE(LSM::checkIsCached("res/b.png"));
+    EXPECT_EQ(LSM::version(), 2);
+    EXPECT_FALSE(LSM::changed());
+    EXPECT_FALSE(LSM::isSaving());
+}
+
 TEST_F(LoaderSavingManagerTest, AHostileKeyStaysAStoreNameInsideTheStoresFolder) {
     const std::string hostile = std::string("../..\\..\\x\0y\n%2F~", 17) + std::string(300, 'z');
     const std::string key = LSM::getPath(hostile);
@@ -308,6 +344,53 @@ TEST_F(LoaderSavingManagerTest, TheSaverStopsOnceFlushingIsRefused) {
     LSM::applyUpdate(2, 3, {"res/b.png"});
     LSM::saveFilesToLocal();
     EXPECT_FALSE(LSM::isSaving());
+}
+
+// Each flush over the size limit is answered by one failure status a frame
+// later; the first failure of a row is flushed once more.
+TEST_F(LoaderSavingManagerTest, AFailedFlushIsFlushedOnceMoreAndOnlyASecondFailureStopsFlushing) {
+    for (bool roomForTheRetry : {true, false}) {
+        SCOPED_TRACE(roomForTheRetry ? "the retry has room" : "the retry fails too");
+        LSM::resetForTests();
+        SharedObject::setSizeLimit(SharedObject::kDefaultSizeLimitBytes);
+        writeIndex({{"version", Value(1)}, {"res-a-png", Value("m1")}});
+        std::vector<std::string> seen;
+        // Heard before the cache hears it: room is made before its retry.
+        auto index = SharedObject::getLocal(LSM::INDEX_NAME, LSM::STORE_PATH);
+        auto onStatus = ambrel::listener<ambrel::StatusEvent>([&](ambrel::StatusEvent& e) {
+            seen.push_back(e.code);
+            if (roomForTheRetry) SharedObject::setSizeLimit(SharedObject::kDefaultSizeLimitBytes);
+        });
+        index->addEventListener(SharedObject::NET_STATUS, onStatus);
+        LSM::setup();
+        std::vector<std::pair<const char*, ambrel::FunctionRef>> reports;
+        for (const char* type : {LSM::SO_FAILED, LSM::SO_SUCCESS}) {
+            // The reports carry the store's own status texts: told apart here.
+            reports.emplace_back(
+                type, ambrel::Function::make([&seen, type] { seen.push_back(std::string("report ") + type); }));
+            LSM::eventDispatcher()->addEventListener(type, reports.back().second);
+        }
+        index->setProperty("data", Value(ambrel::makeRecord({{"version", Value(2)}})));
+        SharedObject::setSizeLimit(8);
+        EXPECT_EQ(LSM::checkCloseShardObject(), 1);
+        frames(5);
+        if (roomForTheRetry) {
+            EXPECT_EQ(seen, std::vector<std::string>{SharedObject::FLUSH_FAILED});
+            EXPECT_TRUE(LSM::cacheAble());
+            storage.restart();
+            auto data =
+                SharedObject::getLocal(LSM::INDEX_NAME, LSM::STORE_PATH)->data()->get("data").as<ambrel::Record>();
+            ASSERT_TRUE(data);
+            EXPECT_EQ(data->get("version").toInt32(), 2) << "the retry wrote the index";
+        } else {
+            EXPECT_EQ(seen, (std::vector<std::string>{SharedObject::FLUSH_FAILED, SharedObject::FLUSH_FAILED,
+                                                      std::string("report ") + LSM::SO_FAILED}));
+            EXPECT_FALSE(LSM::cacheAble());
+        }
+        index->removeEventListener(SharedObject::NET_STATUS, onStatus);
+        for (auto& [type, fn] : reports) LSM::eventDispatcher()->removeEventListener(type, fn);
+    }
+    SharedObject::setSizeLimit(SharedObject::kDefaultSizeLimitBytes);
 }
 
 TEST_F(LoaderSavingManagerTest, CheckCloseShardObjectAnswersByTheFlushOutcome) {

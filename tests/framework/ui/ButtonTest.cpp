@@ -282,6 +282,17 @@ TEST_F(ButtonTest, theBackgroundSizesTheButtonUnlessTheSameBatchSetsASize) {
     EXPECT_EQ(sized->declaredWidth(), 120);
     EXPECT_EQ(sized->backgound()->width(), 120);
     EXPECT_EQ(sized->width(), 120); // read as drawn
+
+    // With autoSizeAble off the background's own size is not taken: the
+    // button keeps its declared size and the background follows it.
+    auto fixed = Component::create<BaseButton>();
+    fixed->setAutoSizeAble(false);
+    fixed->setBackStyle("asset.test.ButtonBack");
+    EXPECT_EQ(fixed->declaredWidth(), 0);
+    EXPECT_EQ(fixed->declaredHeight(), 0);
+    fixed->setWidth(50);
+    EXPECT_EQ(fixed->declaredWidth(), 50);
+    EXPECT_EQ(fixed->backgound()->width(), 50);
 }
 
 // A button of the game's kind: every overridable operation logs its name and

@@ -4,6 +4,7 @@
 #include "LayerFixture.h"
 
 #include "framework/core/IManualSize.h"
+#include "framework/ui/core/Component.h"
 #include "framework/ui/layer/UISpriteLayer.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/ClassDef.h"
@@ -247,6 +248,22 @@ TEST_F(LayerTest, aMenuIsKeptInsideTheGameAreaAndFocused) {
     EXPECT_EQ(stage->focus(), menu);
 }
 
+// A component is kept inside by the size it declares, not by what it drew.
+TEST_F(LayerTest, aComponentMenuIsClampedByItsDeclaredSize) {
+    auto& m = manager();
+    auto menu = com::quillsen::ui::core::Component::create<com::quillsen::ui::core::Component>();
+    menu->setWidth(300);
+    menu->setHeight(150);
+    menu->graphics()->beginFill(0x336699);
+    menu->graphics()->drawRect(0, 0, 40, 20);
+    menu->graphics()->endFill();
+    menu->setX(900);
+    menu->setY(500);
+    m.addToLayer(menu, 7);
+    EXPECT_DOUBLE_EQ(menu->x(), 1000 - 300);
+    EXPECT_DOUBLE_EQ(menu->y(), 600 - 150);
+}
+
 TEST_F(LayerTest, addingAMenuReplacesThePreviousAndLookingAtTheMenuLayerEmptiesIt) {
     auto& m = manager();
     auto first = panel(100, 100), second = panel(100, 100);
@@ -388,6 +405,26 @@ TEST_F(LayerTest, twoRelatedPanelsSitSideBySideWithTheGap) {
     EXPECT_DOUBLE_EQ(b->x(), 435);
     EXPECT_DOUBLE_EQ(b->y(), 40);
     EXPECT_EQ(a->parent(), m.getLayerByType(2));
+}
+
+// The centring offset is cut toward zero: neither rounded nor floored.
+TEST_F(LayerTest, theRelatedPanelsCentringCutsTowardZero) {
+    logicalSize(700, 400); // game area 800 wide
+    auto& m = manager();
+    struct Case {
+        double first, second, gap, x;
+    } cases[] = {
+        {201, 100, 35, 299 - 50},   // 599 / 2 = 299.5 -> 299, not 300
+        {901, 100, 35, -50 - 50},   // -101 / 2 = -50.5 -> -50, not -51
+        {200, 101, 7, 250},         // 300 - 50.5, placed on a whole pixel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto a = panel(c.first, 100), b = panel(c.second, 100);
+        m.addTolayerRelated(a, b, 2, true, false, 0, static_cast<int>(c.gap));
+        EXPECT_DOUBLE_EQ(a->x(), c.x);
+        EXPECT_DOUBLE_EQ(b->x(), c.x + c.first + c.gap);
+    }
 }
 
 // The shell's classes live in a child domain of the application's; only the

@@ -186,6 +186,20 @@ TEST_F(ShowTipManagerTest, twoTargetsShareTheTipOfTheirStyleAndAHideOfAnotherSty
     EXPECT_TRUE(tips().following());
 }
 
+TEST_F(ShowTipManagerTest, removeCurrentTipHidesTheTipOfTheCurrentTargetOnly) {
+    EXPECT_NO_THROW(tips().removeCurrentTip()); // nothing shown: nothing to do
+    auto a = onStage(target(100, 100, 40, 40, BoxTip::kClassName, "", true));
+    tips().showTip(a);
+    ASSERT_TRUE(shown(BoxTip::kClassName));
+    tips().removeCurrentTip();
+    EXPECT_FALSE(shown(BoxTip::kClassName));
+    EXPECT_EQ(tips().currentTarget(), nullptr);
+    EXPECT_FALSE(tips().following());
+    // The target stays registered: it shows its tip again.
+    tips().showTip(a);
+    EXPECT_TRUE(shown(BoxTip::kClassName));
+}
+
 TEST_F(ShowTipManagerTest, theWatcherClosesATipLeftBehindOnlyWhenTheRollOverGaveIt) {
     auto t = onStage(target(100, 100, 40, 40, BoxTip::kClassName, "0"));
     // Shown directly: stays however the pointer moves, until the target goes.

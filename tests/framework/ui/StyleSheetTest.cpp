@@ -140,6 +140,17 @@ TEST_F(StyleTest, theStoreReadsASheetNameOnceAndKeepsWhatCameBeforeADuplicateSty
     EXPECT_EQ(model.allTipStyles(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// Entries are found at any depth, tip lists only right below the root.
+TEST_F(StyleTest, aTipListCountsOnlyAsADirectChildOfTheSheet) {
+    auto& model = factory().model();
+    factory().setup(std::string_view(R"(<style name="nested"><sets><tips alltips="deep"/>
+      <component classname="test.Panel" stylename="nested.panel"/></sets></style>)"));
+    EXPECT_TRUE(model.getComonentStyle("nested.panel"));
+    EXPECT_TRUE(model.allTipStyles().empty());
+    factory().setup(std::string_view(R"(<style name="flat"><tips alltips="top"/></style>)"));
+    EXPECT_EQ(model.allTipStyles(), (std::vector<std::string>{"top"}));
+}
+
 TEST_F(StyleTest, laterBitmapEntriesReplaceEarlierOnesAndBitmapsAreReadLast) {
     factory().setup(std::string_view(R"(<style name="bitmaps">
         <bitmap resourceLink="asset.both"/>

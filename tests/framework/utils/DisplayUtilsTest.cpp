@@ -9,6 +9,10 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/display/DisplayEvents.h"
+#include "platform/core/Function.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/support/FrameworkTest.h"
 
@@ -243,6 +247,61 @@ TEST_F(DisplayUtilsTest, setFrameDrivesImagesFramedTextAndClipsOnly) {
     auto other = std::make_shared<Stateful>();
     DisplayUtils::setFrame(other, 2);
     EXPECT_TRUE(other->frames.empty()) << "declaring setFrame is not enough";
+}
+
+// A point in one object's coordinates lands on the same stage spot in the
+// other's, both transforms counted.
+TEST_F(DisplayUtilsTest, aPointIsCarriedFromOneObjectToAnotherThroughTheStage) {
+    auto root = std::make_shared<Sprite>();
+    auto source = std::make_shared<Sprite>(), destination = std::make_shared<Sprite>();
+    source->setX(100);
+    source->setY(50);
+    source->setScaleX(2);
+    source->setScaleY(3);
+    destination->setX(10);
+    destination->setY(20);
+    destination->setScaleX(0.5);
+    root->addChild(source);
+    root->addChild(destination);
+    root->setX(7); // shared by both: it cancels out
+    const Point p = DisplayUtils::getPointFromObject({5, 5}, *source, *destination);
+    EXPECT_DOUBLE_EQ(p.x, (100 + 5 * 2 - 10) / 0.5);
+    EXPECT_DOUBLE_EQ(p.y, 50 + 5 * 3 - 20);
+}
+
+// The container and everything inside it stop taking presses; a plain
+// interactive object stops too.
+TEST_F(DisplayUtilsTest, aContainerMadeNotEnabledTakesNoPressForItselfOrItsChildren) {
+    stageReferenceOf(1000, 600);
+    auto stage = host_->stage();
+    auto box = std::make_shared<Sprite>();
+    auto child = std::make_shared<Sprite>();
+    child->graphics()->beginFill(0x336699);
+    child->graphics()->drawRect(0, 0, 100, 100);
+    child->graphics()->endFill();
+    box->addChild(child);
+    stage->addChild(box);
+    int boxPresses = 0, childPresses = 0;
+    box->addEventListener(MouseEvent::MOUSE_DOWN, Function::make([&](const Args&) -> Value {
+                              ++boxPresses;
+                              return Value();
+                          }));
+    child->addEventListener(MouseEvent::MOUSE_DOWN, Function::make([&](const Args&) -> Value {
+                                ++childPresses;
+                                return Value();
+                            }));
+    stage->pointerDown(50, 50);
+    stage->pointerUp(50, 50);
+    ASSERT_EQ(childPresses, 1); // the press reaches the child while enabled
+    DisplayUtils::setDisplayObjectNotEnable(box);
+    stage->pointerDown(50, 50);
+    stage->pointerUp(50, 50);
+    EXPECT_EQ(childPresses, 1);
+    EXPECT_EQ(boxPresses, 1);
+
+    auto field = std::make_shared<TextField>();
+    DisplayUtils::setDisplayObjectNotEnable(field);
+    EXPECT_FALSE(field->mouseEnabled());
 }
 
 TEST_F(DisplayUtilsTest, theRectShapeIsRedrawnIntoTheGivenTarget) {

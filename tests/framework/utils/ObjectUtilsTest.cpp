@@ -147,6 +147,47 @@ TEST_F(ObjectUtilsTest, disposeViolentMcGoesLastFirstAndTheContainerLast) {
     EXPECT_EQ(root->numChildren(), 0);
 }
 
+// The grandchildren are disposed; a child container is emptied and kept.
+TEST_F(ObjectUtilsTest, disposeAllGrandsonEmptiesChildContainersWithoutDisposingThem) {
+    auto box = std::make_shared<Sprite>();
+    auto inner = std::make_shared<Owned>();
+    auto g1 = std::make_shared<Owned>(), g2 = std::make_shared<Owned>();
+    inner->addChild(g1);
+    inner->addChild(g2);
+    auto data = BitmapData::create(4, 4);
+    auto bmp = std::make_shared<Bitmap>(data);
+    box->addChild(inner);
+    box->addChild(bmp);
+    ObjectUtils::disposeAllGrandson(box);
+    EXPECT_EQ(box->numChildren(), 0);
+    EXPECT_EQ(inner->parent(), nullptr);
+    EXPECT_EQ(inner->disposes, 0);
+    EXPECT_EQ(inner->numChildren(), 0);
+    EXPECT_EQ(g1->disposes, 1);
+    EXPECT_EQ(g2->disposes, 1);
+    EXPECT_TRUE(data->disposed());
+    ObjectUtils::disposeAllGrandson(nullptr);
+}
+
+// Every clip of the tree stops, however deep, and nothing leaves it.
+TEST_F(ObjectUtilsTest, stopAllSubClipsStopsEveryClipOfTheTree) {
+    auto root = MovieClip::create(nullptr);
+    auto top = MovieClip::create(nullptr);
+    auto holder = std::make_shared<Sprite>();
+    auto deep = MovieClip::create(nullptr);
+    auto deeper = MovieClip::create(nullptr);
+    root->addChild(top);
+    root->addChild(holder);
+    holder->addChild(deep);
+    deep->addChild(deeper);
+    for (auto& c : {root, top, deep, deeper}) c->play();
+    ObjectUtils::stopAllSubClips(root);
+    for (auto& c : {root, top, deep, deeper}) EXPECT_FALSE(c->isPlaying());
+    EXPECT_EQ(deeper->parent(), deep);
+    EXPECT_EQ(holder->numChildren(), 1);
+    ObjectUtils::stopAllSubClips(nullptr);
+}
+
 TEST_F(ObjectUtilsTest, byteBuffersAreClearedAndImagesDisposed) {
     auto bytes = std::make_shared<ByteArray>(std::string("abc"));
     bytes->position = 2;

@@ -9,6 +9,7 @@
 #include "platform/fs/FileIO.h"
 
 #include <fstream>
+#include <functional>
 
 using namespace cachetest;
 using namespace ambrel;
@@ -134,6 +135,31 @@ TEST_F(Disco, A9waveCopyIsServedFromDiskOnlyAfterItsRevalidationInThisRun) {
     // A random version never.
     EXPECT_EQ(doDisco("img/a.png", vars("4821")), std::nullopt);
     EXPECT_FALSE(TavCacheDisco::cabecalhos("img/a.png", vars("4821")).isNull());
+}
+
+// revalidados counts the keys a 304 validated, by the fetcher's mark or by
+// the 304's copy read; acertos the copies served as they were.
+TEST_F(Disco, TheCountersTellValidationsByA304FromCopiesServed) {
+    guarda("http://h/img/a.png", "picture", vars("9wave"));
+    reinicia();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int revalidados, acertos;
+    } cases[] = {
+        {"the fetcher's mark after a 304", [] { TavCacheDisco::marcaValidado("img/a.png"); }, 1, 0},
+        {"the 304's copy read", [] { EXPECT_EQ(copia("img/a.png", true), "picture"); }, 1, 0},
+        {"a copy read without validating", [] { EXPECT_EQ(copia("img/a.png"), "picture"); }, 0, 1},
+        {"a validated copy served from disk alone", [] { EXPECT_EQ(doDisco("img/a.png", vars("9wave")), "picture"); },
+         0, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto antes = TavCacheDisco::contadores();
+        c.act();
+        EXPECT_EQ(TavCacheDisco::contadores().revalidados - antes.revalidados, c.revalidados);
+        EXPECT_EQ(TavCacheDisco::contadores().acertos - antes.acertos, c.acertos);
+    }
 }
 
 TEST_F(Disco, OnlyAWhole200AnswerIsStored) {

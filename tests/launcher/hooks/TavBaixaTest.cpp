@@ -1,6 +1,7 @@
 // The download hook against the development server on loopback, with a small
 // scripted disk cache registered under the cache's name: shared downloads,
-// stale copies and their revalidation, the quiet-attempt time-out, failures,
+// stale copies and their revalidation, the quiet-attempt time-out, a slow
+// download that is never quiet for long, failures,
 // guarded callbacks, the loader path and sound URLs.
 #include "launcher/TavBaixa.h"
 #include "launcher/GanchosJogo.h"
@@ -257,6 +258,33 @@ TEST_F(TavBaixaTest, AStaleCopyIsHandedOutThenReplacedByItsRevalidation) {
     EXPECT_EQ(pedidos("/pics/a.png").size(), 1u);
 }
 
+TEST_F(TavBaixaTest, AFailedRevalidationKeepsTheCopyAndIsNotRepeatedInTheRun) {
+    CacheDeTeste::registra();
+    const auto chave = TavBaixa::caminhoDeDownload(url("/pics/a.png"));
+    CacheDeTeste::copias[chave] = {"velho", "\"etag-velho\""};
+    server().setFault({{"path", "/pics/a.png"}, {"statuses", {500}}});
+    std::vector<Resposta> r;
+    obter(url("/pics/a.png"), r);
+    ASSERT_TRUE(ate([&] { return !r.empty(); }));
+    ASSERT_TRUE(semBuscas());
+    ASSERT_EQ(pedidos("/pics/a.png").size(), 1u) << "the revalidation went out and failed";
+
+    // The server would answer now, but the path is not checked again.
+    server().clearFaults();
+    obter(url("/pics/a.png?rnd=2"), r);
+    ASSERT_TRUE(ate([&] { return r.size() == 2; }));
+    quadros(3);
+    ASSERT_TRUE(semBuscas());
+    EXPECT_EQ(pedidos("/pics/a.png").size(), 1u);
+    for (auto& x : r) {
+        ASSERT_TRUE(x.bytes);
+        EXPECT_EQ(x.bytes->toText(), "velho") << "the copy stays in use";
+        EXPECT_EQ(x.status, 200);
+    }
+    EXPECT_TRUE(CacheDeTeste::guardados.empty());
+    EXPECT_FALSE(CacheDeTeste::validados.count(chave));
+}
+
 TEST_F(TavBaixaTest, AnUnchangedCopyIsConfirmedByA304OncePerRun) {
     CacheDeTeste::registra();
     const auto chave = TavBaixa::caminhoDeDownload(url("/dados/x.maps"));
@@ -315,6 +343,26 @@ TEST_F(TavBaixaTest, AHangAnswersNoneAndZeroAtTheTimeOut) {
     ASSERT_TRUE(ate([&] { return r.size() == 3; }));
     EXPECT_EQ(r[2].status, 200);
     EXPECT_EQ(pedidos("/pics/a.png").size(), 2u);
+}
+
+// Three pieces 20 s apart: 40 s in all, but never 30 s without a byte. The
+// clock follows real time while the download is on, so the silence limit
+// runs against the server's real gaps: only a limit that is not timed anew
+// at each piece (10 s of margin either way) ends the download.
+TEST_F(TavBaixaTest, ADownloadLongerThanTheSilenceLimitButNeverSilentArrivesWholeAfterOneRequest) {
+    CacheDeTeste::registra();
+    server().setFault({{"path", "/pics/a.png"}, {"trickle", true}});
+    const double inicio = Runtime::instance().nowMs();
+    std::vector<Resposta> r;
+    obter(url("/pics/a.png"), r);
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return !r.empty(); }, 600000, 100000));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].status, 200);
+    ASSERT_TRUE(r[0].bytes);
+    EXPECT_EQ(r[0].bytes->toText(), "conteudo-a");
+    EXPECT_EQ(pedidos("/pics/a.png").size(), 1u);
+    EXPECT_GT(Runtime::instance().nowMs() - inicio, TavBaixa::LIMITE_SILENCIO_MS);
+    EXPECT_EQ(CacheDeTeste::guardados, std::vector<std::string>{TavBaixa::caminhoDeDownload(url("/pics/a.png"))});
 }
 
 TEST_F(TavBaixaTest, FailedDownloadsAnswerWithTheirStatusAndStoreNothing) {

@@ -464,6 +464,36 @@ TEST_F(PrecargaGrande, AFilePast128MiBFailsEveryTryAndIsNotStored) {
     EXPECT_TRUE(testsupport::runFramesUntil([] { return TavCacheDisco::tem("pequeno.png", ""); }));
 }
 
+struct PrecargaLenta : testsupport::LauncherOnStage {
+    ambrel::testing::DevServer server{R"({"files": {"lento.png": 3000}})"};
+};
+
+// Three pieces 20 s apart: 40 s in all, but never 30 s without a byte. The
+// clock follows real time while the download is on, so the silence limit
+// runs against the server's real gaps: only a limit that is not timed anew
+// at each piece (10 s of margin either way) ends the try.
+TEST_F(PrecargaLenta, ADownloadLongerThanTheSilenceLimitButNeverSilentIsStoredAfterOneTry) {
+    server.setFault({{"path", "/lento.png"}, {"trickle", true}});
+    TavCacheDisco::inicia();
+    ASSERT_TRUE(TavCacheDisco::ativo());
+    auto baixador =
+        std::make_shared<TavPrecarga>(server.baseUrl(), std::vector<launcher::ItemPrecarga>{{"lento.png", "", 3000}});
+    const double inicio = Runtime::instance().nowMs();
+    baixador->inicia();
+    ASSERT_TRUE(
+        host->runUntil([&] { return baixador->terminou() || baixador->iniciados().size() > 1; }, 600000, 100000));
+    ASSERT_EQ(baixador->iniciados().size(), 1u) << "one try";
+    ASSERT_TRUE(baixador->terminou());
+    EXPECT_EQ(baixador->feitos(), 1);
+    EXPECT_EQ(baixador->falhas(), 0);
+    EXPECT_GT(Runtime::instance().nowMs() - inicio, TavPrecarga::LIMITE_SILENCIO_MS);
+    int pedidos = 0;
+    for (auto& r : server.log()) pedidos += r["path"] == "/lento.png";
+    EXPECT_EQ(pedidos, 1);
+    // The store lands on frames of its own, in whatever real time it takes.
+    EXPECT_TRUE(testsupport::runFramesUntil([] { return TavCacheDisco::tem("lento.png", ""); }));
+}
+
 struct PrecargaVazia : testsupport::LauncherOnStage {
     ambrel::testing::DevServer server{R"({"files": {"vazio.png": 64, "pequeno.png": 64}})"};
 };

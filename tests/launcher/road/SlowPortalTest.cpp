@@ -1,6 +1,6 @@
 // The headless road (`ambrel-app --road`) against a sound portal that takes
-// two seconds to answer the sign-in: the accelerated clock must wait for it
-// as a person would, not report it as not answering.
+// twelve seconds to answer the sign-in (its limit is twenty): the accelerated
+// clock must wait for it as a person would, not report it as not answering.
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 
 extern char** environ;
 
-TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwoSeconds) {
+TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwelveSeconds) {
     ambrel::testing::DevServer server;
-    server.setFault({{"path", "/api/launcher"}, {"delayMs", 2000}});
+    server.setFault({{"path", "/api/launcher"}, {"delayMs", 12000}});
     auto dir = std::filesystem::temp_directory_path() / ("ambrel-road-slow-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
 
