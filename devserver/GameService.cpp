@@ -210,7 +210,7 @@ std::optional<std::string> GameService::decrypt(const std::string& p) const {
 
 GameService::Answer GameService::login(const std::string& path, const std::map<std::string, std::string>& form) {
     auto get = [&](const char* k) { return form.count(k) ? form.at(k) : std::string(); };
-    nlohmann::json record{{"path", path}, {"site", get("site")}, {"tokenValid", false}};
+    nlohmann::json record{{"path", path}, {"site", get("site")}, {"client", get("client")}, {"tokenValid", false}};
     auto finish = [&](const std::string& xml, const std::string& message) {
         record["message"] = message;
         std::lock_guard lock(mutex_);

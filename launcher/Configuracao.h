@@ -3,6 +3,7 @@
 // that downloaded code must be signed with. Read from the settings file
 // "configuracao.json" in the application's storage, then from the command
 // line (which wins).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct Configuracao {
     // Identifier of the updater extension (install, restart, device facts)
     // in the extension registry.
     std::string atualizador = "online.ambrel.atualizador";
+    // The test bridge's loopback port ("ponteTeste": a port number or
+    // "auto", which is 0: a free port; "--ponte-teste PORT|auto"). Absent by
+    // default: then no port listens and the shell gets its six start
+    // parameters; when set, the shell also gets dbg "1".
+    std::optional<int> ponteTeste;
 
     static Configuracao& atual();
     // Reads "configuracao.json" from the storage folder and applies
@@ -27,5 +33,8 @@ struct Configuracao {
 // True for "https://..." and for "http://" to 127.0.0.0/8, localhost or [::1]
 // without credentials in the address, as libcurl reads the address.
 bool enderecoPermitido(const std::string& url);
+
+// "auto" is 0; a whole number from 1 to 65535 is itself; anything else none.
+std::optional<int> lePonteTeste(const std::string& texto);
 
 } // namespace launcher

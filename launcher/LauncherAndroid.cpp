@@ -330,6 +330,8 @@ void LauncherAndroid::rodaJogo(std::shared_ptr<ByteArray> bytes) {
         {"playfb", Value("0")},
         {"http", Value(protocoloDoPortal(PORTAL()))},
     });
+    // The test bridge stands in for a test page, which would set dbg.
+    if (Configuracao::atual().ponteTeste) params->set("dbg", Value("1"));
     auto contexto = std::make_shared<LoaderContext>();
     contexto->applicationDomain = std::make_shared<ApplicationDomain>(ApplicationDomain::current());
     contexto->allowCodeImport = true;

@@ -10,6 +10,7 @@
 #include "launcher/road/Road.h"
 
 #include "platform/app/ExtensionRegistry.h"
+#include "platform/app/LoopbackCallbackPort.h"
 #include "platform/app/NativeApplication.h"
 #include "platform/app/Updater.h"
 #include "platform/core/Runtime.h"
@@ -31,7 +32,7 @@ using namespace ambrel;
 namespace {
 
 void usage() {
-    std::fprintf(stderr, "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE]\n"
+    std::fprintf(stderr, "usage: ambrel-app [--portal URL] [--storage DIR] [--app DIR] [--code-key FILE] [--ponte-teste PORT|auto]\n"
                          "                  [--headless] [--screen WxH] [--frames N] [--screenshot PNG]\n"
                          "                  [--road [--new-account] --login L --senha S --shots DIR]\n");
 }
@@ -96,6 +97,13 @@ int main(int argc, char** argv) {
                     throw std::invalid_argument("--portal expects an http:// or https:// address, got \"" + portal +
                                                 "\"");
             } else if (rest[i] == "--code-key") next(); // read by Configuracao
+            else if (rest[i] == "--ponte-teste") {
+                // The value itself is read by Configuracao.
+                auto porta = next();
+                if (!launcher::lePonteTeste(porta))
+                    throw std::invalid_argument("--ponte-teste expects a port (1 to 65535) or auto, got \"" + porta +
+                                                "\"");
+            }
             else if (rest[i] == "--help") {
                 usage();
                 return 0;
@@ -118,6 +126,19 @@ int main(int argc, char** argv) {
     }
 
     launcher::Configuracao::atual().carrega(rest);
+    // The road plays through the test bridge; a window run leaves it as set.
+    if (road.enabled && !launcher::Configuracao::atual().ponteTeste) launcher::Configuracao::atual().ponteTeste = 0;
+    std::shared_ptr<LoopbackCallbackPort> ponte;
+    if (auto porta = launcher::Configuracao::atual().ponteTeste) {
+        try {
+            ponte = LoopbackCallbackPort::open(*porta, Paths::storageDirectory() / "ponte-teste.json");
+        } catch (const std::exception& e) {
+            // A storage that takes no writes has no place for the token: the
+            // run goes on without the bridge (and the shell without dbg).
+            std::fprintf(stderr, "ambrel-app: test bridge off: %s\n", e.what());
+            launcher::Configuracao::atual().ponteTeste.reset();
+        }
+    }
     try {
         for (auto& file : launcher::Configuracao::atual().chavesCodigo)
             for (auto& key : CodeTrust::readKeyFile(file)) CodeTrust::application().addKey(key);
@@ -156,6 +177,7 @@ int main(int argc, char** argv) {
     // The exiting notice: its handlers may still finish synchronous writes.
     NativeApplication::nativeApplication()->notifyExiting();
     SharedObject::flushAll();
+    if (ponte) ponte->close();
     // After an update or a recovery that asked for it: the same program
     // again, with the same arguments.
     ProcessRestart::restartIfRequested(argv);

@@ -43,6 +43,7 @@
 #include "platform/core/Event.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DisplayEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/SharedObject.h"
 #include "platform/loader/Loader.h"
@@ -156,8 +157,8 @@ void Loading::init() {
     resize_ = Function::bind(self<Loading>(), &Loading::placeMessage);
     st->addEventListener(Event::RESIZE, resize_);
     com::quillsen::toplevel::StageReferance::setup(st);
-    // The sell-click fix and the test bridge have their places here; this
-    // version has neither.
+    st->addEventListener(MouseEvent::CLICK, Function::bind(self<Loading>(), &Loading::sellClickFix), true);
+    if (param("dbg") == "1") tavSetup();
     com::quillsen::ui::LayerManager::Instance()->setup(st);
     page->setup();
     page->setSelfAdapting();

@@ -23,6 +23,7 @@
 
 namespace ambrel {
 class ApplicationDomain;
+class Stage;
 }
 
 namespace shell {
@@ -59,6 +60,30 @@ public:
     const std::string& siteAddress() const { return siteAddress_; }
     bool queueShown() const { return queueView_ != nullptr; }
     int loginTries() const { return queue_ ? queue_->tries() : loginTries_; }
+
+    // The sell-click fix: on every click that reaches the stage (capture
+    // phase), while the client's bag sells, a click on a bag cell sells the
+    // item through the client's own "SELL_GOODS" or shows its refusal tip.
+    // Client names are looked up in the game code domain, each guarded.
+    void sellClickFix(ambrel::Event& e);
+    void sellTip(const std::string& translationId);
+    // "n=<count> " and the top-most objects under the stage point, each with
+    // its bag-cell chain (at most kMaxDumped named).
+    static std::string dumpUnderPoint(const ambrel::Stage& stage, double stageX, double stageY);
+    static constexpr std::size_t kMaxDumped = 50;
+    static constexpr int kCellChain = 8;
+
+    // The test bridge (start parameter dbg "1"): four page callbacks that
+    // read the display tree and a few facts of the running game.
+    void tavSetup();
+    static std::string tavTree(const ambrel::Stage& stage, const std::string& maxDepth, const std::string& filter,
+                               const std::string& mode);
+    static std::string tavAt(const ambrel::Stage& stage, const std::string& x, const std::string& y);
+    static std::string tavGet(const std::string& key);
+    static constexpr int kTreeDepth = 14, kMaxTreeDepth = 64;
+    static constexpr std::size_t kMaxTreeLines = 6000, kMaxTreeVisits = 100000, kMaxTextChars = 500;
+    static constexpr std::size_t kMaxAnswerBytesOfTree = 4u << 20;
+    static constexpr std::size_t kMaxAtLines = 10, kClickableSteps = 40, kMaxPathSegments = 60;
 
     // The pure steps, public for their table tests.
     static void configConvertToHTTPS(const ambrel::util::XmlElement& root);

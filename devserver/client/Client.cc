@@ -22,6 +22,7 @@
 
 #include "devserver/client/BattleParts.h"
 #include "devserver/client/ClientSupport.h"
+#include "devserver/client/SellParts.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"
@@ -466,6 +467,7 @@ public:
         return {left, top, right - left, bottom - top};
     }
 
+    const std::shared_ptr<ambrel::Sprite>& content() const { return content_; }
     const std::shared_ptr<ambrel::Sprite>& helpButton() const { return helpButton_; }
     const std::shared_ptr<ambrel::Sprite>& noticesButton() const { return noticesButton_; }
     const std::shared_ptr<ambrel::Sprite>& battleButton() const { return battleButton_; }
@@ -639,6 +641,12 @@ private:
             table->set("brevan.manager.BaseManager.content01", Value(std::string(texts.lost)));
             table->set("brevan.lunch.Brevan.welcome", Value(std::string(texts.welcome)));
             table->set("brevan.lunch.Brevan.server", Value(std::string(texts.server)));
+            // The bag's refusals and the page's news.
+            table->set("bag.helper.BagHelper.command01", Value(std::string("Este item não vale nada.")));
+            table->set("bag.helper.BagHelper.command02", Value(std::string("Retire as joias antes de vender.")));
+            table->set("vicepassword.description2", Value(std::string("Item trancado: destranque com a senha.")));
+            table->set("manager.ExternalInterfaceManager.newsTitle", Value(std::string("Novidades de Ambrel")));
+            table->set("manager.ExternalInterfaceManager.newsContent", Value(std::string("Leia as novidades ")));
             auto analyzer = std::make_shared<ambrel::Record>();
             analyzer->set("languages", Value(table));
             mgr->callStatic("setup", {Value(analyzer)});
@@ -677,6 +685,19 @@ private:
                                                     if (auto self = me.lock()) self->battle();
                                                     return Value();
                                                 }));
+        SellScene sell;
+        sell.nick = nick;
+        if (userInfo_) {
+            sell.userId = ambrel::getMember(userInfo_, "userId").toNumber();
+            sell.site = textOf(ambrel::getMember(userInfo_, "site"));
+        }
+        for (const auto& node : config_ ? config_.descendants("NODE") : std::vector<ambrel::util::XmlElement>{}) {
+            if (node.attribute("site").value_or("") != sell.site) continue;
+            auto list = node.descendants("SITE");
+            if (!list.empty()) sell.siteAddress = list.front().attribute("value").value_or("");
+            break;
+        }
+        buildSellScene(*scene->content(), sell);
         addToLayer(scene, SCENE_LAYER);
         scene_ = scene;
         SceneManager::instance()->currentType = "SPACE_SCENE";
@@ -718,4 +739,5 @@ AMBREL_MODULE_EXPORT void ambrel_module_register(ambrel::ModuleHost& host) {
     brevan::declareBattleClasses(*host.domain());
     brevan::declareChallengeClasses(*host.domain());
     brevan::declareBagClasses(*host.domain());
+    brevan::declareSellClasses(*host.domain());
 }

@@ -8,6 +8,10 @@
 //   loadingnovo/icone_avisos.png    40 x 40   notices button
 //   loadingnovo/logo.png           420 x 190  the emblem with the name
 //   loadingnovo/bandeira_C.png     180 x 120  a flag per language code C
+//   loadingnovo/monstro_a.png      110 x 130  fire creature 1 (smaller than its transparent box),
+//   loadingnovo/monstro_b.png                 and each one's struck picture ("..._golpe.png")
+//   loadingnovo/espada.png          72 x 72   the blade pointer, grip at the bottom left,
+//   loadingnovo/espada_golpe.png              and its striking picture
 //   ui/C/xml/xml.png                          ZIP of the style sheets (STYLES/*.xml), per language
 // Everything is drawn from shapes here. Usage: ambrel-game-files OUTDIR STYLES
 #include "platform/render/CairoUtil.h"
@@ -330,6 +334,98 @@ bool flag(const fs::path& f, const std::string& code) {
     return c.png(f);
 }
 
+// A fire creature of the waiting mini-game: a flame body standing on the
+// bottom centre of its box, with a margin of transparency all round (the
+// game tests its box, not its shape). Struck: paler, eyes shut, a flash.
+bool creature(const fs::path& f, bool second, bool struck) {
+    constexpr int W = 110, H = 130;
+    Canvas c(W, H, true);
+    auto* cr = c.cr;
+    const double cx = W / 2.0, base = H - 8;
+    const std::uint32_t outer = second ? 0xd04a10 : 0xe06a10, inner = second ? 0xffb030 : 0xffd040;
+    if (struck) {
+        setSourceRgb(cr, 0xffffff, 0.55);
+        star(cr, cx, 52, 46, -PI / 2);
+    }
+    // The flame: a drop with three tongues on top.
+    cairo_move_to(cr, cx - 34, base - 26);
+    cairo_curve_to(cr, cx - 40, base - 60, cx - 26, base - 78, cx - 20, base - 96);
+    cairo_curve_to(cr, cx - 12, base - 80, cx - 8, base - 84, cx - 2, base - 108);
+    cairo_curve_to(cr, cx + 6, base - 86, cx + 12, base - 82, cx + 22, base - 98);
+    cairo_curve_to(cr, cx + 26, base - 76, cx + 42, base - 60, cx + 34, base - 26);
+    cairo_curve_to(cr, cx + 30, base - 4, cx - 30, base - 4, cx - 34, base - 26);
+    cairo_close_path(cr);
+    auto body = cairo_pattern_create_radial(cx, base - 30, 6, cx, base - 50, 64);
+    addColorStop(body, 0, struck ? 0xffffe0 : inner);
+    addColorStop(body, 1, struck ? 0xffa060 : outer);
+    cairo_set_source(cr, body);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(body);
+    setSourceRgb(cr, 0x5a1a04);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    // Face.
+    setSourceRgb(cr, 0x2a0a00);
+    if (struck) {
+        cairo_set_line_width(cr, 3);
+        for (double ex : {cx - 12.0, cx + 12.0}) {
+            cairo_move_to(cr, ex - 6, base - 52);
+            cairo_line_to(cr, ex + 6, base - 44);
+            cairo_move_to(cr, ex + 6, base - 52);
+            cairo_line_to(cr, ex - 6, base - 44);
+        }
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, base - 26, 7, 0, 2 * PI);
+        cairo_fill(cr);
+    } else {
+        for (double ex : {cx - 12.0, cx + 12.0}) {
+            cairo_arc(cr, ex, base - 48, second ? 6 : 5, 0, 2 * PI);
+            cairo_fill(cr);
+        }
+        cairo_set_line_width(cr, 3);
+        cairo_arc(cr, cx, base - 34, 10, 0.15 * PI, 0.85 * PI);
+        cairo_stroke(cr);
+    }
+    return c.png(f);
+}
+
+// The blade pointer: a sword from the bottom-left corner (its grip, where
+// the pointer is) to the top right; striking, it glows with a swish arc.
+bool blade(const fs::path& f, bool striking) {
+    constexpr int S = 72;
+    Canvas c(S, S, true);
+    auto* cr = c.cr;
+    if (striking) {
+        setSourceRgb(cr, 0xfff0a0, 0.7);
+        cairo_set_line_width(cr, 5);
+        cairo_arc(cr, 6, S - 6, 58, -0.48 * PI, -0.02 * PI);
+        cairo_stroke(cr);
+    }
+    // Blade from (20, 52) to (66, 6).
+    cairo_move_to(cr, 18, 48);
+    cairo_line_to(cr, 62, 4);
+    cairo_line_to(cr, 68, 10);
+    cairo_line_to(cr, 24, 54);
+    cairo_close_path(cr);
+    setSourceRgb(cr, striking ? 0xffffff : 0xd8e0ea);
+    cairo_fill_preserve(cr);
+    setSourceRgb(cr, 0x3a4452);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    // Guard and grip, the grip ending in the bottom-left corner.
+    setSourceRgb(cr, 0xc09030);
+    cairo_set_line_width(cr, 6);
+    cairo_move_to(cr, 10, 42);
+    cairo_line_to(cr, 30, 62);
+    cairo_stroke(cr);
+    setSourceRgb(cr, 0x6a3a1a);
+    cairo_set_line_width(cr, 7);
+    cairo_move_to(cr, 20, 52);
+    cairo_line_to(cr, 4, S - 4);
+    cairo_stroke(cr);
+    return c.png(f);
+}
+
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -384,6 +480,12 @@ int main(int argc, char** argv) {
     ok = icon(art / "icone_avisos.png", 40, false) && ok;
     ok = logo(art / "logo.png") && ok;
     for (const char* code : kLanguages) ok = flag(art / ("bandeira_" + std::string(code) + ".png"), code) && ok;
+    ok = creature(art / "monstro_a.png", false, false) && ok;
+    ok = creature(art / "monstro_a_golpe.png", false, true) && ok;
+    ok = creature(art / "monstro_b.png", true, false) && ok;
+    ok = creature(art / "monstro_b_golpe.png", true, true) && ok;
+    ok = blade(art / "espada.png", false) && ok;
+    ok = blade(art / "espada_golpe.png", true) && ok;
 
     std::vector<fs::path> sheets;
     for (const auto& e : fs::directory_iterator(styles)) {

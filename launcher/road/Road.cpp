@@ -1,5 +1,7 @@
 #include "launcher/road/Road.h"
 
+#include "launcher/road/PonteTeste.h"
+
 #include "launcher/Armazem.h"
 #include "launcher/AtualizadorApp.h"
 #include "launcher/AvisoAtualizacao.h"
@@ -28,12 +30,14 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/Mouse.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/host/Host.h"
 #include "platform/loader/Loader.h"
 #include "platform/loader/LoaderInfo.h"
+#include "platform/util/Random.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +123,10 @@ struct Road {
 
     // A cold start on the fresh storage, then a warm one on what it left.
     int run() {
+        // Replayable draws (the mini-game's creatures among them).
+        util::Random::global().seed(2027);
+        ponte = road::PonteTeste::le();
+        if (ponte) say("test bridge on 127.0.0.1:" + std::to_string(ponte->porta()));
         for (int inicio = 1; inicio <= 2; ++inicio) {
             shots = inicio == 1 ? opt.shots : (std::filesystem::path(opt.shots) / std::to_string(inicio)).string();
             shot = 0;
@@ -318,6 +326,7 @@ struct Road {
 
     // The shell's progress, read by name in its code domain.
     ClassRef loading;
+    std::optional<road::PonteTeste> ponte; // the test bridge, when on
     std::string etapa() {
         std::string e;
         launcher::tentaPasso("asking the shell its step", [&] { e = loading->callStatic("etapa").toString(); });
@@ -420,12 +429,18 @@ struct Road {
         // A few frames let its pictures arrive; the client may be quicker.
         host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 300, 5000);
         picture("main-loading");
+        if (inicio == 1 && ponte)
+            if (int code = miniJogo(); code != 0) return code;
         if (!host.runUntil([&] { return terminou() || cena() == "SPACE_SCENE"; }, 600000, 60000) || terminou())
             return parou("main-loading", "the game client did not reach \"SPACE_SCENE\" (scene \"" + cena() + "\")");
+        if (ponte && (!Mouse::visible() || Mouse::cursor() != "auto"))
+            return fail("main-loading", "the system pointer did not come back when the main loading screen closed");
         // Background revalidations and stores finish before the next start.
         host.runUntil([] { return launcher::TavBaixa::buscasEmCurso() == 0; }, 60000, 30000);
         deixa(1000);
         picture("in-game");
+        if (inicio == 1 && ponte)
+            if (int code = bolsa(); code != 0) return code;
         say("game client running");
         if (inicio == 1) {
             if (int code = janelasDeAjuda(); code != 0) return code;
@@ -433,6 +448,95 @@ struct Road {
             if (int code = toquesNaBatalha(); code != 0) return code;
         }
         if (int code = segundoPlano(); code != 0) return code;
+        return 0;
+    }
+
+    // ---- through the test bridge
+
+    std::vector<road::PonteTeste::Linha> arvore(const std::string& filtro, const std::string& modo,
+                                                std::string* erro) {
+        auto r = ponte->pede(host, "tavTree", {"0", filtro, modo}, erro);
+        if (!r) return {};
+        return road::PonteTeste::linhas(*r);
+    }
+
+    // The waiting mini-game, while the main loading screen waits: the
+    // creatures the bridge lists, pressed at their centres until one is
+    // struck and the score reads 100.
+    int miniJogo() {
+        std::string erro;
+        auto pontos = [&]() -> std::string {
+            for (const auto& l : arvore("score", "", &erro))
+                if (l.texto.rfind("Score  ", 0) == 0) return l.texto;
+            return {};
+        };
+        for (int tentativa = 0; tentativa < 400; ++tentativa) {
+            if (cena() == "SPACE_SCENE" || terminou())
+                return fail("mini-game", "the main loading screen closed before a creature was struck");
+            const auto criaturas = arvore("critter", "tudo", &erro);
+            if (!erro.empty()) return fail("mini-game", "the test bridge answered " + erro);
+            for (const auto& c : criaturas) {
+                // A creature standing up, at its full height (its picture is
+                // 130 high): struck then, it shows at full strength.
+                if (c.classe != "Critter" || c.largura < 10 || c.altura < 128) continue;
+                const double x = c.x + c.largura / 2, y = c.y + c.altura / 2;
+                host.moveTo(x, y);
+                host.step(1);
+                host.press(x, y);
+                host.step(1);
+                const std::string texto = pontos();
+                if (texto == "Score  100") {
+                    picture("mini-game");
+                    host.release(x, y);
+                    host.step(1);
+                    say("mini-game scored 100");
+                    return 0;
+                }
+                host.release(x, y);
+                if (!texto.empty() && texto != "Score  0")
+                    return fail("mini-game", "the score reads \"" + texto + "\"");
+                break;
+            }
+            host.step(2);
+        }
+        return fail("mini-game", "no creature was struck");
+    }
+
+    // The bag at "SPACE_SCENE": selling on, the sellable item tapped (the
+    // shell's sell-click fix sells it), then the jewelled one (the client's
+    // refusal shows).
+    int bolsa() {
+        std::string erro;
+        auto cenaPelaPonte = ponte->pede(host, "tavGet", {"cena"}, &erro);
+        if (!cenaPelaPonte || *cenaPelaPonte != "SPACE_SCENE")
+            return fail("bag", "the test bridge gives the scene \"" + cenaPelaPonte.value_or(erro) + "\"");
+        auto nome = ponte->pede(host, "tavGet", {"jogador.nome"}, &erro);
+        if (!nome || *nome != opt.login)
+            return fail("bag", "the test bridge gives the player \"" + nome.value_or(erro) + "\"");
+        auto toca = [&](const std::string& fim) {
+            for (const auto& l : arvore(fim, "", &erro)) {
+                if (l.caminho.size() < fim.size() + 1 ||
+                    l.caminho.compare(l.caminho.size() - fim.size() - 1, std::string::npos, "/" + fim) != 0)
+                    continue;
+                host.tap(l.x + l.largura / 2, l.y + l.altura / 2);
+                host.step(2);
+                return true;
+            }
+            return false;
+        };
+        auto mostra = [&](const std::string& texto) { return !arvore(texto, "", &erro).empty(); };
+        if (!toca("bolsa")) return fail("bag", "the scene has no \"bolsa\" button");
+        if (!toca("vender")) return fail("bag", "the scene has no \"vender\" button");
+        if (!toca("cell0")) return fail("bag", "the bag shows no first cell");
+        if (!mostra("ouro 15")) return fail("bag", "the sellable item was not sold (no \"ouro 15\")");
+        deixa(300);
+        picture("bag-sold");
+        if (!toca("cell2")) return fail("bag", "the bag shows no third cell");
+        if (!mostra("joias")) return fail("bag", "the jewelled item showed no refusal");
+        if (!mostra("ouro 15")) return fail("bag", "the jewelled item changed the gold");
+        deixa(300);
+        picture("bag-refused");
+        say("sold one item through the sell-click fix");
         return 0;
     }
 
@@ -894,7 +998,7 @@ bool newAccountRoadBuilt() { return AMBREL_NEW_ACCOUNT_ROAD != 0; }
 
 int runRoad(Host& host, launcher::LauncherAndroid& app, const RoadOptions& options) {
     try {
-        Road road{host, &app, options, options.shots, 0, nullptr, nullptr};
+        Road road{host, &app, options, options.shots, 0, nullptr, nullptr, std::nullopt};
         if (options.newAccount) {
             // Until the creation screen, its module and the server's creation
             // services are in, the run stays out of the road.

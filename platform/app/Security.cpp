@@ -1,11 +1,17 @@
 #include "platform/app/Security.h"
 
+#include "platform/util/Trace.h"
+
 namespace ambrel {
 
 namespace {
 std::vector<std::string>& domains() {
     static std::vector<std::string> d;
     return d;
+}
+int& shownCount() {
+    static int n = 0;
+    return n;
 }
 std::vector<std::string>& policies() {
     static std::vector<std::string> p;
@@ -23,7 +29,13 @@ void Security::allowDomain(const std::string& domain) { keep(domains(), domain);
 void Security::loadPolicyFile(const std::string& url) { keep(policies(), url); }
 const std::vector<std::string>& Security::allowedDomains() { return domains(); }
 const std::vector<std::string>& Security::policyFiles() { return policies(); }
+void Security::showSettings(const std::string& panel) {
+    ++shownCount();
+    util::trace("Security.showSettings(" + panel + "): this platform has no settings panel");
+}
+int Security::settingsShown() { return shownCount(); }
 void Security::reset() {
+    shownCount() = 0;
     domains().clear();
     policies().clear();
 }

@@ -11,6 +11,10 @@ class Security {
 public:
     static void allowDomain(const std::string& domain);
     static void loadPolicyFile(const std::string& url);
+    // The runtime's own settings panel: there is none on this platform, so
+    // the call leaves a trace line and counts.
+    static void showSettings(const std::string& panel = "default");
+    static int settingsShown();
 
     static const std::vector<std::string>& allowedDomains();
     static const std::vector<std::string>& policyFiles();

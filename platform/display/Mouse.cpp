@@ -1,6 +1,11 @@
 #include "platform/display/Mouse.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/ExecutionContext.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace ambrel {
 
@@ -10,6 +15,8 @@ struct MouseState {
     bool visible = true;
     std::string cursor = "auto";
     std::uint64_t version = 0;
+    // Contexts of movies that hid the pointer: each gives it back when it stops.
+    std::vector<std::weak_ptr<ExecutionContext>> hiders;
 };
 
 MouseState& state() {
@@ -19,7 +26,32 @@ MouseState& state() {
 
 } // namespace
 
+namespace {
+// A movie that hides the pointer and is then unloaded cannot show it again:
+// its context's end does (shown, "auto").
+void showWhenStopped() {
+    auto ctx = ExecutionContext::current();
+    if (!ctx || ctx == ExecutionContext::root()) return;
+    auto& hiders = state().hiders;
+    hiders.erase(std::remove_if(hiders.begin(), hiders.end(), [](const auto& w) { return w.expired(); }),
+                 hiders.end());
+    for (const auto& w : hiders)
+        if (w.lock() == ctx) return;
+    hiders.push_back(ctx);
+    std::weak_ptr<ExecutionContext> weak = ctx;
+    ctx->onStop([weak] {
+        auto& list = state().hiders;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const auto& w) { return w.expired() || w.lock() == weak.lock(); }),
+                   list.end());
+        Mouse::show();
+        Mouse::setCursor("auto");
+    });
+}
+} // namespace
+
 void Mouse::hide() {
+    showWhenStopped();
     if (!state().visible) return;
     state().visible = false;
     ++state().version;
@@ -46,6 +78,7 @@ void Mouse::setCursor(const std::string& c) {
 std::uint64_t Mouse::version() { return state().version; }
 
 void Mouse::reset() {
+    state().hiders.clear();
     state().visible = true;
     state().cursor = "auto";
     ++state().version;

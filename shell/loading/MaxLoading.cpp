@@ -1,5 +1,7 @@
 #include "shell/loading/MaxLoading.h"
 
+#include "shell/loading/Critter.h"
+
 #include "framework/core/ComponentSetting.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderInfo.h"
@@ -16,6 +18,7 @@
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/Filters.h"
 #include "platform/display/Graphics.h"
+#include "platform/display/Mouse.h"
 #include "platform/loader/ByName.h"
 #include "platform/loader/LoaderInfo.h"
 #include "platform/net/URLRequest.h"
@@ -241,12 +244,12 @@ void MaxLoading::build() {
     tip_->setX(220);
     tip_->setY(548);
     ui_->addChild(tip_);
-    auto score = shellLabel(18, 0xFFD060, "right", 220);
-    score->setX(770);
-    score->setY(14);
-    score->setText(t("score") + "  0");
-    score->setVisible(false);
-    ui_->addChild(score);
+    score_ = shellLabel(18, 0xFFD060, "right", 220);
+    score_->setX(770);
+    score_->setY(14);
+    score_->setText(t("score") + "  0");
+    score_->setVisible(false);
+    ui_->addChild(score_);
     gameLayer_ = std::make_shared<Sprite>();
     gameLayer_->setMouseEnabled(false);
     gameLayer_->setMouseChildren(false);
@@ -297,7 +300,12 @@ void MaxLoading::addBgToMc(const Value& obj) {
 void MaxLoading::show(const std::shared_ptr<Stage>& stage) {
     stage_ = stage;
     if (!stage_ || !ui_) return;
-    // The waiting mini-game has its place here; this version has none.
+    if (loadingSusliks) {
+        initGame();
+        stage_->addEventListener(MouseEvent::MOUSE_DOWN, Function::bind(self<MaxLoading>(), &MaxLoading::onStagePress));
+        stage_->addEventListener(MouseEvent::MOUSE_UP, Function::bind(self<MaxLoading>(), &MaxLoading::onStageRelease));
+        listening_ = true;
+    }
     content_->addChild(ui_);
     content_->setX((stage_->stageWidth() - 1000) / 2.0);
     content_->setY((stage_->stageHeight() - 600) / 2.0);
@@ -331,6 +339,7 @@ void MaxLoading::frame() {
     drawBar();
     stepSlides();
     if (tick_ % 150 == 1 && tip_) tip_->setText(tips_[(tick_ / 150) % 4]);
+    stepGame();
 }
 
 void MaxLoading::drawBar() {
@@ -483,9 +492,114 @@ void MaxLoading::onFrameDisposed(Event& e) {
     else if (frame && frame == helpFrame_) closeFrame(false);
 }
 
+// ---- the waiting mini-game
+
+void MaxLoading::initGame() {
+    scoreCount_ = 0;
+    score_->setText(t("score") + "  0");
+    score_->setVisible(true);
+    const char* files[2][2] = {{"monstro_a.png", "monstro_a_golpe.png"}, {"monstro_b.png", "monstro_b_golpe.png"}};
+    const int firstWait[2] = {10, 40};
+    for (int i = 0; i < 2; ++i) {
+        auto c = std::make_shared<Critter>(files[i][0], files[i][1], 1000, 600, firstWait[i]);
+        c->build();
+        gameLayer_->addChild(c);
+        critters_.push_back(c);
+    }
+    blade_ = art("espada.png", "bl");
+    strike_ = art("espada_golpe.png", "bl");
+    strike_->setVisible(false);
+    // Above the content, below the help and notice frames.
+    addChild(blade_);
+    addChild(strike_);
+    bladeOn_ = true;
+    Mouse::hide();
+}
+
+void MaxLoading::onStagePress(MouseEvent& e) {
+    if (!bladeOn_ || critters_.empty()) return;
+    if (strike_) strike_->setVisible(true);
+    if (blade_) blade_->setVisible(false);
+    // A copy: nothing a creature does changes the list, but the list is ours.
+    const auto critters = critters_;
+    for (const auto& c : critters) {
+        if (c->tryHit(e.stageX, e.stageY)) {
+            scoreCount_ += 100;
+            score_->setText(t("score") + "  " + std::to_string(scoreCount_));
+        }
+    }
+}
+
+void MaxLoading::onStageRelease() {
+    if (bladeOn_ && strike_) strike_->setVisible(false);
+}
+
+bool MaxLoading::pointerOverInterface(double x, double y) const {
+    auto inside = [&](const ObjectRef& o) {
+        auto d = std::dynamic_pointer_cast<DisplayObject>(o);
+        if (!d || !stage_) return false;
+        const Rectangle r = d->getBounds(*stage_);
+        return r.width > 0 && r.height > 0 && x >= r.x && y >= r.y && x <= r.x + r.width && y <= r.y + r.height;
+    };
+    return inside(helpBtn_) || inside(noticeBtn_) || inside(helpFrame_) || inside(noticeFrame_);
+}
+
+void MaxLoading::stepGame() {
+    const auto critters = critters_;
+    for (const auto& c : critters) c->update();
+    if (!bladeOn_) {
+        Mouse::show();
+        return;
+    }
+    if (!stage_) return;
+    const double x = stage_->stageMouseX(), y = stage_->stageMouseY();
+    if (pointerOverInterface(x, y)) {
+        if (blade_) blade_->setVisible(false);
+        if (strike_) strike_->setVisible(false);
+        Mouse::show();
+        return;
+    }
+    const Point at = globalToLocal({x, y});
+    for (const auto& b : {blade_, strike_}) {
+        if (!b) continue;
+        b->setX(at.x);
+        b->setY(at.y);
+    }
+    if (blade_) blade_->setVisible(!(strike_ && strike_->visible()));
+    Mouse::hide();
+}
+
+void MaxLoading::hideSusliksl() {
+    // Keyed on what runs, not on the flag: a flag turned off mid-game must
+    // not leave the pointer hidden.
+    if (bladeOn_ || blade_ || strike_) resetCursor();
+    if (listening_ && stage_) {
+        stage_->removeEventListener(MouseEvent::MOUSE_DOWN,
+                                    Function::bind(self<MaxLoading>(), &MaxLoading::onStagePress));
+        stage_->removeEventListener(MouseEvent::MOUSE_UP,
+                                    Function::bind(self<MaxLoading>(), &MaxLoading::onStageRelease));
+    }
+    listening_ = false;
+    for (const auto& c : critters_) c->dispose();
+    critters_.clear();
+    if (score_) score_->setVisible(false);
+}
+
+void MaxLoading::resetCursor() {
+    disposeArt(blade_);
+    disposeArt(strike_);
+    blade_.reset();
+    strike_.reset();
+    bladeOn_ = false;
+    Mouse::show();
+    Mouse::setCursor("auto");
+    loadingSusliks = false;
+}
+
 void MaxLoading::hide() {
     if (enterFrame_) removeEventListener(Event::ENTER_FRAME, enterFrame_);
     enterFrame_.reset();
+    hideSusliksl();
     closeFrame(true);
     closeFrame(false);
     if (helpBtn_)
@@ -532,6 +646,8 @@ ClassRef MaxLoading::declareClass(ApplicationDomain& domain) {
         .method("setProgress", &M::setProgress)
         .method("setItemLoaderInfo", &M::setItemLoaderInfo)
         .method("hide", &M::hide)
+        .method("hideSusliksl", &M::hideSusliksl)
+        .method("resetCursor", &M::resetCursor)
         .registerIn(domain);
 }
 

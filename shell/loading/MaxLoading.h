@@ -6,6 +6,7 @@
 // four-language text table `t` and the picture factory `art`.
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/DisplayEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/loader/Loader.h"
@@ -13,12 +14,15 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ambrel {
 class ApplicationDomain;
 }
 
 namespace loading {
+
+class Critter;
 
 // A picture of the resource folder "loadingnovo/", placed by its anchor
 // ("tl", "cc", "bl", "bc" ...) once it has loaded; fetched through the
@@ -66,6 +70,10 @@ public:
     void setProgress(int percent);
     void setItemLoaderInfo(double, const std::string&) {}
     void hide();
+    // The waiting mini-game's stop: the game, then the blade cursor; both
+    // are safe to call again, also after the client called them.
+    void hideSusliksl();
+    void resetCursor();
 
     // For tests and the screenshots.
     double target() const { return target_; }
@@ -87,6 +95,14 @@ public:
     void clickHelp();
     const ambrel::ObjectRef& helpFrame() const { return helpFrame_; }
     const ambrel::ObjectRef& noticeFrame() const { return noticeFrame_; }
+    // The mini-game, for tests and the road.
+    const std::vector<std::shared_ptr<Critter>>& critters() const { return critters_; }
+    int scoreCount() const { return scoreCount_; }
+    std::string scoreText() const { return score_ ? score_->text() : std::string(); }
+    bool scoreShown() const { return score_ && score_->visible(); }
+    bool bladeOn() const { return bladeOn_; }
+    const std::shared_ptr<ambrel::Sprite>& blade() const { return blade_; }
+    const std::shared_ptr<ambrel::Sprite>& strike() const { return strike_; }
 
     MaxLoading() = default;
     void build();
@@ -96,6 +112,11 @@ protected:
 
 private:
     void drawBar();
+    void initGame();
+    void onStagePress(ambrel::MouseEvent& e);
+    void onStageRelease();
+    void stepGame();
+    bool pointerOverInterface(double x, double y) const;
     void stepSlides();
     void openFrame(bool notice);
     void closeFrame(bool notice);
@@ -114,7 +135,12 @@ private:
     // What the bar shows now: drawn again only when it changes.
     double drawnFill_ = -1;
     std::string drawnPercent_;
-    ambrel::TextFieldRef percent_, tip_;
+    ambrel::TextFieldRef percent_, tip_, score_;
+    std::vector<std::shared_ptr<Critter>> critters_;
+    int scoreCount_ = 0;
+    std::shared_ptr<ambrel::Sprite> blade_, strike_;
+    bool bladeOn_ = false;
+    bool listening_ = false;
     ambrel::ObjectRef helpFrame_, noticeFrame_;
     std::shared_ptr<ambrel::Stage> stage_;
     ambrel::FunctionRef enterFrame_;

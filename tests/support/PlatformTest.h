@@ -10,6 +10,8 @@
 // sets its folders after the reset and is gone before the reset at the end.
 #include "platform/app/Browser.h"
 #include "platform/app/ExtensionRegistry.h"
+#include "platform/app/ExternalInterface.h"
+#include "platform/app/Security.h"
 #include "platform/app/NativeApplication.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Clock.h"
@@ -50,6 +52,8 @@ inline void resetPlatformState(std::shared_ptr<Clock> clock) {
     Browser::setHandler(nullptr);
     NativeApplication::nativeApplication()->resetForTests();
     Mouse::reset();
+    ExternalInterface::reset();
+    Security::reset();
     Stage3D::clearScript();
 }
 

@@ -6,6 +6,7 @@
 // classes register frames the component factory builds by name, which the
 // scene's buttons and the shell's main loading screen open.
 #include "launcher/CompatGpu.h"
+#include "shell/Loading.h"
 #include "shell/MD5Installer.h"
 #include "shell/loading/MaxLoading.h"
 
@@ -28,6 +29,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Mouse.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
@@ -36,6 +38,7 @@
 #include "platform/loader/LoaderContext.h"
 #include "platform/loader/LoaderInfo.h"
 #include "platform/net/HttpEngine.h"
+#include "platform/util/Trace.h"
 #include "platform/util/Zip.h"
 #include "platform/util/Zlib.h"
 #include "support/DevServer.h"
@@ -269,7 +272,9 @@ TEST_F(StandInClient, FetchesItsStartUpFilesThroughTheQueueAndEndsInItsScene) {
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->numChildren(), 1);
     const auto texts = textsBelow(layer->getChildAt(0));
-    ASSERT_EQ(texts.size(), 6u);
+    // The scene's own six ("Batalha" the last), then the bag bar's seven (three buttons, the state,
+    // the tip, the sound, the password).
+    ASSERT_EQ(texts.size(), 13u);
     EXPECT_EQ(texts[0], "Ambrel Online");
     EXPECT_EQ(texts[1], "Welcome to Ambrel, demo!");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9");
@@ -428,7 +433,9 @@ TEST_F(StandInClient, FindsTheWorldsTranslationTableSetUpAndReadsItsWelcomeThere
     EXPECT_EQ(LanguageTable::table, table) << "the client left the table as it found it";
     EXPECT_EQ(table->get("brevan.manager.BaseManager.content01").toString(), "A ligação ao servidor foi perdida.");
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 6u);
+    // The scene's own six ("Batalha" the last), then the bag bar's seven (three buttons, the state,
+    // the tip, the sound, the password).
+    ASSERT_EQ(texts.size(), 13u);
     EXPECT_EQ(texts[1], "Bem-vindo a Ambrel, teste!") << "the world's table, though the game language is en";
     EXPECT_EQ(texts[2], "Servidor do jogo: 127.0.0.1:9");
     EXPECT_EQ(texts[3], "Help") << "the buttons are the client's own texts";
@@ -479,7 +486,9 @@ TEST_F(StandInClient, LeavesATableTheShellSetUpAndRunsWithoutStartUpFiles) {
     ASSERT_TRUE(Runtime::instance().runUntil([&] { return completes > 0; }, 1e12, 60000));
     EXPECT_EQ(LanguageTable::table, shellTable) << "whoever sets the table up first fills it";
     const auto texts = textsBelow(LayerManager::Instance()->getLayerByType(5)->getChildAt(0));
-    ASSERT_EQ(texts.size(), 6u);
+    // The scene's own six ("Batalha" the last), then the bag bar's seven (three buttons, the state,
+    // the tip, the sound, the password).
+    ASSERT_EQ(texts.size(), 13u);
     EXPECT_EQ(texts[1], "Olá, demo.");
     EXPECT_EQ(texts[2], "Game server: 127.0.0.1:9") << "a text the table lacks falls back to the client's own";
 }
@@ -787,6 +796,123 @@ TEST_F(StandInScene, TheMainLoadingScreenOpensNoticesThenHelpAndShowsAMinimisedF
     EXPECT_EQ(requestsFor("/res/18.png"), 1u);
     screen->hide();
     EXPECT_FALSE(MaxLoading::exists());
+}
+
+// The shell's sell-click fix on the client's bag: the cells only select on
+// their own click, so the fix sells the sellable item once through the
+// client's "SELL_GOODS" and shows the client's refusal for the others.
+TEST_F(StandInScene, TheSellClickFixSellsTheSellableItemAndShowsTheClientsRefusalsForTheOthers) {
+    runToScene();
+    auto shellMain = std::make_shared<shell::Loading>();
+    stage->addChild(shellMain);
+    stage->addEventListener(MouseEvent::CLICK, Function::bind(shellMain, &shell::Loading::sellClickFix), true);
+    auto tapOn = [&](const std::string& name) {
+        auto o = named(scene, name);
+        ASSERT_TRUE(o) << name;
+        const auto r = o->getBounds(*stage);
+        host->tap(r.x + r.width / 2, r.y + r.height / 2);
+    };
+    auto sellLines = [](const util::TraceCapture& cap) {
+        std::vector<std::string> out;
+        for (const auto& l : cap.lines())
+            if (l.rfind("[SELLDBG]", 0) == 0) out.push_back(l);
+        return out;
+    };
+    auto tips = shell->getDefinition("brevan.view.tips.MessageTipManager")->callStatic("instance", {}).toObject();
+    auto gold = [&] {
+        auto players = shell->getDefinition("brevan.manager.PlayerManager")->getStatic("instance").toObject();
+        return getMember(getMember(getMember(players, "currentPlayerModel").toObject(), "playerInfo").toObject(), "gold")
+            .toNumber();
+    };
+    {
+        util::TraceCapture cap;
+        tapOn("bolsa");
+        EXPECT_TRUE(sellLines(cap).empty()) << "not selling: nothing traced";
+    }
+    tapOn("vender");
+    auto cell = [&](int i) { return named(scene, "cell" + std::to_string(i)); };
+    ASSERT_TRUE(cell(0));
+    struct Case {
+        int cell;
+        std::string eight; // the "8" line
+        std::string tip;   // the refusal shown, or "" when sold
+    } cases[] = {
+        {0, "[SELLDBG] 8 tpl=3101 gold=15 count=3 bagType=0", ""},
+        {1, "[SELLDBG] 8 tpl=3102 gold=0 count=0 bagType=0", "Este item não vale nada."},
+        {2, "[SELLDBG] 8 tpl=3103 gold=40 count=1 bagType=0", "Retire as joias antes de vender."},
+        {3, "[SELLDBG] 8 tpl=3104 gold=25 count=1 bagType=0", "Item trancado: destranque com a senha."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        setMember(tips, "last", Value(std::string()));
+        util::TraceCapture cap;
+        tapOn("cell" + std::to_string(c.cell));
+        const auto lines = sellLines(cap);
+        ASSERT_GE(lines.size(), 2u);
+        ASSERT_GE(lines.size(), c.tip.empty() ? 3u : 2u) << lines[0] << "\n" << lines[1];
+        EXPECT_EQ(lines[0].rfind("[SELLDBG] 6 n=", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(">>CELL(bagType=0)"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], c.eight);
+        EXPECT_EQ(getMember(tips, "last").toString(), c.tip);
+        if (c.tip.empty()) {
+            EXPECT_EQ(lines.back(), "[SELLDBG] 9 SELL_GOODS despachado");
+        } else {
+            EXPECT_EQ(lines.size(), 2u) << "one refusal only";
+        }
+    }
+    EXPECT_EQ(gold(), 15);
+    EXPECT_TRUE(getMember(cell(0), "data").isNullish()) << "the sold cell is empty";
+    // The emptied cell is no bag cell any more: a second tap sells nothing.
+    {
+        util::TraceCapture cap;
+        tapOn("cell0");
+        const auto lines = sellLines(cap);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "[SELLDBG] 7 sem celula na cadeia do alvo");
+    }
+    EXPECT_EQ(gold(), 15);
+    shot("sell-refused-locked.png");
+    stage->removeEventListener(MouseEvent::CLICK, Function::bind(shellMain, &shell::Loading::sellClickFix), true);
+    stage->removeChild(shellMain);
+}
+
+// The waiting mini-game's blade gives way to the system pointer over the
+// screen's buttons and over an open frame of the help module.
+TEST_F(StandInScene, TheMiniGamesBladeHidesOverTheHelpButtonAndAnOpenFrame) {
+    using loading::MaxLoading;
+    MaxLoading::lang = "en";
+    MaxLoading::loadingSusliks = true;
+    auto screen = MaxLoading::Instance();
+    screen->show(stage);
+    Runtime::instance().runUntil([] { return HttpEngine::instance().inFlight() == 0; }, 1e12, 20000);
+    host->moveTo(500, 120);
+    host->step(2);
+    ASSERT_TRUE(screen->blade());
+    EXPECT_TRUE(screen->blade()->visible());
+    const auto help = screen->helpButton()->getBounds(*stage);
+    host->moveTo(help.x + 20, help.y + 19);
+    host->step(2);
+    EXPECT_FALSE(screen->blade()->visible());
+    EXPECT_FALSE(screen->strike()->visible());
+    EXPECT_TRUE(ambrel::Mouse::visible());
+    shot("main-loading-blade-help.png");
+    screen->clickHelp();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return screen->helpFrame() != nullptr; }, 1e12, 20000));
+    host->step(2);
+    auto frame = std::dynamic_pointer_cast<DisplayObject>(screen->helpFrame());
+    ASSERT_TRUE(frame);
+    const auto box = frame->getBounds(*stage);
+    host->moveTo(box.x + box.width / 2, box.y + box.height / 2);
+    host->step();
+    EXPECT_FALSE(screen->blade()->visible());
+    EXPECT_TRUE(ambrel::Mouse::visible());
+    host->moveTo(box.x + box.width + 30, box.y + 10);
+    host->step();
+    EXPECT_TRUE(screen->blade()->visible());
+    EXPECT_FALSE(ambrel::Mouse::visible());
+    screen->hide();
+    EXPECT_TRUE(ambrel::Mouse::visible());
+    EXPECT_FALSE(MaxLoading::loadingSusliks);
 }
 
 // A second tap while the module is on its way: one request, and the frame

@@ -88,9 +88,17 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
     EXPECT_EQ(pictures(dir / "shots"),
               (std::vector<std::string>{"01-login.png", "02-typed.png", "03-preload.png", "04-preload-done.png",
                                         "05-language-picker.png", "06-login-queue.png", "07-small-loading.png",
-                                        "08-main-loading.png", "09-in-game.png", "10-notices.png", "11-help.png",
-                                        "12-battle.png", "13-skill-ripple.png", "14-qte.png", "15-qte-trail.png",
-                                        "16-ctrl-badge.png", "17-ctrl-click.png"}));
+                                        "08-main-loading.png", "09-mini-game.png", "10-in-game.png",
+                                        "11-bag-sold.png", "12-bag-refused.png", "13-notices.png", "14-help.png",
+                                        "15-battle.png", "16-skill-ripple.png", "17-qte.png", "18-qte-trail.png",
+                                        "19-ctrl-badge.png", "20-ctrl-click.png"}));
+    // The test bridge is on for the road: the mini-game and the bag play through it.
+    EXPECT_NE(run.out.find("road: test bridge on 127.0.0.1:"), std::string::npos) << run.out;
+    EXPECT_EQ(count(run.out, "\nroad: mini-game scored 100\n"), 1u) << run.out;
+    EXPECT_NE(run.out.find("road: sold one item through the sell-click fix\nroad: game client running\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "storage" / "ponte-teste.json")) << "removed at exit";
     EXPECT_NE(run.out.find("road: preload: 20 files, 0 failed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("road: filter proxies: mode proxy, "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("road: quick-time keys 37 38 39 40 37, panel finished"), std::string::npos) << run.out;

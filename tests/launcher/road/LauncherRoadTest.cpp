@@ -103,6 +103,29 @@ TEST_F(LauncherRoad, SignInStartsTheShellInANewChildDomainWithExactlySixParamete
     EXPECT_EQ(contas[0].login, "demo");
 }
 
+TEST_F(LauncherRoad, WithTheTestBridgeSetTheShellAlsoGetsDbg) {
+    launcher::Configuracao::atual().ponteTeste = 0;
+    signIn("demo", "ambrel123");
+    const bool settled = settle();
+    launcher::Configuracao::atual().ponteTeste.reset();
+    ASSERT_TRUE(settled);
+    ASSERT_TRUE(app->jogoIniciado());
+    host->step(1);
+    auto loading = app->jogo()->contentLoaderInfo()->applicationDomain()->getDefinition("Loading");
+    EXPECT_EQ(loading->callStatic("parametrosRecebidos").toString(), "config,dbg,http,key,playfb,site,user");
+    EXPECT_EQ(loading->callStatic("parametro", {Value("dbg")}).toString(), "1");
+}
+
+TEST(PonteTeste, ThePortIsAutoOrAWholeNumberOfAPort) {
+    struct Case {
+        const char* text;
+        std::optional<int> port;
+    } cases[] = {{"auto", 0}, {"1", 1}, {"8123", 8123}, {"65535", 65535}, {"0", std::nullopt},
+                 {"65536", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"80a", std::nullopt},
+                 {"AUTO", std::nullopt}, {"999999999999", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(launcher::lePonteTeste(c.text), c.port) << c.text;
+}
+
 TEST_F(LauncherRoad, AWrongPasswordShowsThePortalsText) {
     signIn("demo", "errada");
     ASSERT_TRUE(settle());

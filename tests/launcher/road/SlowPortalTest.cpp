@@ -34,7 +34,8 @@ TEST(SlowPortal, TheRoadSignsInWhenThePortalAnswersAfterTwelveSeconds) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "07-in-game.png"));
+    // The mini-game's picture comes before it.
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "08-in-game.png"));
 
     int signIns = 0;
     for (auto& r : server.log())
