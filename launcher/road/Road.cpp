@@ -465,9 +465,13 @@ struct Road {
     // struck and the score reads 100.
     int miniJogo() {
         std::string erro;
+        // The score is a glowing label, so the filter proxies stand in for it
+        // (the label itself at alpha 0.004, which the bridge's tree skips as
+        // unseen): it is read from the stage.
         auto pontos = [&]() -> std::string {
-            for (const auto& l : arvore("score", "", &erro))
-                if (l.texto.rfind("Score  ", 0) == 0) return l.texto;
+            for (auto& o : todos())
+                if (auto t = std::dynamic_pointer_cast<TextField>(o); t && t->text().rfind("Score  ", 0) == 0)
+                    return t->text();
             return {};
         };
         for (int tentativa = 0; tentativa < 400; ++tentativa) {
@@ -536,6 +540,9 @@ struct Road {
         if (!mostra("ouro 15")) return fail("bag", "the jewelled item changed the gold");
         deixa(300);
         picture("bag-refused");
+        // Selling off again: the battle's bag takes its clicks as the game's.
+        if (!toca("vender")) return fail("bag", "the scene has no \"vender\" button");
+        if (!mostra("Bolsa · ouro 15")) return fail("bag", "tapping \"vender\" again did not end selling");
         say("sold one item through the sell-click fix");
         return 0;
     }
@@ -571,9 +578,16 @@ struct Road {
         return "";
     }
 
+    // The first object of the class that shows (it and every parent
+    // visible): a hidden scene keeps its own objects of the same classes.
     DisplayObjectRef daClasse(const std::string& classe) {
+        auto mostra = [](const DisplayObjectRef& o) {
+            for (auto p = o; p; p = p->parent())
+                if (!p->visible()) return false;
+            return true;
+        };
         for (auto& o : todos())
-            if (o->qualifiedClassName() == classe) return o;
+            if (o->qualifiedClassName() == classe && mostra(o)) return o;
         return nullptr;
     }
 
