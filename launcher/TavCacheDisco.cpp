@@ -1,5 +1,6 @@
 #include "launcher/TavCacheDisco.h"
 
+#include "launcher/CaminhoCache.h"
 #include "launcher/GravadorCache.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/RegrasCache.h"
@@ -114,46 +115,40 @@ std::optional<std::string> leTextoLimitado(const File& f, std::size_t max) {
 
 struct Entrada {
     ChaveCache chave;
-    FileRef dados;
-    FileRef meta;
+    std::string rel; // the key below the folder, without a leading "/"
     std::string textoMeta;
     Metadados metadados;
 };
 
 // A key with readable, well-formed metadata (the data file is not looked at).
+// Read from the folder the start checked, part by part, so the many calls
+// per request resolve no whole path.
 std::optional<Entrada> entradaDe(const std::string& url) {
-    if (!estado().pasta) return std::nullopt;
+    auto& e = estado();
+    if (!e.pasta) return std::nullopt;
     auto chave = chaveDe(url);
     if (!chave) return std::nullopt;
+    auto rel = chaveRelativa(chave->texto);
     // Being stored: absent until the new copy is whole.
-    if (emCurso().gravacoes.count(estado().lugar + '\n' + chaveRelativa(chave->texto))) return std::nullopt;
-    std::optional<Entrada> achada;
-    tentaPasso("disk cache: reading an entry's metadata", [&] {
-        Entrada e{*chave, arquivoDa(chave->texto, ".d"), arquivoDa(chave->texto, ".m"), {}, {}};
-        auto texto = leTextoLimitado(*e.meta, kMaxMetadadosBytes);
-        if (!texto) return;
-        auto m = leMetadados(*texto);
-        if (!m) return;
-        e.textoMeta = std::move(*texto);
-        e.metadados = std::move(*m);
-        achada = std::move(e);
-    });
-    return achada;
+    if (emCurso().gravacoes.count(e.lugar + '\n' + rel)) return std::nullopt;
+    auto texto = leArquivoDaPasta(e.lugar, rel + ".m", kMaxMetadadosBytes);
+    if (!texto) return std::nullopt;
+    auto m = leMetadados(*texto);
+    if (!m) return std::nullopt;
+    return Entrada{*chave, std::move(rel), std::move(*texto), std::move(*m)};
 }
 
 bool dadosCompletos(const Entrada& e) {
-    bool completos = false;
-    tentaPasso("disk cache: checking a data file", [&] {
-        completos = e.dados->exists() && !e.dados->isDirectory() && e.dados->size() == e.metadados.tamanho;
-    });
-    return completos;
+    auto tamanho = tamanhoNaPasta(estado().lugar, e.rel + ".d");
+    return tamanho && *tamanho == e.metadados.tamanho;
 }
 
 // The entry stops being one, unless a store has written new metadata since
 // it was read.
 void esqueceMetadados(const Entrada& e) {
     tentaPasso("disk cache: dropping an entry's metadata", [&] {
-        if (readText(*e.meta) == e.textoMeta) e.meta->deleteFile();
+        auto meta = arquivoDa(e.chave.texto, ".m");
+        if (readText(*meta) == e.textoMeta) meta->deleteFile();
     });
 }
 
@@ -292,7 +287,7 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
         l->addEventListener(Event::COMPLETE, Function::bind(l, &Leitura::chegou));
         l->addEventListener(IOErrorEvent::IO_ERROR, Function::bind(l, &Leitura::falhou));
         l->inicio = agora();
-        l->openAsync(l->entrada.dados, FileMode::Read);
+        l->openAsync(arquivoDa(l->entrada.chave.texto, ".d"), FileMode::Read);
     });
     if (!aberto) {
         l->removeAllListeners();
@@ -646,7 +641,9 @@ bool TavCacheDisco::tem(const std::string& caminho, const std::string& versao) {
 std::optional<std::string> TavCacheDisco::arquivoLocal(const std::string& url) {
     auto entrada = entradaDe(url);
     if (!entrada || !dadosCompletos(*entrada)) return std::nullopt;
-    return entrada->dados->url();
+    std::optional<std::string> local;
+    tentaPasso("disk cache: the address of an entry", [&] { local = arquivoDa(entrada->chave.texto, ".d")->url(); });
+    return local;
 }
 
 std::string TavCacheDisco::urlInexistente() {
