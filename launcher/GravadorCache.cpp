@@ -208,10 +208,29 @@ std::uint64_t GravadorCache::sincronizacoes() const {
 }
 
 void GravadorCache::corre() {
+    // Metadata renamed into place since the last sync: the next batch's sync
+    // covers it, or, when no batch follows, one of its own.
+    std::vector<std::string> semSincronia;
     std::unique_lock lk(m_);
     for (;;) {
-        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty(); });
-        if (fila_.empty() && usos_.empty()) return; // asked to stop, nothing left
+        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty() || !semSincronia.empty(); });
+        if (fila_.empty() && usos_.empty()) {
+            if (!semSincronia.empty()) {
+                // Nothing follows: the last metadata's own sync.
+                lk.unlock();
+                Pastas pastas;
+                for (auto& pasta : semSincronia)
+                    if (int fd = pastas.raiz(pasta); fd >= 0) ::syncfs(fd);
+                semSincronia.clear();
+                lk.lock();
+                ++sincronizacoes_;
+                trabalhando_ = false;
+                loteFeito_.notify_all();
+                continue;
+            }
+            if (parar_) return;
+            continue;
+        }
         auto pedidos = std::move(fila_);
         fila_.clear();
         auto usos = std::move(usos_);
@@ -219,26 +238,18 @@ void GravadorCache::corre() {
         trabalhando_ = true;
         lk.unlock();
 
-        std::uint64_t syncs = 0;
         Pastas pastas;
-        // A file system sync of the folders the batch touches.
-        auto sincroniza = [&](const std::vector<int>& raizes) {
-            bool ok = true;
-            for (int fd : raizes) ok = ::syncfs(fd) == 0 && ok;
-            ++syncs;
-            return ok;
-        };
-
-        // Of two stores of one entry, the later is the one to land.
-        std::unordered_map<std::string, std::size_t> ultima;
-        for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
-        std::vector<Entrada> entradas(pedidos.size());
         std::vector<int> raizes;
         auto raizDe = [&](const std::string& pasta) {
             int fd = pastas.raiz(pasta);
             if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
         };
-        bool algum = false;
+        for (auto& pasta : semSincronia) raizDe(pasta);
+
+        // Of two stores of one entry, the later is the one to land.
+        std::unordered_map<std::string, std::size_t> ultima;
+        for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
+        std::vector<Entrada> entradas(pedidos.size());
         for (std::size_t i = 0; i < pedidos.size(); ++i) {
             auto& e = entradas[i];
             e.pedido = &pedidos[i];
@@ -247,55 +258,44 @@ void GravadorCache::corre() {
             e.resultado.chave = pedidos[i].chave;
             e.resultado.tamanho = pedidos[i].dados.size();
             if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
-            e.preparado = prepara(e, pastas);
-            if (e.preparado) {
-                algum = true;
-                raizDe(pedidos[i].pasta);
-            }
-        }
-        auto desfaz = [&](Entrada& e) {
-            apaga(e.pasta, e.dadosTemp());
-            apaga(e.pasta, e.metaTemp());
-            e.preparado = false;
-        };
-        if (algum && !sincroniza(raizes))
-            for (auto& e : entradas)
-                if (e.preparado) desfaz(e);
-        bool movido = false;
-        for (auto& e : entradas) {
-            if (!e.preparado) continue;
+            // The data goes into place as soon as it is whole: the old
+            // metadata is already gone, so the entry stays absent.
+            if (!prepara(e, pastas)) continue;
             if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
-                desfaz(e);
+                apaga(e.pasta, e.dadosTemp());
+                apaga(e.pasta, e.metaTemp());
                 continue;
             }
             e.resultado.noLugar = true;
-            movido = true;
+            raizDe(pedidos[i].pasta);
         }
-        // Metadata only for data that is durable in place; without it the
-        // entry stays absent.
-        bool duraveis = !movido || sincroniza(raizes);
+        // "uso.txt" is only a hint (a start recounts): it needs no sync of
+        // its own and rides on the batch's.
+        for (auto& [pasta, texto] : usos) {
+            int fd = pastas.raiz(pasta);
+            if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
+            if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
+                ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
+                apaga(fd, "uso.txt.tmp");
+        }
+        // One sync for the batch: its data in place and the metadata of the
+        // batch before are durable.
+        bool duraveis = true;
+        for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
+        std::uint64_t syncs = raizes.empty() ? 0 : 1;
+        semSincronia.clear();
+        // Metadata only for data durable in place; without it the entry stays
+        // absent.
         for (auto& e : entradas) {
             if (!e.resultado.noLugar) continue;
             if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
                 e.resultado.completo = true;
+                if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
+                    semSincronia.push_back(e.pedido->pasta);
             } else {
                 apaga(e.pasta, e.metaTemp());
             }
         }
-        // "uso.txt" is only a hint: a start recounts.
-        bool usoEscrito = false;
-        for (auto& [pasta, texto] : usos) {
-            int fd = pastas.raiz(pasta);
-            if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
-            if (escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) &&
-                ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") == 0) {
-                raizDe(pasta);
-                usoEscrito = true;
-            } else {
-                apaga(fd, "uso.txt.tmp");
-            }
-        }
-        if (movido || usoEscrito) sincroniza(raizes);
 
         std::vector<Resultado> resultados;
         resultados.reserve(entradas.size());
@@ -303,7 +303,8 @@ void GravadorCache::corre() {
         lk.lock();
         for (auto& r : resultados) prontos_.push_back(std::move(r));
         sincronizacoes_ += syncs;
-        trabalhando_ = false;
+        // Still working until the last metadata is synced.
+        trabalhando_ = !semSincronia.empty();
         loteFeito_.notify_all();
     }
 }

@@ -4,19 +4,21 @@
 // a write or a sync. A batch is whatever was handed over while the previous
 // one was on its way; for each of its entries, in this order:
 //
-//   1. the old metadata dropped, the new data and metadata written beside
-//      the entry ("<key>.d.tmp", "<key>.m.tmp");
-//   2. one sync of the file system: the drops and the new bytes are durable;
-//   3. the data renamed over the entry's data file;
-//   4. one sync: the data in place is durable;
-//   5. the metadata renamed into place, "uso.txt" replaced;
-//   6. one sync: the batch is durable, and only then reported.
+//   1. the old metadata dropped; the new data and metadata written beside
+//      the entry ("<key>.d.tmp", "<key>.m.tmp"); the data renamed over the
+//      entry's data file as soon as it is whole; "uso.txt" replaced;
+//   2. one sync of the file system for the whole batch: the data in place
+//      (and the metadata of the batch before) is durable;
+//   3. the metadata renamed into place: the entry is whole again. The next
+//      batch's sync makes it durable, or, when none follows, a sync of its
+//      own before the writer says it is idle.
 //
-// So after a kill or a power cut at any moment an entry is its old complete
-// self or absent: metadata only ever names data already durable in place,
-// and a metadata write that fails after its data moved leaves no entry (the
-// old metadata went in step 1). Leftover temporary files are the start's to
-// delete.
+// So after a kill at any moment an entry is its old complete self or absent,
+// and metadata only ever names data that is durable in place: a metadata
+// write that fails after the data moved leaves no entry, since the old
+// metadata went first. Across a power cut this rests on the file system
+// keeping the order of the removals and renames in a folder, as journaling
+// ones do. Leftover temporary files are the start's to delete.
 //
 // Paths: the cache folder was checked when the cache started; below it the
 // writer opens the key's folders one by one without following links
@@ -70,7 +72,7 @@ public:
     // termina(), then the thread ends; a later envia starts it again.
     void encerra();
 
-    // Syncs the writer made (each covers one step of a whole batch).
+    // Syncs the writer made (each covers a whole batch).
     std::uint64_t sincronizacoes() const;
 
     ~GravadorCache();
