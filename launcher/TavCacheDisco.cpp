@@ -52,6 +52,11 @@ struct Estado {
     ContextRef contexto;
     std::uint64_t uso = 0;
     std::unordered_set<std::string> validados;
+    // The keys whose metadata file is on disk, as the start found them and
+    // this run's stores and drops left them: the folder is this process's
+    // alone, so a key not in it has no entry and no request looks at the
+    // disk for it (the writer is busy creating files in those folders).
+    std::unordered_set<std::string> comMeta;
     std::unordered_map<std::string, double> marcas404;
     TavCacheDisco::Contadores contadores;
     bool usoPendente = false;
@@ -94,10 +99,15 @@ bool terminaEm(const std::string& s, std::string_view fim) {
 bool temporario(const std::string& nome) { return terminaEm(nome, ".tmp") || nome.rfind(".atomic-", 0) == 0; }
 
 // A key names a path below the folder also when it begins with "/".
+// The key as the path below the folder: no leading "/", no empty part (the
+// key's alphabet has no "." to begin with).
 std::string chaveRelativa(const std::string& chave) {
-    std::string_view rel = chave;
-    while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
-    return std::string(rel);
+    std::string rel;
+    rel.reserve(chave.size());
+    for (char c : chave)
+        if (c != '/' || (!rel.empty() && rel.back() != '/')) rel += c;
+    if (!rel.empty() && rel.back() == '/') rel.pop_back();
+    return rel;
 }
 
 FileRef arquivoDa(const std::string& chave, std::string_view sufixo) {
@@ -130,7 +140,7 @@ std::optional<Entrada> entradaDe(const std::string& url) {
     if (!chave) return std::nullopt;
     auto rel = chaveRelativa(chave->texto);
     // Being stored: absent until the new copy is whole.
-    if (emCurso().gravacoes.count(e.lugar + '\n' + rel)) return std::nullopt;
+    if (!e.comMeta.count(rel) || emCurso().gravacoes.count(e.lugar + '\n' + rel)) return std::nullopt;
     auto texto = leArquivoDaPasta(e.lugar, rel + ".m", kMaxMetadadosBytes);
     if (!texto) return std::nullopt;
     auto m = leMetadados(*texto);
@@ -148,7 +158,10 @@ bool dadosCompletos(const Entrada& e) {
 void esqueceMetadados(const Entrada& e) {
     tentaPasso("disk cache: dropping an entry's metadata", [&] {
         auto meta = arquivoDa(e.chave.texto, ".m");
-        if (readText(*meta) == e.textoMeta) meta->deleteFile();
+        if (readText(*meta) == e.textoMeta) {
+            meta->deleteFile();
+            estado().comMeta.erase(e.rel);
+        }
     });
 }
 
@@ -311,6 +324,12 @@ void aplicaResultados() {
     for (auto& r : resultados) {
         auto it = curso.gravacoes.find(caminhoEmCurso(r.pasta, r.chave));
         if (it != curso.gravacoes.end() && it->second == r.serial) curso.gravacoes.erase(it);
+        if (e.pasta && e.lugar == r.pasta) {
+            // A store that did not end whole may have dropped the old
+            // metadata: the entry counts as absent until a start looks.
+            if (r.completo) e.comMeta.insert(r.chave);
+            else e.comMeta.erase(r.chave);
+        }
         if (r.noLugar && e.pasta && e.lugar == r.pasta) {
             e.uso = e.uso + r.tamanho > r.antigo ? e.uso + r.tamanho - r.antigo : 0;
             gravaUsoDepois();
@@ -410,7 +429,8 @@ struct ArquivoDeDados {
 // The folder was checked once at start; below it each folder is opened
 // from its parent without following links, the listing gives each name's
 // kind, and a data file costs one stat (its size and time).
-void percorre(int pasta, const std::string& prefixo, std::vector<ArquivoDeDados>& achados) {
+void percorre(int pasta, const std::string& prefixo, std::vector<ArquivoDeDados>& achados,
+              std::unordered_set<std::string>& metas) {
     DIR* lista = ::fdopendir(pasta);
     if (!lista) {
         ::close(pasta);
@@ -435,6 +455,8 @@ void percorre(int pasta, const std::string& prefixo, std::vector<ArquivoDeDados>
             continue;
         } else if (temporario(nome)) {
             ::unlinkat(fd, nome.c_str(), 0);
+        } else if (terminaEm(nome, ".m")) {
+            metas.insert(prefixo + nome.substr(0, nome.size() - 2));
         } else if (terminaEm(nome, ".d")) {
             if (!temStat && ::fstatat(fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (!S_ISREG(st.st_mode)) continue;
@@ -444,7 +466,7 @@ void percorre(int pasta, const std::string& prefixo, std::vector<ArquivoDeDados>
     }
     for (auto& nome : subpastas) {
         int sub = ::openat(fd, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub >= 0) percorre(sub, prefixo + nome + "/", achados);
+        if (sub >= 0) percorre(sub, prefixo + nome + "/", achados, metas);
     }
     ::closedir(lista);
 }
@@ -481,6 +503,7 @@ void despeja(std::vector<ArquivoDeDados>& arquivos) {
             if (!tentaPasso("disk cache: evicting a data file", [&] { arquivoDa(a.chave, ".d")->deleteFile(); }))
                 continue;
             apagado[i] = true;
+            e.comMeta.erase(a.chave);
             e.uso -= std::min(e.uso, a.tamanho);
             tentaPasso("disk cache: evicting an entry's metadata", [&] {
                 auto meta = arquivoDa(a.chave, ".m");
@@ -501,7 +524,7 @@ void recontaEDespeja() {
     auto& e = estado();
     std::vector<ArquivoDeDados> arquivos;
     int raiz = ::open(e.lugar.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (raiz >= 0) percorre(raiz, "", arquivos);
+    if (raiz >= 0) percorre(raiz, "", arquivos, e.comMeta);
     e.uso = 0;
     for (auto& a : arquivos) e.uso += a.tamanho;
     if (e.uso > TavCacheDisco::LIMITE) despeja(arquivos);
