@@ -21,10 +21,10 @@
 #include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "launcher/RegistroCache.h"
 #include "launcher/TavCacheDisco.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
+#include "platform/core/ClassDef.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Events.h"
 #include "platform/core/Function.h"
@@ -80,6 +80,33 @@ std::vector<std::string> md5s;
 std::map<std::string, double> meanMs;
 DomainRef launcherDomain;
 DomainRef frameworkDomain;
+
+// The disk cache as the fetcher finds it by name, each operation forwarded to
+// the launcher's: it adds up the time the frame loop spends inside guarda, and
+// can store nothing (the same fetch with the cache consulted but not filled,
+// so that the frame loop's time with and without the stores compare).
+bool storesOn = true;
+double guardaMs = 0;
+
+void registerTimedCache(ApplicationDomain& domain) {
+    ClassBuilder<Object>("TavCacheDisco")
+        .staticProperty("ativo", +[]() { return TavCacheDisco::ativo(); })
+        .staticMethod("naoExiste", +[](const std::string& u) { return TavCacheDisco::naoExiste(u); })
+        .staticMethod("marcaNaoExiste", +[](const std::string& u) { TavCacheDisco::marcaNaoExiste(u); })
+        .staticMethod("prontoAssinc", +[](const std::string& u, const Value& v,
+                                          const FunctionRef& cb) { return TavCacheDisco::prontoAssinc(u, v, cb); })
+        .staticMethod("leCopia", +[](const std::string& u, const FunctionRef& cb,
+                                     bool valida) { return TavCacheDisco::leCopia(u, cb, valida); })
+        .staticMethod("cabecalhos", +[](const std::string& u, const Value& v) { return TavCacheDisco::cabecalhos(u, v); })
+        .staticMethod("guarda", +[](const std::string& u, const Value& v, int status, const Value& h, const Value& b) {
+            if (!storesOn) return b;
+            auto t0 = std::chrono::steady_clock::now();
+            auto kept = TavCacheDisco::guarda(u, v, status, h, b);
+            guardaMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            return kept;
+        })
+        .registerIn(domain);
+}
 
 // The framework in a child domain of the launcher's, as a loaded shell has
 // it, or in a domain of its own that has no disk cache to find.
@@ -264,6 +291,10 @@ void FileStreamWarm(benchmark::State& state) {
 // --- cold: from the server ---
 
 void QueueCold(benchmark::State& state) {
+    const bool stores = state.range(0) != 0;
+    const std::string name = stores ? "queue_cold" : "queue_cold_no_stores";
+    storesOn = stores;
+    guardaMs = 0;
     double answered = 0, durable = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -285,11 +316,13 @@ void QueueCold(benchmark::State& state) {
         durable += std::chrono::duration<double, std::milli>(t2 - t0).count();
         frames += meter.busyMs();
     }
+    storesOn = true;
     if (state.iterations() > 0) {
         const auto n = static_cast<double>(state.iterations());
-        meanMs["queue_cold_answered"] = answered / n;
-        meanMs["queue_cold"] = durable / n;
-        meanMs["queue_cold_frames"] = frames / n;
+        meanMs[name + "_answered"] = answered / n;
+        meanMs[name] = durable / n;
+        meanMs[name + "_frames"] = frames / n;
+        meanMs[name + "_guarda"] = guardaMs / n;
     }
     state.counters["files_per_s"] = benchmark::Counter(
         static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -424,7 +457,7 @@ int main(int argc, char** argv) {
     // The launcher's cache in the launcher's domain, the framework in a child
     // domain of it, as a loaded shell has them.
     launcherDomain = ApplicationDomain::current();
-    launcher::registraClassesCache(*launcherDomain);
+    registerTimedCache(*launcherDomain);
     loadFramework(true);
 
     // The warm copies: one cold pass stores every file with its md5.
@@ -444,6 +477,9 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     // A pass takes about a second: enough of them to average over.
     benchmark::RegisterBenchmark("cold/LoaderManagerII", QueueCold)
+        ->Arg(1)
+        ->Arg(0)
+        ->ArgName("stores")
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(4.0);
@@ -464,17 +500,21 @@ int main(int argc, char** argv) {
     ratio("cold: queue until durable / URLLoader", "queue_cold", "urlloader_cold");
     ratio("cold: queue until the last answer / URLLoader", "queue_cold_answered", "urlloader_cold");
     ratio("cold: queue without disk cache / URLLoader", "queue_cold_no_cache", "urlloader_cold");
-    // What the frame loop spent inside its frames during each cold fetch; the
-    // cache's stores cost it the difference between the first two.
-    auto frames = [](const char* what, const std::string& name) {
+    // What the frame loop spent inside its frames during each cold fetch
+    // (until durable); the cache's stores cost it the difference between the
+    // fetch that stores and the same fetch with the cache consulted but not
+    // filled.
+    auto line = [](const char* what, const std::string& name) {
         if (meanMs.count(name)) std::printf("%-44s %8.2f ms\n", what, meanMs[name]);
     };
-    frames("frame loop busy: queue with the disk cache", "queue_cold_frames");
-    frames("frame loop busy: queue without disk cache", "queue_cold_no_cache_frames");
-    frames("frame loop busy: URLLoader 3 at a time", "urlloader_cold_frames");
-    if (meanMs.count("queue_cold_frames") && meanMs.count("queue_cold_no_cache_frames"))
+    line("frame loop busy: queue and disk cache", "queue_cold_frames");
+    line("frame loop busy: the same, storing nothing", "queue_cold_no_stores_frames");
+    line("frame loop busy: queue without disk cache", "queue_cold_no_cache_frames");
+    line("frame loop busy: URLLoader 3 at a time", "urlloader_cold_frames");
+    if (meanMs.count("queue_cold_frames") && meanMs.count("queue_cold_no_stores_frames"))
         std::printf("%-44s %8.2f ms\n", "frame loop blocked by the cache's stores",
-                    meanMs["queue_cold_frames"] - meanMs["queue_cold_no_cache_frames"]);
+                    meanMs["queue_cold_frames"] - meanMs["queue_cold_no_stores_frames"]);
+    line("  of which inside guarda", "queue_cold_guarda");
 
     LoaderManagerII::resetForTests();
     TavCacheDisco::redefine();
