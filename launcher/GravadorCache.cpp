@@ -136,8 +136,11 @@ bool prepara(Entrada& e, Pastas& pastas) {
     }
     // From here on the entry is absent on disk until the new one is whole.
     if (::unlinkat(e.pasta, e.meta().c_str(), 0) != 0 && errno != ENOENT) return false;
+    auto& m = e.pedido->meta;
+    if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
+    const auto textoMeta = escreveMetadados(m);
     if (!escreveArquivo(e.pasta, e.dadosTemp(), e.pedido->dados) ||
-        !escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(e.pedido->textoMeta))) {
+        !escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(textoMeta))) {
         apaga(e.pasta, e.dadosTemp());
         apaga(e.pasta, e.metaTemp());
         return false;

@@ -24,6 +24,8 @@
 // writer opens the key's folders one by one without following links
 // (openat with O_NOFOLLOW), so a link planted in the folder fails the store
 // instead of leading it elsewhere, and nothing is resolved twice per store.
+#include "launcher/RegrasCache.h"
+
 #include "platform/util/Bytes.h"
 
 #include <condition_variable>
@@ -43,7 +45,9 @@ public:
         std::string pasta; // the cache folder on disk
         std::string chave; // the entry's path below it ("/"-separated, no "." or "..")
         ambrel::util::Bytes dados;
-        std::string textoMeta;
+        // Line 1 pins the copy only when the bytes are what an md5 version
+        // names: the writer checks it, so the frame loop hashes nothing.
+        Metadados meta;
     };
     struct Resultado {
         std::uint64_t serial = 0;

@@ -392,10 +392,9 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     auto [etag, ultimaModificacao] = validadores(headers);
     bytes.position = 0;
     Metadados m;
+    // Line 1 pins the copy only when the bytes are what it names (the writer
+    // checks); otherwise the copy is only ever revalidated.
     m.versao = versaoDoPedido(url, vars);
-    // Line 1 pins the copy only when the bytes are what it names; otherwise
-    // the copy is only ever revalidated.
-    if (versaoMd5(m.versao) && !bytesTemMd5(bytes.bytes, m.versao)) m.versao.clear();
     m.etag = etag;
     m.ultimaModificacao = ultimaModificacao;
     m.tamanho = bytes.length();
@@ -406,14 +405,14 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     p.pasta = e.lugar;
     p.chave = chaveRelativa(chave.texto);
     p.dados = bytes.bytes; // the one copy: the caller may hand its buffer on
-    p.textoMeta = escreveMetadados(m);
+    p.meta = std::move(m);
     // From here on the entry is not served, until the new copy is whole.
     curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = p.serial;
     curso.aEnviar.push_back(std::move(p));
     BombaDoGravador::instancia().liga();
     e.validados.insert(chave.texto);
     ++e.contadores.baixados;
-    e.contadores.bytesRede += static_cast<std::int64_t>(m.tamanho);
+    e.contadores.bytesRede += static_cast<std::int64_t>(bytes.length());
 }
 
 // --- start ---

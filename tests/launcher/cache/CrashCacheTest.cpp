@@ -119,6 +119,30 @@ Run runStore(const fs::path& storage, const fs::path& bundle, double killAfterMs
     return run;
 }
 
+// Where the runs' storage goes: a memory file system when there is one. A
+// SIGKILL leaves the kernel's view of the files as it was, which is what the
+// test checks; syncs matter only for a power cut, which no test can make, and
+// on a memory file system they cost nothing, so how long a run takes does not
+// depend on what other processes have left to write to disk.
+class RunsFolder {
+public:
+    explicit RunsFolder(const fs::path& fallback) {
+        std::string tmpl = "/dev/shm/ambrel-crash-XXXXXX";
+        if (fs::is_directory("/dev/shm") && ::mkdtemp(tmpl.data())) dir_ = tmpl;
+        else dir_ = fallback, fs::create_directories(dir_);
+    }
+    ~RunsFolder() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    RunsFolder(const RunsFolder&) = delete;
+    RunsFolder& operator=(const RunsFolder&) = delete;
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
 struct Outcome {
     int old = 0, fresh = 0, absent = 0;
 };
@@ -157,10 +181,22 @@ struct CrashTest : CacheTest {
                 EXPECT_EQ(meta, md5(a.body) + "\n" + a.etag + "\n\n" + std::to_string(a.body.size()))
                     << what << ": " << fresh[i].url << " (" << (isFresh ? "new" : "old") << " bytes)";
             }
-            auto served = copia(fresh[i].url);
-            if (!served) ++out.absent;
-            else if (*served == fresh[i].body) ++out.fresh;
-            else if (*served == old[i].body) ++out.old;
+        }
+        // Every entry read back at once (the reads run side by side).
+        std::vector<std::shared_ptr<Recebido>> reads(kEntries);
+        for (int i = 0; i < kEntries; ++i) {
+            auto [cb, r] = anota();
+            if (TavCacheDisco::leCopia(fresh[i].url, cb)) reads[i] = r;
+        }
+        assenta();
+        for (int i = 0; i < kEntries; ++i) {
+            auto& r = reads[i];
+            if (r) {
+                EXPECT_EQ(r->vezes, 1) << what << ": " << fresh[i].url;
+            }
+            if (!r || r->nenhum) ++out.absent;
+            else if (r->bytes == fresh[i].body) ++out.fresh;
+            else if (r->bytes == old[i].body) ++out.old;
             else ADD_FAILURE() << what << ": " << fresh[i].url << " served bytes of neither version";
         }
         TavCacheDisco::redefine();
@@ -188,8 +224,9 @@ TEST_F(CrashTest, AStoreKilledAtAnyMomentLeavesEveryEntryWholeOrAbsent) {
     writeBundle(freshBundle, fresh);
     writeBundle(oldBundle, old);
 
+    RunsFolder folder(root / "crash");
     // The old cache, stored whole once.
-    const auto pristine = root / "pristine";
+    const auto pristine = folder.dir() / "pristine";
     fs::create_directories(pristine);
     ASSERT_TRUE(runStore(pristine, oldBundle, -1).finished);
     Outcome o;
@@ -197,7 +234,7 @@ TEST_F(CrashTest, AStoreKilledAtAnyMomentLeavesEveryEntryWholeOrAbsent) {
     ASSERT_EQ(o.old, kEntries);
 
     // An uncut run: every entry the server's, and how long its stores take.
-    const auto runs = root / "runs";
+    const auto runs = folder.dir() / "runs";
     auto fromPristine = [&](const std::string& name) {
         auto dir = runs / name;
         fs::create_directories(dir);
