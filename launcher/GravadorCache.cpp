@@ -212,8 +212,11 @@ std::uint64_t GravadorCache::sincronizacoes() const {
 
 void GravadorCache::corre() {
     // Metadata renamed into place since the last sync: the next batch's sync
-    // covers it, or, when no batch follows, one of its own.
+    // covers it, or, when no batch follows, a sync of the folders it went into
+    // (its bytes were written before the batch's sync; only the renames are
+    // left), which waits for no one else's data.
     std::vector<std::string> semSincronia;
+    std::vector<Descritor> pastasSemSincronia;
     std::unique_lock lk(m_);
     for (;;) {
         temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty() || !semSincronia.empty(); });
@@ -221,10 +224,9 @@ void GravadorCache::corre() {
             if (!semSincronia.empty()) {
                 // Nothing follows: the last metadata's own sync.
                 lk.unlock();
-                Pastas pastas;
-                for (auto& pasta : semSincronia)
-                    if (int fd = pastas.raiz(pasta); fd >= 0) ::syncfs(fd);
+                for (auto& fd : pastasSemSincronia) ::fsync(fd.get());
                 semSincronia.clear();
+                pastasSemSincronia.clear();
                 lk.lock();
                 ++sincronizacoes_;
                 trabalhando_ = false;
@@ -287,6 +289,8 @@ void GravadorCache::corre() {
         for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
         std::uint64_t syncs = raizes.empty() ? 0 : 1;
         semSincronia.clear();
+        pastasSemSincronia.clear();
+        std::vector<int> vistas;
         // Metadata only for data durable in place; without it the entry stays
         // absent.
         for (auto& e : entradas) {
@@ -295,6 +299,10 @@ void GravadorCache::corre() {
                 e.resultado.completo = true;
                 if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
                     semSincronia.push_back(e.pedido->pasta);
+                if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
+                    vistas.push_back(e.pasta);
+                    pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
+                }
             } else {
                 apaga(e.pasta, e.metaTemp());
             }

@@ -10,8 +10,8 @@
 //   2. one sync of the file system for the whole batch: the data in place
 //      (and the metadata of the batch before) is durable;
 //   3. the metadata renamed into place: the entry is whole again. The next
-//      batch's sync makes it durable, or, when none follows, a sync of its
-//      own before the writer says it is idle.
+//      batch's sync makes it durable, or, when none follows, a sync of the
+//      folders it went into before the writer says it is idle.
 //
 // So after a kill at any moment an entry is its old complete self or absent,
 // and metadata only ever names data that is durable in place: a metadata
