@@ -42,6 +42,10 @@ constexpr std::size_t kMaxListaBytes = 16 * 1024 * 1024;
 // No answer the fetcher accepts is larger, so a bigger data file was not
 // stored by the cache and is not read into memory.
 constexpr std::uint64_t kMaxDadosBytes = 256ull * 1024 * 1024;
+// Past this many bytes waiting for the writer (a disk slower than the
+// network), a new store is abandoned as a failed one is: the entry keeps what
+// it has, and memory stays bounded.
+constexpr std::uint64_t kMaxBytesEmEspera = 256ull * 1024 * 1024;
 // Past this many remembered 404s, the expired ones are dropped at the next mark.
 constexpr std::size_t kMarcasAntesDeLimpar = 4096;
 
@@ -79,6 +83,8 @@ struct EmCurso {
     // What this frame hands over to the writer.
     std::vector<GravadorCache::Pedido> aEnviar;
     std::map<std::string, std::string> usos;
+    // Bytes handed over and not yet landed.
+    std::uint64_t bytesEmEspera = 0;
     // Never reset, so results of earlier stores are told apart.
     std::uint64_t proxima = 1;
 };
@@ -322,6 +328,7 @@ void aplicaResultados() {
     auto& e = estado();
     auto& curso = emCurso();
     for (auto& r : resultados) {
+        curso.bytesEmEspera -= std::min(curso.bytesEmEspera, r.tamanho);
         auto it = curso.gravacoes.find(caminhoEmCurso(r.pasta, r.chave));
         if (it != curso.gravacoes.end() && it->second == r.serial) curso.gravacoes.erase(it);
         if (e.pasta && e.lugar == r.pasta) {
@@ -389,8 +396,10 @@ void gravaUsoAtras() {
 void comecaGravacao(const std::string& url, const Value& vars, const Value& headers, ByteArray& bytes,
                     const ChaveCache& chave) {
     auto& e = estado();
-    auto [etag, ultimaModificacao] = validadores(headers);
+    auto& curso = emCurso();
     bytes.position = 0;
+    if (curso.bytesEmEspera > 0 && curso.bytesEmEspera + bytes.length() > kMaxBytesEmEspera) return;
+    auto [etag, ultimaModificacao] = validadores(headers);
     Metadados m;
     // Line 1 pins the copy only when the bytes are what it names (the writer
     // checks); otherwise the copy is only ever revalidated.
@@ -399,7 +408,6 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     m.ultimaModificacao = ultimaModificacao;
     m.tamanho = bytes.length();
 
-    auto& curso = emCurso();
     GravadorCache::Pedido p;
     p.serial = curso.proxima++;
     p.pasta = e.lugar;
@@ -408,6 +416,7 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     p.meta = std::move(m);
     // From here on the entry is not served, until the new copy is whole.
     curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = p.serial;
+    curso.bytesEmEspera += bytes.length();
     curso.aEnviar.push_back(std::move(p));
     BombaDoGravador::instancia().liga();
     e.validados.insert(chave.texto);
