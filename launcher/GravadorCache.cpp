@@ -185,7 +185,9 @@ void GravadorCache::aguarda(double maxMs) {
     std::unique_lock lk(m_);
     if (!prontos_.empty()) return;
     if (!trabalhando_ && fila_.empty() && usos_.empty()) return;
-    loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs), [&] { return !prontos_.empty(); });
+    loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs), [&] {
+        return !prontos_.empty() || (!trabalhando_ && fila_.empty() && usos_.empty());
+    });
 }
 
 void GravadorCache::termina() {

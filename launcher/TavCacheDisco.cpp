@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -104,7 +104,6 @@ bool terminaEm(const std::string& s, std::string_view fim) {
 // ("<key>.d.<n>.tmp") or an atomic replace's ".atomic-XXXXXX".
 bool temporario(const std::string& nome) { return terminaEm(nome, ".tmp") || nome.rfind(".atomic-", 0) == 0; }
 
-// A key names a path below the folder also when it begins with "/".
 // The key as the path below the folder: no leading "/", no empty part (the
 // key's alphabet has no "." to begin with).
 std::string chaveRelativa(const std::string& chave) {
@@ -116,6 +115,7 @@ std::string chaveRelativa(const std::string& chave) {
     return rel;
 }
 
+// A key names a path below the folder also when it begins with "/".
 FileRef arquivoDa(const std::string& chave, std::string_view sufixo) {
     std::string_view rel = chave;
     while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
