@@ -39,9 +39,9 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -90,21 +90,29 @@ double guardaMs = 0;
 
 void registerTimedCache(ApplicationDomain& domain) {
     ClassBuilder<Object>("TavCacheDisco")
-        .staticProperty("ativo", +[]() { return TavCacheDisco::ativo(); })
-        .staticMethod("naoExiste", +[](const std::string& u) { return TavCacheDisco::naoExiste(u); })
-        .staticMethod("marcaNaoExiste", +[](const std::string& u) { TavCacheDisco::marcaNaoExiste(u); })
-        .staticMethod("prontoAssinc", +[](const std::string& u, const Value& v,
-                                          const FunctionRef& cb) { return TavCacheDisco::prontoAssinc(u, v, cb); })
-        .staticMethod("leCopia", +[](const std::string& u, const FunctionRef& cb,
-                                     bool valida) { return TavCacheDisco::leCopia(u, cb, valida); })
-        .staticMethod("cabecalhos", +[](const std::string& u, const Value& v) { return TavCacheDisco::cabecalhos(u, v); })
-        .staticMethod("guarda", +[](const std::string& u, const Value& v, int status, const Value& h, const Value& b) {
-            if (!storesOn) return b;
-            auto t0 = std::chrono::steady_clock::now();
-            auto kept = TavCacheDisco::guarda(u, v, status, h, b);
-            guardaMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            return kept;
-        })
+        .staticProperty(
+            "ativo", +[]() { return TavCacheDisco::ativo(); })
+        .staticMethod(
+            "naoExiste", +[](const std::string& u) { return TavCacheDisco::naoExiste(u); })
+        .staticMethod(
+            "marcaNaoExiste", +[](const std::string& u) { TavCacheDisco::marcaNaoExiste(u); })
+        .staticMethod(
+            "prontoAssinc", +[](const std::string& u, const Value& v,
+                                const FunctionRef& cb) { return TavCacheDisco::prontoAssinc(u, v, cb); })
+        .staticMethod(
+            "leCopia", +[](const std::string& u, const FunctionRef& cb,
+                           bool valida) { return TavCacheDisco::leCopia(u, cb, valida); })
+        .staticMethod(
+            "cabecalhos", +[](const std::string& u, const Value& v) { return TavCacheDisco::cabecalhos(u, v); })
+        .staticMethod(
+            "guarda",
+            +[](const std::string& u, const Value& v, int status, const Value& h, const Value& b) {
+                if (!storesOn) return b;
+                auto t0 = std::chrono::steady_clock::now();
+                auto kept = TavCacheDisco::guarda(u, v, status, h, b);
+                guardaMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                return kept;
+            })
         .registerIn(domain);
 }
 

@@ -125,7 +125,8 @@ bool prepara(Entrada& e, Pastas& pastas) {
     auto barra = chave.rfind('/');
     e.nome = std::string(barra == std::string_view::npos ? chave : chave.substr(barra + 1));
     if (e.nome.empty() || e.nome == "." || e.nome == "..") return false;
-    e.pasta = pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
+    e.pasta =
+        pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
     if (e.pasta < 0) return false;
     struct stat st {};
     if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -185,9 +186,8 @@ void GravadorCache::aguarda(double maxMs) {
     std::unique_lock lk(m_);
     if (!prontos_.empty()) return;
     if (!trabalhando_ && fila_.empty() && usos_.empty()) return;
-    loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs), [&] {
-        return !prontos_.empty() || (!trabalhando_ && fila_.empty() && usos_.empty());
-    });
+    loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs),
+                        [&] { return !prontos_.empty() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
 }
 
 void GravadorCache::termina() {
@@ -245,71 +245,89 @@ void GravadorCache::corre() {
         trabalhando_ = true;
         lk.unlock();
 
-        Pastas pastas;
-        std::vector<int> raizes;
-        auto raizDe = [&](const std::string& pasta) {
-            int fd = pastas.raiz(pasta);
-            if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
-        };
-        for (auto& pasta : semSincronia) raizDe(pasta);
+        std::vector<Entrada> entradas;
+        std::uint64_t syncs = 0;
+        try {
+            Pastas pastas;
+            std::vector<int> raizes;
+            auto raizDe = [&](const std::string& pasta) {
+                int fd = pastas.raiz(pasta);
+                if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
+            };
+            for (auto& pasta : semSincronia) raizDe(pasta);
 
-        // Of two stores of one entry, the later is the one to land.
-        std::unordered_map<std::string, std::size_t> ultima;
-        for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
-        std::vector<Entrada> entradas(pedidos.size());
-        for (std::size_t i = 0; i < pedidos.size(); ++i) {
-            auto& e = entradas[i];
-            e.pedido = &pedidos[i];
-            e.resultado.serial = pedidos[i].serial;
-            e.resultado.pasta = pedidos[i].pasta;
-            e.resultado.chave = pedidos[i].chave;
-            e.resultado.tamanho = pedidos[i].dados.size();
-            if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
-            // The data goes into place as soon as it is whole: the old
-            // metadata is already gone, so the entry stays absent.
-            if (!prepara(e, pastas)) continue;
-            if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
-                apaga(e.pasta, e.dadosTemp());
-                apaga(e.pasta, e.metaTemp());
-                continue;
-            }
-            e.resultado.noLugar = true;
-            raizDe(pedidos[i].pasta);
-        }
-        // "uso.txt" is only a hint (a start recounts): it needs no sync of
-        // its own and rides on the batch's.
-        for (auto& [pasta, texto] : usos) {
-            int fd = pastas.raiz(pasta);
-            if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
-            if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
-                ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
-                apaga(fd, "uso.txt.tmp");
-        }
-        // One sync for the batch: its data in place and the metadata of the
-        // batch before are durable.
-        bool duraveis = true;
-        for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
-        std::uint64_t syncs = raizes.empty() ? 0 : 1;
-        semSincronia.clear();
-        pastasSemSincronia.clear();
-        std::vector<int> vistas;
-        // Metadata only for data durable in place; without it the entry stays
-        // absent.
-        for (auto& e : entradas) {
-            if (!e.resultado.noLugar) continue;
-            if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
-                e.resultado.completo = true;
-                if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
-                    semSincronia.push_back(e.pedido->pasta);
-                if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
-                    vistas.push_back(e.pasta);
-                    pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
+            // Of two stores of one entry, the later is the one to land.
+            std::unordered_map<std::string, std::size_t> ultima;
+            for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
+            entradas.resize(pedidos.size());
+            for (std::size_t i = 0; i < pedidos.size(); ++i) {
+                auto& e = entradas[i];
+                e.pedido = &pedidos[i];
+                e.resultado.serial = pedidos[i].serial;
+                e.resultado.pasta = pedidos[i].pasta;
+                e.resultado.chave = pedidos[i].chave;
+                e.resultado.tamanho = pedidos[i].dados.size();
+                if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
+                // The data goes into place as soon as it is whole: the old
+                // metadata is already gone, so the entry stays absent.
+                if (!prepara(e, pastas)) continue;
+                if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
+                    apaga(e.pasta, e.dadosTemp());
+                    apaga(e.pasta, e.metaTemp());
+                    continue;
                 }
-            } else {
-                apaga(e.pasta, e.metaTemp());
+                e.resultado.noLugar = true;
+                raizDe(pedidos[i].pasta);
+            }
+            // "uso.txt" is only a hint (a start recounts): it needs no sync of
+            // its own and rides on the batch's.
+            for (auto& [pasta, texto] : usos) {
+                int fd = pastas.raiz(pasta);
+                if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
+                if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
+                    ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
+                    apaga(fd, "uso.txt.tmp");
+            }
+            // One sync for the batch: its data in place and the metadata of the
+            // batch before are durable.
+            bool duraveis = true;
+            for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
+            syncs = raizes.empty() ? 0 : 1;
+            semSincronia.clear();
+            pastasSemSincronia.clear();
+            std::vector<int> vistas;
+            // Metadata only for data durable in place; without it the entry stays
+            // absent.
+            for (auto& e : entradas) {
+                if (!e.resultado.noLugar) continue;
+                if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
+                    e.resultado.completo = true;
+                    if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
+                        semSincronia.push_back(e.pedido->pasta);
+                    if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
+                        vistas.push_back(e.pasta);
+                        pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
+                    }
+                } else {
+                    apaga(e.pasta, e.metaTemp());
+                }
+            }
+
+        } catch (...) {
+            // Out of memory on the way: what was not reached counts as not
+            // landed (its entry absent until a start looks).
+            if (entradas.size() != pedidos.size()) {
+                entradas.clear();
+                for (auto& p : pedidos) {
+                    Entrada e;
+                    e.resultado.serial = p.serial;
+                    e.resultado.pasta = p.pasta;
+                    e.resultado.chave = p.chave;
+                    e.resultado.tamanho = p.dados.size();
+                    entradas.push_back(std::move(e));
+                }
             }
         }
-
         std::vector<Resultado> resultados;
         resultados.reserve(entradas.size());
         for (auto& e : entradas) resultados.push_back(std::move(e.resultado));

@@ -261,8 +261,8 @@ TEST_F(CrashTest, AStoreKilledAtAnyMomentLeavesEveryEntryWholeOrAbsent) {
     Outcome all;
     for (int k = 0; k < kKills && !HasFailure(); ++k) {
         const double at = moment(random);
-        const auto what = "kill " + std::to_string(k) + " at " + std::to_string(at) + " ms (seed " +
-                          std::to_string(seed) + ")";
+        const auto what =
+            "kill " + std::to_string(k) + " at " + std::to_string(at) + " ms (seed " + std::to_string(seed) + ")";
         auto dir = fromPristine(std::to_string(k));
         ASSERT_TRUE(runStore(dir, freshBundle, at).ready) << what;
         Outcome one;
