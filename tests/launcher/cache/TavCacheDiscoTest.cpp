@@ -341,3 +341,26 @@ TEST_F(Disco, StoresLandInBatchesUnderOneSyncEachAndTheFrameLoopNeverWaitsForThe
     for (int i = 0; i < 50; ++i) EXPECT_EQ(copia("lote/f" + std::to_string(i) + ".png"), "body " + std::to_string(i));
     EXPECT_FALSE(launcher::GravadorCache::instancia().ocupado());
 }
+
+TEST_F(Disco, ALinkPlantedInTheFolderLeadsNoStoreOrReadOutsideIt) {
+    // "ui" made a link to a folder outside the cache, with a complete entry
+    // of its own there.
+    const auto fora = root / "outside";
+    write(fora / "mod_2d1_2epng.d", kCorpo);
+    write(fora / "mod_2d1_2epng.m", "\n\n\n" + std::to_string(kCorpo.size()));
+    fs::create_directory_symlink(fora, pasta() / "ui");
+    reinicia();
+    EXPECT_EQ(TavCacheDisco::uso(), 0u); // not counted
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_TRUE(TavCacheDisco::cabecalhos(kUrl, Value()).isNull());
+    EXPECT_FALSE(TavCacheDisco::tem(kUrl, ""));
+    guarda(kUrl, "written through the link?");
+    EXPECT_EQ(read(fora / "mod_2d1_2epng.d"), kCorpo);
+    EXPECT_EQ(read(fora / "mod_2d1_2epng.m"), "\n\n\n" + std::to_string(kCorpo.size()));
+    for (auto& e : fs::directory_iterator(fora)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_EQ(TavCacheDisco::uso(), 0u);
+    // Other entries are stored as ever.
+    guarda("http://h/img/b.png", "b");
+    EXPECT_EQ(copia("img/b.png"), "b");
+}
