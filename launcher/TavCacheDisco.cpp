@@ -100,8 +100,9 @@ bool terminaEm(const std::string& s, std::string_view fim) {
     return s.size() >= fim.size() && std::string_view(s).substr(s.size() - fim.size()) == fim;
 }
 
-// What a process that ended mid-write leaves: a store's data on its way
-// ("<key>.d.<n>.tmp") or an atomic replace's ".atomic-XXXXXX".
+// What a process that ended mid-write leaves: a store's data or metadata on
+// its way ("<key>.d.tmp", "<key>.m.tmp", "uso.txt.tmp"; earlier versions
+// wrote "<key>.d.<n>.tmp") or an atomic replace's ".atomic-XXXXXX".
 bool temporario(const std::string& nome) { return terminaEm(nome, ".tmp") || nome.rfind(".atomic-", 0) == 0; }
 
 // The key as the path below the folder: no leading "/", no empty part (the
