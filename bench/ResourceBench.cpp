@@ -5,8 +5,13 @@
 //     files with the asynchronous FileStream (3 at a time like the queue's
 //     fetchers, and all at once);
 //   - cold: the same files fetched through the queue into a fresh cache,
-//     against plain URLLoader fetches 3 at a time, and through a queue
-//     that has no disk cache to consult or fill;
+//     timed until the last store is durable (the stores settled, then one
+//     sync of the storage's file system) and until the last answer, against
+//     plain URLLoader fetches 3 at a time, and through a queue that has no
+//     disk cache to consult or fill; beside each, the time the frame loop
+//     spent inside its frames (not waiting for work): the queue with the
+//     cache less the queue without it is what the cache's stores cost the
+//     frame loop;
 //   - the start of a disk cache holding 5000 entries.
 // bench/run-resource.sh builds it in Release, builds the world and runs it.
 //
@@ -16,10 +21,10 @@
 #include "framework/effect/FrameworkClasses.h"
 #include "framework/loader/LoaderInfo.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "launcher/RegistroCache.h"
 #include "launcher/TavCacheDisco.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
+#include "platform/core/ClassDef.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Events.h"
 #include "platform/core/Function.h"
@@ -33,10 +38,13 @@
 #include "platform/util/Digest.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +81,41 @@ std::map<std::string, double> meanMs;
 DomainRef launcherDomain;
 DomainRef frameworkDomain;
 
+// The disk cache as the fetcher finds it by name, each operation forwarded to
+// the launcher's: it adds up the time the frame loop spends inside guarda, and
+// can store nothing (the same fetch with the cache consulted but not filled,
+// so that the frame loop's time with and without the stores compare).
+bool storesOn = true;
+double guardaMs = 0;
+
+void registerTimedCache(ApplicationDomain& domain) {
+    ClassBuilder<Object>("TavCacheDisco")
+        .staticProperty(
+            "ativo", +[]() { return TavCacheDisco::ativo(); })
+        .staticMethod(
+            "naoExiste", +[](const std::string& u) { return TavCacheDisco::naoExiste(u); })
+        .staticMethod(
+            "marcaNaoExiste", +[](const std::string& u) { TavCacheDisco::marcaNaoExiste(u); })
+        .staticMethod(
+            "prontoAssinc", +[](const std::string& u, const Value& v,
+                                const FunctionRef& cb) { return TavCacheDisco::prontoAssinc(u, v, cb); })
+        .staticMethod(
+            "leCopia", +[](const std::string& u, const FunctionRef& cb,
+                           bool valida) { return TavCacheDisco::leCopia(u, cb, valida); })
+        .staticMethod(
+            "cabecalhos", +[](const std::string& u, const Value& v) { return TavCacheDisco::cabecalhos(u, v); })
+        .staticMethod(
+            "guarda",
+            +[](const std::string& u, const Value& v, int status, const Value& h, const Value& b) {
+                if (!storesOn) return b;
+                auto t0 = std::chrono::steady_clock::now();
+                auto kept = TavCacheDisco::guarda(u, v, status, h, b);
+                guardaMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                return kept;
+            })
+        .registerIn(domain);
+}
+
 // The framework in a child domain of the launcher's, as a loaded shell has
 // it, or in a domain of its own that has no disk cache to find.
 void loadFramework(bool withCache) {
@@ -100,11 +143,44 @@ std::size_t serverRequests() {
 
 bool runUntil(const std::function<bool()>& done) { return Runtime::instance().runUntil(done, 1e12, kRealLimitMs); }
 
-// Frames until the cache's file work is done.
+// Frames until the cache's file work is done (waiting for it as the frame
+// loop does, when it works on a thread of its own).
 void settle() {
     auto& rt = Runtime::instance();
-    for (int i = 0; i < 100000 && rt.busy(); ++i) rt.runFrame();
+    runUntil([&] { return !rt.busy(); });
 }
+
+// One sync of the file system the storage is on: whatever was stored is
+// durable once it returns.
+void syncStorage() {
+    int fd = ::open(storageRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+// The time the frame loop spends inside its frames, from the first thing a
+// frame does (input) to the last (rendering), so not the waits for work.
+class FrameMeter {
+public:
+    FrameMeter() {
+        auto& rt = Runtime::instance();
+        in_ = rt.addHook(Runtime::Hook::Input, [this] { start_ = std::chrono::steady_clock::now(); });
+        out_ = rt.addHook(Runtime::Hook::Render, [this] {
+            busyMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+        });
+    }
+    ~FrameMeter() {
+        Runtime::instance().removeHook(in_);
+        Runtime::instance().removeHook(out_);
+    }
+    double busyMs() const { return busyMs_; }
+
+private:
+    std::uint64_t in_ = 0, out_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    double busyMs_ = 0;
+};
 
 // A cache on an empty storage folder, as a first start has it, and a fresh
 // queue. Each gets a folder of its own, all removed at the end: deleting
@@ -162,16 +238,21 @@ template <class Start> bool runAtATime(int parallel, Start start) {
 }
 
 template <class Body> void timed(benchmark::State& state, const std::string& name, Body body) {
-    double total = 0;
+    double total = 0, frames = 0;
     for (auto _ : state) {
+        FrameMeter meter;
         auto t0 = std::chrono::steady_clock::now();
         if (!body(state)) {
             state.SkipWithError("a file did not arrive whole");
             return;
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        frames += meter.busyMs();
     }
-    if (state.iterations() > 0) meanMs[name] = total / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        meanMs[name] = total / static_cast<double>(state.iterations());
+        meanMs[name + "_frames"] = frames / static_cast<double>(state.iterations());
+    }
     state.counters["files_per_s"] = benchmark::Counter(
         static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -218,21 +299,39 @@ void FileStreamWarm(benchmark::State& state) {
 // --- cold: from the server ---
 
 void QueueCold(benchmark::State& state) {
-    double total = 0;
+    const bool stores = state.range(0) != 0;
+    const std::string name = stores ? "queue_cold" : "queue_cold_no_stores";
+    storesOn = stores;
+    guardaMs = 0;
+    double answered = 0, durable = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         settle();
+        syncStorage();
         freshCache();
         state.ResumeTiming();
+        FrameMeter meter;
         auto t0 = std::chrono::steady_clock::now();
         if (!loadAllThroughQueue()) {
             state.SkipWithError("a file did not arrive whole");
             return;
         }
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        auto t1 = std::chrono::steady_clock::now();
+        settle();
+        syncStorage();
+        auto t2 = std::chrono::steady_clock::now();
+        answered += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        durable += std::chrono::duration<double, std::milli>(t2 - t0).count();
+        frames += meter.busyMs();
     }
-    settle();
-    if (state.iterations() > 0) meanMs["queue_cold"] = total / static_cast<double>(state.iterations());
+    storesOn = true;
+    if (state.iterations() > 0) {
+        const auto n = static_cast<double>(state.iterations());
+        meanMs[name + "_answered"] = answered / n;
+        meanMs[name] = durable / n;
+        meanMs[name + "_frames"] = frames / n;
+        meanMs[name + "_guarda"] = guardaMs / n;
+    }
     state.counters["files_per_s"] = benchmark::Counter(
         static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -366,7 +465,7 @@ int main(int argc, char** argv) {
     // The launcher's cache in the launcher's domain, the framework in a child
     // domain of it, as a loaded shell has them.
     launcherDomain = ApplicationDomain::current();
-    launcher::registraClassesCache(*launcherDomain);
+    registerTimedCache(*launcherDomain);
     loadFramework(true);
 
     // The warm copies: one cold pass stores every file with its md5.
@@ -386,6 +485,9 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     // A pass takes about a second: enough of them to average over.
     benchmark::RegisterBenchmark("cold/LoaderManagerII", QueueCold)
+        ->Arg(1)
+        ->Arg(0)
+        ->ArgName("stores")
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(4.0);
@@ -403,8 +505,24 @@ int main(int argc, char** argv) {
     std::printf("\n%d files of %zu bytes:\n", fileCount, fileSize);
     ratio("warm: queue / FileStream 3 at a time", "queue_warm", "filestream_warm_" + std::to_string(kParallel));
     ratio("warm: queue / FileStream all at once", "queue_warm", "filestream_warm_" + std::to_string(fileCount));
-    ratio("cold: queue / URLLoader 3 at a time", "queue_cold", "urlloader_cold");
+    ratio("cold: queue until durable / URLLoader", "queue_cold", "urlloader_cold");
+    ratio("cold: queue until the last answer / URLLoader", "queue_cold_answered", "urlloader_cold");
     ratio("cold: queue without disk cache / URLLoader", "queue_cold_no_cache", "urlloader_cold");
+    // What the frame loop spent inside its frames during each cold fetch
+    // (until durable); the cache's stores cost it the difference between the
+    // fetch that stores and the same fetch with the cache consulted but not
+    // filled.
+    auto line = [](const char* what, const std::string& name) {
+        if (meanMs.count(name)) std::printf("%-44s %8.2f ms\n", what, meanMs[name]);
+    };
+    line("frame loop busy: queue and disk cache", "queue_cold_frames");
+    line("frame loop busy: the same, storing nothing", "queue_cold_no_stores_frames");
+    line("frame loop busy: queue without disk cache", "queue_cold_no_cache_frames");
+    line("frame loop busy: URLLoader 3 at a time", "urlloader_cold_frames");
+    if (meanMs.count("queue_cold_frames") && meanMs.count("queue_cold_no_stores_frames"))
+        std::printf("%-44s %8.2f ms\n", "frame loop blocked by the cache's stores",
+                    meanMs["queue_cold_frames"] - meanMs["queue_cold_no_stores_frames"]);
+    line("  of which inside guarda", "queue_cold_guarda");
 
     LoaderManagerII::resetForTests();
     TavCacheDisco::redefine();

@@ -23,9 +23,14 @@ cmake --build "$build" -j8 --target bench_resource ambrel-devserver ambrel-world
 bench_server resource "$build" "$count" "$size" png
 
 # The framework traces every request it starts; keep those lines out of the
-# table but show them when the run fails.
-if ! TMPDIR="$work" "$build/out/bin/bench_resource" --base-url="http://127.0.0.1:$port" --www="$work/world/www" \
-  --count="$count" --size="$size" --entries="$entries" "$@" 2>"$work/trace"; then
-  tail -n 40 "$work/trace" >&2
+# table but show the last of them when the run fails. They go through a pipe,
+# not into a file beside the cache: writes to a file on the file system the
+# cache syncs would wait for that sync, and the bench would time its own log.
+status=0
+{ TMPDIR="$work" "$build/out/bin/bench_resource" --base-url="http://127.0.0.1:$port" --www="$work/world/www" \
+  --count="$count" --size="$size" --entries="$entries" "$@" 2>&1 1>&3 3>&- | tail -n 40 >"$work/trace"; } 3>&1 ||
+  status=$?
+if [ "$status" -ne 0 ]; then
+  cat "$work/trace" >&2
   exit 1
 fi

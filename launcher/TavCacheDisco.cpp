@@ -1,5 +1,7 @@
 #include "launcher/TavCacheDisco.h"
 
+#include "launcher/CaminhoCache.h"
+#include "launcher/GravadorCache.h"
 #include "launcher/PassoGuardado.h"
 #include "launcher/RegrasCache.h"
 
@@ -14,8 +16,13 @@
 #include "platform/util/Text.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,6 +42,10 @@ constexpr std::size_t kMaxListaBytes = 16 * 1024 * 1024;
 // No answer the fetcher accepts is larger, so a bigger data file was not
 // stored by the cache and is not read into memory.
 constexpr std::uint64_t kMaxDadosBytes = 256ull * 1024 * 1024;
+// Past this many bytes waiting for the writer (a disk slower than the
+// network), a new store is abandoned as a failed one is: the entry keeps what
+// it has, and memory stays bounded.
+constexpr std::uint64_t kMaxBytesEmEspera = 256ull * 1024 * 1024;
 // Past this many remembered 404s, the expired ones are dropped at the next mark.
 constexpr std::size_t kMarcasAntesDeLimpar = 4096;
 
@@ -45,6 +56,11 @@ struct Estado {
     ContextRef contexto;
     std::uint64_t uso = 0;
     std::unordered_set<std::string> validados;
+    // The keys whose metadata file is on disk, as the start found them and
+    // this run's stores and drops left them: the folder is this process's
+    // alone, so a key not in it has no entry and no request looks at the
+    // disk for it (the writer is busy creating files in those folders).
+    std::unordered_set<std::string> comMeta;
     std::unordered_map<std::string, double> marcas404;
     TavCacheDisco::Contadores contadores;
     bool usoPendente = false;
@@ -61,12 +77,15 @@ Estado& estado() {
 // before a start (a second start in the same process) still lands, and
 // supersedes or is superseded as any other.
 struct EmCurso {
-    // The store of each data file that is to land; a later store of the
-    // file supersedes the one in progress.
+    // The latest store of each entry (folder and key) not yet landed; a
+    // later store of the entry supersedes the one in progress.
     std::unordered_map<std::string, std::uint64_t> gravacoes;
-    // Their temporary files, which a start must not take for leftovers.
-    std::unordered_set<std::string> temporarios;
-    // Never reset, so temporary names stay unique for the whole process.
+    // What this frame hands over to the writer.
+    std::vector<GravadorCache::Pedido> aEnviar;
+    std::map<std::string, std::string> usos;
+    // Bytes handed over and not yet landed.
+    std::uint64_t bytesEmEspera = 0;
+    // Never reset, so results of earlier stores are told apart.
     std::uint64_t proxima = 1;
 };
 
@@ -81,9 +100,21 @@ bool terminaEm(const std::string& s, std::string_view fim) {
     return s.size() >= fim.size() && std::string_view(s).substr(s.size() - fim.size()) == fim;
 }
 
-// What a process that ended mid-write leaves: a store's data on its way
-// ("<key>.d.<n>.tmp") or an atomic replace's ".atomic-XXXXXX".
+// What a process that ended mid-write leaves: a store's data or metadata on
+// its way ("<key>.d.tmp", "<key>.m.tmp", "uso.txt.tmp"; earlier versions
+// wrote "<key>.d.<n>.tmp") or an atomic replace's ".atomic-XXXXXX".
 bool temporario(const std::string& nome) { return terminaEm(nome, ".tmp") || nome.rfind(".atomic-", 0) == 0; }
+
+// The key as the path below the folder: no leading "/", no empty part (the
+// key's alphabet has no "." to begin with).
+std::string chaveRelativa(const std::string& chave) {
+    std::string rel;
+    rel.reserve(chave.size());
+    for (char c : chave)
+        if (c != '/' || (!rel.empty() && rel.back() != '/')) rel += c;
+    if (!rel.empty() && rel.back() == '/') rel.pop_back();
+    return rel;
+}
 
 // A key names a path below the folder also when it begins with "/".
 FileRef arquivoDa(const std::string& chave, std::string_view sufixo) {
@@ -101,44 +132,43 @@ std::optional<std::string> leTextoLimitado(const File& f, std::size_t max) {
 
 struct Entrada {
     ChaveCache chave;
-    FileRef dados;
-    FileRef meta;
+    std::string rel; // the key below the folder, without a leading "/"
     std::string textoMeta;
     Metadados metadados;
 };
 
 // A key with readable, well-formed metadata (the data file is not looked at).
+// Read from the folder the start checked, part by part, so the many calls
+// per request resolve no whole path.
 std::optional<Entrada> entradaDe(const std::string& url) {
-    if (!estado().pasta) return std::nullopt;
+    auto& e = estado();
+    if (!e.pasta) return std::nullopt;
     auto chave = chaveDe(url);
     if (!chave) return std::nullopt;
-    std::optional<Entrada> achada;
-    tentaPasso("disk cache: reading an entry's metadata", [&] {
-        Entrada e{*chave, arquivoDa(chave->texto, ".d"), arquivoDa(chave->texto, ".m"), {}, {}};
-        auto texto = leTextoLimitado(*e.meta, kMaxMetadadosBytes);
-        if (!texto) return;
-        auto m = leMetadados(*texto);
-        if (!m) return;
-        e.textoMeta = std::move(*texto);
-        e.metadados = std::move(*m);
-        achada = std::move(e);
-    });
-    return achada;
+    auto rel = chaveRelativa(chave->texto);
+    // Being stored: absent until the new copy is whole.
+    if (!e.comMeta.count(rel) || emCurso().gravacoes.count(e.lugar + '\n' + rel)) return std::nullopt;
+    auto texto = leArquivoDaPasta(e.lugar, rel + ".m", kMaxMetadadosBytes);
+    if (!texto) return std::nullopt;
+    auto m = leMetadados(*texto);
+    if (!m) return std::nullopt;
+    return Entrada{*chave, std::move(rel), std::move(*texto), std::move(*m)};
 }
 
 bool dadosCompletos(const Entrada& e) {
-    bool completos = false;
-    tentaPasso("disk cache: checking a data file", [&] {
-        completos = e.dados->exists() && !e.dados->isDirectory() && e.dados->size() == e.metadados.tamanho;
-    });
-    return completos;
+    auto tamanho = tamanhoNaPasta(estado().lugar, e.rel + ".d");
+    return tamanho && *tamanho == e.metadados.tamanho;
 }
 
 // The entry stops being one, unless a store has written new metadata since
 // it was read.
 void esqueceMetadados(const Entrada& e) {
     tentaPasso("disk cache: dropping an entry's metadata", [&] {
-        if (readText(*e.meta) == e.textoMeta) e.meta->deleteFile();
+        auto meta = arquivoDa(e.chave.texto, ".m");
+        if (readText(*meta) == e.textoMeta) {
+            meta->deleteFile();
+            estado().comMeta.erase(e.rel);
+        }
     });
 }
 
@@ -153,15 +183,18 @@ void gravaUsoAgora() {
     });
 }
 
-// Stores that close in one frame write "uso.txt" once; it is only a hint
-// (every start recounts), so a process that ends first loses nothing.
+void gravaUsoAtras();
+
+// Stores that land in one frame write "uso.txt" once, through the writer; it
+// is only a hint (every start recounts), so a process that ends first loses
+// nothing.
 void gravaUsoDepois() {
     auto& e = estado();
     if (e.usoPendente) return;
     e.usoPendente = true;
     ExecutionContext::Scope escopo(e.contexto);
     Runtime::instance().post([geracao = e.geracao] {
-        if (estado().geracao == geracao) gravaUsoAgora();
+        if (estado().geracao == geracao) gravaUsoAtras();
     });
 }
 
@@ -274,7 +307,7 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
         l->addEventListener(Event::COMPLETE, Function::bind(l, &Leitura::chegou));
         l->addEventListener(IOErrorEvent::IO_ERROR, Function::bind(l, &Leitura::falhou));
         l->inicio = agora();
-        l->openAsync(l->entrada.dados, FileMode::Read);
+        l->openAsync(arquivoDa(l->entrada.chave.texto, ".d"), FileMode::Read);
     });
     if (!aberto) {
         l->removeAllListeners();
@@ -285,105 +318,111 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
 
 // --- stores ---
 
-// A store of an entry's data file; the stream is the store, as it is the read.
-struct Gravacao : FileStream {
-    std::uint64_t serial = 0;
-    std::string lugar;
-    std::string caminhoDados; // on disk, taken once: the handlers must not throw
-    std::string caminhoTemporario;
-    FileRef dados;
-    FileRef temporario;
-    FileRef meta;
-    std::string textoMeta;
-    std::uint64_t tamanho = 0;
-    bool feito = false;
+// The stores are the writer's (launcher/GravadorCache): the frame loop hands
+// each over in the pump phase of the frame after guarda and takes the
+// results back there, so nothing of a store touches the disk on the frame
+// loop. Until its result is back, an entry being stored is not served.
+std::string caminhoEmCurso(const std::string& lugar, const std::string& chave) { return lugar + '\n' + chave; }
 
-    void escrita() { termina(true); }
-    void falhou() { termina(false); }
-    void termina(bool escrita);
-};
-
-void descartaTemporario(const Gravacao& g) {
-    tentaPasso("disk cache: dropping a temporary file", [&] {
-        if (g.temporario->exists()) g.temporario->deleteFile();
-    });
-}
-
-void Gravacao::termina(bool escrita) {
-    if (feito) return;
-    feito = true;
+void aplicaResultados() {
+    auto resultados = GravadorCache::instancia().colhe();
     auto& e = estado();
     auto& curso = emCurso();
-    curso.temporarios.erase(caminhoTemporario);
-    auto it = curso.gravacoes.find(caminhoDados);
-    bool atual = it != curso.gravacoes.end() && it->second == serial;
-    if (atual) curso.gravacoes.erase(it);
-    if (!escrita || !atual) {
-        descartaTemporario(*this);
-        return;
+    for (auto& r : resultados) {
+        curso.bytesEmEspera -= std::min(curso.bytesEmEspera, r.tamanho);
+        auto it = curso.gravacoes.find(caminhoEmCurso(r.pasta, r.chave));
+        if (it != curso.gravacoes.end() && it->second == r.serial) curso.gravacoes.erase(it);
+        if (e.pasta && e.lugar == r.pasta) {
+            // A store that did not end whole may have dropped the old
+            // metadata: the entry counts as absent until a start looks.
+            if (r.completo) e.comMeta.insert(r.chave);
+            else e.comMeta.erase(r.chave);
+        }
+        if (r.noLugar && e.pasta && e.lugar == r.pasta) {
+            e.uso = e.uso + r.tamanho > r.antigo ? e.uso + r.tamanho - r.antigo : 0;
+            gravaUsoDepois();
+        }
     }
-    std::uint64_t antigo = 0;
-    bool noLugar = tentaPasso("disk cache: putting a data file in place", [&] {
-        if (dados->exists() && !dados->isDirectory()) antigo = dados->size();
-        temporario->moveTo(*dados, true);
-    });
-    if (!noLugar) {
-        descartaTemporario(*this);
-        return;
+}
+
+// Hands the frame's stores to the writer and takes its results back; with
+// the frame loop only while there is some of either, so busy() is exact,
+// and its wait is the writer's next result.
+class BombaDoGravador : public FramePump {
+public:
+    static BombaDoGravador& instancia() {
+        static BombaDoGravador b;
+        return b;
     }
-    tentaPasso("disk cache: writing an entry's metadata", [&] { writeFileAtomic(*meta, textoMeta); });
-    if (e.pasta && e.lugar == lugar) {
-        e.uso = e.uso + tamanho > antigo ? e.uso + tamanho - antigo : 0;
-        gravaUsoDepois();
+    void liga() { Runtime::instance().addPump(this); }
+
+    void poll() override {
+        entrega();
+        aplicaResultados();
+        if (!busy()) Runtime::instance().removePump(this);
     }
+    bool busy() const override {
+        auto& curso = emCurso();
+        return !curso.aEnviar.empty() || !curso.usos.empty() || GravadorCache::instancia().ocupado();
+    }
+    void wait(double maxMs) override { GravadorCache::instancia().aguarda(maxMs); }
+
+    static void entrega() {
+        auto& curso = emCurso();
+        if (curso.aEnviar.empty() && curso.usos.empty()) return;
+        auto pedidos = std::move(curso.aEnviar);
+        curso.aEnviar.clear();
+        auto usos = std::move(curso.usos);
+        curso.usos.clear();
+        GravadorCache::instancia().envia(std::move(pedidos), usos);
+    }
+};
+
+// Every store handed over has landed and its result is taken (a start, and
+// the end of the process).
+void assentaGravacoes() {
+    BombaDoGravador::entrega();
+    GravadorCache::instancia().termina();
+    aplicaResultados();
+}
+
+void gravaUsoAtras() {
+    auto& e = estado();
+    e.usoPendente = false;
+    if (!e.pasta) return;
+    emCurso().usos[e.lugar] = std::to_string(e.uso);
+    BombaDoGravador::instancia().liga();
 }
 
 void comecaGravacao(const std::string& url, const Value& vars, const Value& headers, ByteArray& bytes,
                     const ChaveCache& chave) {
     auto& e = estado();
-    auto [etag, ultimaModificacao] = validadores(headers);
+    auto& curso = emCurso();
     bytes.position = 0;
+    if (curso.bytesEmEspera > 0 && curso.bytesEmEspera + bytes.length() > kMaxBytesEmEspera) return;
+    auto [etag, ultimaModificacao] = validadores(headers);
     Metadados m;
+    // Line 1 pins the copy only when the bytes are what it names (the writer
+    // checks); otherwise the copy is only ever revalidated.
     m.versao = versaoDoPedido(url, vars);
-    // Line 1 pins the copy only when the bytes are what it names; otherwise
-    // the copy is only ever revalidated.
-    if (versaoMd5(m.versao) && !bytesTemMd5(bytes.bytes, m.versao)) m.versao.clear();
     m.etag = etag;
     m.ultimaModificacao = ultimaModificacao;
     m.tamanho = bytes.length();
 
-    auto g = std::make_shared<Gravacao>();
-    g->serial = emCurso().proxima++;
-    g->lugar = e.lugar;
-    g->dados = arquivoDa(chave.texto, ".d");
-    g->meta = arquivoDa(chave.texto, ".m");
-    g->temporario = arquivoDa(chave.texto, ".d." + std::to_string(g->serial) + ".tmp");
-    g->caminhoDados = g->dados->nativePath();
-    g->caminhoTemporario = g->temporario->nativePath();
-    g->textoMeta = escreveMetadados(m);
-    g->tamanho = m.tamanho;
-
+    GravadorCache::Pedido p;
+    p.serial = curso.proxima++;
+    p.pasta = e.lugar;
+    p.chave = chaveRelativa(chave.texto);
+    p.dados = bytes.bytes; // the one copy: the caller may hand its buffer on
+    p.meta = std::move(m);
     // From here on the entry is not served, until the new copy is whole.
-    if (g->meta->exists()) g->meta->deleteFile();
-    g->dados->parent()->createDirectory();
-
-    bool comecou = tentaPasso("disk cache: writing a data file", [&] {
-        ExecutionContext::Scope escopo(e.contexto);
-        g->addEventListener(Event::CLOSE, Function::bind(g, &Gravacao::escrita));
-        g->addEventListener(IOErrorEvent::IO_ERROR, Function::bind(g, &Gravacao::falhou));
-        g->openAsync(g->temporario, FileMode::Write);
-        g->writeBytes(bytes.bytes); // the one copy: the caller may hand its buffer on
-        g->close();
-    });
-    if (!comecou) {
-        g->removeAllListeners();
-        return;
-    }
-    emCurso().gravacoes[g->caminhoDados] = g->serial;
-    emCurso().temporarios.insert(g->caminhoTemporario);
+    curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = p.serial;
+    curso.bytesEmEspera += bytes.length();
+    curso.aEnviar.push_back(std::move(p));
+    BombaDoGravador::instancia().liga();
     e.validados.insert(chave.texto);
     ++e.contadores.baixados;
-    e.contadores.bytesRede += static_cast<std::int64_t>(m.tamanho);
+    e.contadores.bytesRede += static_cast<std::int64_t>(bytes.length());
 }
 
 // --- start ---
@@ -396,44 +435,49 @@ struct ArquivoDeDados {
 
 // Every data file below the folder; leftover temporary files are deleted on
 // the way. Links are not the cache's and are neither followed nor counted.
-// Sizes and times come from the folder listing itself (a start may walk
-// thousands of entries); what is deleted goes through resolvePath.
-void percorre(const FileRef& pasta, const std::string& prefixo, std::vector<ArquivoDeDados>& achados) {
-    std::filesystem::path lugar;
-    if (!tentaPasso("disk cache: listing a folder", [&] { lugar = pasta->path(); })) return;
-    std::vector<std::string> subpastas, temporarios;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(lugar, ec), fim; !ec && it != fim; it.increment(ec)) {
-        std::error_code ecItem;
-        auto st = it->symlink_status(ecItem);
-        if (ecItem || std::filesystem::is_symlink(st)) continue;
-        auto nome = it->path().filename().string();
-        if (std::filesystem::is_directory(st)) {
+// The folder was checked once at start; below it each folder is opened
+// from its parent without following links, the listing gives each name's
+// kind, and a data file costs one stat (its size and time).
+void percorre(int pasta, const std::string& prefixo, std::vector<ArquivoDeDados>& achados,
+              std::unordered_set<std::string>& metas) {
+    DIR* lista = ::fdopendir(pasta);
+    if (!lista) {
+        ::close(pasta);
+        return;
+    }
+    const int fd = ::dirfd(lista);
+    std::vector<std::string> subpastas;
+    while (auto* item = ::readdir(lista)) {
+        const std::string nome = item->d_name;
+        if (nome == "." || nome == "..") continue;
+        auto tipo = item->d_type;
+        struct stat st {};
+        bool temStat = false;
+        if (tipo == DT_UNKNOWN) {
+            if (::fstatat(fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            temStat = true;
+            tipo = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (tipo == DT_DIR) {
             subpastas.push_back(nome);
-        } else if (!std::filesystem::is_regular_file(st)) {
+        } else if (tipo != DT_REG) {
             continue;
         } else if (temporario(nome)) {
-            temporarios.push_back(nome);
+            ::unlinkat(fd, nome.c_str(), 0);
+        } else if (terminaEm(nome, ".m")) {
+            metas.insert(prefixo + nome.substr(0, nome.size() - 2));
         } else if (terminaEm(nome, ".d")) {
-            auto tamanho = it->file_size(ecItem);
-            if (ecItem) continue;
-            auto data = it->last_write_time(ecItem);
-            if (ecItem) continue;
-            achados.push_back({prefixo + nome.substr(0, nome.size() - 2), tamanho,
-                               static_cast<std::int64_t>(data.time_since_epoch().count())});
+            if (!temStat && ::fstatat(fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (!S_ISREG(st.st_mode)) continue;
+            achados.push_back({prefixo + nome.substr(0, nome.size() - 2), static_cast<std::uint64_t>(st.st_size),
+                               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
         }
     }
-    for (auto& nome : temporarios) {
-        tentaPasso("disk cache: deleting a leftover temporary file", [&] {
-            auto f = pasta->resolvePath(nome);
-            if (!emCurso().temporarios.count(f->nativePath())) f->deleteFile();
-        });
-    }
     for (auto& nome : subpastas) {
-        FileRef sub;
-        if (tentaPasso("disk cache: entering a folder", [&] { sub = pasta->resolvePath(nome); }))
-            percorre(sub, prefixo + nome + "/", achados);
+        int sub = ::openat(fd, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) percorre(sub, prefixo + nome + "/", achados, metas);
     }
+    ::closedir(lista);
 }
 
 std::unordered_set<std::string> chavesDaPrecarga() {
@@ -468,6 +512,7 @@ void despeja(std::vector<ArquivoDeDados>& arquivos) {
             if (!tentaPasso("disk cache: evicting a data file", [&] { arquivoDa(a.chave, ".d")->deleteFile(); }))
                 continue;
             apagado[i] = true;
+            e.comMeta.erase(a.chave);
             e.uso -= std::min(e.uso, a.tamanho);
             tentaPasso("disk cache: evicting an entry's metadata", [&] {
                 auto meta = arquivoDa(a.chave, ".m");
@@ -487,7 +532,8 @@ void despeja(std::vector<ArquivoDeDados>& arquivos) {
 void recontaEDespeja() {
     auto& e = estado();
     std::vector<ArquivoDeDados> arquivos;
-    percorre(e.pasta, "", arquivos);
+    int raiz = ::open(e.lugar.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (raiz >= 0) percorre(raiz, "", arquivos, e.comMeta);
     e.uso = 0;
     for (auto& a : arquivos) e.uso += a.tamanho;
     if (e.uso > TavCacheDisco::LIMITE) despeja(arquivos);
@@ -503,6 +549,9 @@ Value comoCabecalhos(const std::vector<std::pair<std::string, std::string>>& lis
 } // namespace
 
 void TavCacheDisco::redefine() {
+    // What was handed over lands first, so a start recounts what is on disk
+    // and finds no temporary file of a store still under way.
+    assentaGravacoes();
     auto& e = estado();
     int geracao = e.geracao + 1;
     e = Estado{};
@@ -533,6 +582,11 @@ void TavCacheDisco::inicia() {
     if (!iniciado) return;
     e.pasta = pasta;
     recontaEDespeja();
+}
+
+void TavCacheDisco::encerra() {
+    assentaGravacoes();
+    GravadorCache::instancia().encerra();
 }
 
 bool TavCacheDisco::ativo() { return static_cast<bool>(estado().pasta); }
@@ -619,7 +673,9 @@ bool TavCacheDisco::tem(const std::string& caminho, const std::string& versao) {
 std::optional<std::string> TavCacheDisco::arquivoLocal(const std::string& url) {
     auto entrada = entradaDe(url);
     if (!entrada || !dadosCompletos(*entrada)) return std::nullopt;
-    return entrada->dados->url();
+    std::optional<std::string> local;
+    tentaPasso("disk cache: the address of an entry", [&] { local = arquivoDa(entrada->chave.texto, ".d")->url(); });
+    return local;
 }
 
 std::string TavCacheDisco::urlInexistente() {

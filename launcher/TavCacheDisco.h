@@ -14,8 +14,10 @@
 // that made them (skipped once it has stopped), and one that throws is
 // reported on that context's uncaught-error channel.
 //
-// A store writes the data beside the entry and renames it over the entry
-// once whole; the metadata and the text files are replaced atomically. So a
+// A store is handed to the cache's writer (launcher/GravadorCache), a thread
+// of its own that drops the old metadata, renames the new data over the
+// entry once durable and only then writes the new metadata, a batch of
+// stores under each sync. So the frame loop never waits on a write, and a
 // store cut at any point leaves the old complete entry or none.
 #include "platform/core/ClassDef.h"
 #include "platform/core/Function.h"
@@ -98,7 +100,11 @@ public:
     // The bytes of all data files as the cache counts them.
     static std::uint64_t uso();
 
-    // Back to the state before inicia (tests).
+    // Lands every store handed over and ends the writer's thread (the end
+    // of the process; a later store starts it again).
+    static void encerra();
+
+    // Back to the state before inicia (tests); stores handed over land first.
     static void redefine();
 };
 

@@ -7,6 +7,7 @@
 // every screen it passes and ends once the shell has initialised.
 #include "launcher/Configuracao.h"
 #include "launcher/LauncherAndroid.h"
+#include "launcher/TavCacheDisco.h"
 #include "launcher/road/Road.h"
 
 #include "platform/app/ExtensionRegistry.h"
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
     NativeApplication::nativeApplication()->notifyExiting();
     SharedObject::flushAll();
     if (ponte) ponte->close();
+    // The disk cache's stores still on their way land, and its writer ends.
+    launcher::TavCacheDisco::encerra();
     // After an update or a recovery that asked for it: the same program
     // again, with the same arguments.
     ProcessRestart::restartIfRequested(argv);

@@ -39,10 +39,11 @@ protected:
 
     fs::path pasta() const { return storage / "cache_jogo"; }
 
-    // Frames until no file work is left.
+    // Frames until no file work is left (the cache's writer works on its
+    // own thread, so the frames wait for it; real time bounds only a hang).
     static void assenta() {
         auto& rt = ambrel::Runtime::instance();
-        for (int i = 0; i < 200 && rt.busy(); ++i) rt.runFrame();
+        EXPECT_TRUE(ambrel::testsupport::runFramesUntil([&] { return !rt.busy(); }, 60000));
         rt.runFrame();
     }
 

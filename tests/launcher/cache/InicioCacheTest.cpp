@@ -123,6 +123,12 @@ TEST_F(Inicio, AStoreCutAtAnyStepLeavesTheOldCompleteEntryOrNone) {
                               },
                               std::nullopt},
         {"renamed, metadata not yet written", [&] { write(d, novo); }, std::nullopt},
+        {"renamed, metadata waiting beside the entry",
+         [&] {
+        write(d, novo);
+        write(pasta() / "ui" / "f_2epng.m.tmp", metaDe(novo));
+         },
+         std::nullopt},
         {"metadata written",
          [&] {
         write(d, novo);
@@ -136,16 +142,19 @@ TEST_F(Inicio, AStoreCutAtAnyStepLeavesTheOldCompleteEntryOrNone) {
         reinicia();
         EXPECT_EQ(copia("ui/f.png"), p.servido) << p.nome;
         EXPECT_FALSE(fs::exists(tmp)) << p.nome;
+        EXPECT_FALSE(fs::exists(pasta() / "ui" / "f_2epng.m.tmp")) << p.nome;
         EXPECT_EQ(TavCacheDisco::uso(), fs::file_size(d)) << p.nome;
     }
 
-    // And a real store cut right after guarda returned: the disk then holds
-    // the old data without its metadata.
+    // And a real store cut right after guarda returned: the store is handed
+    // to the writer in the next frame, so the disk still holds the old
+    // entry whole.
     fs::remove_all(pasta());
     write(d, velho);
     write(m, metaDe(velho));
     reinicia();
     TavCacheDisco::guarda("ui/f.png", Value(), 200, Value(), Value(bytes(novo)));
+    EXPECT_EQ(copia("ui/f.png"), std::nullopt); // being stored: not served
     const auto copiaDaPasta = root / "cut";
     fs::copy(storage, copiaDaPasta, fs::copy_options::recursive);
     assenta();
@@ -153,8 +162,8 @@ TEST_F(Inicio, AStoreCutAtAnyStepLeavesTheOldCompleteEntryOrNone) {
     TavCacheDisco::redefine();
     Paths::setStorageDirectory(copiaDaPasta);
     TavCacheDisco::inicia();
-    EXPECT_EQ(copia("ui/f.png"), std::nullopt);
-    EXPECT_EQ(read(copiaDaPasta / "cache_jogo" / "ui" / "f_2epng.d"), velho);
+    EXPECT_EQ(copia("ui/f.png"), velho);
+    EXPECT_EQ(read(copiaDaPasta / "cache_jogo" / "ui" / "f_2epng.m"), metaDe(velho));
 }
 
 TEST_F(Inicio, OverTheBudgetWithEveryFileInThePreloadTheOldestGoUntilTheTarget) {

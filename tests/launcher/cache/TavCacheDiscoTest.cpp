@@ -4,6 +4,8 @@
 // request.
 #include "CacheTestSupport.h"
 
+#include "launcher/GravadorCache.h"
+
 #include "platform/core/Errors.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
@@ -322,4 +324,69 @@ TEST_F(Disco, AStoreUnderWayAtASecondStartInTheProcessStillLands) {
     EXPECT_EQ(TavCacheDisco::uso(), kCorpo.size());
     EXPECT_EQ(read(pasta() / "uso.txt"), std::to_string(kCorpo.size()));
     EXPECT_EQ(copia(kUrl), kCorpo);
+}
+
+TEST_F(Disco, AStoreWhoseMetadataCannotBeWrittenKeepsNeitherTheOldVersionNorItsETag) {
+    // An old copy, and a new body of the same size whose metadata cannot be
+    // written (a folder stands where it would be written).
+    const std::string velho = "old bytes of the module!";
+    const std::string novo = "new bytes of the module!";
+    ASSERT_EQ(velho.size(), novo.size());
+    guarda(kUrl, velho, vars(md5(velho)), Value(makeRecord({{"ETag", "\"old\""}})));
+    ASSERT_EQ(copia(kUrl), velho);
+    const auto obstaculo = pasta() / "ui" / "mod_2d1_2epng.m.tmp";
+    write(obstaculo / "x", "in the way");
+    guarda(kUrl, novo, vars(md5(novo)), Value(makeRecord({{"ETag", "\"new\""}})));
+    EXPECT_FALSE(fs::exists(meta()));
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_TRUE(TavCacheDisco::cabecalhos(kUrl, vars("9wave")).isNull());
+    EXPECT_FALSE(TavCacheDisco::tem(kUrl, ""));
+    reinicia();
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_EQ(doDisco(kUrl, vars(md5(velho))), std::nullopt);
+    // Once it can be written, the next store is whole.
+    fs::remove_all(obstaculo);
+    guarda(kUrl, novo, vars(md5(novo)), Value(makeRecord({{"ETag", "\"new\""}})));
+    EXPECT_EQ(read(meta()), md5(novo) + "\n\"new\"\n\n" + std::to_string(novo.size()));
+    EXPECT_EQ(doDisco(kUrl, vars(md5(novo))), novo);
+}
+
+TEST_F(Disco, StoresLandInBatchesUnderOneSyncEachAndTheFrameLoopNeverWaitsForThem) {
+    // Many stores handed over in one frame land together: far fewer syncs
+    // than stores, and every entry whole afterwards.
+    const auto antes = launcher::GravadorCache::instancia().sincronizacoes();
+    for (int i = 0; i < 50; ++i)
+        TavCacheDisco::guarda("http://h/lote/f" + std::to_string(i) + ".png", Value(), 200, Value(),
+                              Value(bytes("body " + std::to_string(i))));
+    // Handed over, not written: guarda touched no file.
+    EXPECT_FALSE(fs::exists(pasta() / "lote"));
+    assenta();
+    const auto syncs = launcher::GravadorCache::instancia().sincronizacoes() - antes;
+    EXPECT_GE(syncs, 1u);
+    EXPECT_LE(syncs, 2u); // the batch's, and the last metadata's
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(copia("lote/f" + std::to_string(i) + ".png"), "body " + std::to_string(i));
+    EXPECT_FALSE(launcher::GravadorCache::instancia().ocupado());
+}
+
+TEST_F(Disco, ALinkPlantedInTheFolderLeadsNoStoreOrReadOutsideIt) {
+    // "ui" made a link to a folder outside the cache, with a complete entry
+    // of its own there.
+    const auto fora = root / "outside";
+    write(fora / "mod_2d1_2epng.d", kCorpo);
+    write(fora / "mod_2d1_2epng.m", "\n\n\n" + std::to_string(kCorpo.size()));
+    fs::create_directory_symlink(fora, pasta() / "ui");
+    reinicia();
+    EXPECT_EQ(TavCacheDisco::uso(), 0u); // not counted
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_TRUE(TavCacheDisco::cabecalhos(kUrl, Value()).isNull());
+    EXPECT_FALSE(TavCacheDisco::tem(kUrl, ""));
+    guarda(kUrl, "written through the link?");
+    EXPECT_EQ(read(fora / "mod_2d1_2epng.d"), kCorpo);
+    EXPECT_EQ(read(fora / "mod_2d1_2epng.m"), "\n\n\n" + std::to_string(kCorpo.size()));
+    for (auto& e : fs::directory_iterator(fora)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_EQ(TavCacheDisco::uso(), 0u);
+    // Other entries are stored as ever.
+    guarda("http://h/img/b.png", "b");
+    EXPECT_EQ(copia("img/b.png"), "b");
 }

@@ -1,0 +1,343 @@
+#include "launcher/GravadorCache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace launcher {
+
+namespace {
+
+// A descriptor that closes itself.
+class Descritor {
+public:
+    explicit Descritor(int fd = -1) : fd_(fd) {}
+    ~Descritor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descritor(Descritor&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Descritor& operator=(Descritor&&) = delete;
+    Descritor(const Descritor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The folders one batch touches, each opened once.
+class Pastas {
+public:
+    // The cache folder itself (checked when the cache started).
+    int raiz(const std::string& pasta) {
+        auto it = abertas_.find(pasta);
+        if (it != abertas_.end()) return it->second.get();
+        int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        return abertas_.emplace(pasta, Descritor(fd)).first->second.get();
+    }
+
+    // The folder `sub` ("a/b") below it, made when missing; never through a
+    // link. -1 when it cannot be had.
+    int sub(const std::string& pasta, std::string_view sub) {
+        int atual = raiz(pasta);
+        std::string caminho = pasta;
+        std::size_t inicio = 0;
+        while (atual >= 0 && inicio < sub.size()) {
+            auto fim = sub.find('/', inicio);
+            if (fim == std::string_view::npos) fim = sub.size();
+            auto parte = sub.substr(inicio, fim - inicio);
+            inicio = fim + 1;
+            if (parte.empty()) continue;
+            if (parte == "." || parte == "..") return -1;
+            caminho += '/';
+            caminho += parte;
+            auto it = abertas_.find(caminho);
+            if (it != abertas_.end()) {
+                atual = it->second.get();
+                continue;
+            }
+            const std::string nome(parte);
+            int fd = ::openat(atual, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) {
+                if (::mkdirat(atual, nome.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+                fd = ::openat(atual, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (fd < 0) return -1;
+            atual = abertas_.emplace(caminho, Descritor(fd)).first->second.get();
+        }
+        return atual;
+    }
+
+private:
+    std::unordered_map<std::string, Descritor> abertas_;
+};
+
+bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes) {
+    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return false;
+    const std::uint8_t* p = bytes.data();
+    std::size_t falta = bytes.size();
+    while (falta > 0) {
+        ssize_t n = ::write(fd.get(), p, falta);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        falta -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A small text file as it is, or none.
+std::string leCurto(int pasta, const char* nome) {
+    Descritor fd(::openat(pasta, nome, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return {};
+    char buf[64];
+    ssize_t n;
+    do n = ::read(fd.get(), buf, sizeof buf);
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+void apaga(int pasta, const std::string& nome) { ::unlinkat(pasta, nome.c_str(), 0); }
+
+// One entry of a batch on its way.
+struct Entrada {
+    GravadorCache::Pedido* pedido = nullptr;
+    GravadorCache::Resultado resultado;
+    int pasta = -1;
+    std::string nome; // the key's last part: "<nome>.d", "<nome>.m"
+    bool preparado = false;
+    std::string dados() const { return nome + ".d"; }
+    std::string meta() const { return nome + ".m"; }
+    std::string dadosTemp() const { return nome + ".d.tmp"; }
+    std::string metaTemp() const { return nome + ".m.tmp"; }
+};
+
+// Step 1 for one entry: true when its data and metadata wait beside it and
+// its old metadata is gone.
+bool prepara(Entrada& e, Pastas& pastas) {
+    const std::string_view chave = e.pedido->chave;
+    auto barra = chave.rfind('/');
+    e.nome = std::string(barra == std::string_view::npos ? chave : chave.substr(barra + 1));
+    if (e.nome.empty() || e.nome == "." || e.nome == "..") return false;
+    e.pasta =
+        pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
+    if (e.pasta < 0) return false;
+    struct stat st {};
+    if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        e.resultado.antigo = static_cast<std::uint64_t>(st.st_size);
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    // From here on the entry is absent on disk until the new one is whole.
+    if (::unlinkat(e.pasta, e.meta().c_str(), 0) != 0 && errno != ENOENT) return false;
+    auto& m = e.pedido->meta;
+    if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
+    const auto textoMeta = escreveMetadados(m);
+    if (!escreveArquivo(e.pasta, e.dadosTemp(), e.pedido->dados) ||
+        !escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(textoMeta))) {
+        apaga(e.pasta, e.dadosTemp());
+        apaga(e.pasta, e.metaTemp());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GravadorCache& GravadorCache::instancia() {
+    static GravadorCache g;
+    return g;
+}
+
+GravadorCache::~GravadorCache() { encerra(); }
+
+void GravadorCache::envia(std::vector<Pedido> pedidos, const std::map<std::string, std::string>& usos) {
+    if (pedidos.empty() && usos.empty()) return;
+    std::lock_guard lk(m_);
+    for (auto& p : pedidos) fila_.push_back(std::move(p));
+    for (auto& [pasta, texto] : usos) usos_[pasta] = texto;
+    if (!fio_.joinable()) {
+        parar_ = false;
+        fio_ = std::thread([this] { corre(); });
+    }
+    temTrabalho_.notify_one();
+}
+
+std::vector<GravadorCache::Resultado> GravadorCache::colhe() {
+    std::lock_guard lk(m_);
+    auto r = std::move(prontos_);
+    prontos_.clear();
+    return r;
+}
+
+bool GravadorCache::ocupado() const {
+    std::lock_guard lk(m_);
+    return trabalhando_ || !fila_.empty() || !usos_.empty() || !prontos_.empty();
+}
+
+void GravadorCache::aguarda(double maxMs) {
+    std::unique_lock lk(m_);
+    if (!prontos_.empty()) return;
+    if (!trabalhando_ && fila_.empty() && usos_.empty()) return;
+    loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs),
+                        [&] { return !prontos_.empty() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
+}
+
+void GravadorCache::termina() {
+    std::unique_lock lk(m_);
+    loteFeito_.wait(lk, [&] { return !fio_.joinable() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
+}
+
+void GravadorCache::encerra() {
+    termina();
+    std::thread fio;
+    {
+        std::lock_guard lk(m_);
+        parar_ = true;
+        fio = std::move(fio_);
+        temTrabalho_.notify_one();
+    }
+    if (fio.joinable()) fio.join();
+}
+
+std::uint64_t GravadorCache::sincronizacoes() const {
+    std::lock_guard lk(m_);
+    return sincronizacoes_;
+}
+
+void GravadorCache::corre() {
+    // Metadata renamed into place since the last sync: the next batch's sync
+    // covers it, or, when no batch follows, a sync of the folders it went into
+    // (its bytes were written before the batch's sync; only the renames are
+    // left), which waits for no one else's data.
+    std::vector<std::string> semSincronia;
+    std::vector<Descritor> pastasSemSincronia;
+    std::unique_lock lk(m_);
+    for (;;) {
+        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty() || !semSincronia.empty(); });
+        if (fila_.empty() && usos_.empty()) {
+            if (!semSincronia.empty()) {
+                // Nothing follows: the last metadata's own sync.
+                lk.unlock();
+                for (auto& fd : pastasSemSincronia) ::fsync(fd.get());
+                semSincronia.clear();
+                pastasSemSincronia.clear();
+                lk.lock();
+                ++sincronizacoes_;
+                trabalhando_ = false;
+                loteFeito_.notify_all();
+                continue;
+            }
+            if (parar_) return;
+            continue;
+        }
+        auto pedidos = std::move(fila_);
+        fila_.clear();
+        auto usos = std::move(usos_);
+        usos_.clear();
+        trabalhando_ = true;
+        lk.unlock();
+
+        std::vector<Entrada> entradas;
+        std::uint64_t syncs = 0;
+        try {
+            Pastas pastas;
+            std::vector<int> raizes;
+            auto raizDe = [&](const std::string& pasta) {
+                int fd = pastas.raiz(pasta);
+                if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
+            };
+            for (auto& pasta : semSincronia) raizDe(pasta);
+
+            // Of two stores of one entry, the later is the one to land.
+            std::unordered_map<std::string, std::size_t> ultima;
+            for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
+            entradas.resize(pedidos.size());
+            for (std::size_t i = 0; i < pedidos.size(); ++i) {
+                auto& e = entradas[i];
+                e.pedido = &pedidos[i];
+                e.resultado.serial = pedidos[i].serial;
+                e.resultado.pasta = pedidos[i].pasta;
+                e.resultado.chave = pedidos[i].chave;
+                e.resultado.tamanho = pedidos[i].dados.size();
+                if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
+                // The data goes into place as soon as it is whole: the old
+                // metadata is already gone, so the entry stays absent.
+                if (!prepara(e, pastas)) continue;
+                if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
+                    apaga(e.pasta, e.dadosTemp());
+                    apaga(e.pasta, e.metaTemp());
+                    continue;
+                }
+                e.resultado.noLugar = true;
+                raizDe(pedidos[i].pasta);
+            }
+            // "uso.txt" is only a hint (a start recounts): it needs no sync of
+            // its own and rides on the batch's.
+            for (auto& [pasta, texto] : usos) {
+                int fd = pastas.raiz(pasta);
+                if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
+                if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
+                    ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
+                    apaga(fd, "uso.txt.tmp");
+            }
+            // One sync for the batch: its data in place and the metadata of the
+            // batch before are durable.
+            bool duraveis = true;
+            for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
+            syncs = raizes.empty() ? 0 : 1;
+            semSincronia.clear();
+            pastasSemSincronia.clear();
+            std::vector<int> vistas;
+            // Metadata only for data durable in place; without it the entry stays
+            // absent.
+            for (auto& e : entradas) {
+                if (!e.resultado.noLugar) continue;
+                if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
+                    e.resultado.completo = true;
+                    if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
+                        semSincronia.push_back(e.pedido->pasta);
+                    if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
+                        vistas.push_back(e.pasta);
+                        pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
+                    }
+                } else {
+                    apaga(e.pasta, e.metaTemp());
+                }
+            }
+
+        } catch (...) {
+            // Out of memory on the way: what was not reached counts as not
+            // landed (its entry absent until a start looks).
+            if (entradas.size() != pedidos.size()) {
+                entradas.clear();
+                for (auto& p : pedidos) {
+                    Entrada e;
+                    e.resultado.serial = p.serial;
+                    e.resultado.pasta = p.pasta;
+                    e.resultado.chave = p.chave;
+                    e.resultado.tamanho = p.dados.size();
+                    entradas.push_back(std::move(e));
+                }
+            }
+        }
+        std::vector<Resultado> resultados;
+        resultados.reserve(entradas.size());
+        for (auto& e : entradas) resultados.push_back(std::move(e.resultado));
+        lk.lock();
+        for (auto& r : resultados) prontos_.push_back(std::move(r));
+        sincronizacoes_ += syncs;
+        // Still working until the last metadata is synced.
+        trabalhando_ = !semSincronia.empty();
+        loteFeito_.notify_all();
+    }
+}
+
+} // namespace launcher
