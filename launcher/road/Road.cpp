@@ -24,8 +24,10 @@
 #include "platform/app/NativeApplication.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ClassDef.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Object.h"
 #include "platform/core/Record.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayEvents.h"
@@ -355,6 +357,21 @@ struct Road {
                                launcher::cortaTexto(mensagem()) + "\"");
     }
     // Lets the frames run so that pictures and tweens settle.
+    // Holds the accelerated clock still while it lives: time then moves only
+    // when the road moves it.
+    struct RelogioParado {
+        VirtualClock* relogio = dynamic_cast<VirtualClock*>(&Runtime::instance().clock());
+        bool seguia = relogio && relogio->followsRealTime();
+        RelogioParado() {
+            if (relogio) relogio->setFollowRealTime(false);
+        }
+        ~RelogioParado() {
+            if (relogio) relogio->setFollowRealTime(seguia);
+        }
+        RelogioParado(const RelogioParado&) = delete;
+        RelogioParado& operator=(const RelogioParado&) = delete;
+    };
+
     void deixa(double ms) {
         host.runUntil([] { return false; }, ms, 5000);
     }
@@ -624,15 +641,21 @@ struct Road {
             if (o->qualifiedClassName() == "battle.view.ui::BattleSkillItemII") skills.push_back(o);
         if (skills.size() < 3) return fail("skill-ripple", "the battle shows fewer than three skill buttons");
         double x = 0, y = 0;
-        centroDe(*skills[0], x, y);
-        host.tap(x, y);
-        deixa(100);
-        centroDe(*skills[2], x, y);
-        host.tap(x, y);
-        host.step(3);
-        if (launcher::ToqueSkill::ondas().size() != 2)
-            return fail("skill-ripple", "two presses 100 ms apart did not ring together");
-        picture("skill-ripple");
+        {
+            // The clock held: 100 ms apart in the game's time, whatever a
+            // loaded machine takes over the frames.
+            RelogioParado parado;
+            centroDe(*skills[0], x, y);
+            host.tap(x, y);
+            Runtime::instance().advance(100);
+            host.step(1);
+            centroDe(*skills[2], x, y);
+            host.tap(x, y);
+            host.step(3);
+            if (launcher::ToqueSkill::ondas().size() != 2)
+                return fail("skill-ripple", "two presses 100 ms apart did not ring together");
+            picture("skill-ripple");
+        }
         say("skills 1 and 3 pressed 100 ms apart: two rings");
 
         // A buff icon lets the tap through to the marker beneath.
@@ -695,14 +718,21 @@ struct Road {
             return fail("bag", "\"Mochila\" showed no bag");
         host.step(26);
         centroDe(*celula, x, y);
-        host.moveTo(x, y);
-        host.press(x, y);
-        deixa(700);
-        auto selo = launcher::CtrlToque::selo();
-        if (!selo || !selo->visible()) return fail("ctrl-badge", "a cell held 700 ms showed no Ctrl badge");
-        picture("ctrl-badge");
-        host.release(x, y);
-        host.step(26);
+        {
+            // Held 700 ms of the game's time, the pictures' frames taking none.
+            RelogioParado parado;
+            host.moveTo(x, y);
+            host.press(x, y);
+            for (int i = 0; i < 7; ++i) {
+                Runtime::instance().advance(100);
+                host.step(1);
+            }
+            auto selo = launcher::CtrlToque::selo();
+            if (!selo || !selo->visible()) return fail("ctrl-badge", "a cell held 700 ms showed no Ctrl badge");
+            picture("ctrl-badge");
+            host.release(x, y);
+            host.step(26);
+        }
         if (estado() != "Ctrl+clique: Poção de vida")
             return fail("ctrl-click", "the held cell's release was no Ctrl-click (\"" + estado() + "\")");
         picture("ctrl-click");

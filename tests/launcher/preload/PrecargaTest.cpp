@@ -161,6 +161,7 @@ TEST_F(Precarga, TheListInTheGameLanguageFillsTheCacheEightAtATimeAndTheGameStar
     std::map<std::string, std::vector<std::size_t>> quando;
     for (std::size_t i = 0; i < log.size(); ++i)
         if (log[i]["method"] == "GET") quando[log[i]["path"]].push_back(i);
+    assenta(); // the stores land on the cache's writer
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(quando["/" + caminho(i)].size(), i == 2 ? 3u : 1u) << caminho(i);
         EXPECT_TRUE(TavCacheDisco::tem(caminho(i), md5(i))) << caminho(i);
@@ -262,11 +263,13 @@ TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnl
     esperaJogo();
     EXPECT_EQ(pedidos("/" + caminho(4)), 1) << "a 404 is not retried";
     EXPECT_EQ(pedidos("/" + caminho(9)), 3);
+    // The stores land on the cache's writer: once they have, the good files
+    // are there and the failed ones are not.
+    assenta();
     EXPECT_FALSE(TavCacheDisco::tem(caminho(4), md5(4)));
     EXPECT_FALSE(TavCacheDisco::tem(caminho(9), md5(9)));
     EXPECT_TRUE(TavCacheDisco::tem(caminho(5), md5(5)));
     EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), "");
-    assenta();
     confereCache();
 
     // Mended on the server: the next sign-in asks for the list again and
@@ -278,6 +281,7 @@ TEST_F(Precarga, A404AndATruncatedFileFailAreNotStoredAndTheNextSignInFetchesOnl
     EXPECT_EQ(app->precargaAtual()->n(), 2);
     esperaJogo();
     for (int i = 0; i < 20; ++i) EXPECT_EQ(pedidos("/" + caminho(i)), i == 4 || i == 9 ? 1 : 0) << caminho(i);
+    assenta();
     EXPECT_TRUE(TavCacheDisco::tem(caminho(9), md5(9)));
     EXPECT_EQ(TavCacheDisco::assinaturaPrecarga(), lista["assinatura"]);
 }
