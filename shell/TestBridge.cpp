@@ -36,20 +36,11 @@ std::string clean(std::string s) {
     return s;
 }
 
-std::string firstChars(const std::string& s, std::size_t limit) {
-    std::size_t i = 0, count = 0;
-    while (i < s.size() && count < limit) {
-        char32_t cp = 0;
-        i += util::decodeUtf8(s, i, cp);
-        ++count;
-    }
-    return s.substr(0, i);
-}
-
 std::string classNameOf(const DisplayObject& o) {
     std::string text = Value(ObjectRef(std::const_pointer_cast<DisplayObject>(o.self<DisplayObject>()))).toString();
     const std::string prefix = "[object ";
-    if (text.rfind(prefix, 0) == 0 && text.size() > prefix.size()) text = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+    if (text.rfind(prefix, 0) == 0 && text.size() > prefix.size())
+        text = text.substr(prefix.size(), text.size() - prefix.size() - 1);
     return clean(text);
 }
 
@@ -113,12 +104,12 @@ std::string Loading::tavTree(const Stage& stage, const std::string& maxDepthText
         const DisplayObject& o = *item.object;
         if (!o.visible() || o.alpha() <= 0.01) continue;
         const Rectangle r = o.getBounds(stage);
-        if (r.width < 1 || r.height < 1 || r.x + r.width <= 0 || r.y + r.height <= 0 || r.x >= stageW ||
-            r.y >= stageH)
+        if (r.width < 1 || r.height < 1 || r.x + r.width <= 0 || r.y + r.height <= 0 || r.x >= stageW || r.y >= stageH)
             continue;
         const auto* field = dynamic_cast<const TextField*>(&o);
         const bool secret = field && field->displayAsPassword();
-        const std::string text = field && !secret ? firstChars(clean(field->text()), kMaxTextChars) : std::string();
+        const std::string text =
+            field && !secret ? util::firstChars(clean(field->text()), kMaxTextChars) : std::string();
         const bool click = clickable(o);
         if (all || click || (field && !field->text().empty())) {
             const bool match = filter.empty() || util::toLower(item.path).find(filter) != std::string::npos ||
@@ -207,7 +198,8 @@ void Loading::tavSetup() {
         ExternalInterface::addCallback("tavAt", [withStage, text](const std::vector<Value>& a) {
             return withStage([&](const Stage& s) { return tavAt(s, text(a, 0), text(a, 1)); });
         });
-        ExternalInterface::addCallback("tavGet", [text](const std::vector<Value>& a) { return Value(tavGet(text(a, 0))); });
+        ExternalInterface::addCallback("tavGet",
+                                       [text](const std::vector<Value>& a) { return Value(tavGet(text(a, 0))); });
     } catch (const std::exception& e) {
         util::trace(std::string("[TAV] ponte de teste nao registrou: ") + e.what());
     }

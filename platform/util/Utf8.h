@@ -75,4 +75,15 @@ inline void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The first `limit` characters of s, never cut inside one.
+inline std::string firstChars(std::string_view s, std::size_t limit) {
+    std::size_t i = 0, count = 0;
+    while (i < s.size() && count < limit) {
+        char32_t cp = 0;
+        i += decodeUtf8(s, i, cp);
+        ++count;
+    }
+    return std::string(s.substr(0, i));
+}
+
 } // namespace ambrel::util

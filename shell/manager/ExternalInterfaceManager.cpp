@@ -35,17 +35,6 @@ void offer(const std::string& name, ExternalInterface::Callback fn) {
     }
 }
 
-// The first `limit` characters, never cut inside one.
-std::string firstChars(const std::string& s, std::size_t limit) {
-    std::size_t i = 0, count = 0;
-    while (i < s.size() && count < limit) {
-        char32_t cp = 0;
-        i += util::decodeUtf8(s, i, cp);
-        ++count;
-    }
-    return s.substr(0, i);
-}
-
 void appendEscape(std::string& out, unsigned unit) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xFFFF);
@@ -84,8 +73,8 @@ std::string ExternalInterfaceManager::scriptLiteral(const std::string& text) {
         const std::size_t n = util::decodeUtf8(text, i, cp);
         i += n;
         if (cp == util::kIllFormed) cp = util::kReplacementChar;
-        const bool plain = cp >= 0x20 && cp < 0x7F && cp != '"' && cp != '\'' && cp != '\\' && cp != '<' &&
-                           cp != '>' && cp != '&';
+        const bool plain =
+            cp >= 0x20 && cp < 0x7F && cp != '"' && cp != '\'' && cp != '\\' && cp != '<' && cp != '>' && cp != '&';
         if (plain) {
             out += static_cast<char>(cp);
         } else if (cp >= 0x10000) {
@@ -179,7 +168,7 @@ std::string ExternalInterfaceManager::getBrowerType() {
     // Plain text, never evaluated: undefined and null are empty.
     const Value v = call(kUserAgentScript);
     if (v.isNullish()) return {};
-    return firstChars(v.toString(), kMaxBrowserTypeChars);
+    return util::firstChars(v.toString(), kMaxBrowserTypeChars);
 }
 
 void ExternalInterfaceManager::refreshWebSite() {
@@ -280,10 +269,12 @@ ClassRef ExternalInterfaceManager::declareClass(ApplicationDomain& domain) {
         .method("leaveToLoginPath", &E::leaveToLoginPath)
         .method("navigateToStore", &E::navigateToStore)
         .method("setFavorite", &E::setFavorite)
-        .methodRaw("initNews", [](E& e, const Args& a) {
-            e.initNews(argAt(a, 0).toString());
-            return Value();
-        })
+        .methodRaw(
+            "initNews",
+            [](E& e, const Args& a) {
+        e.initNews(argAt(a, 0).toString());
+        return Value();
+            })
         .registerIn(domain);
 }
 

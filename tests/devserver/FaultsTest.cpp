@@ -121,19 +121,8 @@ TEST_F(Faults, TruncateToZeroAndBeyondTheBody) {
 // answer longer).
 TEST_F(Faults, ATrickleSendsTheWholeBodyInThreePiecesWithItsGapsBetween) {
     server.setFault({{"path", "/x.txt"}, {"trickle", true}, {"trickleGapMs", 400}});
-    const int fd = raw::connectTo("127.0.0.1", server.port());
-    ASSERT_GE(fd, 0);
-    const std::string request = "GET /x.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     const auto sent = std::chrono::steady_clock::now();
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string received;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        received.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    const std::string received = raw::rawGet(server.port(), "/x.txt");
     const auto done = std::chrono::steady_clock::now();
     EXPECT_EQ(raw::statusOf(received), 200);
     EXPECT_NE(received.find("Content-Length: 16\r\n"), std::string::npos) << received;

@@ -3,6 +3,7 @@
 // the login's `client`, the sound switch reaching the client's label, the
 // scene's "entergame" event and where "sair" leaves to.
 #include "ShellRoadFixture.h"
+#include "tests/support/DisplayTree.h"
 
 #include "shell/manager/ExternalInterfaceManager.h"
 
@@ -22,12 +23,7 @@ protected:
     ~PageRoad() override { manager::ExternalInterfaceManager::resetForTests(); }
 
     static DisplayObjectRef named(const DisplayObjectRef& root, const std::string& name) {
-        if (!root) return nullptr;
-        if (root->name() == name) return root;
-        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(root))
-            for (int i = 0; i < c->numChildren(); ++i)
-                if (auto found = named(c->getChildAt(i), name)) return found;
-        return nullptr;
+        return ambrel::testsupport::named(root, name);
     }
     std::string lastLoginsClient() {
         httplib::Client control("127.0.0.1", server->port());
@@ -46,7 +42,9 @@ protected:
     }
 };
 
-bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 } // namespace
 

@@ -9,15 +9,16 @@
 #include "shell/Loading.h"
 #include "shell/MD5Installer.h"
 #include "shell/loading/MaxLoading.h"
+#include "tests/support/DisplayTree.h"
 
-#include "framework/utils/ClassUtils.h"
 #include "framework/core/ComponentSetting.h"
+#include "framework/core/StageReferance.h"
 #include "framework/loader/DisplayLoader.h"
 #include "framework/loader/LoaderManagerII.h"
-#include "framework/core/StageReferance.h"
 #include "framework/ui/core/ComponentFactory.h"
 #include "framework/ui/layer/LayerManager.h"
 #include "framework/ui/layer/SpriteLayer.h"
+#include "framework/utils/ClassUtils.h"
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/ClassDef.h"
@@ -28,8 +29,8 @@
 #include "platform/core/Record.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayEvents.h"
-#include "platform/display/MovieClip.h"
 #include "platform/display/Mouse.h"
+#include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TextFormat.h"
@@ -586,12 +587,7 @@ protected:
         ASSERT_TRUE(scene);
     }
     static DisplayObjectRef named(const DisplayObjectRef& root, const std::string& name) {
-        if (!root) return nullptr;
-        if (root->name() == name) return root;
-        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(root))
-            for (int i = 0; i < c->numChildren(); ++i)
-                if (auto found = named(c->getChildAt(i), name)) return found;
-        return nullptr;
+        return ambrel::testsupport::named(root, name);
     }
     static void click(const DisplayObjectRef& target) {
         ASSERT_TRUE(target);
@@ -821,7 +817,8 @@ TEST_F(StandInScene, TheSellClickFixSellsTheSellableItemAndShowsTheClientsRefusa
     auto tips = shell->getDefinition("brevan.view.tips.MessageTipManager")->callStatic("instance", {}).toObject();
     auto gold = [&] {
         auto players = shell->getDefinition("brevan.manager.PlayerManager")->getStatic("instance").toObject();
-        return getMember(getMember(getMember(players, "currentPlayerModel").toObject(), "playerInfo").toObject(), "gold")
+        return getMember(getMember(getMember(players, "currentPlayerModel").toObject(), "playerInfo").toObject(),
+                         "gold")
             .toNumber();
     };
     {
@@ -965,10 +962,9 @@ TEST_F(StandInScene, BatalhaOpensTheBattleWithItsLayersAndItsEstadoField) {
         EXPECT_TRUE(skillClass->isInstance(*skill));
         EXPECT_EQ(getMember(skill, "isCding").toBoolean(), i == 2 || i == 3 || i == 4) << i;
     }
-    EXPECT_EQ(std::dynamic_pointer_cast<DisplayObjectContainer>(bar->getChildAt(1))
-                  ->getChildAt(1)
-                  ->qualifiedClassName(),
-              "asset.battle::SkillGlowAsset");
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<DisplayObjectContainer>(bar->getChildAt(1))->getChildAt(1)->qualifiedClassName(),
+        "asset.battle::SkillGlowAsset");
     click(bar->getChildAt(0));
     EXPECT_EQ(estado->text(), "Habilidade 1");
     // Layer 6: the fight, and the marker the buffs of layer 5 lie over.
@@ -985,8 +981,8 @@ TEST_F(StandInScene, BatalhaOpensTheBattleWithItsLayersAndItsEstadoField) {
         EXPECT_EQ(icon->parent(), buffs) << name;
     }
     EXPECT_EQ(named(buffs, "iconBox")->qualifiedClassName(), "battle.view.ui::BuffIconBox");
-    for (const char* name : {"title", "boss", "banner", "party", "hpOrb", "manaOrb", "minimap", "aura", "portal",
-                             "damage", "wideBanner"})
+    for (const char* name :
+         {"title", "boss", "banner", "party", "hpOrb", "manaOrb", "minimap", "aura", "portal", "damage", "wideBanner"})
         EXPECT_TRUE(named(fight, name)) << name;
     // "Sair" closes it: the scene again.
     click(named(fight, "leave"));
@@ -1046,8 +1042,7 @@ TEST_F(StandInScene, TheBattleWithFilterProxiesLooksLikeTheBattleWithout) {
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 1000; ++x, ++i) {
             const std::uint32_t a = comProxies[i], b = host->readPixel(x, y);
-            for (int s = 0; s < 32; s += 8)
-                pior = std::max(pior, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+            for (int s = 0; s < 32; s += 8) pior = std::max(pior, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
         }
     EXPECT_LE(pior, 3) << "levels of the largest difference";
     shot("game-battle-alone.png");

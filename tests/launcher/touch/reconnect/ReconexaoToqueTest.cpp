@@ -152,7 +152,8 @@ TEST_F(Reconnect, OneSetOfListenersAndThePanelOfTheNewDomainIsAnswered) {
     auto newClass = second->contentLoaderInfo()->applicationDomain()->getDefinition("simplegame.qte.QTEComponent");
     auto oldClass = first->contentLoaderInfo()->applicationDomain()->getDefinition("simplegame.qte.QTEComponent");
     EXPECT_NE(newClass, oldClass) << "each game start brings its own classes";
-    EXPECT_EQ(ClassDef::forType(typeid(*panel)), newClass) << "the panel is the new game's";
+    const auto& panelObject = *panel;
+    EXPECT_EQ(ClassDef::forType(typeid(panelObject)), newClass) << "the panel is the new game's";
     EXPECT_EQ(QteToque::classePainel(), newClass) << "looked up again in the new domain";
     swipeUp();
     EXPECT_EQ(keys, (std::vector<int>{38, 38}));
