@@ -590,11 +590,16 @@ private:
         const double x = std::trunc((w - 1000) / 2), y = std::trunc((h - 600) / 2);
         content_->setX(x);
         content_->setY(y);
+        // The ground's gradient spans the game area and carries its end
+        // colours on over the bands a screen of another shape shows.
+        const ambrel::Rectangle area =
+            shownArea(*ground_, ambrel::Rectangle{std::min(0.0, x), std::min(0.0, y), std::max(w, 1000.0),
+                                                  std::max(h, 600.0)});
         auto g = ground_->graphics();
         g->clear();
         g->beginGradientFill("linear", {0x201418, 0x382028}, {1, 1}, {0, 255},
                              ambrel::Matrix::gradientBox(std::max(w, 1000.0), std::max(h, 600.0), M_PI / 2, 0, 0));
-        g->drawRect(std::min(0.0, x), std::min(0.0, y), std::max(w, 1000.0), std::max(h, 600.0));
+        g->drawRect(area.x, area.y, area.width, area.height);
         g->endFill();
         bar_->setX(x + 500 - (6 * BattleSkillItemII::SIZE + 50) / 2);
         bar_->setY(y + 600 - BattleSkillItemII::SIZE - 16);

@@ -455,17 +455,7 @@ public:
 
     // The game area joined with the part of the screen that shows, both in
     // the scene's own coordinates.
-    ambrel::Rectangle shownArea(const ambrel::Rectangle& game) const {
-        auto st = stage();
-        if (!st || st->screenWidth() <= 0 || st->screenHeight() <= 0) return game;
-        const ambrel::Point a = globalToLocal(st->screenToStage({0, 0}));
-        const ambrel::Point b = globalToLocal(
-            st->screenToStage({static_cast<double>(st->screenWidth()), static_cast<double>(st->screenHeight())}));
-        const double left = std::min({game.x, a.x, b.x}), top = std::min({game.y, a.y, b.y});
-        const double right = std::max({game.x + game.width, a.x, b.x});
-        const double bottom = std::max({game.y + game.height, a.y, b.y});
-        return {left, top, right - left, bottom - top};
-    }
+    ambrel::Rectangle shownArea(const ambrel::Rectangle& game) const { return brevan::shownArea(*this, game); }
 
     const std::shared_ptr<ambrel::Sprite>& content() const { return content_; }
     const std::shared_ptr<ambrel::Sprite>& helpButton() const { return helpButton_; }

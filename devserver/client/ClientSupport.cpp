@@ -1,5 +1,7 @@
 #include "devserver/client/ClientSupport.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/core/Record.h"
@@ -67,6 +69,18 @@ std::pair<double, double> gameArea(const ambrel::DisplayObject& anyOnStage) {
     }
     if (!(w > 0) || !(h > 0)) return {1000, 600};
     return {w, h};
+}
+
+ambrel::Rectangle shownArea(const ambrel::DisplayObject& in, const ambrel::Rectangle& game) {
+    auto st = in.stage();
+    if (!st || st->screenWidth() <= 0 || st->screenHeight() <= 0) return game;
+    const ambrel::Point a = in.globalToLocal(st->screenToStage({0, 0}));
+    const ambrel::Point b = in.globalToLocal(
+        st->screenToStage({static_cast<double>(st->screenWidth()), static_cast<double>(st->screenHeight())}));
+    const double left = std::min({game.x, a.x, b.x}), top = std::min({game.y, a.y, b.y});
+    const double right = std::max({game.x + game.width, a.x, b.x});
+    const double bottom = std::max({game.y + game.height, a.y, b.y});
+    return {left, top, right - left, bottom - top};
 }
 
 // A dark box in a bronze frame `border` wide, the outer corners rounded by

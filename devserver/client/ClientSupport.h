@@ -52,6 +52,11 @@ ambrel::TextFormat styledFormat(const std::string& stylename, ambrel::TextFormat
 // else the stage's, else the design size.
 std::pair<double, double> gameArea(const ambrel::DisplayObject& anyOnStage);
 
+// The game area `game` joined with the part of the screen that shows (the
+// bands a screen of another shape leaves above, below or beside the stage),
+// both in the coordinates of `in`.
+ambrel::Rectangle shownArea(const ambrel::DisplayObject& in, const ambrel::Rectangle& game);
+
 // A dark box in a bronze frame `border` wide, the outer corners rounded by
 // `radius` and the inner ones by `innerRadius`.
 void framedBox(ambrel::Graphics& g, double x, double y, double w, double h, double border, double radius,

@@ -507,7 +507,11 @@ struct Road {
                 host.step(1);
                 const std::string texto = pontos();
                 if (texto == "Score  100") {
-                    picture("mini-game");
+                    // The struck creature shows whole for 8 frames: 5 let the
+                    // filter proxies' every-third-frame check draw the new
+                    // score, and the picture is taken before it fades.
+                    host.step(5);
+                    picture("mini-game", true);
                     host.release(x, y);
                     host.step(1);
                     say("mini-game scored 100");
