@@ -170,8 +170,11 @@ struct Road {
         auto reconectar = b->botaoReconectar();
         if (!b->painel() || !reconectar) return fail("reconnect", "tapping the connection button opened no panel");
         tapOn(*reconectar);
+        host.runUntil([&] { return app->reconexoes() >= 1 && app->tela(); }, 5000, 30000);
         if (app->reconexoes() != 1 || !app->tela())
-            return fail("reconnect", "tapping \"Reconectar\" did not bring the login screen back");
+            return fail("reconnect", "tapping \"Reconectar\" did not bring the login screen back (" +
+                                         std::to_string(app->reconexoes()) + " reconnections, " +
+                                         (app->tela() ? "a" : "no") + " login screen)");
         picture("reconnecting");
         say("tapped \"Reconectar\": reconnecting in place");
 

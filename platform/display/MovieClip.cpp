@@ -13,9 +13,11 @@ namespace {
 
 // Every live clip, so the frame loop can move the playing ones whether or
 // not they are on the stage. Keyed by address; the id guards against reuse.
+// Never destroyed: a clip kept by another library's static (a loaded module's
+// stage reference) may die at exit after this file's statics have.
 std::map<MovieClip*, std::uint64_t>& registry() {
-    static std::map<MovieClip*, std::uint64_t> r;
-    return r;
+    static auto* r = new std::map<MovieClip*, std::uint64_t>;
+    return *r;
 }
 
 struct Ticker {
