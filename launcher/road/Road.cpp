@@ -473,8 +473,7 @@ struct Road {
 
     // ---- through the test bridge
 
-    std::vector<road::PonteTeste::Linha> arvore(const std::string& filtro, const std::string& modo,
-                                                std::string* erro) {
+    std::vector<road::PonteTeste::Linha> arvore(const std::string& filtro, const std::string& modo, std::string* erro) {
         auto r = ponte->pede(host, "tavTree", {"0", filtro, modo}, erro);
         if (!r) return {};
         return road::PonteTeste::linhas(*r);
@@ -679,7 +678,8 @@ struct Road {
             break;
         }
         if (!icone) return fail("buff-icon", "the battle shows no 50 x 50 buff icon on a layer");
-        if (icone->parent()->mouseEnabled()) return fail("buff-icon", "the buff icon's container still takes the pointer");
+        if (icone->parent()->mouseEnabled())
+            return fail("buff-icon", "the buff icon's container still takes the pointer");
         const std::string antes = estado();
         centroDe(*icone, x, y);
         host.tap(x, y);
@@ -697,7 +697,8 @@ struct Road {
         host.step(26);
         picture("qte");
         std::vector<int> teclas;
-        auto ouve = listener<KeyboardEvent>([&teclas](KeyboardEvent& e) { teclas.push_back(static_cast<int>(e.keyCode)); });
+        auto ouve =
+            listener<KeyboardEvent>([&teclas](KeyboardEvent& e) { teclas.push_back(static_cast<int>(e.keyCode)); });
         host.stage()->addEventListener(KeyboardEvent::KEY_DOWN, ouve);
         centroDe(*painel, x, y);
         // Left first: the panel asks for up, so it is wrong (a red trail).
@@ -705,8 +706,15 @@ struct Road {
         deixa(500);
         // Then one stroke that turns: up, right, down, left; the picture while
         // it runs down.
-        desliza({{x - 40, y + 40}, {x - 40, y + 10}, {x - 40, y - 25}, {x - 5, y - 25}, {x + 35, y - 25},
-                 {x + 35, y + 5}, {x + 35, y + 40}, {x, y + 40}, {x - 40, y + 40}},
+        desliza({{x - 40, y + 40},
+                 {x - 40, y + 10},
+                 {x - 40, y - 25},
+                 {x - 5, y - 25},
+                 {x + 35, y - 25},
+                 {x + 35, y + 5},
+                 {x + 35, y + 40},
+                 {x, y + 40},
+                 {x - 40, y + 40}},
                 6, [&] { picture("qte-trail", true); });
         host.stage()->removeEventListener(KeyboardEvent::KEY_DOWN, ouve);
         std::string lista;
@@ -803,8 +811,9 @@ struct Road {
         say("tapped \"Batalha\"");
         deixa(500);
         picture("battle");
-        say("filter proxies: mode " + launcher::CompatGpu::modo() + ", " + std::to_string(launcher::CompatGpu::itens()) +
-            " items, " + std::to_string(launcher::CompatGpu::recusados()) + " refused, " +
+        say("filter proxies: mode " + launcher::CompatGpu::modo() + ", " +
+            std::to_string(launcher::CompatGpu::itens()) + " items, " +
+            std::to_string(launcher::CompatGpu::recusados()) + " refused, " +
             std::to_string(launcher::CompatGpu::desenhos()) + " drawings");
         char custo[128];
         std::snprintf(custo, sizeof custo, "filter proxies' cost so far: %.0f ms over %d frames (%.2f ms a frame)",
