@@ -119,6 +119,14 @@ RecordRef driverFor(Host& host, const Options& opt) {
                              argAt(a, 0).toNumber() + 1000, 30000);
                return Value();
            })));
+    // Holds the accelerated clock still (true) or lets it follow real time
+    // again (false): a scene that times something holds it, so the times it
+    // reads are the game's, however busy the machine is.
+    d->set("holdClock", Value(Function::make([](const Args& a) -> Value {
+               if (auto* c = dynamic_cast<VirtualClock*>(&Runtime::instance().clock()))
+                   c->setFollowRealTime(!argAt(a, 0).toBoolean());
+               return Value();
+           })));
     d->set("now",
            Value(Function::make([](const Args&) -> Value { return Value(Runtime::instance().clock().nowMs()); })));
     d->set("tap", Value(Function::make([&host, num](const Args& a) -> Value {

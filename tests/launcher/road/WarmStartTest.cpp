@@ -15,6 +15,7 @@
 #include "platform/core/EventDispatcher.h"
 #include "platform/core/Function.h"
 #include "platform/core/Record.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
@@ -216,6 +217,11 @@ TEST_F(WarmStart, ASecondShellStartsAFreshFrameworkWhileTheLaunchersCacheRemembe
     }
     firstDomain.reset();
 
+    // The first start's stores land on the disk cache's writer first: a
+    // store still on its way is not served, and the file would be fetched
+    // again rather than revalidated.
+    ASSERT_TRUE(host->runUntil(
+        [] { return launcher::TavBaixa::buscasEmCurso() == 0 && !Runtime::instance().busy(); }, 60000, 30000));
     // The shell unloaded and loaded again in this process, below the same
     // launcher, as the launcher loads it.
     app->descarregaJogo();

@@ -41,6 +41,7 @@ std::vector<double> hold(SceneContext& s, const std::shared_ptr<BaseButton>& but
     const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
     d.moveTo(cx, cy);
     d.step();
+    d.holdClock(true);
     start = d.now();
     d.press(cx, cy);
     if (disableAtMs >= 0) {
@@ -52,6 +53,7 @@ std::vector<double> hold(SceneContext& s, const std::shared_ptr<BaseButton>& but
     }
     d.release(cx, cy);
     d.step();
+    d.holdClock(false);
     button->removeEventListener("change", onChange);
     return times;
 }

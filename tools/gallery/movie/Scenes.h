@@ -38,6 +38,9 @@ public:
     void key(int keyCode) { call("key", {ambrel::Value(keyCode)}); }
     void type(const std::string& text) { call("type", {ambrel::Value(text)}); }
     void resize(int w, int h) { call("resize", {ambrel::Value(w), ambrel::Value(h)}); }
+    // Holds the clock still while a scene times something (wait() then moves
+    // it, timers firing exactly when due), or lets it go again.
+    void holdClock(bool held) { call("holdClock", {ambrel::Value(held)}); }
     // The virtual clock's milliseconds.
     double now() { return call("now", {}).toNumber(); }
     void shot(const std::string& name) { call("shot", {ambrel::Value(name)}); }
