@@ -30,7 +30,7 @@ using com::quillsen::loader::DisplayLoader;
 
 namespace {
 
-struct ItemSpec {
+struct ItemFields {
     Value price = Value(5), count = Value(3);
     bool jewel = false, locked = false;
     bool jewelThrows = false, lockThrows = false, priceThrows = false;
@@ -39,12 +39,12 @@ struct ItemSpec {
 
 class TestItem : public Object {
 public:
-    ItemSpec spec;
-    Value count() const { return spec.count; }
-    Value templateId() const { return spec.templateId; }
+    ItemFields fields;
+    Value count() const { return fields.count; }
+    Value templateId() const { return fields.templateId; }
     bool isLock() const {
-        if (spec.lockThrows) throw TypeError("isLock broke");
-        return spec.locked;
+        if (fields.lockThrows) throw TypeError("isLock broke");
+        return fields.locked;
     }
     static ClassRef declareClass(ApplicationDomain& d) {
         return ClassBuilder<TestItem>("bag.data.TestItem")
@@ -53,8 +53,8 @@ public:
             .property("isLock", &TestItem::isLock)
             .methodRaw("existJewel",
                        [](TestItem& i, const Args&) {
-                           if (i.spec.jewelThrows) throw TypeError("existJewel broke");
-                           return Value(i.spec.jewel);
+                           if (i.fields.jewelThrows) throw TypeError("existJewel broke");
+                           return Value(i.fields.jewel);
                        })
             .registerIn(d);
     }
@@ -145,7 +145,7 @@ protected:
                              [](const Args& a) {
                                  if (priceThrows) throw RangeError("no price list");
                                  auto item = std::dynamic_pointer_cast<TestItem>(argAt(a, 0).toObject());
-                                 return item ? item->spec.price : Value();
+                                 return item ? item->fields.price : Value();
                              })
             .registerIn(*game);
         if (withEvent) {
@@ -177,7 +177,7 @@ protected:
         DisplayLoader::setContext(ctx);
     }
     // A cell of 40 x 40 at (100, 100) with a child icon, holding the item.
-    std::shared_ptr<TestCell> cellWith(const ItemSpec* spec) {
+    std::shared_ptr<TestCell> cellWith(const ItemFields* fields) {
         auto cell = std::make_shared<TestCell>();
         cell->graphics()->beginFill(0x334455);
         cell->graphics()->drawRect(0, 0, 40, 40);
@@ -189,9 +189,9 @@ protected:
         cell->addChild(icon);
         cell->setX(100);
         cell->setY(100);
-        if (spec) {
+        if (fields) {
             auto item = std::make_shared<TestItem>();
-            item->spec = *spec;
+            item->fields = *fields;
             cell->data = item;
         }
         cell->addEventListener(MouseEvent::CLICK, Function::make([this](const Args&) {
@@ -226,41 +226,41 @@ protected:
 TEST_F(SellClickFix, EachItemIsSoldOrRefusedOnce) {
     struct Case {
         const char* what;
-        ItemSpec item;
+        ItemFields item;
         bool priceThrows;
         std::string eight; // "" when the line is not expected
         std::string tip;   // "" when sold
     };
-    auto spec = [](Value price, Value count, bool jewel = false, bool locked = false) {
-        ItemSpec s;
+    auto fields = [](Value price, Value count, bool jewel = false, bool locked = false) {
+        ItemFields s;
         s.price = price;
         s.count = count;
         s.jewel = jewel;
         s.locked = locked;
         return s;
     };
-    ItemSpec jewelThrows = spec(Value(5), Value(3));
+    ItemFields jewelThrows = fields(Value(5), Value(3));
     jewelThrows.jewelThrows = true;
-    ItemSpec lockThrows = spec(Value(5), Value(3));
+    ItemFields lockThrows = fields(Value(5), Value(3));
     lockThrows.lockThrows = true;
     const Case cases[] = {
-        {"sellable", spec(Value(5), Value(3)), false, "[SELLDBG] 8 tpl=77 gold=15 count=3 bagType=2", ""},
-        {"price 5 count 0", spec(Value(5), Value(0)), false, "[SELLDBG] 8 tpl=77 gold=0 count=0 bagType=2",
+        {"sellable", fields(Value(5), Value(3)), false, "[SELLDBG] 8 tpl=77 gold=15 count=3 bagType=2", ""},
+        {"price 5 count 0", fields(Value(5), Value(0)), false, "[SELLDBG] 8 tpl=77 gold=0 count=0 bagType=2",
          "nada vale"},
-        {"fractions are cut", spec(Value(5.9), Value(2.7)), false, "[SELLDBG] 8 tpl=77 gold=10 count=2.7 bagType=2",
+        {"fractions are cut", fields(Value(5.9), Value(2.7)), false, "[SELLDBG] 8 tpl=77 gold=10 count=2.7 bagType=2",
          ""},
-        {"a price that is no number", spec(Value("abc"), Value(3)), false,
+        {"a price that is no number", fields(Value("abc"), Value(3)), false,
          "[SELLDBG] 8 tpl=77 gold=0 count=3 bagType=2", "nada vale"},
-        {"a count that is no number", spec(Value(5), Value("x")), false,
+        {"a count that is no number", fields(Value(5), Value("x")), false,
          "[SELLDBG] 8 tpl=77 gold=0 count=x bagType=2", "nada vale"},
-        {"jewelled and locked", spec(Value(5), Value(3), true, true), false, "", "tem joias"},
-        {"locked", spec(Value(5), Value(3), false, true), false, "", "trancado"},
-        {"a negative price", spec(Value(-5), Value(3)), false, "", "nada vale"},
+        {"jewelled and locked", fields(Value(5), Value(3), true, true), false, "", "tem joias"},
+        {"locked", fields(Value(5), Value(3), false, true), false, "", "trancado"},
+        {"a negative price", fields(Value(-5), Value(3)), false, "", "nada vale"},
         {"existJewel throws", jewelThrows, false, "", ""},
         {"isLock throws", lockThrows, false, "", ""},
-        {"a large total does not wrap", spec(Value(100000), Value(30000)), false,
+        {"a large total does not wrap", fields(Value(100000), Value(30000)), false,
          "[SELLDBG] 8 tpl=77 gold=3000000000 count=30000 bagType=2", ""},
-        {"the price list throws", spec(Value(5), Value(3)), true, "", "nada vale"},
+        {"the price list throws", fields(Value(5), Value(3)), true, "", "nada vale"},
     };
     loadClient();
     for (const auto& c : cases) {
@@ -313,7 +313,7 @@ TEST_F(SellClickFix, BeforeTheClientWhileNotSellingAndOffACell) {
     EXPECT_TRUE(tapAt(500, 500).empty());
     EXPECT_EQ(clientClicks, 3) << "the client's own handler hears every click";
     // A tip manager that throws.
-    ItemSpec zero;
+    ItemFields zero;
     zero.count = Value(0);
     auto worthless = cellWith(&zero);
     TestTips::throws = true;
@@ -323,7 +323,7 @@ TEST_F(SellClickFix, BeforeTheClientWhileNotSellingAndOffACell) {
 
 TEST_F(SellClickFix, WithoutTheClientsEventClassTheErrorLeavesTheHandlerAndTheClickGoesOn) {
     loadClient(false);
-    ItemSpec sellable;
+    ItemFields sellable;
     auto cell = cellWith(&sellable);
     const auto lines = tapAt(120, 120);
     EXPECT_EQ(lines.back().rfind("[SELLDBG] 8 ", 0), 0u);
