@@ -1,7 +1,6 @@
 #include "launcher/QteToque.h"
 
 #include "launcher/PassoGuardado.h"
-#include "launcher/ToqueComum.h"
 
 #include "platform/core/ClassDef.h"
 #include "platform/core/Event.h"
@@ -89,7 +88,7 @@ bool classes() {
 
 void achaItens(const DisplayObjectContainer& c, int profundidade, std::vector<std::weak_ptr<DisplayObject>>& out) {
     for (const auto& filho : c.children()) {
-        if (toque::ehInstancia(st().classeItem, *filho)) {
+        if (st().classeItem && st().classeItem->isInstance(*filho)) {
             out.push_back(filho);
         } else if (auto* sub = filho->asContainer(); sub && profundidade < 2) {
             achaItens(*sub, profundidade + 1, out);
@@ -263,7 +262,7 @@ void adicionado(Event& ev) {
     auto& e = st();
     if (!classes()) return;
     auto alvo = std::dynamic_pointer_cast<DisplayObjectContainer>(ev.target());
-    if (!alvo || !toque::ehInstancia(e.classePainel, *alvo)) return;
+    if (!alvo || !e.classePainel || !e.classePainel->isInstance(*alvo)) return;
     // The current panel moved between parents: laid out already.
     if (alvo == e.painel.lock()) return;
     e.painel = alvo;
