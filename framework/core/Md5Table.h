@@ -52,8 +52,21 @@ public:
     }
     Md5Table(const Md5Table& other);
     Md5Table& operator=(const Md5Table& other);
-    Md5Table(Md5Table&& other) noexcept = default;
-    Md5Table& operator=(Md5Table&& other) noexcept = default;
+    // The moved-from table is left empty, with no storage.
+    Md5Table(Md5Table&& other) noexcept { swap(other); }
+    Md5Table& operator=(Md5Table&& other) noexcept {
+        Md5Table taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    void swap(Md5Table& other) noexcept {
+        entries_.swap(other.entries_);
+        slots_.swap(other.slots_);
+        std::swap(free_, other.free_);
+        std::swap(left_, other.left_);
+        std::swap(used_, other.used_);
+        blocks_.swap(other.blocks_);
+    }
     ~Md5Table() = default;
 
     std::size_t size() const { return entries_.size(); }

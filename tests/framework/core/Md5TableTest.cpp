@@ -103,6 +103,19 @@ TEST(Md5TableTest, AnswersAsAMapThroughRandomWrites) {
     }
 }
 
+TEST(Md5TableTest, AMovedFromTableIsEmptyAndFillsOnItsOwn) {
+    Md5Table a;
+    a.set("k", "0123456789abcdef0123456789abcdef");
+    Md5Table b(std::move(a));
+    a.set("other", std::string(100, 'x')); // NOLINT(bugprone-use-after-move): a moved-from table is usable
+    Md5Table c;
+    c = std::move(b);
+    b.set("third", std::string(100, 'y')); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(contentOf(c), (std::vector<std::pair<std::string, std::string>>{{"k", "0123456789abcdef0123456789abcdef"}}));
+    EXPECT_EQ(contentOf(a), (std::vector<std::pair<std::string, std::string>>{{"other", std::string(100, 'x')}}));
+    EXPECT_EQ(contentOf(b), (std::vector<std::pair<std::string, std::string>>{{"third", std::string(100, 'y')}}));
+}
+
 TEST(Md5TableTest, AMissingKeyMadeByIndexingHoldsAnEmptyValue) {
     Md5Table t;
     EXPECT_EQ(std::string_view(t["k"]), "");
