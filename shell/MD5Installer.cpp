@@ -7,7 +7,11 @@
 #include "platform/net/URLVariables.h"
 #include "platform/util/Trace.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -119,16 +123,29 @@ bool isMd5View(std::string_view md5) {
     return all;
 }
 
-// How many items the list may hold, to size the tables once: no more than
-// it writes "<Item", and no more than its length allows for items with a
-// name and a 32-digit md5 (a list of empty Items reserves nothing for them).
-std::size_t itemsAtMost(std::string_view text) {
-    constexpr std::size_t kShortestItem = sizeof("<Item name='x' md5='0123456789abcdef0123456789abcdef'/>") - 1;
-    const std::size_t room = text.size() / kShortestItem;
-    std::size_t n = 0;
-    for (std::size_t at = text.find("<Item"); at != std::string_view::npos && n < room; at = text.find("<Item", at + 5))
-        ++n;
-    return n;
+using ListItem = std::pair<std::string_view, std::string_view>;
+
+// Sets each item's key to its md5 in `tables`, in the items' order. A key is
+// built and hashed a few items before it is set, and its slot fetched then:
+// a long list's probes would otherwise each wait on memory.
+void putItems(const std::vector<ListItem>& items, const std::string& keyHead,
+              std::initializer_list<com::quillsen::ui::Md5Table*> tables) {
+    constexpr std::size_t kAhead = 8;
+    std::array<std::string, kAhead> keys;
+    std::array<std::uint64_t, kAhead> hashes{};
+    auto prepare = [&](std::size_t i) {
+        std::string& key = keys[i % kAhead];
+        key.assign(keyHead);
+        appendKeyPart(key, items[i].first);
+        hashes[i % kAhead] = com::quillsen::ui::Md5Table::hash(key);
+        for (auto* table : tables) table->prefetch(hashes[i % kAhead]);
+    };
+    for (std::size_t i = 0; i < std::min(kAhead, items.size()); ++i) prepare(i);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t at = i % kAhead;
+        for (auto* table : tables) table->set(keys[at], items[i].second, hashes[at]);
+        if (i + kAhead < items.size()) prepare(i + kAhead);
+    }
 }
 } // namespace
 
@@ -140,30 +157,21 @@ std::string MD5Installer::tableKey(const std::string& resourcePath, const std::s
     return k;
 }
 
-bool MD5Installer::isMd5Text(const std::string& md5) { return isMd5View(md5); }
+bool MD5Installer::isMd5Text(std::string_view md5) { return isMd5View(md5); }
 
 void MD5Installer::fillTables(const std::string& listText, const std::string& resourcePath) {
     if (listText.empty()) return;
     auto doc = util::Xml::parse(listText);
-    const std::size_t items = itemsAtMost(listText);
-    ComponentSetting::md5Dic.reserve(ComponentSetting::md5Dic.size() + items);
-    // The resource path in its stored form, once: each key starts with it.
-    std::string keyHead;
-    appendKeyPart(keyHead, resourcePath);
     auto read = [&](const util::XmlElement& item, std::string_view& name, std::string_view& md5) {
-        name = item.attributeView("name").value_or(std::string_view());
-        md5 = item.attributeView("md5").value_or(std::string_view());
+        std::optional<std::string_view> found[2];
+        item.attributeViews({"name", "md5"}, found);
+        name = found[0].value_or(std::string_view());
+        md5 = found[1].value_or(std::string_view());
         if (name.empty() || !isMd5View(md5)) {
             util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
             return false;
         }
         return true;
-    };
-    std::string key;
-    auto keyOf = [&](std::string_view name) -> const std::string& {
-        key.assign(keyHead);
-        appendKeyPart(key, name);
-        return key;
     };
     // One walk: an Item belongs to the version part when a <version> below
     // the root encloses it and to the check part when a <check> does, once
@@ -175,9 +183,9 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     };
     std::vector<Part> open;
     std::size_t versions = 0, checks = 0;
-    // The check part's items, as views into the document (alive until the
-    // end): name and md5.
-    std::vector<std::pair<std::string_view, std::string_view>> checked;
+    // Each part's items, as views into the document (alive until the end):
+    // name and md5.
+    std::vector<ListItem> listed, checked;
     std::string_view name, md5;
     doc.root().walk([&](const util::XmlElement& element, std::size_t depth) {
         while (!open.empty() && open.back().depth >= depth) {
@@ -190,17 +198,20 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
             ++(tag == "check" ? checks : versions);
         }
         if (tag != "Item" || (versions == 0 && checks == 0) || !read(element, name, md5)) return;
-        if (versions > 0) ComponentSetting::md5Dic[keyOf(name)].assign(md5);
+        if (versions > 0) listed.emplace_back(name, md5);
         if (checks > 0) checked.emplace_back(name, md5);
     });
-    ComponentSetting::checkMD5.reserve(ComponentSetting::checkMD5.size() + checked.size());
+    // The resource path in its stored form, once: each key starts with it.
+    std::string keyHead;
+    appendKeyPart(keyHead, resourcePath);
+    auto& md5Dic = ComponentSetting::md5Dic;
+    auto& checkMD5 = ComponentSetting::checkMD5;
+    md5Dic.reserve(md5Dic.size() + listed.size() + checked.size());
+    checkMD5.reserve(checkMD5.size() + checked.size());
     ComponentSetting::MD5_OBJECT.reserve(ComponentSetting::MD5_OBJECT.size() + checked.size());
-    for (auto [itemName, itemMd5] : checked) {
-        const std::string& itemKey = keyOf(itemName);
-        ComponentSetting::md5Dic[itemKey].assign(itemMd5);
-        ComponentSetting::checkMD5[itemKey].assign(itemMd5);
-        ComponentSetting::MD5_OBJECT.emplace_back(itemMd5);
-    }
+    putItems(listed, keyHead, {&md5Dic});
+    putItems(checked, keyHead, {&md5Dic, &checkMD5});
+    for (auto& item : checked) ComponentSetting::MD5_OBJECT.emplace_back(item.second);
 }
 
 } // namespace shell

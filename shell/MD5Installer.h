@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -37,7 +38,7 @@ public:
     // Throws on malformed XML, leaving what was filled before.
     static void fillTables(const std::string& listText, const std::string& resourcePath);
     static std::string tableKey(const std::string& resourcePath, const std::string& name);
-    static bool isMd5Text(const std::string& md5);
+    static bool isMd5Text(std::string_view md5);
 
 private:
     static void onList(const ambrel::Value& content);

@@ -166,7 +166,7 @@ int NormalLuncher::setupStyleArchive(const util::Bytes& data, const std::string&
 
 std::string NormalLuncher::checkedMd5(const std::string& url) {
     auto it = ComponentSetting::checkMD5.find(ComponentSetting::getMD5FilePathByUrl(url));
-    return it == ComponentSetting::checkMD5.end() ? std::string() : it->second;
+    return it == ComponentSetting::checkMD5.end() ? std::string() : std::string(it->second);
 }
 
 void NormalLuncher::onArchive(const Value& content) {

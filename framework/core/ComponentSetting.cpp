@@ -34,13 +34,13 @@ ambrel::FunctionRef easeAsFunction(const ambrel::util::Ease& ease) {
     });
 }
 
-ambrel::RecordRef tableAsRecord(const std::unordered_map<std::string, std::string>& table) {
+ambrel::RecordRef tableAsRecord(const Md5Table& table) {
     auto r = std::make_shared<ambrel::Record>();
-    std::vector<std::string> keys;
-    keys.reserve(table.size());
-    for (auto& [k, v] : table) keys.push_back(k);
-    std::sort(keys.begin(), keys.end());
-    for (auto& k : keys) r->set(k, Value(table.at(k)));
+    std::vector<const Md5Table::value_type*> entries;
+    entries.reserve(table.size());
+    for (auto& e : table) entries.push_back(&e);
+    std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (auto* e : entries) r->set(std::string(e->first), Value(std::string(e->second)));
     return r;
 }
 
@@ -116,7 +116,7 @@ std::string ComponentSetting::getUrlMd5(std::string_view url) {
     std::string key = getMD5FilePathByUrl(url);
     if (key.empty()) return {};
     auto it = md5Dic.find(key);
-    return it == md5Dic.end() ? std::string(UNLISTED_MD5) : it->second;
+    return it == md5Dic.end() ? std::string(UNLISTED_MD5) : std::string(it->second);
 }
 
 bool ComponentSetting::checkNeedAnalyzeMd5(std::string_view md5) {

@@ -7,6 +7,8 @@
 //
 // Texts that have no value yet are empty. Each loaded module holds its own
 // copy of these statics: other movies must go through the registered class.
+#include "framework/core/Md5Table.h"
+
 #include "platform/core/ByteArray.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/Function.h"
@@ -74,8 +76,8 @@ public:
 
     // --- md5 tables (filled once per run from the resource check list) ---
     // Keys in the queue's stored form: getMD5FilePathByUrl of the address.
-    static inline std::unordered_map<std::string, std::string> md5Dic;
-    static inline std::unordered_map<std::string, std::string> checkMD5;
+    static inline Md5Table md5Dic;
+    static inline Md5Table checkMD5;
     // The md5 of every file that carries the md5-tagged header.
     static inline std::vector<std::string> MD5_OBJECT;
 

@@ -287,7 +287,7 @@ void LoaderSavingManager::applyUpdate(std::int32_t from, std::int32_t to, const 
     s.changed = true;
 }
 
-void LoaderSavingManager::updateVersionToMD5(const std::unordered_map<std::string, std::string>& md5ByUrl) {
+void LoaderSavingManager::updateVersionToMD5(const com::quillsen::ui::Md5Table& md5ByUrl) {
     auto& s = state();
     if (!s.files) return;
     for (auto& [url, md5] : md5ByUrl) {
@@ -296,7 +296,7 @@ void LoaderSavingManager::updateVersionToMD5(const std::unordered_map<std::strin
         Value entry = s.files->get(key);
         if (!isUnversioned(entry)) continue;
         if (entry.isString() && entry.stringRef() == md5) continue;
-        s.files->set(key, Value(md5));
+        s.files->set(key, Value(std::string(md5)));
         s.changed = true;
     }
 }
@@ -442,9 +442,9 @@ ambrel::ClassRef LoaderSavingManager::declareClass(ambrel::ApplicationDomain& do
         .staticMethodRaw(
             "updateVersionToMD5",
             [](const Args& a) {
-        std::unordered_map<std::string, std::string> table;
+        com::quillsen::ui::Md5Table table;
         if (auto rec = ambrel::argAt(a, 0).as<ambrel::Record>())
-            for (auto& [k, v] : rec->entries()) table[k] = v.isNullish() ? "" : v.toString();
+            for (auto& [k, v] : rec->entries()) table[k] = v.isNullish() ? std::string() : v.toString();
         updateVersionToMD5(table);
         return Value();
             })

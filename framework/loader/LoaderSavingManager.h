@@ -7,6 +7,8 @@
 //
 // Every store is opened through SharedObject::getLocal, which makes the name
 // a safe file name, so a hostile key never picks where bytes go on disk.
+#include "framework/core/Md5Table.h"
+
 #include "platform/core/ByteArray.h"
 #include "platform/core/ClassDef.h"
 #include "platform/core/EventDispatcher.h"
@@ -52,7 +54,7 @@ public:
     static bool parseUpdates(const ambrel::util::XmlElement& config);
     static void applyUpdate(std::int32_t from, std::int32_t to, const std::vector<std::string>& patterns);
     // Unversioned entries (true or "9wave") take the md5 of their URL.
-    static void updateVersionToMD5(const std::unordered_map<std::string, std::string>& md5ByUrl);
+    static void updateVersionToMD5(const com::quillsen::ui::Md5Table& md5ByUrl);
     static void clearFiles(std::string_view url);
 
     // The bytes of a file whose entry holds md5, or none (forgetting the entry).

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <unordered_set>
 
@@ -201,6 +202,38 @@ std::optional<std::string_view> XmlElement::attributeView(std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+// `text` (NUL-terminated) is `name`, read no further than its end.
+bool isName(const char* text, std::string_view name) {
+    std::size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (text[i] == '\0' || text[i] != name[i]) return false;
+    return text[i] == '\0';
+}
+} // namespace
+
+void XmlElement::attributeViews(std::initializer_list<std::string_view> names,
+                                std::optional<std::string_view>* out) const {
+    std::fill_n(out, names.size(), std::nullopt);
+    const pugi::xml_node n = nodeOf(node_);
+    if (!n) return;
+    std::size_t left = names.size();
+    for (pugi::xml_attribute a = n.first_attribute(); a && left > 0; a = a.next_attribute()) {
+        const char* attributeName = a.name();
+        std::size_t i = 0;
+        for (std::string_view name : names) {
+            // An attribute name appears once in an element (parse refuses
+            // repeats), so the first match is the only one.
+            if (!out[i] && isName(attributeName, name)) {
+                out[i] = std::string_view(a.value());
+                --left;
+                break;
+            }
+            ++i;
+        }
+    }
+}
+
 bool XmlElement::hasAttribute(std::string_view name) const { return attributeView(name).has_value(); }
 
 void XmlElement::setAttribute(std::string_view name, std::string_view value) {
@@ -283,8 +316,14 @@ void XmlElement::walk(const std::function<void(const XmlElement&, std::size_t)>&
     const pugi::xml_node n = nodeOf(node_);
     if (!n) return;
     std::size_t depth = 0;
+    // One handle moved from element to element: the visitor sees each for
+    // the call only (a copy it keeps is its own), and the document is not
+    // counted again per element.
+    XmlElement current(doc_, nullptr);
     for (pugi::xml_node d = nextInOrder(n, n, depth); d; d = nextInOrder(d, n, depth)) {
-        if (d.type() == pugi::node_element) visit(XmlElement(doc_, d.internal_object()), depth);
+        if (d.type() != pugi::node_element) continue;
+        current.node_ = d.internal_object();
+        visit(current, depth);
     }
 }
 

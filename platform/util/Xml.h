@@ -4,6 +4,7 @@
 // it, so an edit made through one handle is seen through all the others.
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ public:
     // stays valid until the element is edited or its document is let go.
     std::string_view nameView() const;
     std::optional<std::string_view> attributeView(std::string_view name) const;
+    // attributeView of each of `names`, in one pass over the attributes:
+    // out[i] answers names[i]. `out` holds names.size() entries.
+    void attributeViews(std::initializer_list<std::string_view> names, std::optional<std::string_view>* out) const;
     bool hasAttribute(std::string_view name) const;
     // An existing attribute keeps its place; a new one goes last.
     void setAttribute(std::string_view name, std::string_view value);

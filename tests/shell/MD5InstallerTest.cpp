@@ -26,7 +26,11 @@ struct MD5Tables : ::testing::Test {
 };
 const std::string A(32, 'a'), B(32, 'b'), C = "0123456789ABCDEF0123456789abcdef";
 using Table = std::map<std::string, std::string>;
-Table sorted(const std::unordered_map<std::string, std::string>& table) { return Table(table.begin(), table.end()); }
+Table sorted(const com::quillsen::ui::Md5Table& table) {
+    Table out;
+    for (auto& [k, v] : table) out.emplace(k, v);
+    return out;
+}
 } // namespace
 
 TEST_F(MD5Tables, KeysAreTheStoredFormAndTheCheckPartWins) {
