@@ -75,7 +75,7 @@ public:
 
     // One random change; its name, for the failure message.
     std::string change() {
-        switch (pick(0, 13)) {
+        switch (pick(0, 14)) {
         case 0: {
             auto o = anyObject();
             o->setX(o->x() + pick(-60, 60));
@@ -153,13 +153,16 @@ public:
             return "z-order";
         }
         case 12: {
-            // Scaled, not turned: Cairo takes an antialiased row of a turned
-            // edge that crosses the clip at another precision (up to a few
-            // per cent of coverage), which no clip can avoid.
             auto o = anyObject();
             o->setScaleX(pick(5, 15) / 10.0);
             o->setScaleY(pick(5, 15) / 10.0);
             return "scale";
+        }
+        case 13: {
+            // A turned object's bounds are those of its turned corners.
+            auto o = anyObject();
+            o->setRotation(pick(0, 7) == 0 ? 90.0 * pick(0, 3) : pick(-180, 180) + pick(0, 9) / 10.0);
+            return "turn";
         }
         default: {
             // Back on the list, so removals do not empty the scene.
@@ -258,7 +261,9 @@ struct DamageCase {
 class DamagedFrames : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedFrames, ShowWhatAWholeFrameShowsOverTwoHundredRandomChanges) {
-    const DamageCase& c = GetParam();
+    DamageCase c = GetParam();
+    // SEED=N replays the scenes with another seed.
+    if (const char* seed = std::getenv("SEED")) c.seed = unsigned(std::atoi(seed));
     auto stage = std::make_shared<Stage>(400, 300);
     stage->setColor(0x336699);
     stage->setScreenSize(c.screenW, c.screenH);
