@@ -4,12 +4,14 @@
 #include "tests/platform/display/SceneFixture.h"
 
 #include "platform/display/ImageCodec.h"
+#include "platform/display/Renderer.h"
 #include "platform/host/KeyMap.h"
 #include "platform/host/WindowHost.h"
 
 #include "support/CaseName.h"
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +56,10 @@ int runProgram(const std::vector<std::string>& args) {
 }
 
 const char* kWindowShot = "window-scene.png";
+// After a few frames that each moved one box: what the window shows, and the
+// whole stage drawn afresh at the window's size.
+const char* kMovedShot = "window-moved.png";
+const char* kMovedWhole = "window-moved.whole.png";
 
 class WindowHostScreenshot : public testsupport::PlatformTest {};
 
@@ -92,6 +98,21 @@ TEST_F(WindowHostScreenshot, TheWindowShowsTheSceneAndItsPixelsAreSavedAsPng) {
         host->step(1);
         std::filesystem::remove(path);
         host->renderPng(path);
+        // Frames that change one small box upload only where they drew: the
+        // window still shows every pixel of the stage as a whole frame does.
+        auto mover = box(200, 650, 40, 30, 0x00A0A0);
+        host->stage()->addChild(mover);
+        for (int i = 0; i < 12; ++i) {
+            mover->setX(200 + i * 97);
+            mover->setY(650 - i * 45);
+            target->setAlpha(i % 2 ? 0.5 : 1.0);
+            host->step(1);
+        }
+        host->renderPng(screenshotPath(kMovedShot));
+        cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 360);
+        Renderer::drawStage(*host->stage(), whole, host->stage()->stageToScreen());
+        imagecodec::writePngFile(whole, screenshotPath(kMovedWhole));
+        cairo_surface_destroy(whole);
     } else {
         if (std::getenv("AMBREL_XVFB_CHILD")) FAIL() << "no display under Xvfb";
         if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -122,6 +143,27 @@ TEST_F(WindowHostScreenshot, TheWindowShowsTheSceneAndItsPixelsAreSavedAsPng) {
     EXPECT_EQ(png->getPixel32(525, 75), 0xFF00FF00u);  // the bitmap
     EXPECT_EQ(png->getPixel32(700, 250), 0xFF808080u); // the tap target
     EXPECT_LT(png->getPixel32(350, 94) & 0xFF, 200u);  // the glow
+
+    auto read = [](const char* file) {
+        std::ifstream in(screenshotPath(file), std::ios::binary);
+        return imagecodec::decode(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}});
+    };
+    auto shown = read(kMovedShot), whole = read(kMovedWhole);
+    ASSERT_TRUE(shown && whole);
+    ASSERT_EQ(shown->width(), whole->width());
+    ASSERT_EQ(shown->height(), whole->height());
+    int worst = 0, atX = -1, atY = -1;
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x) {
+            const std::uint32_t a = shown->getPixel32(x, y), b = whole->getPixel32(x, y) | 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                if (d > worst) worst = d, atX = x, atY = y;
+            }
+        }
+    EXPECT_LE(worst, 2) << "the window differs from a whole frame at " << atX << ", " << atY;
+    EXPECT_EQ(shown->getPixel32(int((200 + 11 * 97 + 20) / 2), int((650 - 11 * 45 + 15) / 2)), 0xFF00A0A0u)
+        << "the box's last place";
 }
 
 struct KeyMapCase {
