@@ -37,12 +37,13 @@ pugi::xml_node nodeOf(void* p) { return pugi::xml_node(static_cast<pugi::xml_nod
 // Next node in document order below `top`, or null when the walk is done;
 // `depth` follows the node (top's children are at top's depth + 1).
 pugi::xml_node nextInOrder(pugi::xml_node n, pugi::xml_node top, std::size_t& depth) {
-    if (n.first_child()) {
+    // Each step asked once: a long list's walk is mostly these calls.
+    if (pugi::xml_node child = n.first_child()) {
         ++depth;
-        return n.first_child();
+        return child;
     }
     while (n && n != top) {
-        if (n.next_sibling()) return n.next_sibling();
+        if (pugi::xml_node sibling = n.next_sibling()) return sibling;
         n = n.parent();
         --depth;
     }
