@@ -3,6 +3,7 @@
 #include "platform/net/curl/CurlEngine.h"
 
 #include <curl/curl.h>
+#include <openssl/rand.h>
 
 #include <memory>
 
@@ -75,6 +76,10 @@ extern "C" __attribute__((visibility("default"))) ambrel::HttpModule* ambrel_ope
         *error = std::string("libcurl did not start: ") + curl_easy_strerror(started);
         return nullptr;
     }
+    // The first TLS handshake needs OpenSSL's random generator seeded;
+    // seeding it here also spares the start's own first use of it (whether
+    // the encrypted store could make a key) the work.
+    static const int seeded [[maybe_unused]] = RAND_status();
     static ambrel::CurlModule module;
     return &module;
 }
