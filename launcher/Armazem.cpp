@@ -47,7 +47,8 @@ void sonda(const std::filesystem::path& arquivo) {
     const bool fechado = ::close(fd) == 0;
     const int erroFechar = fechado ? 0 : errno;
     std::filesystem::remove(arquivo);
-    if (!escrito) throw std::system_error(erro ? erro : EIO, std::generic_category(), "cannot write " + arquivo.string());
+    if (!escrito)
+        throw std::system_error(erro ? erro : EIO, std::generic_category(), "cannot write " + arquivo.string());
     if (!fechado) throw std::system_error(erroFechar, std::generic_category(), "cannot write " + arquivo.string());
 }
 

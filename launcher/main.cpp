@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
             else if (rest[i] == "--shots") road.shots = next();
             else if (rest[i] == "--new-account") road.newAccount = true;
             else if (rest[i] == "--portal") portal = next(); // read by Configuracao, checked below
-            else if (rest[i] == "--code-key") next(); // read by Configuracao
+            else if (rest[i] == "--code-key") next();        // read by Configuracao
             else if (rest[i] == "--ponte-teste") {
                 // The value itself is read by Configuracao.
                 auto porta = next();

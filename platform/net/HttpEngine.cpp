@@ -4,8 +4,8 @@
 #include "platform/net/HttpModule.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
+#include <vector>
 
 namespace ambrel {
 
@@ -37,7 +37,7 @@ public:
 
     void poll() override {
         // Only what was started before the first handler ran.
-        auto ids = std::deque<std::uint64_t>();
+        std::vector<std::uint64_t> ids;
         for (auto& [id, fn] : pending_) ids.push_back(id);
         for (auto id : ids) {
             auto it = pending_.find(id);

@@ -3,10 +3,9 @@
 // talks to the network and libcurl's URL parser, the one that connects, which
 // UrlPolicy asks so that no check reads an address differently from the
 // transfer that uses it. libcurl brings some thirty libraries with it (TLS,
-// HTTP/2, SSH, LDAP, Kerberos, IDN, ...): loaded before main they were most
-// of the application's start-up, so the module is opened at run time, on
-// first use or ahead of it on a thread of its own while the start builds its
-// first frame.
+// HTTP/2, SSH, LDAP, Kerberos, IDN, ...): loaded before main they delayed
+// every start, so the module is opened at run time, on first use or ahead of
+// it on a thread of its own while the start builds its first frame.
 #include <optional>
 #include <string>
 

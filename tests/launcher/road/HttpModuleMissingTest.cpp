@@ -29,14 +29,20 @@ struct Case {
 
 class HttpModuleMissing : public ::testing::TestWithParam<Case> {};
 
-TEST_P(HttpModuleMissing, TheApplicationEndsWithTheReason) {
-    const auto& c = GetParam();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("ambrel-no-http-" + std::to_string(::getpid()) + "-" + ambrel::testsupport::caseName(c.name));
+// A folder whose lib/ holds a copy of the platform and nothing else.
+std::filesystem::path platformAlone(const std::string& name) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("ambrel-no-http-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "lib");
     std::filesystem::copy_file(std::filesystem::path(AMBREL_OUT_DIR) / "lib/libambrel_platform.so",
                                dir / "lib/libambrel_platform.so");
+    return dir;
+}
+
+TEST_P(HttpModuleMissing, TheApplicationEndsWithTheReason) {
+    const auto& c = GetParam();
+    const auto dir = platformAlone(ambrel::testsupport::caseName(c.name));
     if (c.text) std::ofstream(dir / "lib/libambrel_http.so") << c.text;
     if (c.copyOf)
         std::filesystem::copy_file(std::filesystem::path(AMBREL_OUT_DIR) / "lib" / c.copyOf,
@@ -44,17 +50,32 @@ TEST_P(HttpModuleMissing, TheApplicationEndsWithTheReason) {
     AppEnv env;
     env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     env.set = {"LD_LIBRARY_PATH=" + (dir / "lib").string()};
-    auto run = runApp(dir, {"--headless", "--frames", "3", "--portal", "http://127.0.0.1:9", "--storage",
-                            (dir / "storage").string()},
-                      env, 60000);
+    auto run = runApp(
+        dir, {"--headless", "--frames", "3", "--portal", "http://127.0.0.1:9", "--storage", (dir / "storage").string()},
+        env, 60000);
     EXPECT_FALSE(run.hung) << run.out << run.err;
     EXPECT_EQ(run.code, 1) << run.out << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     std::filesystem::remove_all(dir);
 }
 
+// Without --portal nothing is checked up front: the start runs its frames;
+// every address check refuses, so its silent update check fails without a
+// word.
+TEST(HttpModuleMissingAtStart, TheStartRunsAndItsRequestsFail) {
+    const auto dir = platformAlone("start");
+    AppEnv env;
+    env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    env.set = {"LD_LIBRARY_PATH=" + (dir / "lib").string()};
+    auto run = runApp(dir, {"--headless", "--frames", "30", "--storage", (dir / "storage").string()}, env, 60000);
+    EXPECT_FALSE(run.hung) << run.out << run.err;
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HttpModuleMissing,
-                         ::testing::Values(Case{"missing", nullptr, nullptr, "ambrel-app: cannot load the HTTP module: "},
+                         ::testing::Values(Case{"missing", nullptr, nullptr,
+                                                "ambrel-app: cannot load the HTTP module: "},
                                            Case{"not a library", "not a shared library\n", nullptr,
                                                 "ambrel-app: cannot load the HTTP module: "},
                                            Case{"another library", nullptr, "test_movie_fixture.so",
