@@ -8,8 +8,13 @@
 #include "platform/fs/SharedObject.h"
 #include "platform/util/Trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace launcher {
 
@@ -31,6 +36,22 @@ void exigeGravacao() {
     if (!gravacao().gravavel) throw FalhaJaRelatada("the application storage takes no writes");
 }
 
+// Whether the folder takes a new file with bytes in it. The probe is removed
+// at once, so nothing of it needs to reach the disk: no sync (two of them,
+// file and folder, were a tenth of a first start).
+void sonda(const std::filesystem::path& arquivo) {
+    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + arquivo.string());
+    const bool escrito = ::write(fd, "ok", 2) == 2;
+    const int erro = escrito ? 0 : errno;
+    const bool fechado = ::close(fd) == 0;
+    const int erroFechar = fechado ? 0 : errno;
+    std::filesystem::remove(arquivo);
+    if (!escrito)
+        throw std::system_error(erro ? erro : EIO, std::generic_category(), "cannot write " + arquivo.string());
+    if (!fechado) throw std::system_error(erroFechar, std::generic_category(), "cannot write " + arquivo.string());
+}
+
 } // namespace
 
 bool Armazem::verificaGravacao() {
@@ -39,9 +60,7 @@ bool Armazem::verificaGravacao() {
     const std::filesystem::path pasta = File::applicationStorageDirectory()->path();
     try {
         std::filesystem::create_directories(pasta);
-        const auto sonda = pasta / ".gravacao";
-        writeFileAtomic(sonda, std::string_view("ok"));
-        std::filesystem::remove(sonda);
+        sonda(pasta / ".gravacao");
     } catch (const std::exception& e) {
         g.gravavel = false;
         g.motivo = e.what();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace launcher {
 
@@ -105,15 +106,27 @@ std::string Desenho::escapaHtml(const std::string& texto) {
 }
 
 void Desenho::carregaImagem(const std::string& url, std::function<void(std::shared_ptr<BitmapData>)> pronto) {
-    // Delivered on a later frame, as a loader would: the screen is fully
-    // built (and usable) before any picture arrives.
-    Runtime::instance().post([url, pronto = std::move(pronto)] {
+    // Read and decoded on a thread of its own while the screen is built
+    // (the background is a tenth of a first start); delivered on a later
+    // frame, as a loader would: the screen is fully built (and usable)
+    // before any picture arrives.
+    std::shared_future<std::shared_ptr<BitmapData>> lendo;
+    try {
+        lendo = std::async(std::launch::async, [arquivo = File::fromUrl(url)]() -> std::shared_ptr<BitmapData> {
+                    auto bytes = readFile(*arquivo);
+                    return bytes ? imagecodec::decode(*bytes) : nullptr;
+                }).share();
+    } catch (...) {
+        // An address that names no file, or no thread to spare: the failure
+        // is reported where the picture is taken, as a failed read.
+        std::promise<std::shared_ptr<BitmapData>> falha;
+        falha.set_exception(std::current_exception());
+        lendo = falha.get_future().share();
+    }
+    Runtime::instance().post([url, lendo, pronto = std::move(pronto)] {
         std::shared_ptr<BitmapData> dados;
         // A missing or broken picture: the screen goes on without it.
-        bool lido = tentaPasso("reading the picture " + url, [&] {
-            auto bytes = readFile(*File::fromUrl(url));
-            if (bytes) dados = imagecodec::decode(*bytes);
-        });
+        bool lido = tentaPasso("reading the picture " + url, [&] { dados = lendo.get(); });
         if (lido && dados) pronto(dados);
     });
 }

@@ -51,8 +51,9 @@ struct Desenho {
     static ambrel::Rectangle areaVisivel(const ambrel::DisplayObject& obj);
     // & < > as entities, so a translated text can sit inside markup.
     static std::string escapaHtml(const std::string& texto);
-    // Reads and decodes a packaged picture on a later frame; `pronto` gets
-    // the bitmap data, or is not called when the picture is missing or bad.
+    // Reads and decodes a packaged picture on a thread of its own and hands
+    // it over on a later frame; `pronto` gets the bitmap data, or is not
+    // called when the picture is missing or bad.
     static void carregaImagem(const std::string& url, std::function<void(std::shared_ptr<ambrel::BitmapData>)> pronto);
 };
 

@@ -20,10 +20,12 @@
 #include "platform/fs/SharedObject.h"
 #include "platform/host/Host.h"
 #include "platform/movie/CodeTrust.h"
+#include "platform/net/HttpModule.h"
 #include "platform/net/UrlPolicy.h"
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,9 +64,27 @@ int fotoDaEntrada(Host& host, launcher::LauncherAndroid& app, const std::string&
     return Runtime::instance().exitCode();
 }
 
+// The address given with --portal, read by libcurl's parser as every request
+// reads it: 0 when it can be used, else the exit code after the reason.
+int conferePortal(const std::optional<std::string>& portal) {
+    if (!portal) return 0;
+    if (!HttpModule::get()) {
+        std::fprintf(stderr, "ambrel-app: %s\n", HttpModule::error().c_str());
+        return 1;
+    }
+    if (UrlPolicy::transport(*portal) != UrlPolicy::Transport::None) return 0;
+    std::fprintf(stderr, "ambrel-app: --portal expects an http:// or https:// address, got \"%s\"\n", portal->c_str());
+    usage();
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The HTTP module (libcurl and what it brings) is opened beside the
+    // start: the login screen is built meanwhile, and the first request
+    // finds it ready.
+    HttpModule::openInBackground();
     std::vector<std::string> rest;
     HostOptions options;
     try {
@@ -76,6 +96,7 @@ int main(int argc, char** argv) {
     }
     options.title = "Ambrel Online";
     RoadOptions road;
+    std::optional<std::string> portal;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         auto next = [&]() -> std::string {
             // Another option is no value: "--portal --road" names no portal.
@@ -91,13 +112,8 @@ int main(int argc, char** argv) {
             else if (rest[i] == "--senha") road.senha = next();
             else if (rest[i] == "--shots") road.shots = next();
             else if (rest[i] == "--new-account") road.newAccount = true;
-            else if (rest[i] == "--portal") {
-                // The value itself is read by Configuracao.
-                auto portal = next();
-                if (UrlPolicy::transport(portal) == UrlPolicy::Transport::None)
-                    throw std::invalid_argument("--portal expects an http:// or https:// address, got \"" + portal +
-                                                "\"");
-            } else if (rest[i] == "--code-key") next(); // read by Configuracao
+            else if (rest[i] == "--portal") portal = next(); // read by Configuracao, checked below
+            else if (rest[i] == "--code-key") next();        // read by Configuracao
             else if (rest[i] == "--ponte-teste") {
                 // The value itself is read by Configuracao.
                 auto porta = next();
@@ -148,6 +164,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A window run has its portal checked before the window opens; a
+    // headless one while the login screen is built (the check waits for the
+    // HTTP module), before its first frame.
+    if (!options.headless)
+        if (int recusa = conferePortal(portal)) return recusa;
     std::string porque;
     auto host = Host::open(options, &porque);
     if (!host) {
@@ -165,15 +186,17 @@ int main(int argc, char** argv) {
                                                              Function::make([] { SharedObject::flushAll(); }));
     auto app = launcher::LauncherAndroid::cria(host->stage());
 
-    int code = 0;
-    try {
-        code = road.enabled ? runRoad(*host, *app, road)
-               : foto       ? fotoDaEntrada(*host, *app, *options.screenshot)
-                            : host->run();
-    } catch (const std::exception& e) {
-        // A screenshot that cannot be written ends the run with its reason.
-        std::fprintf(stderr, "ambrel-app: %s\n", e.what());
-        code = 1;
+    int code = options.headless ? conferePortal(portal) : 0;
+    if (code == 0) {
+        try {
+            code = road.enabled ? runRoad(*host, *app, road)
+                   : foto       ? fotoDaEntrada(*host, *app, *options.screenshot)
+                                : host->run();
+        } catch (const std::exception& e) {
+            // A screenshot that cannot be written ends the run with its reason.
+            std::fprintf(stderr, "ambrel-app: %s\n", e.what());
+            code = 1;
+        }
     }
     // The exiting notice: its handlers may still finish synchronous writes.
     NativeApplication::nativeApplication()->notifyExiting();

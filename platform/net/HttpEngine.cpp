@@ -1,191 +1,92 @@
 #include "platform/net/HttpEngine.h"
 
 #include "platform/core/ExecutionContext.h"
+#include "platform/net/HttpModule.h"
 
-#include <climits>
-#include <cmath>
-#include <new>
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace ambrel {
 
 namespace {
 
-// Idle connections kept for reuse, and the total open at once.
-long totalConnections(const HttpSettings& s) { return std::max(64L, s.maxConnectionsPerHost * 4); }
-
 bool engineAlive = true;
+std::uint64_t heldBytes = 0;
+std::uint64_t peakHeldBytes = 0;
+
+// The engine of a process whose HTTP module cannot be opened: every request
+// fails, in a later frame like any outcome, with the reason.
+class UnavailableEngine final : public HttpEngine {
+public:
+    UnavailableEngine() { Runtime::instance().addPump(this); }
+    ~UnavailableEngine() override {
+        markDestroyed();
+        Runtime::instance().removePump(this);
+    }
+
+    const HttpSettings& settings() const override { return settings_; }
+    void configure(const HttpSettings& settings) override { settings_ = settings; }
+    std::uint64_t start(const HttpRequest&, HttpHandlers handlers) override {
+        auto id = nextId_++;
+        pending_[id] = std::move(handlers.onFinish);
+        return id;
+    }
+    void cancel(std::uint64_t id) override { pending_.erase(id); }
+    std::size_t inFlight() const override { return pending_.size(); }
+
+    void poll() override {
+        // Only what was started before the first handler ran.
+        std::vector<std::uint64_t> ids;
+        for (auto& [id, fn] : pending_) ids.push_back(id);
+        for (auto id : ids) {
+            auto it = pending_.find(id);
+            if (it == pending_.end()) continue; // cancelled by an earlier handler
+            auto fn = std::move(it->second);
+            pending_.erase(it);
+            HttpResult r;
+            r.kind = HttpResult::Kind::IoError;
+            r.errorID = 2032;
+            r.message = "Error #2032: Stream Error. (" + HttpModule::error() + ")";
+            try {
+                if (fn) fn(r);
+            } catch (...) {
+                ExecutionContext::root()->reportUncaught(std::current_exception());
+            }
+        }
+    }
+    bool busy() const override { return !pending_.empty(); }
+    void wait(double) override {}
+
+private:
+    HttpSettings settings_;
+    std::map<std::uint64_t, std::function<void(HttpResult&)>> pending_;
+    std::uint64_t nextId_ = 1;
+};
 
 } // namespace
 
+HttpEngine& HttpEngine::instance() {
+    if (auto* module = HttpModule::get()) return module->engine();
+    static UnavailableEngine unavailable;
+    return unavailable;
+}
+
+HttpEngine::~HttpEngine() { engineAlive = false; }
+
 bool HttpEngine::alive() { return engineAlive; }
 
-HttpEngine& HttpEngine::instance() {
-    static HttpEngine engine;
-    return engine;
-}
+void HttpEngine::markDestroyed() { engineAlive = false; }
 
-HttpEngine::HttpEngine() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-    if (!multi_) throw std::bad_alloc();
-    configure(settings_);
-    Runtime::instance().addPump(this);
-}
+std::uint64_t HttpEngine::bytesHeld() { return heldBytes; }
 
-HttpEngine::~HttpEngine() {
-    engineAlive = false;
-    Runtime::instance().removePump(this);
-    queue_.clear();
-    for (auto& [id, e] : entries_) detach(e);
-    entries_.clear();
-    curl_multi_cleanup(multi_);
-}
+std::uint64_t HttpEngine::peakBytesHeld() { return peakHeldBytes; }
 
-void HttpEngine::configure(const HttpSettings& settings) {
-    settings_ = settings;
-    if (settings_.maxConnectionsPerHost < 1) settings_.maxConnectionsPerHost = 1;
-    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, settings_.maxConnectionsPerHost);
-    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, totalConnections(settings_));
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, totalConnections(settings_));
-}
+void HttpEngine::resetPeakBytesHeld() { peakHeldBytes = heldBytes; }
 
-std::uint64_t HttpEngine::start(const HttpRequest& request, HttpHandlers handlers) {
-    auto id = nextId_++;
-    Entry& e = entries_[id];
-    e.handlers = std::move(handlers);
-    e.transfer = std::make_unique<HttpTransfer>(request, settings_);
-    if (auto early = e.transfer->earlyResult()) {
-        queueFinish(id, e, *early);
-        return id;
-    }
-    if (curl_multi_add_handle(multi_, e.transfer->easy()) != CURLM_OK) {
-        queueFinish(id, e, e.transfer->finish(CURLE_FAILED_INIT));
-        return id;
-    }
-    e.attached = true;
-    return id;
-}
-
-void HttpEngine::cancel(std::uint64_t id) {
-    auto it = entries_.find(id);
-    if (it == entries_.end()) return;
-    detach(it->second);
-    entries_.erase(it); // queued deliveries find no entry and are dropped
-}
-
-void HttpEngine::detach(Entry& e) {
-    if (e.attached) curl_multi_remove_handle(multi_, e.transfer->easy());
-    e.attached = false;
-    e.transfer->release();
-}
-
-void HttpEngine::poll() {
-    // Nothing in flight: no call into libcurl at all (most frames of a run).
-    if (entries_.empty() && queue_.empty()) return;
-    if (polling_) return; // a handler that runs a frame of its own
-    polling_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{polling_};
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    collect();
-    deliver();
-}
-
-void HttpEngine::collect() {
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        void* priv = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
-        for (auto& [id, e] : entries_) {
-            if (e.transfer.get() != priv || e.finished) continue;
-            queueNews(id, e);
-            auto result = e.transfer->finish(msg->data.result);
-            queueFinish(id, e, std::move(result));
-            break;
-        }
-    }
-    double now = Runtime::instance().nowMs();
-    for (auto& [id, e] : entries_) {
-        if (e.finished) continue;
-        queueNews(id, e);
-        if (now - e.transfer->lastActivityMs() > settings_.idleTimeoutMs) queueFinish(id, e, e.transfer->finishIdle());
-    }
-}
-
-void HttpEngine::queueNews(std::uint64_t id, Entry& e) {
-    auto& t = *e.transfer;
-    if (!e.headQueued && t.headReady()) {
-        Delivery d;
-        d.id = id;
-        d.kind = Delivery::Kind::Head;
-        d.head = t.head();
-        queue_.push_back(std::move(d));
-        e.headQueued = true;
-    }
-    if (e.headQueued && t.bytesReceived() > e.reportedBytes) {
-        Delivery d;
-        d.id = id;
-        d.kind = Delivery::Kind::Progress;
-        d.loaded = t.bytesReceived();
-        d.total = t.bytesExpected();
-        queue_.push_back(std::move(d));
-        e.reportedBytes = d.loaded;
-    }
-}
-
-void HttpEngine::queueFinish(std::uint64_t id, Entry& e, HttpResult result) {
-    detach(e);
-    e.finished = true;
-    Delivery d;
-    d.id = id;
-    d.kind = Delivery::Kind::Finish;
-    d.result = std::move(result);
-    queue_.push_back(std::move(d));
-}
-
-void HttpEngine::deliver() {
-    // Only what was queued before the first handler ran: requests those
-    // handlers start report in a later frame.
-    for (std::size_t n = queue_.size(); n > 0 && !queue_.empty(); --n) {
-        Delivery d = std::move(queue_.front());
-        queue_.pop_front();
-        auto it = entries_.find(d.id);
-        if (it == entries_.end()) continue;
-        try {
-            switch (d.kind) {
-            case Delivery::Kind::Head: {
-                auto fn = it->second.handlers.onHead; // the handler may cancel (and so free) its entry
-                if (fn) fn(d.head);
-                break;
-            }
-            case Delivery::Kind::Progress: {
-                auto fn = it->second.handlers.onProgress;
-                if (fn) fn(d.loaded, d.total);
-                break;
-            }
-            case Delivery::Kind::Finish: {
-                auto fn = std::move(it->second.handlers.onFinish);
-                entries_.erase(it);
-                if (fn) fn(d.result);
-                break;
-            }
-            }
-        } catch (...) {
-            ExecutionContext::root()->reportUncaught(std::current_exception());
-        }
-    }
-}
-
-bool HttpEngine::busy() const { return !queue_.empty() || !entries_.empty(); }
-
-void HttpEngine::wait(double maxMs) {
-    if (!queue_.empty() || !(maxMs > 0)) return;
-    int ms = static_cast<int>(std::ceil(std::min(maxMs, static_cast<double>(INT_MAX))));
-    curl_multi_poll(multi_, nullptr, 0, ms, nullptr);
+void HttpEngine::countBytesHeld(std::uint64_t before, std::uint64_t now) {
+    heldBytes = heldBytes - before + now;
+    peakHeldBytes = std::max(peakHeldBytes, heldBytes);
 }
 
 } // namespace ambrel

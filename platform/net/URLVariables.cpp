@@ -2,10 +2,7 @@
 
 #include "platform/core/Errors.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <climits>
 
 namespace ambrel {
 
@@ -66,27 +63,59 @@ std::string URLVariables::toString() const {
     return out;
 }
 
+namespace {
+
+// RFC 3986's unreserved characters, the ones an escaped text keeps as they
+// are.
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
 std::string URLVariables::encodeComponent(const std::string& text) {
-    if (text.empty()) return {};
-    if (text.size() > INT_MAX) throw RangeError("value too long to encode");
-    // libcurl keeps exactly the unreserved characters of RFC 3986.
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (!escaped) throw std::bad_alloc();
-    std::string out(escaped);
-    curl_free(escaped);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (unreserved(c)) {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
     return out;
 }
 
 std::string URLVariables::decodeComponent(const std::string& text) {
-    if (text.empty()) return {};
-    if (text.size() > INT_MAX) throw RangeError("value too long to decode");
-    std::string plusAsSpace = text;
-    std::replace(plusAsSpace.begin(), plusAsSpace.end(), '+', ' ');
-    int length = 0;
-    char* raw = curl_easy_unescape(nullptr, plusAsSpace.data(), static_cast<int>(plusAsSpace.size()), &length);
-    if (!raw) throw std::bad_alloc();
-    std::string out(raw, static_cast<std::size_t>(length));
-    curl_free(raw);
+    // "+" is a space in a query; "%" with two hex digits (either case) is
+    // the byte they name; anything else, a stray "%" included, stays.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out += ' ';
+            continue;
+        }
+        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+            continue;
+        }
+        out += c;
+    }
     return out;
 }
 

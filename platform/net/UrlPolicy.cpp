@@ -1,34 +1,22 @@
 #include "platform/net/UrlPolicy.h"
 
+#include "platform/net/HttpModule.h"
+
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <cctype>
 #include <cstring>
-#include <memory>
 
 namespace ambrel {
 
 namespace {
 
-struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-
-std::optional<std::string> part(CURLU* u, CURLUPart which) {
-    char* text = nullptr;
-    if (curl_url_get(u, which, &text, 0) != CURLUE_OK || !text) return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
-
-UrlHandle parsed(const std::string& url) {
-    UrlHandle u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return nullptr;
-    return u;
+// libcurl's reading of the address, from the HTTP module; none when the
+// module cannot be opened, so every check refuses.
+std::optional<ParsedUrl> parsed(const std::string& url) {
+    auto* module = HttpModule::get();
+    return module ? module->parse(url) : std::nullopt;
 }
 
 bool isLoopbackHost(std::string host) {
@@ -49,16 +37,12 @@ bool isLoopbackHost(std::string host) {
 
 UrlPolicy::Transport UrlPolicy::transport(const std::string& url) {
     auto u = parsed(url);
-    if (!u) return Transport::None;
-    auto s = part(u.get(), CURLUPART_SCHEME);
-    auto host = part(u.get(), CURLUPART_HOST);
-    if (!s || !host || host->empty()) return Transport::None;
-    if (*s == "https") return Transport::Https;
-    if (*s != "http") return Transport::None;
+    if (!u || !u->scheme || !u->host || u->host->empty()) return Transport::None;
+    if (*u->scheme == "https") return Transport::Https;
+    if (*u->scheme != "http") return Transport::None;
     // "http://name@127.0.0.1" is refused as this machine: credentials in an
     // address are a disguise more often than a need.
-    bool credentials = part(u.get(), CURLUPART_USER) || part(u.get(), CURLUPART_PASSWORD);
-    return !credentials && isLoopbackHost(*host) ? Transport::LoopbackHttp : Transport::Http;
+    return !u->credentials && isLoopbackHost(*u->host) ? Transport::LoopbackHttp : Transport::Http;
 }
 
 bool UrlPolicy::secureOrLoopback(const std::string& url) {
@@ -75,16 +59,10 @@ bool UrlPolicy::redirectAllowed(const std::string& from, const std::string& to) 
 
 std::optional<std::string> UrlPolicy::origin(const std::string& url) {
     auto u = parsed(url);
-    if (!u) return std::nullopt;
-    auto s = part(u.get(), CURLUPART_SCHEME);
-    auto host = part(u.get(), CURLUPART_HOST);
-    char* port = nullptr;
-    if (!s || !host || curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK || !port)
-        return std::nullopt;
-    std::string out = *s + "://";
-    for (char c : *host) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    out += ":" + std::string(port);
-    curl_free(port);
+    if (!u || !u->scheme || !u->host || !u->port) return std::nullopt;
+    std::string out = *u->scheme + "://";
+    for (char c : *u->host) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += ":" + *u->port;
     return out;
 }
 
@@ -102,21 +80,14 @@ std::string UrlPolicy::scheme(const std::string& url) {
 }
 
 std::optional<std::string> UrlPolicy::resolve(const std::string& base, const std::string& reference) {
-    UrlHandle u(curl_url());
-    if (!u) return std::nullopt;
-    if (curl_url_set(u.get(), CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
-    if (curl_url_set(u.get(), CURLUPART_URL, reference.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return std::nullopt;
-    return part(u.get(), CURLUPART_URL);
+    auto* module = HttpModule::get();
+    return module ? module->resolve(base, reference) : std::nullopt;
 }
 
 std::string UrlPolicy::redacted(const std::string& url) {
-    UrlHandle u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return "(unreadable address)";
-    for (auto p : {CURLUPART_QUERY, CURLUPART_FRAGMENT, CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS})
-        curl_url_set(u.get(), p, nullptr, 0);
-    return part(u.get(), CURLUPART_URL).value_or("(unreadable address)");
+    auto* module = HttpModule::get();
+    auto shown = module ? module->withoutSecrets(url) : std::nullopt;
+    return shown.value_or("(unreadable address)");
 }
 
 } // namespace ambrel

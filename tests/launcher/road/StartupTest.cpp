@@ -71,6 +71,14 @@ TEST(Startup, AHeadlessRunLoadsNoWindowLibrariesAndReportsItsFirstFrame) {
     ASSERT_NE(loaded.find("libambrel_platform.so"), std::string::npos) << "the loader's trace is missing";
     for (const char* lib : {"libSDL2", "libambrel_window", "libpulse", "libwayland-client", "libasound"})
         EXPECT_EQ(loaded.find(lib), std::string::npos) << lib << " was loaded by a headless run";
+    // libcurl and what it brings come with the HTTP module, opened once the
+    // program runs: none of it is mapped before main.
+    auto control = loaded.find("transferring control:");
+    ASSERT_NE(control, std::string::npos) << loaded;
+    std::string beforeMain = loaded.substr(0, control);
+    for (const char* lib : {"libambrel_http", "libcurl", "libnghttp2", "libssh", "libldap", "libgssapi", "libgnutls"})
+        EXPECT_EQ(beforeMain.find(lib), std::string::npos) << lib << " was loaded before main";
+    EXPECT_NE(loaded.find("libambrel_http", control), std::string::npos) << "the start made no request";
 
     // A launch time far in the past: the figure is large, but it is there,
     // exactly once, with the resident memory.

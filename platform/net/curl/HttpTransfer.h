@@ -5,6 +5,7 @@
 // the body's size cap while libcurl works. The engine reads this state
 // between its calls into libcurl; nothing here calls code.
 #include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResult.h"
 #include "platform/net/HttpSettings.h"
 
 #include <curl/curl.h>
@@ -16,22 +17,6 @@
 #include <vector>
 
 namespace ambrel {
-
-struct HttpResponseHead {
-    int status = 0;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string url; // after redirects
-};
-
-struct HttpResult {
-    enum class Kind { Complete, IoError, SecurityError };
-    Kind kind = Kind::Complete;
-    int status = 0;
-    // The body of a completed answer, and of an answer with status >= 400.
-    std::string body;
-    std::string message;
-    int errorID = 0;
-};
 
 class HttpTransfer {
 public:
@@ -55,12 +40,6 @@ public:
     std::uint64_t bytesExpected() const;
     // On the runtime's clock, so tests can move past an idle time-out.
     double lastActivityMs() const { return lastActivityMs_; }
-
-    // Bytes of answers held in memory by all transfers now, and the most
-    // held at once since the last resetPeak() (for tests and benchmarks).
-    static std::uint64_t bytesHeld() { return held_; }
-    static std::uint64_t peakBytesHeld() { return peak_; }
-    static void resetPeak() { peak_ = held_; }
 
     // The outcome once libcurl is done with the handle.
     HttpResult finish(CURLcode code);
@@ -103,9 +82,6 @@ private:
     curl_off_t seenDown_ = 0;
     curl_off_t seenUp_ = 0;
     double lastActivityMs_ = 0;
-
-    static inline std::uint64_t held_ = 0;
-    static inline std::uint64_t peak_ = 0;
 };
 
 } // namespace ambrel

@@ -1,6 +1,7 @@
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/curl/HttpTransfer.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/net/UrlPolicy.h"
 
 #include <algorithm>
@@ -118,9 +119,8 @@ void HttpTransfer::touch() { lastActivityMs_ = Runtime::instance().nowMs(); }
 
 void HttpTransfer::account() {
     std::uint64_t now = body_.capacity() > std::string().capacity() ? body_.capacity() : 0;
-    held_ = held_ - counted_ + now;
+    HttpEngine::countBytesHeld(counted_, now);
     counted_ = now;
-    peak_ = std::max(peak_, held_);
 }
 
 void HttpTransfer::dropBody() {
