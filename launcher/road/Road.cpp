@@ -503,6 +503,13 @@ struct Road {
                 // 130 high): struck then, it shows at full strength.
                 if (c.classe != "Critter" || c.largura < 10 || c.altura < 128) continue;
                 const double x = c.x + c.largura / 2, y = c.y + c.altura / 2;
+                // One press strikes every creature under it: a centre that
+                // another creature covers too would score twice.
+                bool coberto = false;
+                for (const auto& outra : criaturas)
+                    coberto |= &outra != &c && outra.classe == "Critter" && x >= outra.x &&
+                               x <= outra.x + outra.largura && y >= outra.y && y <= outra.y + outra.altura;
+                if (coberto) continue;
                 host.moveTo(x, y);
                 host.step(1);
                 host.press(x, y);
