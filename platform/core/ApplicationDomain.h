@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ambrel {
@@ -44,8 +45,9 @@ protected:
     std::string nativeClassName() const override { return "flash.system::ApplicationDomain"; }
 
 private:
+    std::shared_ptr<ClassDef> findLookupName(std::string_view key) const;
     std::shared_ptr<ApplicationDomain> parent_;
-    std::map<std::string, std::shared_ptr<ClassDef>> defs_;
+    std::map<std::string, std::shared_ptr<ClassDef>, std::less<>> defs_;
     std::vector<std::string> order_;
 };
 

@@ -77,6 +77,7 @@ void TextField::settleBox() const {
 void TextField::contentChanged() {
     boxSetSinceText_ = false;
     layoutDirty_ = true;
+    measured_.reset();
     caret_ = std::min(caret_, content_.length());
     anchor_ = std::min(anchor_, content_.length());
     if (autoSize_ != "none") {
@@ -204,6 +205,15 @@ void TextField::setTextFormat(const TextFormat& f, int beginIndex, int endIndex)
     }
     if (b < 0 || e < 0 || b > len || e > len) rangeError();
     if (b >= e) return;
+    // The whole text already in the format (a framed label set to its
+    // frame's format again) changes nothing: checked run by run, without a
+    // copy of the text. Paragraph fields reach only paragraphs inside it.
+    if (b == 0 && e == len && (autoSize_ == "none" || !boxSetSinceText_)) {
+        bool same = true;
+        for (std::size_t i = 0, n = content_.length(); same && i < n; i = content_.runEnd(i, n))
+            same = f.applyTo(content_.formatAt(i)) == content_.formatAt(i);
+        if (same) return;
+    }
     FormattedText next = content_;
     next.setFormat(static_cast<std::size_t>(b), static_cast<std::size_t>(e), f);
     if (keepsContent(next)) return;
@@ -314,6 +324,7 @@ void TextField::setWidth(double w) {
     boxSetSinceText_ = true;
     if (wordWrap_) {
         layoutDirty_ = true;
+        measured_.reset();
         if (autoSize_ != "none") heightPending_ = true; // the height follows the new wrapping
     } else if (layout_ && !layoutDirty_) {
         layout_->place(width_);
@@ -383,6 +394,12 @@ std::size_t measureHash(const FormattedText& content, const CharFormat& emptyFor
 
 std::pair<double, double> TextField::measure() const {
     if (layout_ && !layoutDirty_) return {layout_->textWidth(), layout_->textHeight()};
+    if (measured_) return *measured_;
+    measured_ = measureAnew();
+    return *measured_;
+}
+
+std::pair<double, double> TextField::measureAnew() const {
     if (content_.length() > kLongestMeasuredText) {
         buildLayout();
         return {layout_->textWidth(), layout_->textHeight()};

@@ -166,6 +166,7 @@ private:
     // layout, or from a layout made before (in this thread) of the same text
     // in the same box, or laid out now.
     std::pair<double, double> measure() const;
+    std::pair<double, double> measureAnew() const;
     // textWidth and textHeight, with the auto-sized box settled.
     std::pair<double, double> textSize() const;
     // The box width that fits the text on one line.
@@ -220,6 +221,8 @@ private:
 
     mutable std::unique_ptr<TextLayout> layout_;
     mutable bool layoutDirty_ = true;
+    // What the text measured since it was last laid out anew, until a layout is made.
+    mutable std::optional<std::pair<double, double>> measured_;
 };
 
 using TextFieldRef = std::shared_ptr<TextField>;
