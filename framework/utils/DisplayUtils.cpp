@@ -5,6 +5,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
+#include "platform/core/TypeCast.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
@@ -153,12 +154,13 @@ void DisplayUtils::setFrame(const ambrel::ObjectRef& object, int frame) {
     // carries its own copies of their C++ types); any other object that
     // declares setFrame is left alone unless it is a clip.
     auto def = registeredClassOf(object);
-    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass)) &&
-        def->findMethod("setFrame")) {
-        def->call(*object, "setFrame", {Value(frame)});
-        return;
+    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass))) {
+        if (const ambrel::MethodDef* setFrame = def->findMethod("setFrame")) {
+            setFrame->call(*object, {Value(frame)});
+            return;
+        }
     }
-    if (auto clip = std::dynamic_pointer_cast<ambrel::MovieClip>(object)) clip->gotoAndStop(frame);
+    if (auto* clip = ambrel::objectCast<ambrel::MovieClip>(object.get())) clip->gotoAndStop(frame);
 }
 
 void DisplayUtils::setDisplayObjectNotEnable(const DisplayObjectRef& object) {

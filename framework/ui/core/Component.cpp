@@ -94,7 +94,9 @@ void Component::dispose() {
     ShowTipManager::Instance()->removeTip(keep);
     if (id_ != -1) ComponentFactory::Instance()->removeComponent(id_);
     isDie = true;
-    dispatchEvent(std::make_shared<ambrel::Event>(DISPOSE));
+    // Made and sent only when a listener would hear it: the element has no
+    // parent any more, so only its own listeners can.
+    if (willTrigger(DISPOSE)) dispatchEvent(std::make_shared<ambrel::Event>(DISPOSE));
 }
 
 void Component::setWidth(double w) {

@@ -7,6 +7,7 @@
 #include "framework/core/FrameworkDomain.h"
 #include "framework/ui/core/StyleKinds.h"
 #include "framework/utils/ObjectUtils.h"
+#include "framework/utils/StyleAttributes.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/util/XmlObject.h"
@@ -162,8 +163,17 @@ image::CustomBitmapRef ComponentFactory::creatBitmap(const std::string& classnam
     }
     image::CustomBitmapRef bitmap;
     if (entry.name() == ComponentSetting::BITMAPDATA_TAG_NAME) {
-        bitmap = std::make_shared<image::CustomBitmap>(creatBitmapData(classname), "auto",
-                                                       attr(entry, "smoothing") == "true");
+        // An entry whose first attribute links its own picture class (every
+        // entry made here does) has its picture rebuilt from that class as
+        // soon as its attributes are copied: a picture of the entry's size
+        // would be made only to be freed. The class is still checked.
+        const auto attributes = utils::styleAttributesOf(entry);
+        const bool rebuiltAtOnce = !attributes->empty() && attributes->front().name == "resourceLink" &&
+                                   attributes->front().value == classname;
+        ambrel::BitmapDataRef picture;
+        if (rebuiltAtOnce) (void)pictureClass(classname);
+        else picture = creatBitmapData(classname);
+        bitmap = std::make_shared<image::CustomBitmap>(picture, "auto", attr(entry, "smoothing") == "true");
     } else {
         const std::string link = attr(entry, "resourceLink");
         auto def = ClassUtils::getDefinition(link);

@@ -3,6 +3,7 @@
 #include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
+#include "platform/core/TypeCast.h"
 
 namespace com::quillsen::ui {
 
@@ -19,15 +20,15 @@ namespace {
 
 ambrel::DisplayObjectRef creatDisplayPart(const std::string& stylename, const std::string& role) {
     ambrel::ObjectRef built = ComponentFactory::Instance()->creat(stylename);
-    auto display = std::dynamic_pointer_cast<ambrel::DisplayObject>(built);
+    auto display = ambrel::objectCast<ambrel::DisplayObject>(built);
     if (!display) wrongKind(built, stylename, role, "a display object");
     return display;
 }
 
 ambrel::DisplayObjectRef creatTextPart(const std::string& stylename, const std::string& role) {
     ambrel::ObjectRef built = ComponentFactory::Instance()->creat(stylename);
-    auto display = std::dynamic_pointer_cast<ambrel::DisplayObject>(built);
-    if (!display || (!std::dynamic_pointer_cast<ambrel::TextField>(built) && !utils::declaresMembers(built, {"text"})))
+    auto display = ambrel::objectCast<ambrel::DisplayObject>(built);
+    if (!display || (!ambrel::objectCast<ambrel::TextField>(built.get()) && !utils::declaresMembers(built, {"text"})))
         wrongKind(built, stylename, role, "a text display");
     return display;
 }
