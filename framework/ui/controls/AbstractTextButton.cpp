@@ -87,7 +87,7 @@ void AbstractTextButton::setBackgoundInnerRectString(const std::string& v) {
 
 void AbstractTextButton::setFrame(int frameIndex) {
     BaseButton::setFrame(frameIndex);
-    if (textFrameChange_ && textField_) DisplayUtils::setFrame(textField_, frameIndex);
+    if (textFrameChange_ && textField_) setPartFrame(textField_, frameIndex);
 }
 
 void AbstractTextButton::addChildren() {
@@ -100,7 +100,8 @@ void AbstractTextButton::onProppertiesUpdate() {
     if (!textField_) return;
     // By name, so framed text shortens and grows and another module's text
     // display takes it its own way.
-    ambrel::setMember(textField_, enableHtml_ ? "htmlText" : "text", Value(text_));
+    if (enableHtml_) ambrel::setMember(textField_, "htmlText", Value(text_));
+    else setPartText(textField_, text_);
     if (autoSizeAble()) {
         const ambrel::Rectangle r = innerRectOf(backRect_, textField_->width(), textField_->height());
         setDeclaredSize(r.width, r.height);

@@ -171,7 +171,7 @@ void BaseButton::setTransparentEnable(bool v) {
 
 void BaseButton::setFrame(int frameIndex) {
     frame_ = frameIndex;
-    if (back_) DisplayUtils::setFrame(back_, frameIndex);
+    if (back_) setPartFrame(back_, frameIndex);
     if (!frameFilter_.empty() && frameIndex >= 1 && frameIndex <= static_cast<int>(frameFilter_.size()))
         DisplayObject::setFilters(frameFilter_[static_cast<std::size_t>(frameIndex - 1)]);
 }

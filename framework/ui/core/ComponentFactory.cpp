@@ -12,6 +12,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/util/XmlObject.h"
 
+#include <algorithm>
 #include <set>
 
 namespace com::quillsen::ui {
@@ -33,6 +34,13 @@ int& idCounter() {
     return next;
 }
 std::string attr(const XmlElement& e, const char* name) { return e.attribute(name).value_or(std::string()); }
+// The same from the attributes of a style read once.
+const std::string& attrOf(const utils::StyleAttributes& attributes, std::string_view name) {
+    static const std::string none;
+    for (const auto& a : attributes)
+        if (a.name == name) return a.value;
+    return none;
+}
 } // namespace
 
 ComponentFactory::ComponentFactory(ComponentFactoryEnforcer) {
@@ -57,6 +65,7 @@ void ComponentFactory::setup(std::string_view sheetText) {
 std::vector<std::string> ComponentFactory::parasArgs(std::string_view text) {
     std::vector<std::string> items;
     if (text.empty()) return items;
+    items.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
@@ -87,7 +96,9 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
         throw ambrel::ReferenceError(std::string(custom ? "No custom style named " : "No component style named ") +
                                      stylename + " is stored.");
     // Each style of the chain is merged once: a cycle further up (B to C and
-    // back to B) ends where it closes instead of merging forever.
+    // back to B) ends where it closes instead of merging forever. A resolved
+    // style (the common case) has no parent left to look for.
+    if (!e.hasAttribute("parentStyle")) return e;
     std::set<std::string> seen{stylename};
     while (auto parentName = e.attribute("parentStyle")) {
         e.removeAttribute("parentStyle");
@@ -101,7 +112,8 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
 
 ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
     XmlElement style = resolve(stylename, false);
-    const std::string className = attr(style, "classname");
+    const auto attributes = utils::styleAttributesOf(style);
+    const std::string& className = attrOf(*attributes, "classname");
     requireStyleKind(className);
     ObjectRef built = ClassUtils::CreatInstance(className, args);
     const int id = componentID();
@@ -127,7 +139,8 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
 
 ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, const Args& args) {
     XmlElement style = resolve(stylename, true);
-    const std::string className = attr(style, "classname");
+    const auto attributes = utils::styleAttributesOf(style);
+    const std::string& className = attrOf(*attributes, "classname");
     requireStyleKind(className);
     ObjectRef built = ClassUtils::CreatInstance(className, args);
     ambrel::ScopeGuard disposeHalfBuilt([&] { ObjectUtils::disposeObject(built); });
@@ -228,7 +241,9 @@ void ComponentFactory::removeComponent(int id) { registry_.erase(id); }
 
 std::vector<ComponentFactory::FilterList> ComponentFactory::creatFrameFilters(std::string_view filterString) {
     std::vector<FilterList> frames;
-    for (auto& item : parasArgs(filterString)) frames.push_back(item == "null" ? FilterList{} : creatFilters(item));
+    auto items = parasArgs(filterString);
+    frames.reserve(items.size());
+    for (auto& item : items) frames.push_back(item == "null" ? FilterList{} : creatFilters(item));
     return frames;
 }
 
