@@ -9,30 +9,37 @@
 // type names across libraries, on every call: disposal and members reached
 // by name ask such casts of every styled element many times over.
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace ambrel {
+
+namespace detail {
+// The offsets found, kept in one place for every library that casts (a
+// loaded module carries its own copies of these templates).
+constexpr std::ptrdiff_t kNoCastOffset = PTRDIFF_MIN;
+std::optional<std::ptrdiff_t> knownCastOffset(const std::type_info& dynamicType, const std::type_info& from,
+                                              const std::type_info& to);
+void keepCastOffset(const std::type_info& dynamicType, const std::type_info& from, const std::type_info& to,
+                    std::ptrdiff_t offset);
+} // namespace detail
 
 template <class To, class From> To* objectCast(From* from) {
     static_assert(std::is_polymorphic_v<From>, "the cast reads the object's dynamic type");
     if (!from) return nullptr;
-    constexpr std::ptrdiff_t kNone = std::numeric_limits<std::ptrdiff_t>::min();
     using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
-    thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
-    const std::type_info* type = &typeid(*from);
-    auto it = offsets.find(type);
-    if (it == offsets.end()) {
+    const std::type_info& type = typeid(*from);
+    std::optional<std::ptrdiff_t> offset = detail::knownCastOffset(type, typeid(From), typeid(To));
+    if (!offset) {
         auto* to = dynamic_cast<To*>(from);
-        const std::ptrdiff_t offset =
-            to ? reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from) : kNone;
-        it = offsets.emplace(type, offset).first;
+        offset = to ? reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from) : detail::kNoCastOffset;
+        detail::keepCastOffset(type, typeid(From), typeid(To), *offset);
     }
-    if (it->second == kNone) return nullptr;
-    return reinterpret_cast<To*>(reinterpret_cast<Byte*>(from) + it->second);
+    if (*offset == detail::kNoCastOffset) return nullptr;
+    return reinterpret_cast<To*>(reinterpret_cast<Byte*>(from) + *offset);
 }
 
 template <class To, class From> std::shared_ptr<To> objectCast(const std::shared_ptr<From>& from) {

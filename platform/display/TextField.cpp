@@ -188,8 +188,10 @@ void TextField::replaceSelectedText(const std::string& utf8) {
 // --- formats ---
 
 void TextField::setDefaultTextFormat(const TextFormat& f) {
+    const bool sizesAnew = content_.empty() && autoSize_ != "none" && boxSetSinceText_;
+    if (!sizesAnew && f.keeps(defaultFormat_)) return; // the format it has (a framed label's, set again)
     CharFormat next = f.applyTo(defaultFormat_);
-    if (next == defaultFormat_ && !(content_.empty() && autoSize_ != "none" && boxSetSinceText_)) return;
+    if (next == defaultFormat_ && !sizesAnew) return;
     defaultFormat_ = std::move(next);
     if (content_.empty()) contentChanged();
 }
@@ -211,7 +213,7 @@ void TextField::setTextFormat(const TextFormat& f, int beginIndex, int endIndex)
     if (b == 0 && e == len && (autoSize_ == "none" || !boxSetSinceText_)) {
         bool same = true;
         for (std::size_t i = 0, n = content_.length(); same && i < n; i = content_.runEnd(i, n))
-            same = f.applyTo(content_.formatAt(i)) == content_.formatAt(i);
+            same = f.keeps(content_.formatAt(i));
         if (same) return;
     }
     FormattedText next = content_;
