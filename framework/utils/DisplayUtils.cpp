@@ -5,6 +5,7 @@
 #include "platform/core/ApplicationDomain.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
+#include "platform/core/TypeCast.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
@@ -70,24 +71,30 @@ void DisplayUtils::layoutDisplayWithInnerRect(const DisplayObjectRef& object, co
     if (!r) return;
     const Rectangle rect{ambrel::getMember(r, "x").toNumber(), ambrel::getMember(r, "y").toNumber(),
                          ambrel::getMember(r, "width").toNumber(), ambrel::getMember(r, "height").toNumber()};
+    layoutDisplayInRect(object, rect);
+}
+
+void DisplayUtils::layoutDisplayInRect(const DisplayObjectRef& object, const Rectangle& rect) {
+    if (!object) return;
     // Through the object's own class, so a component rounds and marks; an
     // object of a type nobody registered takes the platform's setters, as
     // ObjectUtils::copyPropertyByRectangle does.
     auto def = registeredClassOf(object);
-    const bool batched = declaresMembers(object, {"beginChanges", "commitChanges"});
+    const bool batched = def && def->hasMember("beginChanges") && def->hasMember("commitChanges");
     if (batched) ambrel::callMember(object, "beginChanges");
-    auto put = [&](const char* name, double v) {
+    auto put = [&](const std::string& name, double v) {
         const ambrel::PropertyDef* p = def ? def->findProperty(name) : nullptr;
-        if (p && p->set) def->set(*object, name, Value(v));
-        else if (std::string_view(name) == "x") object->setX(v);
-        else if (std::string_view(name) == "y") object->setY(v);
-        else if (std::string_view(name) == "width") object->setWidth(v);
+        if (p && p->set) p->set(*object, Value(v));
+        else if (name == "x") object->setX(v);
+        else if (name == "y") object->setY(v);
+        else if (name == "width") object->setWidth(v);
         else object->setHeight(v);
     };
-    put("x", rect.x);
-    put("y", rect.y);
-    put("width", rect.width);
-    put("height", rect.height);
+    static const std::string x = "x", y = "y", width = "width", height = "height";
+    put(x, rect.x);
+    put(y, rect.y);
+    put(width, rect.width);
+    put(height, rect.height);
     if (batched) ambrel::callMember(object, "commitChanges");
 }
 
@@ -153,12 +160,13 @@ void DisplayUtils::setFrame(const ambrel::ObjectRef& object, int frame) {
     // carries its own copies of their C++ types); any other object that
     // declares setFrame is left alone unless it is a clip.
     auto def = registeredClassOf(object);
-    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass)) &&
-        def->findMethod("setFrame")) {
-        def->call(*object, "setFrame", {Value(frame)});
-        return;
+    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass))) {
+        if (const ambrel::MethodDef* setFrame = def->findMethod("setFrame")) {
+            setFrame->call(*object, {Value(frame)});
+            return;
+        }
     }
-    if (auto clip = std::dynamic_pointer_cast<ambrel::MovieClip>(object)) clip->gotoAndStop(frame);
+    if (auto* clip = ambrel::objectCast<ambrel::MovieClip>(object.get())) clip->gotoAndStop(frame);
 }
 
 void DisplayUtils::setDisplayObjectNotEnable(const DisplayObjectRef& object) {

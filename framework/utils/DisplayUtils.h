@@ -34,6 +34,9 @@ public:
     // no rule: nothing.
     static void layoutDisplayWithInnerRect(const ambrel::DisplayObjectRef& object, const ambrel::ObjectRef& rule,
                                            int width, int height);
+    // The second half of it: the object takes the rectangle's position and
+    // size, through its own class and in one batch where it has one.
+    static void layoutDisplayInRect(const ambrel::DisplayObjectRef& object, const ambrel::Rectangle& rect);
     // The widest line plus 2; HTML line-break tags in any letter case split lines.
     static double getTextFieldMaxLineWidth(const std::string& text, const ambrel::TextFormat* format, bool isHtmlText);
     // Within 0..stageWidth and 0..stageHeight of the stage reference, edges

@@ -5,10 +5,12 @@
 #include "framework/core/IManualSize.h"
 #include "framework/core/InterfaceProbe.h"
 #include "framework/core/TipInterfaces.h"
+#include "framework/utils/StyleAttributes.h"
 #include "platform/core/ByteArray.h"
 #include "platform/core/Date.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/TypeCast.h"
 #include "platform/core/ValueCopy.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -17,6 +19,7 @@
 #include "platform/loader/Loader.h"
 #include "platform/util/XmlObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -34,7 +37,7 @@ using ambrel::Value;
 namespace {
 
 void leaveParent(const ObjectRef& obj) {
-    auto d = std::dynamic_pointer_cast<DisplayObject>(obj);
+    auto d = ambrel::objectCast<DisplayObject>(obj);
     if (!d) return;
     if (auto p = d->parent()) p->removeChild(d);
 }
@@ -47,10 +50,21 @@ bool isChildOf(const DisplayObjectRef& child, const DisplayObjectContainerRef& c
 // `visit` gets the ones a sibling's visit has not already taken out.
 template <class F> void forSnapshot(const DisplayObjectContainerRef& container, bool lastFirst, F visit) {
     std::vector<DisplayObjectRef> snapshot = container->children();
+    if (snapshot.empty()) return;
     if (lastFirst) std::reverse(snapshot.begin(), snapshot.end());
+    // A few children (the common case) are checked against the ones before
+    // them; a long list keeps a set.
+    constexpr std::size_t kFewChildren = 16;
     std::unordered_set<std::uint64_t> seen;
-    for (auto& child : snapshot) {
-        if (!seen.insert(child->objectId()).second) continue;
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        const DisplayObjectRef& child = snapshot[i];
+        if (snapshot.size() <= kFewChildren) {
+            if (std::find(snapshot.begin(), snapshot.begin() + static_cast<std::ptrdiff_t>(i), child) !=
+                snapshot.begin() + static_cast<std::ptrdiff_t>(i))
+                continue;
+        } else if (!seen.insert(child->objectId()).second) {
+            continue;
+        }
         if (!isChildOf(child, container)) continue;
         visit(child);
         // Whatever the kind did, a member of the snapshot does not stay.
@@ -68,20 +82,20 @@ const std::vector<std::string>& ObjectUtils::copyableTypes() {
 void ObjectUtils::disposeObject(const ObjectRef& target) {
     if (!target) return;
     auto keep = target;
-    if (auto* d = dynamic_cast<ui::core::Disposeable*>(target.get())) {
+    if (auto* d = ambrel::objectCast<ui::core::Disposeable>(target.get())) {
         leaveParent(target);
         d->dispose();
         return;
     }
-    if (auto bmp = std::dynamic_pointer_cast<ambrel::Bitmap>(target)) {
+    if (auto bmp = ambrel::objectCast<ambrel::Bitmap>(target)) {
         if (auto p = bmp->parent()) {
-            if (auto loader = std::dynamic_pointer_cast<ambrel::Loader>(p)) loader->unload();
+            if (auto loader = ambrel::objectCast<ambrel::Loader>(p)) loader->unload();
             else p->removeChild(bmp);
         }
         if (auto data = bmp->bitmapData(); data && !data->disposed()) data->dispose();
         return;
     }
-    if (auto data = std::dynamic_pointer_cast<ambrel::BitmapData>(target)) {
+    if (auto data = ambrel::objectCast<ambrel::BitmapData>(target)) {
         if (!data->disposed()) data->dispose();
         return;
     }
@@ -91,16 +105,16 @@ void ObjectUtils::disposeObject(const ObjectRef& target) {
         ambrel::callMember(target, "dispose");
         return;
     }
-    if (auto clip = std::dynamic_pointer_cast<ambrel::MovieClip>(target)) {
+    if (auto clip = ambrel::objectCast<ambrel::MovieClip>(target)) {
         clip->stop();
         leaveParent(target);
         return;
     }
-    if (std::dynamic_pointer_cast<DisplayObject>(target)) {
+    if (ambrel::objectCast<DisplayObject>(target.get())) {
         leaveParent(target);
         return;
     }
-    if (auto bytes = std::dynamic_pointer_cast<ambrel::ByteArray>(target)) {
+    if (auto bytes = ambrel::objectCast<ambrel::ByteArray>(target)) {
         bytes->bytes.clear();
         bytes->bytes.shrink_to_fit();
         bytes->position = 0;
@@ -173,7 +187,7 @@ void ObjectUtils::cleanFrameScript(const ObjectRef&) {}
 void ObjectUtils::copyPorpertiesByXML(const ObjectRef& object, const ambrel::util::XmlElement& element) {
     if (!object || !element) return;
     auto def = registeredClassOf(object);
-    auto record = std::dynamic_pointer_cast<ambrel::Record>(object);
+    auto* record = ambrel::objectCast<ambrel::Record>(object.get());
     // Each member is looked up once and called as found.
     const ambrel::MethodDef* begin = def ? def->findMethod("beginChanges") : nullptr;
     const ambrel::MethodDef* end = begin ? def->findMethod("commitChanges") : nullptr;
@@ -183,8 +197,10 @@ void ObjectUtils::copyPorpertiesByXML(const ObjectRef& object, const ambrel::uti
     ambrel::ScopeGuard commit([&] {
         if (batched) end->call(*object, {});
     });
-    for (auto& attr : element.attributes()) {
-        Value v = attr.value == "false" ? Value(false) : Value(std::move(attr.value));
+    // What the element had when the copy began, whatever a setter edits.
+    const auto attributes = styleAttributesOf(element);
+    for (const auto& attr : *attributes) {
+        Value v = attr.value == "false" ? Value(false) : Value(attr.value);
         if (record) {
             if (record->has(attr.name)) record->set(attr.name, v);
             continue;

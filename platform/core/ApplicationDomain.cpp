@@ -27,9 +27,14 @@ std::shared_ptr<ClassDef> ApplicationDomain::define(std::shared_ptr<ClassDef> de
 bool ApplicationDomain::hasDefinition(const std::string& name) const { return findDefinition(name) != nullptr; }
 
 std::shared_ptr<ClassDef> ApplicationDomain::findDefinition(const std::string& name) const {
-    const std::string key = toLookupName(name);
+    // Names are mostly asked in their lookup form already: no copy is made.
+    if (name.find("::") == std::string::npos) return findLookupName(name);
+    return findLookupName(toLookupName(name));
+}
+
+std::shared_ptr<ClassDef> ApplicationDomain::findLookupName(std::string_view key) const {
     if (parent_)
-        if (auto d = parent_->findDefinition(key)) return d;
+        if (auto d = parent_->findLookupName(key)) return d;
     auto it = defs_.find(key);
     return it == defs_.end() ? nullptr : it->second;
 }

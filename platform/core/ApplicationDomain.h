@@ -5,9 +5,12 @@
 // wins and later ones are ignored.
 #include "platform/core/Object.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ambrel {
@@ -44,8 +47,15 @@ protected:
     std::string nativeClassName() const override { return "flash.system::ApplicationDomain"; }
 
 private:
+    std::shared_ptr<ClassDef> findLookupName(std::string_view key) const;
     std::shared_ptr<ApplicationDomain> parent_;
-    std::map<std::string, std::shared_ptr<ClassDef>> defs_;
+    // Looked up by a view of the name: class names share long prefixes, so
+    // they are hashed once rather than compared along a tree.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<ClassDef>, NameHash, std::equal_to<>> defs_;
     std::vector<std::string> order_;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/core/ClassDef.h"
 
+#include <atomic>
+#include <cstdint>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +24,12 @@ struct TypeEntry {
 std::unordered_map<std::type_index, std::vector<TypeEntry>>& typeMap() {
     static std::unordered_map<std::type_index, std::vector<TypeEntry>> m;
     return m;
+}
+// Bumped by every registration and removal: the answers forType keeps per
+// type object hold until the registrations change.
+std::atomic<std::uint64_t>& typeMapGeneration() {
+    static std::atomic<std::uint64_t> generation{0};
+    return generation;
 }
 const TypeEntry* entryFor(const std::type_info& type, bool liveOnly) {
     auto& m = typeMap();
@@ -44,10 +53,21 @@ std::string ClassDef::shortName() const {
     return dot == std::string::npos ? name_ : name_.substr(dot + 1);
 }
 
-bool ClassDef::isSubclassOf(const std::string& qualifiedName) const {
-    auto key = toLookupName(qualifiedName);
+namespace {
+// `lookupName` ("pkg.Name") is the lookup form of `name` ("pkg.Name" or
+// "pkg::Name"), compared without building it.
+bool namesSame(const std::string& lookupName, std::string_view name) {
+    const auto sep = name.find("::");
+    if (sep == std::string_view::npos) return lookupName == name;
+    if (lookupName.size() + 1 != name.size()) return false;
+    return std::string_view(lookupName).substr(0, sep) == name.substr(0, sep) && lookupName[sep] == '.' &&
+           std::string_view(lookupName).substr(sep + 1) == name.substr(sep + 2);
+}
+} // namespace
+
+bool ClassDef::isSubclassOf(std::string_view qualifiedName) const {
     for (auto* c = this; c; c = c->super_.get())
-        if (c->name_ == key) return true;
+        if (namesSame(c->name_, qualifiedName)) return true;
     return false;
 }
 
@@ -183,6 +203,7 @@ Value ClassDef::callStatic(const std::string& name, const Args& args) const {
 }
 
 void ClassDef::mapType(const std::type_info& type, std::shared_ptr<ClassDef> def) {
+    ++typeMapGeneration();
     auto& entries = typeMap()[std::type_index(type)];
     for (auto& e : entries) {
         if (e.type != &type) continue;
@@ -194,6 +215,7 @@ void ClassDef::mapType(const std::type_info& type, std::shared_ptr<ClassDef> def
 }
 
 void ClassDef::unmapType(const std::type_info& type, const ClassDef* def) {
+    ++typeMapGeneration();
     auto& m = typeMap();
     auto it = m.find(std::type_index(type));
     if (it == m.end()) return;
@@ -207,8 +229,28 @@ std::string ClassDef::reportedNameOf(const std::type_info& type) {
 }
 
 std::shared_ptr<ClassDef> ClassDef::forType(const std::type_info& type) {
+    // Reflective calls ask this for every member they reach: the answer is
+    // kept per type object (hashing a type by its name costs more than the
+    // rest of a lookup). A kept answer holds while no class was registered
+    // or removed and its definition lives; a definition that went may leave
+    // another in its place, so that case asks the map again.
+    struct Known {
+        std::uint64_t generation;
+        bool none; // no class for the type
+        std::weak_ptr<ClassDef> def;
+    };
+    thread_local std::unordered_map<const std::type_info*, Known> known;
+    const std::uint64_t generation = typeMapGeneration().load(std::memory_order_relaxed);
+    auto it = known.find(&type);
+    if (it != known.end() && it->second.generation == generation) {
+        if (it->second.none) return nullptr;
+        if (auto def = it->second.def.lock()) return def;
+    }
     auto* e = entryFor(type, true);
-    return e ? e->def.lock() : nullptr;
+    std::shared_ptr<ClassDef> def = e ? e->def.lock() : nullptr;
+    if (known.size() >= 4096) known.clear();
+    known.insert_or_assign(&type, Known{generation, !def, def});
+    return def;
 }
 
 } // namespace ambrel

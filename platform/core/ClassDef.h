@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -60,7 +61,7 @@ public:
     std::string shortName() const;
     const std::string& superName() const { return superName_; }
     const std::shared_ptr<ClassDef>& superclass() const { return super_; }
-    bool isSubclassOf(const std::string& qualifiedName) const;
+    bool isSubclassOf(std::string_view qualifiedName) const;
     // True when the object's class (the one registered for its C++ type,
     // else the name it reports) is this class or one below it.
     bool isInstance(const Object& object) const;

@@ -3,7 +3,7 @@
 namespace ambrel {
 
 FunctionRef Function::make(Impl impl, std::string name) {
-    auto f = FunctionRef(new Function());
+    auto f = std::make_shared<Function>(MadeHere());
     f->impl_ = std::move(impl);
     f->name_ = std::move(name);
     f->context_ = ExecutionContext::current();
@@ -19,7 +19,7 @@ FunctionRef Function::make(std::function<void()> impl, std::string name) {
 }
 
 FunctionRef Function::bound(const std::shared_ptr<Object>& obj, std::string methodKey, Impl impl) {
-    auto f = FunctionRef(new Function());
+    auto f = std::make_shared<Function>(MadeHere());
     f->impl_ = std::move(impl);
     f->context_ = ExecutionContext::current();
     f->objectId_ = obj ? obj->objectId() : 0;

@@ -47,8 +47,15 @@ public:
     // Bound object identity (0 for free functions).
     std::uint64_t boundObjectId() const { return objectId_; }
 
+    // Only the function's own makers can name the key: a function is always
+    // made by make, bind or bound (in one allocation with its count).
+    class MadeHere {
+        friend class Function;
+        MadeHere() = default;
+    };
+    explicit Function(MadeHere) {}
+
 private:
-    Function() = default;
     Impl impl_;
     std::string name_;
     ContextRef context_;

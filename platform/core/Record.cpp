@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace ambrel {
 
@@ -103,7 +105,7 @@ void Record::reserve(std::size_t count) {
     if (count >= kIndexFrom && slotsFor(count) > slots_.size()) rehash(slotsFor(count));
 }
 
-bool Record::has(const std::string& key) const { return find(key, slots_.empty() ? 0 : hashOf(key)) < entries_.size(); }
+bool Record::has(std::string_view key) const { return find(key, slots_.empty() ? 0 : hashOf(key)) < entries_.size(); }
 
 Value Record::get(const std::string& key) const {
     const std::size_t i = find(key, slots_.empty() ? 0 : hashOf(key));
@@ -158,15 +160,34 @@ void Array::set(std::size_t i, Value v) {
     items_[i] = std::move(v);
 }
 
+namespace {
+// Whether objects of a C++ type may be records or arrays, kept per type
+// object: a failed cast climbs the whole class tree of a display object
+// (names compared across libraries), and members are reached by name on
+// every styled element many times over.
+bool mayBeRecordOrArray(const Object& o) {
+    thread_local std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info& type = typeid(o);
+    auto it = known.find(&type);
+    if (it != known.end()) return it->second;
+    const bool may = dynamic_cast<const Record*>(&o) || dynamic_cast<const Array*>(&o);
+    if (known.size() >= 4096) known.clear();
+    known.emplace(&type, may);
+    return may;
+}
+} // namespace
+
 Value getMember(const ObjectRef& obj, const std::string& name) {
     if (!obj) throw TypeError("Cannot access a property or method of a null object reference.", 1009);
-    if (auto r = std::dynamic_pointer_cast<Record>(obj)) return r->get(name);
-    if (auto a = std::dynamic_pointer_cast<Array>(obj)) {
-        if (name == "length") return Value(static_cast<double>(a->length()));
-        double idx = parseNumber(name);
-        if (idx >= 0 && idx == static_cast<double>(static_cast<std::size_t>(idx)))
-            return a->at(static_cast<std::size_t>(idx));
-        return Value();
+    if (mayBeRecordOrArray(*obj)) {
+        if (auto r = std::dynamic_pointer_cast<Record>(obj)) return r->get(name);
+        if (auto a = std::dynamic_pointer_cast<Array>(obj)) {
+            if (name == "length") return Value(static_cast<double>(a->length()));
+            double idx = parseNumber(name);
+            if (idx >= 0 && idx == static_cast<double>(static_cast<std::size_t>(idx)))
+                return a->at(static_cast<std::size_t>(idx));
+            return Value();
+        }
     }
     const Object& target = *obj; // named, so typeid reads the object without evaluating a call
     if (auto def = ClassDef::forType(typeid(target))) {
@@ -180,7 +201,8 @@ Value getMember(const ObjectRef& obj, const std::string& name) {
 
 void setMember(const ObjectRef& obj, const std::string& name, const Value& v) {
     if (!obj) throw TypeError("Cannot access a property or method of a null object reference.", 1009);
-    if (auto r = std::dynamic_pointer_cast<Record>(obj)) return r->set(name, v);
+    if (mayBeRecordOrArray(*obj))
+        if (auto r = std::dynamic_pointer_cast<Record>(obj)) return r->set(name, v);
     const Object& target = *obj;
     if (auto def = ClassDef::forType(typeid(target))) return def->set(*obj, name, v);
     throw ReferenceError("Cannot create property " + name + " on " + obj->qualifiedClassName() + ".", 1056);
@@ -188,7 +210,8 @@ void setMember(const ObjectRef& obj, const std::string& name, const Value& v) {
 
 bool hasMember(const ObjectRef& obj, const std::string& name) {
     if (!obj) return false;
-    if (auto r = std::dynamic_pointer_cast<Record>(obj)) return r->has(name);
+    if (mayBeRecordOrArray(*obj))
+        if (auto r = std::dynamic_pointer_cast<Record>(obj)) return r->has(name);
     const Object& target = *obj;
     if (auto def = ClassDef::forType(typeid(target))) return def->hasMember(name);
     return false;
@@ -196,7 +219,7 @@ bool hasMember(const ObjectRef& obj, const std::string& name) {
 
 Value callMember(const ObjectRef& obj, const std::string& name, const std::vector<Value>& args) {
     if (!obj) throw TypeError("Cannot access a property or method of a null object reference.", 1009);
-    if (auto r = std::dynamic_pointer_cast<Record>(obj)) {
+    if (auto r = mayBeRecordOrArray(*obj) ? std::dynamic_pointer_cast<Record>(obj) : nullptr) {
         if (auto f = r->get(name).toFunction()) return f->call(args);
         throw TypeError("value is not a function: " + name, 1006);
     }

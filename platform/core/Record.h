@@ -23,7 +23,7 @@ public:
     Record(std::initializer_list<std::pair<std::string, Value>> init);
     ~Record() override;
 
-    bool has(const std::string& key) const;
+    bool has(std::string_view key) const;
     Value get(const std::string& key) const; // undefined when absent
     void set(const std::string& key, Value v);
     bool remove(const std::string& key);

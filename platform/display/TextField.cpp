@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,27 +54,30 @@ void TextField::buildLayout() const {
 
 void TextField::ensureLayout() const {
     buildLayout();
+    settleBox();
+}
+
+void TextField::settleBox() const {
+    if (!widthPending_ && !heightPending_) return;
+    const auto [textW, textH] = measure();
     if (widthPending_) {
         widthPending_ = false;
-        const double w = layout_->textWidth() + 2 * kGutter;
+        const double w = textW + 2 * kGutter;
         if (w != width_) {
             width_ = w;
-            layout_->place(width_);
+            if (layout_ && !layoutDirty_) layout_->place(width_);
         }
     }
     if (heightPending_) {
         heightPending_ = false;
-        height_ = layout_->textHeight() + 2 * kGutter;
+        height_ = textH + 2 * kGutter;
     }
-}
-
-void TextField::settleBox() const {
-    if (widthPending_ || heightPending_) ensureLayout();
 }
 
 void TextField::contentChanged() {
     boxSetSinceText_ = false;
     layoutDirty_ = true;
+    measured_.reset();
     caret_ = std::min(caret_, content_.length());
     anchor_ = std::min(anchor_, content_.length());
     if (autoSize_ != "none") {
@@ -93,8 +98,7 @@ double TextField::autoWidth() const {
         const CharFormat& f = defaultFormat_;
         return std::max(0.0, f.leftMargin + f.rightMargin + f.indent) + 2 * kGutter;
     }
-    buildLayout();
-    return layout_->textWidth() + 2 * kGutter;
+    return measure().first + 2 * kGutter;
 }
 
 void TextField::growAbout(double newWidth) {
@@ -184,8 +188,10 @@ void TextField::replaceSelectedText(const std::string& utf8) {
 // --- formats ---
 
 void TextField::setDefaultTextFormat(const TextFormat& f) {
+    const bool sizesAnew = content_.empty() && autoSize_ != "none" && boxSetSinceText_;
+    if (!sizesAnew && f.keeps(defaultFormat_)) return; // the format it has (a framed label's, set again)
     CharFormat next = f.applyTo(defaultFormat_);
-    if (next == defaultFormat_ && !(content_.empty() && autoSize_ != "none" && boxSetSinceText_)) return;
+    if (next == defaultFormat_ && !sizesAnew) return;
     defaultFormat_ = std::move(next);
     if (content_.empty()) contentChanged();
 }
@@ -201,6 +207,15 @@ void TextField::setTextFormat(const TextFormat& f, int beginIndex, int endIndex)
     }
     if (b < 0 || e < 0 || b > len || e > len) rangeError();
     if (b >= e) return;
+    // The whole text already in the format (a framed label set to its
+    // frame's format again) changes nothing: checked run by run, without a
+    // copy of the text. Paragraph fields reach only paragraphs inside it.
+    if (b == 0 && e == len && (autoSize_ == "none" || !boxSetSinceText_)) {
+        bool same = true;
+        for (std::size_t i = 0, n = content_.length(); same && i < n; i = content_.runEnd(i, n))
+            same = f.keeps(content_.formatAt(i));
+        if (same) return;
+    }
     FormattedText next = content_;
     next.setFormat(static_cast<std::size_t>(b), static_cast<std::size_t>(e), f);
     if (keepsContent(next)) return;
@@ -311,6 +326,7 @@ void TextField::setWidth(double w) {
     boxSetSinceText_ = true;
     if (wordWrap_) {
         layoutDirty_ = true;
+        measured_.reset();
         if (autoSize_ != "none") heightPending_ = true; // the height follows the new wrapping
     } else if (layout_ && !layoutDirty_) {
         layout_->place(width_);
@@ -339,36 +355,80 @@ double TextField::boxHeight() const {
 // --- metrics ---
 
 namespace {
-// What the layout of an empty text measured, by everything it was built
-// from: a label emptied and measured (as a framed text checks whether its
-// box fits) takes no layout of its own once one of its kind was made. The
-// text contexts never change, so a measure stays true.
-struct EmptyTextSize {
-    CharFormat format;
+// What a layout measured, by everything the measure depends on: the text
+// with its formats, the format of an empty text, the box width when lines
+// wrap, masking and direction. A label set again to a text of its kind (a
+// button's caption, an empty field checked for fit) takes no layout of its
+// own to be measured; it is laid out when it is drawn. The text contexts
+// never change, so a measure stays true. Long texts are not kept: laying
+// them out costs more than finding them, and their copies would be large.
+struct TextMeasure {
+    std::size_t hash;
+    FormattedText content;
+    CharFormat emptyFormat;
     double boxWidth;
     bool wordWrap, password;
     TextDirection direction;
     std::pair<double, double> size;
 };
-constexpr std::size_t kEmptyTextSizes = 32;
-std::vector<EmptyTextSize>& emptyTextSizes() {
-    thread_local std::vector<EmptyTextSize> sizes;
-    return sizes;
+constexpr std::size_t kTextMeasures = 64;
+constexpr std::size_t kLongestMeasuredText = 512;
+struct TextMeasures {
+    std::vector<TextMeasure> entries;
+    std::size_t next = 0; // the slot replaced next once all are used
+};
+TextMeasures& textMeasures() {
+    thread_local TextMeasures measures;
+    return measures;
+}
+std::size_t measureHash(const FormattedText& content, const CharFormat& emptyFormat, double boxWidth, bool wordWrap) {
+    std::size_t h = std::hash<std::u16string_view>()(content.text());
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    const CharFormat& f = content.empty() ? emptyFormat : content.formatAt(0);
+    mix(std::hash<std::string>()(f.font));
+    mix(std::hash<double>()(f.size));
+    mix(std::hash<double>()(boxWidth));
+    mix(static_cast<std::size_t>(f.bold) | static_cast<std::size_t>(f.italic) << 1 |
+        static_cast<std::size_t>(wordWrap) << 2);
+    return h;
 }
 } // namespace
 
-std::pair<double, double> TextField::textSize() const {
-    const bool emptyUnbuilt = content_.empty() && (!layout_ || layoutDirty_) && !widthPending_ && !heightPending_;
-    if (!emptyUnbuilt) return {layout().textWidth(), layout().textHeight()};
-    auto& sizes = emptyTextSizes();
-    for (const auto& e : sizes)
-        if (e.format == defaultFormat_ && e.boxWidth == width_ && e.wordWrap == wordWrap_ && e.password == password_ &&
-            e.direction == direction_)
+std::pair<double, double> TextField::measure() const {
+    if (layout_ && !layoutDirty_) return {layout_->textWidth(), layout_->textHeight()};
+    if (measured_) return *measured_;
+    measured_ = measureAnew();
+    return *measured_;
+}
+
+std::pair<double, double> TextField::measureAnew() const {
+    if (content_.length() > kLongestMeasuredText) {
+        buildLayout();
+        return {layout_->textWidth(), layout_->textHeight()};
+    }
+    // Without wrapping, the box width only places the lines: it changes no measure.
+    const double boxWidth = wordWrap_ ? width_ : 0;
+    const std::size_t hash = measureHash(content_, defaultFormat_, boxWidth, wordWrap_);
+    auto& measures = textMeasures();
+    for (const auto& e : measures.entries)
+        if (e.hash == hash && e.boxWidth == boxWidth && e.wordWrap == wordWrap_ && e.password == password_ &&
+            e.direction == direction_ && e.emptyFormat == defaultFormat_ && e.content == content_)
             return e.size;
-    const std::pair<double, double> size{layout().textWidth(), layout().textHeight()};
-    if (sizes.size() == kEmptyTextSizes) sizes.erase(sizes.begin());
-    sizes.push_back({defaultFormat_, width_, wordWrap_, password_, direction_, size});
+    buildLayout();
+    const std::pair<double, double> size{layout_->textWidth(), layout_->textHeight()};
+    TextMeasure made{hash, content_, defaultFormat_, boxWidth, wordWrap_, password_, direction_, size};
+    if (measures.entries.size() < kTextMeasures) {
+        measures.entries.push_back(std::move(made));
+    } else {
+        measures.entries[measures.next] = std::move(made);
+        measures.next = (measures.next + 1) % kTextMeasures;
+    }
     return size;
+}
+
+std::pair<double, double> TextField::textSize() const {
+    settleBox();
+    return measure();
 }
 
 double TextField::textWidth() const { return textSize().first; }

@@ -157,13 +157,17 @@ private:
     bool keepsContent(const FormattedText& next) const;
     // The layout as the content now is, with the auto-sized box settled.
     void ensureLayout() const;
-    // The box as it now is: laid out only when auto-size still has to
-    // settle it, so a field whose size is set is laid out when it is drawn
-    // or its text measured, not when its bounds are read.
+    // The box as it now is: measured only when auto-size still has to
+    // settle it, so a field whose size is set is measured when its text is,
+    // not when its bounds are read, and laid out when it is drawn.
     void settleBox() const;
     void buildLayout() const;
-    // textWidth and textHeight: an empty text of a format measured before
-    // (in this thread) is not laid out again.
+    // The text's width and height as a layout gives them: from the current
+    // layout, or from a layout made before (in this thread) of the same text
+    // in the same box, or laid out now.
+    std::pair<double, double> measure() const;
+    std::pair<double, double> measureAnew() const;
+    // textWidth and textHeight, with the auto-sized box settled.
     std::pair<double, double> textSize() const;
     // The box width that fits the text on one line.
     double autoWidth() const;
@@ -217,6 +221,8 @@ private:
 
     mutable std::unique_ptr<TextLayout> layout_;
     mutable bool layoutDirty_ = true;
+    // What the text measured since it was last laid out anew, until a layout is made.
+    mutable std::optional<std::pair<double, double>> measured_;
 };
 
 using TextFieldRef = std::shared_ptr<TextField>;

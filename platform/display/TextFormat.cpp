@@ -69,6 +69,22 @@ CharFormat TextFormat::applyTo(CharFormat c) const {
 }
 
 namespace {
+// The field as applyTo leaves it equals the base's (a number that is not a
+// number equals nothing, as CharFormat compares).
+template <class T, class U> bool sameAfter(const std::optional<T>& field, const U& base) {
+    return field ? *field == base : base == base;
+}
+} // namespace
+
+bool TextFormat::keeps(const CharFormat& c) const {
+    return sameAfter(font, c.font) && sameAfter(size, c.size) && (color ? (*color & 0xFFFFFF) == c.color : true) &&
+           sameAfter(bold, c.bold) && sameAfter(italic, c.italic) && sameAfter(underline, c.underline) &&
+           sameAfter(url, c.url) && sameAfter(target, c.target) && (align && isTextAlign(*align) ? *align == c.align : true) &&
+           sameAfter(leftMargin, c.leftMargin) && sameAfter(rightMargin, c.rightMargin) &&
+           sameAfter(indent, c.indent) && sameAfter(leading, c.leading) && sameAfter(letterSpacing, c.letterSpacing);
+}
+
+namespace {
 template <class T, class U> void keepIfEqual(std::optional<T>& field, const U& value) {
     if (field && !(*field == value)) field.reset();
 }

@@ -73,6 +73,8 @@ public:
     // `base` with every present field of this format written over it. An
     // align outside the four known values leaves the base's align.
     CharFormat applyTo(CharFormat base) const;
+    // applyTo(base) == base, told without a copy of the format.
+    bool keeps(const CharFormat& base) const;
     // Keeps only the fields on which this format and `c` agree (used to
     // build the common format of a range, one character at a time).
     void intersectWith(const CharFormat& c);

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <unordered_set>
 
@@ -18,6 +19,9 @@ struct XmlDoc {
     // them stay valid. It is a second top-level node, after the root, and
     // never serialised.
     pugi::xml_node detached;
+    // Edits made through any handle, so a reader that keeps what it read of
+    // an element knows when to read it again.
+    std::uint64_t edits = 0;
 
     pugi::xml_node detachedHolder() {
         if (!detached) detached = doc.append_child(pugi::node_element);
@@ -189,6 +193,8 @@ std::optional<std::string> XmlElement::attribute(std::string_view name) const {
     return std::nullopt;
 }
 
+std::uint64_t XmlElement::editCount() const { return node_ ? doc_->edits : 0; }
+
 std::string_view XmlElement::nameView() const {
     const pugi::xml_node n = nodeOf(node_);
     if (!n) return {};
@@ -239,6 +245,7 @@ bool XmlElement::hasAttribute(std::string_view name) const { return attributeVie
 
 void XmlElement::setAttribute(std::string_view name, std::string_view value) {
     pugi::xml_node n = editable(node_);
+    ++doc_->edits;
     checkName(name, "attribute");
     const std::string key(name);
     pugi::xml_attribute a = n.attribute(key.c_str());
@@ -248,6 +255,7 @@ void XmlElement::setAttribute(std::string_view name, std::string_view value) {
 
 bool XmlElement::removeAttribute(std::string_view name) {
     pugi::xml_node n = editable(node_);
+    ++doc_->edits;
     return n.remove_attribute(std::string(name).c_str());
 }
 
@@ -263,6 +271,7 @@ std::string XmlElement::text() const {
 
 void XmlElement::setText(std::string_view text) {
     pugi::xml_node n = editable(node_);
+    ++doc_->edits;
     while (pugi::xml_node c = n.first_child()) {
         if (c.type() == pugi::node_element) doc_->detachedHolder().append_move(c);
         else n.remove_child(c); // no handle can refer to a text node
@@ -338,6 +347,7 @@ XmlElement XmlElement::parent() const {
 
 XmlElement XmlElement::appendChild(std::string_view name) {
     pugi::xml_node n = editable(node_);
+    ++doc_->edits;
     checkName(name, "element");
     pugi::xml_node c = n.append_child(std::string(name).c_str());
     return XmlElement(doc_, c.internal_object());
@@ -345,6 +355,7 @@ XmlElement XmlElement::appendChild(std::string_view name) {
 
 bool XmlElement::remove() {
     pugi::xml_node n = editable(node_);
+    ++doc_->edits;
     pugi::xml_node p = n.parent();
     if (!p || p.type() != pugi::node_element || p == doc_->detached) return false;
     return static_cast<bool>(doc_->detachedHolder().append_move(n));

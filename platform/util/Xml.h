@@ -3,6 +3,7 @@
 // edited in place through element handles. Every handle of a document shares
 // it, so an edit made through one handle is seen through all the others.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -55,6 +56,11 @@ public:
 
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const XmlElement& o) const { return node_ == o.node_; }
+    // Equal for handles of the same element.
+    std::size_t hashCode() const { return std::hash<const void*>()(node_); }
+    // How many edits the element's document has had (through any handle):
+    // what was read of an element holds while this stays the same.
+    std::uint64_t editCount() const;
 
     // The name as written ("air:versionNumber"), its parts, and the namespace
     // URI its prefix (or the default namespace) is bound to in scope; empty

@@ -6,6 +6,11 @@
 #include "framework/core/InterfaceProbe.h"
 #include "framework/utils/ObjectUtils.h"
 
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
+
 namespace com::quillsen::ui::controls {
 
 using ambrel::Value;
@@ -13,7 +18,15 @@ using utils::DisplayUtils;
 using utils::ObjectUtils;
 
 namespace {
+// The framework's own rule is asked directly; any other object that stands
+// in for it (another module's) is asked by name.
+const geom::InnerRectangle* ownRule(const ambrel::ObjectRef& rule) {
+    return rule && typeid(*rule) == typeid(geom::InnerRectangle) ? static_cast<const geom::InnerRectangle*>(rule.get())
+                                                                  : nullptr;
+}
+
 ambrel::Rectangle innerRectOf(const ambrel::ObjectRef& rule, double w, double h) {
+    if (auto* own = ownRule(rule)) return own->getInnerRect(Value(w).toInt32(), Value(h).toInt32());
     auto r = ambrel::callMember(rule, "getInnerRect", {Value(w), Value(h)}).toObject();
     if (!r) return {};
     return {ambrel::getMember(r, "x").toNumber(), ambrel::getMember(r, "y").toNumber(),
@@ -22,9 +35,21 @@ ambrel::Rectangle innerRectOf(const ambrel::ObjectRef& rule, double w, double h)
 } // namespace
 
 ambrel::ObjectRef AbstractTextButton::makeInnerRect(const std::string& list) {
+    // Every button of a style is given the same lists: each is read once. A
+    // rule is a plain value, and each button gets one of its own.
+    using Parameters = std::array<std::int32_t, 5>;
+    constexpr std::size_t kKeptLists = 256;
+    thread_local std::unordered_map<std::string, Parameters> read;
+    if (auto it = read.find(list); it != read.end()) {
+        const Parameters& p = it->second;
+        return std::make_shared<geom::InnerRectangle>(p[0], p[1], p[2], p[3], p[4]);
+    }
     ambrel::Args args;
     for (auto& item : ComponentFactory::parasArgs(list)) args.push_back(Value(item));
-    return geom::InnerRectangle::fromArguments(args);
+    auto rule = geom::InnerRectangle::fromArguments(args);
+    if (read.size() >= kKeptLists) read.clear();
+    read.emplace(list, Parameters{rule->para1, rule->para2, rule->para3, rule->para4, rule->lockDirection});
+    return rule;
 }
 
 void AbstractTextButton::init() {
@@ -62,7 +87,7 @@ void AbstractTextButton::setBackgoundInnerRectString(const std::string& v) {
 
 void AbstractTextButton::setFrame(int frameIndex) {
     BaseButton::setFrame(frameIndex);
-    if (textFrameChange_ && textField_) DisplayUtils::setFrame(textField_, frameIndex);
+    if (textFrameChange_ && textField_) setPartFrame(textField_, frameIndex);
 }
 
 void AbstractTextButton::addChildren() {
@@ -75,13 +100,19 @@ void AbstractTextButton::onProppertiesUpdate() {
     if (!textField_) return;
     // By name, so framed text shortens and grows and another module's text
     // display takes it its own way.
-    ambrel::setMember(textField_, enableHtml_ ? "htmlText" : "text", Value(text_));
+    if (enableHtml_) ambrel::setMember(textField_, "htmlText", Value(text_));
+    else setPartText(textField_, text_);
     if (autoSizeAble()) {
         const ambrel::Rectangle r = innerRectOf(backRect_, textField_->width(), textField_->height());
         setDeclaredSize(r.width, r.height);
     }
-    textField_->setX(ambrel::getMember(backRect_, "para1").toNumber());
-    textField_->setY(ambrel::getMember(backRect_, "para3").toNumber());
+    if (auto* own = ownRule(backRect_)) {
+        textField_->setX(own->para1);
+        textField_->setY(own->para3);
+    } else {
+        textField_->setX(ambrel::getMember(backRect_, "para1").toNumber());
+        textField_->setY(ambrel::getMember(backRect_, "para3").toNumber());
+    }
     if (back_) {
         back_->setWidth(declaredWidth());
         back_->setHeight(declaredHeight());

@@ -42,7 +42,7 @@ void BaseButton::addEvent() {
     overFn_ = ambrel::Function::bind(me, &BaseButton::onMouseRollover);
     outFn_ = ambrel::Function::bind(me, &BaseButton::onMouseRollout);
     downFn_ = ambrel::Function::bind(me, &BaseButton::onMousedown);
-    stageUpFn_ = ambrel::Function::bind(me, &BaseButton::onMouseup);
+    // The stage's release listener is bound at the first press.
     addEventListener(MouseEvent::CLICK, clickFn_, false, 0x7fffffff);
     addEventListener(MouseEvent::ROLL_OVER, overFn_);
     addEventListener(MouseEvent::ROLL_OUT, outFn_);
@@ -60,7 +60,8 @@ void BaseButton::removeEvent() {
 
 void BaseButton::listenToStageRelease(bool on) {
     const auto& stage = toplevel::StageReferance::stage();
-    if (!stage || !stageUpFn_ || on == stageListening_) return;
+    if (!stage || !downFn_ || on == stageListening_) return;
+    if (!stageUpFn_) stageUpFn_ = ambrel::Function::bind(self<BaseButton>(), &BaseButton::onMouseup);
     if (on) stage->addEventListener(MouseEvent::MOUSE_UP, stageUpFn_);
     else stage->removeEventListener(MouseEvent::MOUSE_UP, stageUpFn_);
     stageListening_ = on;
@@ -170,7 +171,7 @@ void BaseButton::setTransparentEnable(bool v) {
 
 void BaseButton::setFrame(int frameIndex) {
     frame_ = frameIndex;
-    if (back_) DisplayUtils::setFrame(back_, frameIndex);
+    if (back_) setPartFrame(back_, frameIndex);
     if (!frameFilter_.empty() && frameIndex >= 1 && frameIndex <= static_cast<int>(frameFilter_.size()))
         DisplayObject::setFilters(frameFilter_[static_cast<std::size_t>(frameIndex - 1)]);
 }

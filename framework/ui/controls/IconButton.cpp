@@ -2,7 +2,10 @@
 
 #include "framework/utils/DisplayUtils.h"
 #include "framework/utils/ObjectUtils.h"
+#include "framework/ui/geom/InnerRectangle.h"
 #include "platform/display/Bitmap.h"
+
+#include <typeinfo>
 
 namespace com::quillsen::ui::controls {
 
@@ -79,8 +82,12 @@ void IconButton::autoDisplayCenter() {
 
 void IconButton::updateIconPos() {
     if (!icon_ || !iconRect_) return;
-    DisplayUtils::layoutDisplayWithInnerRect(icon_, iconRect_, static_cast<int>(declaredWidth()),
-                                             static_cast<int>(declaredHeight()));
+    const int w = static_cast<int>(declaredWidth()), h = static_cast<int>(declaredHeight());
+    // The framework's own rule is asked directly, any other by name.
+    if (iconRect_ && typeid(*iconRect_) == typeid(geom::InnerRectangle))
+        return DisplayUtils::layoutDisplayInRect(icon_,
+                                                 static_cast<const geom::InnerRectangle&>(*iconRect_).getInnerRect(w, h));
+    DisplayUtils::layoutDisplayWithInnerRect(icon_, iconRect_, w, h);
 }
 
 void IconButton::dispose() {

@@ -36,6 +36,9 @@ void Component::onPropertiesChanged(const std::string& key) {
     if (!changed_) return;
     if (!key.empty()) {
         if (changed_->has(key)) return;
+        // A batch of a style marks several keys: room for them at the first.
+        constexpr std::size_t kUsualBatch = 8;
+        if (changed_->size() == 0) changed_->reserve(kUsualBatch);
         changed_->set(key, true);
     }
     invalidate();
@@ -51,14 +54,17 @@ void Component::draw() {
         throw;
     }
     addChildren();
-    // The map at the time of sending: a nested draw may already have sent
-    // (and replaced) the one this draw started with.
-    auto keys = changed_;
     // Made and sent only when a listener would hear it (on the component, or
     // in the capture phase above it): most components are drawn unheard.
+    // The map at the time of sending: a nested draw may already have sent
+    // (and emptied or replaced) the one this draw started with.
     if (willTrigger(events::ComponentEvent::PROPERTIES_CHANGED))
-        dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, keys));
-    if (changed_) changed_ = std::make_shared<ambrel::Record>();
+        dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, changed_));
+    if (!changed_) return;
+    // The next batch starts empty. A map nobody kept from the event is
+    // emptied and used again; one a listener kept stays as it was sent.
+    if (changed_.use_count() == 1) changed_->clear();
+    else changed_ = std::make_shared<ambrel::Record>();
 }
 
 void Component::onProppertiesUpdate() {
@@ -94,7 +100,9 @@ void Component::dispose() {
     ShowTipManager::Instance()->removeTip(keep);
     if (id_ != -1) ComponentFactory::Instance()->removeComponent(id_);
     isDie = true;
-    dispatchEvent(std::make_shared<ambrel::Event>(DISPOSE));
+    // Made and sent only when a listener would hear it: the element has no
+    // parent any more, so only its own listeners can.
+    if (willTrigger(DISPOSE)) dispatchEvent(std::make_shared<ambrel::Event>(DISPOSE));
 }
 
 void Component::setWidth(double w) {

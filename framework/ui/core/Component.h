@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace com::quillsen::ui::core {
 
@@ -108,7 +109,7 @@ protected:
     void onPropertiesChanged(const std::string& key = {});
     virtual void onProppertiesUpdate();
     virtual void onPosChanged() {}
-    bool isMarked(const std::string& key) const { return changed_ && changed_->has(key); }
+    bool isMarked(std::string_view key) const { return changed_ && changed_->has(key); }
     // The declared size changed by the element's own update step: no draw of
     // its own; with `mark` the keys join the change set being applied.
     void setDeclaredSize(double w, double h, bool mark = false);

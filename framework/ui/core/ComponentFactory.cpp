@@ -7,10 +7,12 @@
 #include "framework/core/FrameworkDomain.h"
 #include "framework/ui/core/StyleKinds.h"
 #include "framework/utils/ObjectUtils.h"
+#include "framework/utils/StyleAttributes.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/util/XmlObject.h"
 
+#include <algorithm>
 #include <set>
 
 namespace com::quillsen::ui {
@@ -32,6 +34,13 @@ int& idCounter() {
     return next;
 }
 std::string attr(const XmlElement& e, const char* name) { return e.attribute(name).value_or(std::string()); }
+// The same from the attributes of a style read once.
+const std::string& attrOf(const utils::StyleAttributes& attributes, std::string_view name) {
+    static const std::string none;
+    for (const auto& a : attributes)
+        if (a.name == name) return a.value;
+    return none;
+}
 } // namespace
 
 ComponentFactory::ComponentFactory(ComponentFactoryEnforcer) {
@@ -56,6 +65,7 @@ void ComponentFactory::setup(std::string_view sheetText) {
 std::vector<std::string> ComponentFactory::parasArgs(std::string_view text) {
     std::vector<std::string> items;
     if (text.empty()) return items;
+    items.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
@@ -86,7 +96,9 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
         throw ambrel::ReferenceError(std::string(custom ? "No custom style named " : "No component style named ") +
                                      stylename + " is stored.");
     // Each style of the chain is merged once: a cycle further up (B to C and
-    // back to B) ends where it closes instead of merging forever.
+    // back to B) ends where it closes instead of merging forever. A resolved
+    // style (the common case) has no parent left to look for.
+    if (!e.hasAttribute("parentStyle")) return e;
     std::set<std::string> seen{stylename};
     while (auto parentName = e.attribute("parentStyle")) {
         e.removeAttribute("parentStyle");
@@ -100,7 +112,8 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
 
 ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
     XmlElement style = resolve(stylename, false);
-    const std::string className = attr(style, "classname");
+    const auto attributes = utils::styleAttributesOf(style);
+    const std::string& className = attrOf(*attributes, "classname");
     requireStyleKind(className);
     ObjectRef built = ClassUtils::CreatInstance(className, args);
     const int id = componentID();
@@ -126,7 +139,8 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
 
 ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, const Args& args) {
     XmlElement style = resolve(stylename, true);
-    const std::string className = attr(style, "classname");
+    const auto attributes = utils::styleAttributesOf(style);
+    const std::string& className = attrOf(*attributes, "classname");
     requireStyleKind(className);
     ObjectRef built = ClassUtils::CreatInstance(className, args);
     ambrel::ScopeGuard disposeHalfBuilt([&] { ObjectUtils::disposeObject(built); });
@@ -162,8 +176,17 @@ image::CustomBitmapRef ComponentFactory::creatBitmap(const std::string& classnam
     }
     image::CustomBitmapRef bitmap;
     if (entry.name() == ComponentSetting::BITMAPDATA_TAG_NAME) {
-        bitmap = std::make_shared<image::CustomBitmap>(creatBitmapData(classname), "auto",
-                                                       attr(entry, "smoothing") == "true");
+        // An entry whose first attribute links its own picture class (every
+        // entry made here does) has its picture rebuilt from that class as
+        // soon as its attributes are copied: a picture of the entry's size
+        // would be made only to be freed. The class is still checked.
+        const auto attributes = utils::styleAttributesOf(entry);
+        const bool rebuiltAtOnce = !attributes->empty() && attributes->front().name == "resourceLink" &&
+                                   attributes->front().value == classname;
+        ambrel::BitmapDataRef picture;
+        if (rebuiltAtOnce) (void)pictureClass(classname);
+        else picture = creatBitmapData(classname);
+        bitmap = std::make_shared<image::CustomBitmap>(picture, "auto", attr(entry, "smoothing") == "true");
     } else {
         const std::string link = attr(entry, "resourceLink");
         auto def = ClassUtils::getDefinition(link);
@@ -218,7 +241,9 @@ void ComponentFactory::removeComponent(int id) { registry_.erase(id); }
 
 std::vector<ComponentFactory::FilterList> ComponentFactory::creatFrameFilters(std::string_view filterString) {
     std::vector<FilterList> frames;
-    for (auto& item : parasArgs(filterString)) frames.push_back(item == "null" ? FilterList{} : creatFilters(item));
+    auto items = parasArgs(filterString);
+    frames.reserve(items.size());
+    for (auto& item : items) frames.push_back(item == "null" ? FilterList{} : creatFilters(item));
     return frames;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace com::quillsen::ui {
@@ -70,7 +71,8 @@ private:
     ambrel::util::XmlElement resolve(const std::string& stylename, bool custom);
 
     ComponentModelRef model_ = std::make_shared<ComponentModel>();
-    std::map<int, ambrel::ObjectRef> registry_;
+    // By id; every build adds one and every dispose takes one out.
+    std::unordered_map<int, ambrel::ObjectRef> registry_;
 };
 
 } // namespace com::quillsen::ui

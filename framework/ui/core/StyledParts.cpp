@@ -1,35 +1,63 @@
 #include "framework/ui/core/StyledParts.h"
 
 #include "framework/core/InterfaceProbe.h"
+#include "framework/ui/image/Image.h"
+#include "framework/ui/image/ScaleBitmapImage.h"
+#include "framework/ui/text/FilterFrameText.h"
+#include "framework/utils/DisplayUtils.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
+#include "platform/core/TypeCast.h"
+
+#include <typeinfo>
 
 namespace com::quillsen::ui {
 
 using ambrel::Value;
 
 namespace {
-[[noreturn]] void wrongKind(const ambrel::ObjectRef& built, const std::string& stylename, const std::string& role,
+[[noreturn]] void wrongKind(const ambrel::ObjectRef& built, const std::string& stylename, std::string_view role,
                             const std::string& wanted) {
     utils::ObjectUtils::disposeObject(built);
-    throw ambrel::ArgumentError("The style " + stylename + " cannot be the " + role + ": it does not build " + wanted +
-                                ".");
+    throw ambrel::ArgumentError("The style " + stylename + " cannot be the " + std::string(role) +
+                                ": it does not build " + wanted + ".");
 }
 } // namespace
 
-ambrel::DisplayObjectRef creatDisplayPart(const std::string& stylename, const std::string& role) {
+ambrel::DisplayObjectRef creatDisplayPart(const std::string& stylename, std::string_view role) {
     ambrel::ObjectRef built = ComponentFactory::Instance()->creat(stylename);
-    auto display = std::dynamic_pointer_cast<ambrel::DisplayObject>(built);
+    auto display = ambrel::objectCast<ambrel::DisplayObject>(built);
     if (!display) wrongKind(built, stylename, role, "a display object");
     return display;
 }
 
-ambrel::DisplayObjectRef creatTextPart(const std::string& stylename, const std::string& role) {
+ambrel::DisplayObjectRef creatTextPart(const std::string& stylename, std::string_view role) {
     ambrel::ObjectRef built = ComponentFactory::Instance()->creat(stylename);
-    auto display = std::dynamic_pointer_cast<ambrel::DisplayObject>(built);
-    if (!display || (!std::dynamic_pointer_cast<ambrel::TextField>(built) && !utils::declaresMembers(built, {"text"})))
+    auto display = ambrel::objectCast<ambrel::DisplayObject>(built);
+    if (!display || (!ambrel::objectCast<ambrel::TextField>(built.get()) && !utils::declaresMembers(built, {"text"})))
         wrongKind(built, stylename, role, "a text display");
     return display;
+}
+
+namespace {
+// Exactly the framework's class of that kind, registered as such: its member
+// reached by name is the one called here.
+template <class T> T* ownPart(const ambrel::DisplayObjectRef& part) {
+    if (!part || typeid(*part) != typeid(T) || !utils::registeredClassOf(part)) return nullptr;
+    return static_cast<T*>(part.get());
+}
+} // namespace
+
+void setPartFrame(const ambrel::DisplayObjectRef& part, int frame) {
+    if (auto* text = ownPart<text::FilterFrameText>(part)) return text->setFrame(frame);
+    if (auto* image = ownPart<image::ScaleBitmapImage>(part)) return image->setFrame(frame);
+    if (auto* image = ownPart<image::Image>(part)) return image->setFrame(frame);
+    utils::DisplayUtils::setFrame(part, frame);
+}
+
+void setPartText(const ambrel::DisplayObjectRef& part, const std::string& text) {
+    if (auto* own = ownPart<text::FilterFrameText>(part)) return own->setText(text);
+    ambrel::setMember(part, "text", Value(text));
 }
 
 FrameFilters frameFiltersFromValue(const Value& v) {

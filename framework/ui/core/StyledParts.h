@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace com::quillsen::ui {
@@ -19,10 +20,17 @@ using FrameFilters = std::vector<ComponentFactory::FilterList>;
 
 // The display object built from the style (or class) name; `role` names the
 // part in the error ("background", "icon", ...).
-ambrel::DisplayObjectRef creatDisplayPart(const std::string& stylename, const std::string& role);
+ambrel::DisplayObjectRef creatDisplayPart(const std::string& stylename, std::string_view role);
 // The same for a part that must also carry text: a platform text field or an
 // object of another module declaring a text property.
-ambrel::DisplayObjectRef creatTextPart(const std::string& stylename, const std::string& role);
+ambrel::DisplayObjectRef creatTextPart(const std::string& stylename, std::string_view role);
+
+// Shows a part in the given frame (DisplayUtils::setFrame): the framework's
+// own framed text and images are set directly, any other part through its
+// class.
+void setPartFrame(const ambrel::DisplayObjectRef& part, int frame);
+// Gives a text part its text, as setting its "text" property by name does.
+void setPartText(const ambrel::DisplayObjectRef& part, const std::string& text);
 
 FrameFilters frameFiltersFromValue(const ambrel::Value& v);
 ambrel::Value frameFiltersValue(const FrameFilters& frames);

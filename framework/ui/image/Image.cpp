@@ -5,6 +5,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace com::quillsen::ui::image {
 
@@ -75,7 +76,8 @@ void Image::updateSize() {
     if (isMarked(P_height)) display_->setHeight(height());
 }
 
-ambrel::Rectangle Image::parseScaleGrid(const std::string& text) {
+namespace {
+ambrel::Rectangle readScaleGrid(const std::string& text) {
     auto items = ComponentFactory::parasArgs(text);
     double v[4] = {0, 0, 0, 0};
     bool ok = items.size() == 4;
@@ -87,6 +89,18 @@ ambrel::Rectangle Image::parseScaleGrid(const std::string& text) {
         throw ambrel::ArgumentError("The 9-slice grid \"" + text +
                                     "\" is not four numbers left,top,right,bottom with right > left and bottom > top.");
     return {v[0], v[1], v[2] - v[0], v[3] - v[1]};
+}
+} // namespace
+
+ambrel::Rectangle Image::parseScaleGrid(const std::string& text) {
+    // Every image of a style is given the same grid: each text is read once.
+    constexpr std::size_t kKeptGrids = 256;
+    thread_local std::unordered_map<std::string, ambrel::Rectangle> read;
+    if (auto it = read.find(text); it != read.end()) return it->second;
+    const ambrel::Rectangle grid = readScaleGrid(text);
+    if (read.size() >= kKeptGrids) read.clear();
+    read.emplace(text, grid);
+    return grid;
 }
 
 void Image::updateScale9Grid() {

@@ -14,6 +14,7 @@
 #include "framework/core/TipInterfaces.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Record.h"
+#include "platform/core/TypeCast.h"
 #include "platform/display/DisplayEvents.h"
 #include "platform/display/Stage.h"
 
@@ -44,31 +45,31 @@ std::string text(const Value& v) { return v.isNullish() ? std::string() : v.toSt
 // other object by its declared members.
 std::string styleOf(const ObjectRef& t) {
     if (!t) return {};
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->tipStyle();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->tipStyle();
     return text(ambrel::getMember(t, "tipStyle"));
 }
 Value dataOf(const ObjectRef& t) {
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->tipData();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->tipData();
     return ambrel::getMember(t, "tipData");
 }
 std::string directionsOf(const ObjectRef& t) {
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->tipDirctions();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->tipDirctions();
     return text(ambrel::getMember(t, "tipDirctions"));
 }
 int gapHOf(const ObjectRef& t) {
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->tipGapH();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->tipGapH();
     return ambrel::getMember(t, "tipGapH").toInt32();
 }
 int gapVOf(const ObjectRef& t) {
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->tipGapV();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->tipGapV();
     return ambrel::getMember(t, "tipGapV").toInt32();
 }
 bool followsOf(const ObjectRef& t) {
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->isFollowMouse();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->isFollowMouse();
     return ambrel::getMember(t, "isFollowMouse").toBoolean();
 }
 Point startPointOf(const ObjectRef& t) {
-    if (auto* d = dynamic_cast<core::ITipedDisplay*>(t.get())) return d->startPoint();
+    if (auto* d = ambrel::objectCast<core::ITipedDisplay>(t.get())) return d->startPoint();
     auto p = ambrel::getMember(t, "startPoint").toObject();
     if (!p) return {0, 0};
     return {ambrel::getMember(p, "x").toNumber(), ambrel::getMember(p, "y").toNumber()};
@@ -150,6 +151,9 @@ ObjectRef ShowTipManager::storedTipOf(const ObjectRef& target) const {
 }
 
 void ShowTipManager::unregister(const ObjectRef& target) {
+    // Nothing registered: nothing to take out (the common case, an element
+    // without a tip disposed).
+    if (targets_.empty()) return;
     auto dispatcher = std::dynamic_pointer_cast<ambrel::EventDispatcher>(target);
     // Gone targets leave the list too.
     std::erase_if(targets_, [&](const Registered& r) {

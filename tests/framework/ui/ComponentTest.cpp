@@ -89,6 +89,25 @@ TEST_F(ComponentTest, anEmptyBatchAndAnUnmatchedCommitStillDraw) {
     EXPECT_EQ(c->changeCount(), 0);
 }
 
+TEST_F(ComponentTest, aMapAListenerKeepsFromADrawStaysAsItWasSent) {
+    auto c = Component::create<Counting>();
+    std::vector<ambrel::RecordRef> kept;
+    std::vector<std::vector<std::string>> sent;
+    c->addEventListener(ComponentEvent::PROPERTIES_CHANGED, listener<ComponentEvent>([&](ComponentEvent& e) {
+                            sent.push_back(e.changedProperties()->keys());
+                            if (sent.size() == 1) kept.push_back(e.changedProperties());
+                        }));
+    c->setWidth(10);
+    c->setHeight(20);
+    c->setTipStyle("t");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], (std::vector<std::string>{"width"}));
+    EXPECT_EQ(sent[1], (std::vector<std::string>{"height"}));
+    EXPECT_EQ(sent[2], (std::vector<std::string>{"tipStyle"}));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->keys(), (std::vector<std::string>{"width"}));
+}
+
 TEST_F(ComponentTest, aContainersCaptureListenerHearsAChildsDrawAndAnUnheardDrawStillClearsItsKeys) {
     auto holder = std::make_shared<Sprite>();
     auto c = Component::create<Counting>();

@@ -280,6 +280,32 @@ TEST_F(ObjectUtilsTest, unknownReadOnlyAndMethodAttributesAreSkippedInOneBatch) 
     EXPECT_EQ(s->commits, 1);
 }
 
+// The same element copied again after an edit, through this handle or
+// another of its document, gives what it holds now: its attributes are not
+// read once for good.
+TEST_F(ObjectUtilsTest, anElementCopiedAgainAfterAnEditGivesItsNewAttributes) {
+    declareStyled();
+    auto doc = util::Xml::parse(R"(<sheet><e whole="3" label="a"/><f whole="9"/></sheet>)");
+    auto el = doc.root().child("e");
+    auto copyOnto = [&](const util::XmlElement& from) {
+        auto s = std::make_shared<Styled>();
+        ObjectUtils::copyPorpertiesByXML(s, from);
+        return s;
+    };
+    EXPECT_EQ(copyOnto(el)->whole, 3);
+    el.setAttribute("whole", "4");
+    EXPECT_EQ(copyOnto(el)->whole, 4);
+    doc.root().child("e").removeAttribute("label");
+    EXPECT_EQ(copyOnto(el)->label, "");
+    doc.root().child("e").setAttribute("num", "0.25");
+    EXPECT_EQ(copyOnto(el)->num, 0.25);
+    // Another element of the same document keeps its own attributes.
+    EXPECT_EQ(copyOnto(doc.root().child("f"))->whole, 9);
+    // A new document parsed from the same text is read for itself.
+    auto again = util::Xml::parse(R"(<sheet><e whole="5"/></sheet>)");
+    EXPECT_EQ(copyOnto(again.root().child("e"))->whole, 5);
+}
+
 TEST_F(ObjectUtilsTest, combineXmlAddsOnlyWhatTheResultLacks) {
     auto child = util::Xml::parse(R"(<c a="1"/>)").root();
     auto parent = util::Xml::parse(R"(<p a="2" b="3"/>)").root();

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace ambrel;
 
@@ -86,19 +90,100 @@ TEST(FixedBoxBounds, AnEmptyTextOfAFormatMeasuredBeforeIsNotLaidOutAgainAndMeasu
     // What the field then lays out for itself measures the same.
     EXPECT_EQ(second->numLines(), 1);
     EXPECT_DOUBLE_EQ(second->layout().textHeight(), h);
-    // Another size or box is measured by a layout of its own.
-    for (auto [size, width] : {std::pair{28.0, 70.0}, std::pair{14.0, 90.0}}) {
-        auto other = field(size, width);
+    // Another size is measured by a layout of its own; another box without
+    // wrapping only places the line, and measures the same without one.
+    {
+        auto other = field(28, 70);
         const auto at = layouts();
-        const double otherHeight = other->textHeight();
-        EXPECT_EQ(layouts() - at, 1u) << size << " " << width;
-        if (size != 14) {
-            EXPECT_GT(otherHeight, h);
-        }
+        EXPECT_GT(other->textHeight(), h);
+        EXPECT_EQ(layouts() - at, 1u);
     }
-    // Text in the field is always laid out.
-    second->setText("Play");
+    {
+        auto other = field(14, 90);
+        const auto at = layouts();
+        EXPECT_DOUBLE_EQ(other->textHeight(), h);
+        EXPECT_EQ(layouts() - at, 0u);
+    }
+    // A text not measured before is laid out.
+    second->setText("Play, measured once");
     const auto at = layouts();
     EXPECT_GT(second->textWidth(), w);
     EXPECT_EQ(layouts() - at, 1u);
+}
+
+// A text measured once is measured again from what its layout gave, in
+// another field as in the same one, and gives what a layout of its own
+// gives; a change of anything the lines depend on lays it out anew.
+TEST(FixedBoxBounds, ATextMeasuredBeforeMeasuresWhatItsOwnLayoutGives) {
+    struct Case {
+        const char* name;
+        std::function<void(TextField&)> setUp;
+        bool wrapped;
+    };
+    auto format = [](double size, bool bold, const char* align) {
+        TextFormat f = labelFormat();
+        f.size = size;
+        f.bold = bold;
+        f.align = std::string(align);
+        return f;
+    };
+    const Case cases[] = {
+        {"plain label", [&](TextField& t) { t.setDefaultTextFormat(format(14, true, "left")); t.setText("Jogar agora"); },
+         false},
+        {"centred, another size",
+         [&](TextField& t) { t.setDefaultTextFormat(format(21, false, "center")); t.setText("Jogar agora"); }, false},
+        {"two lines", [&](TextField& t) { t.setText("linha um\nlinha dois mais longa"); }, false},
+        {"wrapped in 60",
+         [&](TextField& t) {
+             t.setWordWrap(true);
+             t.setWidth(60);
+             t.setText("uma frase que quebra em linhas na caixa");
+         },
+         true},
+        {"wrapped in 160",
+         [&](TextField& t) {
+             t.setWordWrap(true);
+             t.setWidth(160);
+             t.setText("uma frase que quebra em linhas na caixa");
+         },
+         true},
+        {"masked", [&](TextField& t) { t.setDisplayAsPassword(true); t.setText("segredo"); }, false},
+        {"right to left", [&](TextField& t) { t.setTextDirection(TextDirection::RightToLeft); t.setText("abc def"); },
+         false},
+        {"formats per run",
+         [&](TextField& t) {
+             t.setText("metade grande");
+             t.setTextFormat(format(30, false, "left"), 0, 6);
+         },
+         false},
+    };
+    std::vector<std::pair<double, double>> measured;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextField first;
+        c.setUp(first);
+        const double w = first.textWidth(), h = first.textHeight();
+        EXPECT_DOUBLE_EQ(first.layout().textWidth(), w);
+        for (const auto& [otherW, otherH] : measured) EXPECT_FALSE(otherW == w && otherH == h) << "a distinct measure";
+        measured.emplace_back(w, h);
+
+        TextField again;
+        c.setUp(again);
+        const auto before = layouts();
+        EXPECT_DOUBLE_EQ(again.textWidth(), w);
+        EXPECT_DOUBLE_EQ(again.textHeight(), h);
+        EXPECT_EQ(layouts() - before, 0u);
+        EXPECT_DOUBLE_EQ(again.layout().textWidth(), w);
+        EXPECT_DOUBLE_EQ(again.layout().textHeight(), h);
+        EXPECT_EQ(layouts() - before, 1u) << "what is drawn or read line by line is laid out";
+
+        // A new box width re-breaks wrapped lines, so it is laid out anew.
+        TextField resized;
+        c.setUp(resized);
+        resized.setWidth(resized.width() + 37);
+        const auto beforeResize = layouts();
+        (void)resized.textWidth();
+        EXPECT_EQ(layouts() - beforeResize, c.wrapped ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(resized.textHeight(), resized.layout().textHeight());
+    }
 }
