@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,22 +106,47 @@ std::string leCurto(int pasta, const char* nome) {
 
 void apaga(int pasta, const std::string& nome) { ::unlinkat(pasta, nome.c_str(), 0); }
 
+// What the old metadata file of an entry was.
+enum class MetaAntiga { nenhuma, comSoma, semSoma };
+
+// The entry's metadata file read and removed: from here on the entry is
+// absent. None when it cannot be removed (the store then leaves the entry
+// as it is).
+std::optional<MetaAntiga> largaMetadados(int pasta, const std::string& nome) {
+    Descritor fd(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0 && errno == ENOENT) return MetaAntiga::nenhuma;
+    auto antiga = MetaAntiga::comSoma; // anything that is no old entry needs no stricter order
+    struct stat st {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= kMaxMetadadosBytes) {
+        std::string texto(static_cast<std::size_t>(st.st_size), '\0');
+        ssize_t n;
+        do n = ::read(fd.get(), texto.data(), texto.size());
+        while (n < 0 && errno == EINTR);
+        if (n >= 0) {
+            texto.resize(static_cast<std::size_t>(n));
+            if (auto m = leMetadados(texto); m && !m->soma) antiga = MetaAntiga::semSoma;
+        }
+    }
+    if (::unlinkat(pasta, nome.c_str(), 0) != 0 && errno != ENOENT) return std::nullopt;
+    return antiga;
+}
+
 // One entry of a batch on its way.
 struct Entrada {
     GravadorCache::Pedido* pedido = nullptr;
     GravadorCache::Resultado resultado;
     int pasta = -1;
     std::string nome; // the key's last part: "<nome>.d", "<nome>.m"
-    bool preparado = false;
+    bool largada = false; // its old metadata is gone
     std::string dados() const { return nome + ".d"; }
     std::string meta() const { return nome + ".m"; }
     std::string dadosTemp() const { return nome + ".d.tmp"; }
-    std::string metaTemp() const { return nome + ".m.tmp"; }
 };
 
-// Step 1 for one entry: true when its data and metadata wait beside it and
-// its old metadata is gone.
-bool prepara(Entrada& e, Pastas& pastas) {
+// Step 1 for one entry: its folder found and its old metadata dropped.
+// True when the old metadata had no sum.
+bool larga(Entrada& e, Pastas& pastas) {
     const std::string_view chave = e.pedido->chave;
     auto barra = chave.rfind('/');
     e.nome = std::string(barra == std::string_view::npos ? chave : chave.substr(barra + 1));
@@ -128,33 +154,90 @@ bool prepara(Entrada& e, Pastas& pastas) {
     e.pasta =
         pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
     if (e.pasta < 0) return false;
-    struct stat st {};
-    if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
+    auto antiga = largaMetadados(e.pasta, e.meta());
+    if (!antiga) return false;
+    e.largada = true;
+    return *antiga == MetaAntiga::semSoma;
+}
+
+// Steps 2 and 3 for one entry whose old metadata is gone: true when its data
+// and metadata are in place.
+bool escreveEntrada(Entrada& e) {
+    const auto& dados = *e.pedido->dados;
+    // No data file yet: written in place (until its metadata exists it is
+    // no entry, and nobody can be reading it).
+    Descritor novo(::openat(e.pasta, e.dados().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (novo.get() >= 0) {
+        e.resultado.antigo = 0;
+        const std::uint8_t* p = dados.data();
+        std::size_t falta = dados.size();
+        bool ok = true;
+        while (falta > 0) {
+            ssize_t n = ::write(novo.get(), p, falta);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            p += n;
+            falta -= static_cast<std::size_t>(n);
+        }
+        if (!ok) {
+            apaga(e.pasta, e.dados());
+            return false;
+        }
+    } else {
+        if (errno != EEXIST) return false;
+        // A data file to replace: the new one beside it, renamed over it.
+        struct stat st {};
+        if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
         e.resultado.antigo = static_cast<std::uint64_t>(st.st_size);
-    } else if (errno != ENOENT) {
-        return false;
+        if (!escreveArquivo(e.pasta, e.dadosTemp(), dados) ||
+            ::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
+            apaga(e.pasta, e.dadosTemp());
+            return false;
+        }
     }
-    // From here on the entry is absent on disk until the new one is whole.
-    if (::unlinkat(e.pasta, e.meta().c_str(), 0) != 0 && errno != ENOENT) return false;
+    e.resultado.noLugar = true;
     auto& m = e.pedido->meta;
-    if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
-    const auto textoMeta = escreveMetadados(m);
-    if (!escreveArquivo(e.pasta, e.dadosTemp(), e.pedido->dados) ||
-        !escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(textoMeta))) {
-        apaga(e.pasta, e.dadosTemp());
-        apaga(e.pasta, e.metaTemp());
+    if (versaoMd5(m.versao) && !bytesTemMd5(dados, m.versao)) m.versao.clear();
+    m.soma = somaDe(dados);
+    // The metadata straight into place: until its one write has returned it
+    // is empty, which is no entry.
+    if (!escreveArquivo(e.pasta, e.meta(), ambrel::util::asBytes(escreveMetadados(m)))) {
+        apaga(e.pasta, e.meta());
         return false;
     }
     return true;
 }
 
+bool sincronizaRaizes(Pastas& pastas, const std::vector<std::string>& raizes) {
+    bool ok = true;
+    for (auto& pasta : raizes) {
+        int fd = pastas.raiz(pasta);
+        ok = fd >= 0 && ::syncfs(fd) == 0 && ok;
+    }
+    return ok;
+}
+
+void junta(std::vector<std::string>& lista, const std::string& pasta) {
+    if (std::find(lista.begin(), lista.end(), pasta) == lista.end()) lista.push_back(pasta);
+}
+
 } // namespace
+
+struct GravadorCache::Escritos {
+    std::uint64_t lote = 0;
+    std::vector<Resultado> resultados;
+    std::vector<std::string> raizes; // the cache folders it wrote in
+};
 
 GravadorCache& GravadorCache::instancia() {
     static GravadorCache g;
     return g;
 }
+
+GravadorCache::GravadorCache() = default;
 
 GravadorCache::~GravadorCache() { encerra(); }
 
@@ -165,7 +248,8 @@ void GravadorCache::envia(std::vector<Pedido> pedidos, const std::map<std::strin
     for (auto& [pasta, texto] : usos) usos_[pasta] = texto;
     if (!fio_.joinable()) {
         parar_ = false;
-        fio_ = std::thread([this] { corre(); });
+        fio_ = std::thread([this] { escreve(); });
+        sincronizador_ = std::thread([this] { sincroniza(); });
     }
     temTrabalho_.notify_one();
 }
@@ -177,34 +261,40 @@ std::vector<GravadorCache::Resultado> GravadorCache::colhe() {
     return r;
 }
 
+bool GravadorCache::parado() const {
+    return !escrevendo_ && fila_.empty() && usos_.empty() && escritos_.empty() && !sincronizando_;
+}
+
 bool GravadorCache::ocupado() const {
     std::lock_guard lk(m_);
-    return trabalhando_ || !fila_.empty() || !usos_.empty() || !prontos_.empty();
+    return !parado() || !prontos_.empty();
 }
 
 void GravadorCache::aguarda(double maxMs) {
     std::unique_lock lk(m_);
-    if (!prontos_.empty()) return;
-    if (!trabalhando_ && fila_.empty() && usos_.empty()) return;
+    if (!prontos_.empty() || parado()) return;
     loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs),
-                        [&] { return !prontos_.empty() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
+                        [&] { return !prontos_.empty() || parado(); });
 }
 
 void GravadorCache::termina() {
     std::unique_lock lk(m_);
-    loteFeito_.wait(lk, [&] { return !fio_.joinable() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
+    loteFeito_.wait(lk, [&] { return !fio_.joinable() || parado(); });
 }
 
 void GravadorCache::encerra() {
     termina();
-    std::thread fio;
+    std::thread fio, sincronizador;
     {
         std::lock_guard lk(m_);
         parar_ = true;
         fio = std::move(fio_);
-        temTrabalho_.notify_one();
+        sincronizador = std::move(sincronizador_);
+        temTrabalho_.notify_all();
+        temEscritos_.notify_all();
     }
     if (fio.joinable()) fio.join();
+    if (sincronizador.joinable()) sincronizador.join();
 }
 
 std::uint64_t GravadorCache::sincronizacoes() const {
@@ -212,107 +302,60 @@ std::uint64_t GravadorCache::sincronizacoes() const {
     return sincronizacoes_;
 }
 
-void GravadorCache::corre() {
-    // Metadata renamed into place since the last sync: the next batch's sync
-    // covers it, or, when no batch follows, a sync of the folders it went into
-    // (its bytes were written before the batch's sync; only the renames are
-    // left), which waits for no one else's data.
-    std::vector<std::string> semSincronia;
-    std::vector<Descritor> pastasSemSincronia;
+void GravadorCache::escreve() {
     std::unique_lock lk(m_);
     for (;;) {
-        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty() || !semSincronia.empty(); });
-        if (fila_.empty() && usos_.empty()) {
-            if (!semSincronia.empty()) {
-                // Nothing follows: the last metadata's own sync.
-                lk.unlock();
-                for (auto& fd : pastasSemSincronia) ::fsync(fd.get());
-                semSincronia.clear();
-                pastasSemSincronia.clear();
-                lk.lock();
-                ++sincronizacoes_;
-                trabalhando_ = false;
-                loteFeito_.notify_all();
-                continue;
-            }
-            if (parar_) return;
-            continue;
-        }
+        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty(); });
+        if (fila_.empty() && usos_.empty()) return; // parar_
         auto pedidos = std::move(fila_);
         fila_.clear();
         auto usos = std::move(usos_);
         usos_.clear();
-        trabalhando_ = true;
+        escrevendo_ = true;
         lk.unlock();
 
-        std::vector<Entrada> entradas;
+        auto escritos = std::make_unique<Escritos>();
         std::uint64_t syncs = 0;
+        std::vector<Entrada> entradas;
         try {
             Pastas pastas;
-            std::vector<int> raizes;
-            auto raizDe = [&](const std::string& pasta) {
-                int fd = pastas.raiz(pasta);
-                if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
-            };
-            for (auto& pasta : semSincronia) raizDe(pasta);
-
             // Of two stores of one entry, the later is the one to land.
             std::unordered_map<std::string, std::size_t> ultima;
             for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
             entradas.resize(pedidos.size());
+            bool semSoma = false;
             for (std::size_t i = 0; i < pedidos.size(); ++i) {
                 auto& e = entradas[i];
                 e.pedido = &pedidos[i];
                 e.resultado.serial = pedidos[i].serial;
                 e.resultado.pasta = pedidos[i].pasta;
                 e.resultado.chave = pedidos[i].chave;
-                e.resultado.tamanho = pedidos[i].dados.size();
-                if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
-                // The data goes into place as soon as it is whole: the old
-                // metadata is already gone, so the entry stays absent.
-                if (!prepara(e, pastas)) continue;
-                if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
-                    apaga(e.pasta, e.dadosTemp());
-                    apaga(e.pasta, e.metaTemp());
-                    continue;
-                }
-                e.resultado.noLugar = true;
-                raizDe(pedidos[i].pasta);
+                e.resultado.tamanho = pedidos[i].dados ? pedidos[i].dados->size() : 0;
+                if (!pedidos[i].dados || ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
+                semSoma = larga(e, pastas) || semSoma;
             }
-            // "uso.txt" is only a hint (a start recounts): it needs no sync of
-            // its own and rides on the batch's.
+            // Old metadata without a sum could not tell new data from its
+            // own: its removal is made durable before any data moves.
+            std::vector<std::string> raizes;
+            for (auto& e : entradas)
+                if (e.largada) junta(raizes, e.pedido->pasta);
+            if (semSoma) {
+                sincronizaRaizes(pastas, raizes);
+                ++syncs;
+            }
+            for (auto& e : entradas)
+                if (e.largada) e.resultado.completo = escreveEntrada(e);
+            // "uso.txt" is only a hint (a start recounts): it rides on the
+            // batch's sync.
             for (auto& [pasta, texto] : usos) {
                 int fd = pastas.raiz(pasta);
                 if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
                 if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
                     ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
                     apaga(fd, "uso.txt.tmp");
+                junta(raizes, pasta);
             }
-            // One sync for the batch: its data in place and the metadata of the
-            // batch before are durable.
-            bool duraveis = true;
-            for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
-            syncs = raizes.empty() ? 0 : 1;
-            semSincronia.clear();
-            pastasSemSincronia.clear();
-            std::vector<int> vistas;
-            // Metadata only for data durable in place; without it the entry stays
-            // absent.
-            for (auto& e : entradas) {
-                if (!e.resultado.noLugar) continue;
-                if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
-                    e.resultado.completo = true;
-                    if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
-                        semSincronia.push_back(e.pedido->pasta);
-                    if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
-                        vistas.push_back(e.pasta);
-                        pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
-                    }
-                } else {
-                    apaga(e.pasta, e.metaTemp());
-                }
-            }
-
+            escritos->raizes = std::move(raizes);
         } catch (...) {
             // Out of memory on the way: what was not reached counts as not
             // landed (its entry absent until a start looks).
@@ -323,19 +366,54 @@ void GravadorCache::corre() {
                     e.resultado.serial = p.serial;
                     e.resultado.pasta = p.pasta;
                     e.resultado.chave = p.chave;
-                    e.resultado.tamanho = p.dados.size();
+                    e.resultado.tamanho = p.dados ? p.dados->size() : 0;
                     entradas.push_back(std::move(e));
                 }
             }
         }
-        std::vector<Resultado> resultados;
-        resultados.reserve(entradas.size());
-        for (auto& e : entradas) resultados.push_back(std::move(e.resultado));
+        escritos->resultados.reserve(entradas.size());
+        for (auto& e : entradas) escritos->resultados.push_back(std::move(e.resultado));
+        pedidos.clear(); // the bytes are the frame loop's again
         lk.lock();
-        for (auto& r : resultados) prontos_.push_back(std::move(r));
         sincronizacoes_ += syncs;
-        // Still working until the last metadata is synced.
-        trabalhando_ = !semSincronia.empty();
+        escritos->lote = ++ultimoEscrito_;
+        escritos_.push_back(std::move(escritos));
+        escrevendo_ = false;
+        temEscritos_.notify_one();
+    }
+}
+
+void GravadorCache::sincroniza() {
+    std::unique_lock lk(m_);
+    for (;;) {
+        temEscritos_.wait(lk, [&] { return ultimoEscrito_ > cobertoAte_ || (parar_ && parado()); });
+        if (ultimoEscrito_ <= cobertoAte_) return; // parar_
+        // Everything written so far is covered by the sync that starts now.
+        const auto ate = ultimoEscrito_;
+        std::vector<std::string> raizes;
+        for (auto& e : escritos_)
+            if (e->lote > cobertoAte_)
+                for (auto& r : e->raizes) junta(raizes, r);
+        cobertoAte_ = ate;
+        sincronizando_ = true;
+        lk.unlock();
+        bool duraveis = true;
+        if (!raizes.empty()) {
+            Pastas pastas;
+            duraveis = sincronizaRaizes(pastas, raizes);
+        }
+        lk.lock();
+        sincronizando_ = false;
+        if (!raizes.empty()) ++sincronizacoes_;
+        while (!escritos_.empty() && escritos_.front()->lote <= ate) {
+            for (auto& r : escritos_.front()->resultados) {
+                // Not known durable: absent for this run (a start finds
+                // what the disk kept, and its reads check it).
+                if (!duraveis) r.completo = false;
+                prontos_.push_back(std::move(r));
+            }
+            escritos_.pop_front();
+        }
         loteFeito_.notify_all();
     }
 }

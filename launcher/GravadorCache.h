@@ -1,24 +1,28 @@
 #pragma once
-// The disk cache's writer: a small thread of its own that lands the cache's
-// stores in batches, so the frame loop hands a store over and never waits on
-// a write or a sync. A batch is whatever was handed over while the previous
-// one was on its way; for each of its entries, in this order:
+// The disk cache's writer: two small threads of its own that land the
+// cache's stores, so the frame loop hands a store over and never waits on a
+// write or a sync. One writes, batch after batch (whatever was handed over
+// while the previous batch was being written); the other syncs what has been
+// written, while the next batches are written. For each entry, in this order:
 //
-//   1. the old metadata dropped; the new data and metadata written beside
-//      the entry ("<key>.d.tmp", "<key>.m.tmp"); the data renamed over the
-//      entry's data file as soon as it is whole; "uso.txt" replaced;
-//   2. one sync of the file system for the whole batch: the data in place
-//      (and the metadata of the batch before) is durable;
-//   3. the metadata renamed into place: the entry is whole again. The next
-//      batch's sync makes it durable, or, when none follows, a sync of the
-//      folders it went into before the writer says it is idle.
+//   1. the old metadata dropped: from here on the entry is absent;
+//   2. the new data written: straight into "<key>.d" when the entry has no
+//      data file, else beside it ("<key>.d.tmp") and renamed over it, so a
+//      read under way keeps the old file whole;
+//   3. the new metadata written into "<key>.m", naming the data by its size
+//      and its CRC-32;
+//   4. one sync of the file system covers every entry written before it
+//      began; only then is an entry reported whole ("uso.txt" rides on it).
 //
-// So after a kill at any moment an entry is its old complete self or absent,
-// and metadata only ever names data that is durable in place: a metadata
-// write that fails after the data moved leaves no entry, since the old
-// metadata went first. Across a power cut this rests on the file system
-// keeping the order of the removals and renames in a folder, as journaling
-// ones do. Leftover temporary files are the start's to delete.
+// So after a kill at any moment an entry is its old complete self or absent:
+// metadata only ever appears after its data is whole, and a metadata write
+// that fails leaves no entry, since the old metadata went first. Data and
+// metadata land under one sync: across a power cut a file system may keep
+// one without the other, and the metadata's size and sum find that out when
+// the entry is read (the read drops it). Metadata of earlier versions has no
+// sum: an entry overwritten over such metadata keeps the stricter order, the
+// old metadata's removal synced before its new data moves in. Leftover
+// temporary files are the start's to delete.
 //
 // Paths: the cache folder was checked when the cache started; below it the
 // writer opens the key's folders one by one without following links
@@ -30,7 +34,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,7 +50,9 @@ public:
         std::uint64_t serial = 0;
         std::string pasta; // the cache folder on disk
         std::string chave; // the entry's path below it ("/"-separated, no "." or "..")
-        ambrel::util::Bytes dados;
+        // Shared with the frame loop, which answers reads of the entry from
+        // them until the store has landed; nobody changes them.
+        std::shared_ptr<const ambrel::util::Bytes> dados;
         // Line 1 pins the copy only when the bytes are what an md5 version
         // names: the writer checks it, so the frame loop hashes nothing.
         Metadados meta;
@@ -58,6 +66,8 @@ public:
         bool noLugar = false;     // the entry's data file is the new one
         bool completo = false;    // and its metadata names it: the entry is whole and durable
     };
+    // Stores written and not yet covered by a sync, one group per batch.
+    struct Escritos;
 
     static GravadorCache& instancia();
 
@@ -76,25 +86,35 @@ public:
     // termina(), then the thread ends; a later envia starts it again.
     void encerra();
 
-    // Syncs the writer made (each covers a whole batch).
+    // Syncs the writer made (each covers every batch written before it).
     std::uint64_t sincronizacoes() const;
 
     ~GravadorCache();
 
 private:
-    GravadorCache() = default;
-    void corre();
+    GravadorCache();
+    void escreve();
+    void sincroniza();
+    bool parado() const; // with m_ held: nothing handed over is on its way
 
     mutable std::mutex m_;
     std::condition_variable temTrabalho_;
+    std::condition_variable temEscritos_;
     std::condition_variable loteFeito_;
     std::vector<Pedido> fila_;
     std::map<std::string, std::string> usos_;
+    bool escrevendo_ = false;
+    // Written batches in order; a sync started after a batch was written
+    // covers it and every one before.
+    std::deque<std::unique_ptr<Escritos>> escritos_;
+    std::uint64_t ultimoEscrito_ = 0; // the last batch written
+    std::uint64_t cobertoAte_ = 0;    // the last batch a sync under way or done covers
+    bool sincronizando_ = false;
     std::vector<Resultado> prontos_;
-    bool trabalhando_ = false;
     bool parar_ = false;
     std::uint64_t sincronizacoes_ = 0;
     std::thread fio_;
+    std::thread sincronizador_;
 };
 
 } // namespace launcher

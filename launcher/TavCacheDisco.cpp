@@ -76,10 +76,28 @@ Estado& estado() {
 // Stores under way belong to the process, not to one start: one begun
 // before a start (a second start in the same process) still lands, and
 // supersedes or is superseded as any other.
+// A store handed over and not yet landed: what reads of its entry are
+// answered from until it has.
+struct Pendente {
+    std::uint64_t serial = 0;
+    std::shared_ptr<const util::Bytes> dados;
+    Metadados meta; // as the frame loop built it; the version as stored is versaoGuardada()
+    std::optional<bool> fixada; // the bytes are what meta.versao names (asked once)
+
+    // Line 1 as the writer will write it: an md5 version only when the
+    // bytes have that md5.
+    const std::string& versaoGuardada() {
+        static const std::string nenhuma;
+        if (!versaoMd5(meta.versao)) return meta.versao;
+        if (!fixada) fixada = bytesTemMd5(*dados, meta.versao);
+        return *fixada ? meta.versao : nenhuma;
+    }
+};
+
 struct EmCurso {
     // The latest store of each entry (folder and key) not yet landed; a
     // later store of the entry supersedes the one in progress.
-    std::unordered_map<std::string, std::uint64_t> gravacoes;
+    std::unordered_map<std::string, Pendente> gravacoes;
     // What this frame hands over to the writer.
     std::vector<GravadorCache::Pedido> aEnviar;
     std::map<std::string, std::string> usos;
@@ -137,22 +155,44 @@ struct Entrada {
     Metadados metadados;
 };
 
-// A key with readable, well-formed metadata (the data file is not looked at).
-// Read from the folder the start checked, part by part, so the many calls
-// per request resolve no whole path.
-std::optional<Entrada> entradaDe(const std::string& url) {
+// An entry being stored is answered from the store's own bytes until the
+// store has landed (its files on disk are on their way, so never read).
+struct Procura {
+    std::optional<Entrada> entrada; // complete on disk, by its metadata
+    ChaveCache chave;
+    Pendente* pendente = nullptr; // or being stored
+    bool achou() const { return entrada || pendente; }
+};
+
+// A key with readable, well-formed metadata (the data file is not looked at),
+// or a store of it under way. Read from the folder the start checked, part by
+// part, so the many calls per request resolve no whole path.
+Procura procura(const std::string& url) {
+    Procura r;
     auto& e = estado();
-    if (!e.pasta) return std::nullopt;
+    if (!e.pasta) return r;
     auto chave = chaveDe(url);
-    if (!chave) return std::nullopt;
+    if (!chave) return r;
     auto rel = chaveRelativa(chave->texto);
-    // Being stored: absent until the new copy is whole.
-    if (!e.comMeta.count(rel) || emCurso().gravacoes.count(e.lugar + '\n' + rel)) return std::nullopt;
+    r.chave = *chave;
+    if (auto it = emCurso().gravacoes.find(e.lugar + '\n' + rel); it != emCurso().gravacoes.end()) {
+        r.pendente = &it->second;
+        return r;
+    }
+    if (!e.comMeta.count(rel)) return r;
     auto texto = leArquivoDaPasta(e.lugar, rel + ".m", kMaxMetadadosBytes);
-    if (!texto) return std::nullopt;
+    if (!texto) return r;
     auto m = leMetadados(*texto);
-    if (!m) return std::nullopt;
-    return Entrada{*chave, std::move(rel), std::move(*texto), std::move(*m)};
+    if (!m) return r;
+    r.entrada = Entrada{*chave, std::move(rel), std::move(*texto), std::move(*m)};
+    return r;
+}
+
+// The metadata a pending store will have on disk.
+Metadados metaPendente(Pendente& p) {
+    Metadados m = p.meta;
+    m.versao = p.versaoGuardada();
+    return m;
 }
 
 bool dadosCompletos(const Entrada& e) {
@@ -275,13 +315,19 @@ void Leitura::termina(bool chegou) {
         ++e.contadores.leituras;
         e.contadores.msLeituras += static_cast<std::int64_t>(agora() - inicio);
     }
-    // A copy stored under an md5 version has exactly those bytes; anything
-    // else is a damaged file, which goes to the network and is not offered
-    // again.
+    // A copy stored under an md5 version has exactly those bytes, and any
+    // other has the sum its metadata keeps (metadata of earlier versions
+    // has none); anything else is a damaged file, or data that a power cut
+    // left without its own metadata, which goes to the network and is not
+    // offered again.
     const auto& md5 = entrada.metadados.versao;
-    if (bytes && versaoMd5(md5) && !bytesTemMd5(bytes->bytes, md5)) {
-        esqueceMetadados(entrada);
-        bytes.reset();
+    if (bytes) {
+        const bool conferido = versaoMd5(md5) && bytesTemMd5(bytes->bytes, md5);
+        if ((versaoMd5(md5) && !conferido) ||
+            (!conferido && entrada.metadados.soma && somaDe(bytes->bytes) != *entrada.metadados.soma)) {
+            esqueceMetadados(entrada);
+            bytes.reset();
+        }
     }
     if (bytes && destaVez) {
         if (valida) {
@@ -316,12 +362,37 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
     return true;
 }
 
+// The answer to a read of an entry whose store is under way: the store's
+// own bytes, a copy of them delivered in a later frame, as a read of the
+// file would be, and counted as one served.
+bool respondePendente(const Pendente& p, const ChaveCache& chave, const FunctionRef& cb, bool valida) {
+    if (!cb) return false;
+    auto& e = estado();
+    ExecutionContext::Scope escopo(e.contexto);
+    Runtime::instance().post([dados = p.dados, chave = chave.texto, cb, valida, geracao = e.geracao] {
+        auto bytes = std::make_shared<ByteArray>();
+        bytes->bytes = *dados;
+        auto& e = estado();
+        if (e.geracao == geracao) {
+            if (valida) {
+                e.validados.insert(chave);
+                ++e.contadores.revalidados;
+            } else {
+                ++e.contadores.acertos;
+            }
+        }
+        cb->callGuarded({Value(bytes)});
+    });
+    return true;
+}
+
 // --- stores ---
 
 // The stores are the writer's (launcher/GravadorCache): the frame loop hands
 // each over in the pump phase of the frame after guarda and takes the
 // results back there, so nothing of a store touches the disk on the frame
-// loop. Until its result is back, an entry being stored is not served.
+// loop. Until its result is back, an entry being stored is served from the
+// store's own bytes, never from its files.
 std::string caminhoEmCurso(const std::string& lugar, const std::string& chave) { return lugar + '\n' + chave; }
 
 void aplicaResultados() {
@@ -331,7 +402,7 @@ void aplicaResultados() {
     for (auto& r : resultados) {
         curso.bytesEmEspera -= std::min(curso.bytesEmEspera, r.tamanho);
         auto it = curso.gravacoes.find(caminhoEmCurso(r.pasta, r.chave));
-        if (it != curso.gravacoes.end() && it->second == r.serial) curso.gravacoes.erase(it);
+        if (it != curso.gravacoes.end() && it->second.serial == r.serial) curso.gravacoes.erase(it);
         if (e.pasta && e.lugar == r.pasta) {
             // A store that did not end whole may have dropped the old
             // metadata: the entry counts as absent until a start looks.
@@ -413,10 +484,12 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     p.serial = curso.proxima++;
     p.pasta = e.lugar;
     p.chave = chaveRelativa(chave.texto);
-    p.dados = bytes.bytes; // the one copy: the caller may hand its buffer on
-    p.meta = std::move(m);
-    // From here on the entry is not served, until the new copy is whole.
-    curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = p.serial;
+    // The one copy: the caller may hand its buffer on.
+    p.dados = std::make_shared<const util::Bytes>(bytes.bytes);
+    p.meta = m;
+    // From here on the entry is served from these bytes, until the new copy
+    // is whole on disk.
+    curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = Pendente{p.serial, p.dados, std::move(m), std::nullopt};
     curso.bytesEmEspera += bytes.length();
     curso.aEnviar.push_back(std::move(p));
     BombaDoGravador::instancia().liga();
@@ -633,24 +706,35 @@ void TavCacheDisco::marcaValidado(const std::string& url) {
 }
 
 bool TavCacheDisco::prontoAssinc(const std::string& url, const Value& vars, const FunctionRef& cb) {
-    auto entrada = entradaDe(url);
-    if (!entrada) return false;
-    bool validada = estado().validados.count(entrada->chave.texto) > 0;
-    if (!podeServir(versaoDoPedido(url, vars), entrada->metadados, entrada->chave.binario, validada)) return false;
-    return leAssinc(std::move(*entrada), cb, false);
+    auto achada = procura(url);
+    if (!achada.achou()) return false;
+    bool validada = estado().validados.count(achada.chave.texto) > 0;
+    const auto versao = versaoDoPedido(url, vars);
+    if (achada.pendente) {
+        if (!podeServir(versao, metaPendente(*achada.pendente), achada.chave.binario, validada)) return false;
+        return respondePendente(*achada.pendente, achada.chave, cb, false);
+    }
+    if (!podeServir(versao, achada.entrada->metadados, achada.chave.binario, validada)) return false;
+    return leAssinc(std::move(*achada.entrada), cb, false);
 }
 
 bool TavCacheDisco::leCopia(const std::string& url, const FunctionRef& cb, bool valida) {
-    auto entrada = entradaDe(url);
-    if (!entrada) return false;
-    return leAssinc(std::move(*entrada), cb, valida);
+    auto achada = procura(url);
+    if (achada.pendente) return respondePendente(*achada.pendente, achada.chave, cb, valida);
+    if (!achada.entrada) return false;
+    return leAssinc(std::move(*achada.entrada), cb, valida);
 }
 
 Value TavCacheDisco::cabecalhos(const std::string& url, const Value& vars) {
-    auto entrada = entradaDe(url);
-    if (!entrada) return Value::null();
-    auto lista = cabecalhosCondicionais(versaoDoPedido(url, vars), entrada->metadados);
-    if (lista.empty() || !dadosCompletos(*entrada)) return Value::null();
+    auto achada = procura(url);
+    if (!achada.achou()) return Value::null();
+    const auto versao = versaoDoPedido(url, vars);
+    if (achada.pendente) {
+        auto lista = cabecalhosCondicionais(versao, metaPendente(*achada.pendente));
+        return lista.empty() ? Value::null() : comoCabecalhos(lista);
+    }
+    auto lista = cabecalhosCondicionais(versao, achada.entrada->metadados);
+    if (lista.empty() || !dadosCompletos(*achada.entrada)) return Value::null();
     return comoCabecalhos(lista);
 }
 
@@ -665,13 +749,16 @@ Value TavCacheDisco::guarda(const std::string& url, const Value& vars, int statu
 }
 
 bool TavCacheDisco::tem(const std::string& caminho, const std::string& versao) {
-    auto entrada = entradaDe(caminho);
+    auto achada = procura(caminho);
+    if (achada.pendente) return !versaoMd5(versao) || achada.pendente->versaoGuardada() == versao;
+    auto& entrada = achada.entrada;
     if (!entrada || !dadosCompletos(*entrada)) return false;
     return !versaoMd5(versao) || entrada->metadados.versao == versao;
 }
 
 std::optional<std::string> TavCacheDisco::arquivoLocal(const std::string& url) {
-    auto entrada = entradaDe(url);
+    // A store under way has no file to point at yet.
+    auto entrada = procura(url).entrada;
     if (!entrada || !dadosCompletos(*entrada)) return std::nullopt;
     std::optional<std::string> local;
     tentaPasso("disk cache: the address of an entry", [&] { local = arquivoDa(entrada->chave.texto, ".d")->url(); });
