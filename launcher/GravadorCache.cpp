@@ -345,15 +345,14 @@ void GravadorCache::escreve() {
             }
             for (auto& e : entradas)
                 if (e.largada) e.resultado.completo = escreveEntrada(e);
-            // "uso.txt" is only a hint (a start recounts): it rides on the
-            // batch's sync.
+            // "uso.txt" is only a hint (a start recounts): it asks for no
+            // sync of its own and rides on the next one.
             for (auto& [pasta, texto] : usos) {
                 int fd = pastas.raiz(pasta);
                 if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
                 if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
                     ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
                     apaga(fd, "uso.txt.tmp");
-                junta(raizes, pasta);
             }
             escritos->raizes = std::move(raizes);
         } catch (...) {

@@ -12,7 +12,8 @@
 //   3. the new metadata written into "<key>.m", naming the data by its size
 //      and its CRC-32;
 //   4. one sync of the file system covers every entry written before it
-//      began; only then is an entry reported whole ("uso.txt" rides on it).
+//      began; only then is an entry reported whole. "uso.txt", only a hint,
+//      asks for no sync and rides on the next.
 //
 // So after a kill at any moment an entry is its old complete self or absent:
 // metadata only ever appears after its data is whole, and a metadata write

@@ -436,7 +436,7 @@ public:
         auto& curso = emCurso();
         return !curso.aEnviar.empty() || !curso.usos.empty() || GravadorCache::instancia().ocupado();
     }
-    void wait(double maxMs) override { GravadorCache::instancia().aguarda(maxMs); }
+    void wait(double maxMs) override { GravadorCache::instancia().aguarda(std::min(maxMs, 0.1)); }
 
     static void entrega() {
         auto& curso = emCurso();

@@ -455,8 +455,7 @@ TEST_F(Disco, StoresLandInBatchesUnderOneSyncEachAndTheFrameLoopNeverWaitsForThe
     EXPECT_FALSE(fs::exists(pasta() / "lote"));
     assenta();
     const auto syncs = launcher::GravadorCache::instancia().sincronizacoes() - antes;
-    EXPECT_GE(syncs, 1u);
-    EXPECT_LE(syncs, 2u); // the batch's, and the last metadata's
+    EXPECT_EQ(syncs, 1u); // data and metadata of the whole batch under one
     for (int i = 0; i < 50; ++i) EXPECT_EQ(copia("lote/f" + std::to_string(i) + ".png"), "body " + std::to_string(i));
     EXPECT_FALSE(launcher::GravadorCache::instancia().ocupado());
 }
