@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -154,7 +155,7 @@ bool larga(Entrada& e, Pastas& pastas) {
     e.pasta =
         pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
     if (e.pasta < 0) return false;
-    auto antiga = largaMetadados(e.pasta, e.meta());
+    auto antiga = e.pedido->semMeta ? std::optional(MetaAntiga::nenhuma) : largaMetadados(e.pasta, e.meta());
     if (!antiga) return false;
     e.largada = true;
     return *antiga == MetaAntiga::semSoma;
@@ -249,7 +250,7 @@ void GravadorCache::envia(std::vector<Pedido> pedidos, const std::map<std::strin
     if (!fio_.joinable()) {
         parar_ = false;
         fio_ = std::thread([this] { escreve(); });
-        sincronizador_ = std::thread([this] { sincroniza(); });
+        for (auto& t : sincronizadores_) t = std::thread([this] { sincroniza(); });
     }
     temTrabalho_.notify_one();
 }
@@ -262,7 +263,7 @@ std::vector<GravadorCache::Resultado> GravadorCache::colhe() {
 }
 
 bool GravadorCache::parado() const {
-    return !escrevendo_ && fila_.empty() && usos_.empty() && escritos_.empty() && !sincronizando_;
+    return !escrevendo_ && fila_.empty() && usos_.empty() && escritos_.empty() && sincronizando_ == 0;
 }
 
 bool GravadorCache::ocupado() const {
@@ -284,17 +285,19 @@ void GravadorCache::termina() {
 
 void GravadorCache::encerra() {
     termina();
-    std::thread fio, sincronizador;
+    std::thread fio, sincronizadores[std::size(sincronizadores_)];
     {
         std::lock_guard lk(m_);
         parar_ = true;
         fio = std::move(fio_);
-        sincronizador = std::move(sincronizador_);
+        for (std::size_t i = 0; i < std::size(sincronizadores_); ++i)
+            sincronizadores[i] = std::move(sincronizadores_[i]);
         temTrabalho_.notify_all();
         temEscritos_.notify_all();
     }
     if (fio.joinable()) fio.join();
-    if (sincronizador.joinable()) sincronizador.join();
+    for (auto& t : sincronizadores)
+        if (t.joinable()) t.join();
 }
 
 std::uint64_t GravadorCache::sincronizacoes() const {
@@ -378,15 +381,21 @@ void GravadorCache::escreve() {
         escritos->lote = ++ultimoEscrito_;
         escritos_.push_back(std::move(escritos));
         escrevendo_ = false;
-        temEscritos_.notify_one();
+        temEscritos_.notify_all();
     }
 }
 
 void GravadorCache::sincroniza() {
     std::unique_lock lk(m_);
+    // A second sync while one is under way only for the last batch: while
+    // stores keep coming, one at a time covers more of them.
+    auto aSincronizar = [&] {
+        return ultimoEscrito_ > cobertoAte_ &&
+               (sincronizando_ == 0 || (!escrevendo_ && fila_.empty() && usos_.empty()));
+    };
     for (;;) {
-        temEscritos_.wait(lk, [&] { return ultimoEscrito_ > cobertoAte_ || (parar_ && parado()); });
-        if (ultimoEscrito_ <= cobertoAte_) return; // parar_
+        temEscritos_.wait(lk, [&] { return aSincronizar() || (parar_ && parado()); });
+        if (!aSincronizar()) return; // parar_
         // Everything written so far is covered by the sync that starts now.
         const auto ate = ultimoEscrito_;
         std::vector<std::string> raizes;
@@ -394,7 +403,7 @@ void GravadorCache::sincroniza() {
             if (e->lote > cobertoAte_)
                 for (auto& r : e->raizes) junta(raizes, r);
         cobertoAte_ = ate;
-        sincronizando_ = true;
+        ++sincronizando_;
         lk.unlock();
         bool duraveis = true;
         if (!raizes.empty()) {
@@ -402,7 +411,7 @@ void GravadorCache::sincroniza() {
             duraveis = sincronizaRaizes(pastas, raizes);
         }
         lk.lock();
-        sincronizando_ = false;
+        --sincronizando_;
         if (!raizes.empty()) ++sincronizacoes_;
         while (!escritos_.empty() && escritos_.front()->lote <= ate) {
             for (auto& r : escritos_.front()->resultados) {
@@ -414,6 +423,7 @@ void GravadorCache::sincroniza() {
             escritos_.pop_front();
         }
         loteFeito_.notify_all();
+        temEscritos_.notify_all();
     }
 }
 

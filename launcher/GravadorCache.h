@@ -1,9 +1,12 @@
 #pragma once
-// The disk cache's writer: two small threads of its own that land the
-// cache's stores, so the frame loop hands a store over and never waits on a
-// write or a sync. One writes, batch after batch (whatever was handed over
-// while the previous batch was being written); the other syncs what has been
-// written, while the next batches are written. For each entry, in this order:
+// The disk cache's writer: small threads of its own that land the cache's
+// stores, so the frame loop hands a store over and never waits on a write or
+// a sync. One writes, batch after batch (whatever was handed over while the
+// previous batch was being written); the others sync what has been written,
+// while the next batches are written: one at a time while stores keep
+// coming, and a second at once for the last batch when the writer has
+// nothing left, so the last store waits for one sync, not for the rest of
+// another. For each entry, in this order:
 //
 //   1. the old metadata dropped: from here on the entry is absent;
 //   2. the new data written: straight into "<key>.d" when the entry has no
@@ -57,6 +60,10 @@ public:
         // Line 1 pins the copy only when the bytes are what an md5 version
         // names: the writer checks it, so the frame loop hashes nothing.
         Metadados meta;
+        // The entry has no metadata file to drop: the cache knows every one
+        // in its folder (the start listed them, and its own stores and drops
+        // followed), so the writer need not look.
+        bool semMeta = false;
     };
     struct Resultado {
         std::uint64_t serial = 0;
@@ -110,12 +117,12 @@ private:
     std::deque<std::unique_ptr<Escritos>> escritos_;
     std::uint64_t ultimoEscrito_ = 0; // the last batch written
     std::uint64_t cobertoAte_ = 0;    // the last batch a sync under way or done covers
-    bool sincronizando_ = false;
+    int sincronizando_ = 0;           // syncs under way
     std::vector<Resultado> prontos_;
     bool parar_ = false;
     std::uint64_t sincronizacoes_ = 0;
     std::thread fio_;
-    std::thread sincronizador_;
+    std::thread sincronizadores_[2];
 };
 
 } // namespace launcher

@@ -436,6 +436,9 @@ public:
         auto& curso = emCurso();
         return !curso.aEnviar.empty() || !curso.usos.empty() || GravadorCache::instancia().ocupado();
     }
+    // A loop waiting for pending work waits on one busy pump; answers of
+    // the network or tasks may be due meanwhile, and a sync takes
+    // milliseconds, so this one never holds the loop for long.
     void wait(double maxMs) override { GravadorCache::instancia().aguarda(std::min(maxMs, 0.1)); }
 
     static void entrega() {
@@ -484,6 +487,9 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     p.serial = curso.proxima++;
     p.pasta = e.lugar;
     p.chave = chaveRelativa(chave.texto);
+    // No metadata file on disk, nor one that a store under way may have
+    // written by now.
+    p.semMeta = !e.comMeta.count(p.chave) && !curso.gravacoes.count(caminhoEmCurso(p.pasta, p.chave));
     // The one copy: the caller may hand its buffer on.
     p.dados = std::make_shared<const util::Bytes>(bytes.bytes);
     p.meta = m;
