@@ -79,19 +79,22 @@ private:
     std::unordered_map<std::string, Descritor> abertas_;
 };
 
-bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes) {
-    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return false;
+bool escreveTudo(int fd, ambrel::util::ByteView bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t falta = bytes.size();
     while (falta > 0) {
-        ssize_t n = ::write(fd.get(), p, falta);
+        ssize_t n = ::write(fd, p, falta);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
         falta -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes) {
+    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    return fd.get() >= 0 && escreveTudo(fd.get(), bytes);
 }
 
 // A small text file as it is, or none.
@@ -170,20 +173,7 @@ bool escreveEntrada(Entrada& e) {
     Descritor novo(::openat(e.pasta, e.dados().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (novo.get() >= 0) {
         e.resultado.antigo = 0;
-        const std::uint8_t* p = dados.data();
-        std::size_t falta = dados.size();
-        bool ok = true;
-        while (falta > 0) {
-            ssize_t n = ::write(novo.get(), p, falta);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            p += n;
-            falta -= static_cast<std::size_t>(n);
-        }
-        if (!ok) {
+        if (!escreveTudo(novo.get(), dados)) {
             apaga(e.pasta, e.dados());
             return false;
         }
