@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <iterator>
-#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,22 +77,19 @@ private:
     std::unordered_map<std::string, Descritor> abertas_;
 };
 
-bool escreveTudo(int fd, ambrel::util::ByteView bytes) {
+bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes) {
+    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return false;
     const std::uint8_t* p = bytes.data();
     std::size_t falta = bytes.size();
     while (falta > 0) {
-        ssize_t n = ::write(fd, p, falta);
+        ssize_t n = ::write(fd.get(), p, falta);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
         falta -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes) {
-    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    return fd.get() >= 0 && escreveTudo(fd.get(), bytes);
 }
 
 // A small text file as it is, or none.
@@ -110,47 +105,23 @@ std::string leCurto(int pasta, const char* nome) {
 
 void apaga(int pasta, const std::string& nome) { ::unlinkat(pasta, nome.c_str(), 0); }
 
-// What the old metadata file of an entry was.
-enum class MetaAntiga { nenhuma, comSoma, semSoma };
-
-// The entry's metadata file read and removed: from here on the entry is
-// absent. None when it cannot be removed (the store then leaves the entry
-// as it is).
-std::optional<MetaAntiga> largaMetadados(int pasta, const std::string& nome) {
-    Descritor fd(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0 && errno == ENOENT) return MetaAntiga::nenhuma;
-    auto antiga = MetaAntiga::comSoma; // anything that is no old entry needs no stricter order
-    struct stat st {};
-    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) <= kMaxMetadadosBytes) {
-        std::string texto(static_cast<std::size_t>(st.st_size), '\0');
-        ssize_t n;
-        do n = ::read(fd.get(), texto.data(), texto.size());
-        while (n < 0 && errno == EINTR);
-        if (n >= 0) {
-            texto.resize(static_cast<std::size_t>(n));
-            if (auto m = leMetadados(texto); m && !m->soma) antiga = MetaAntiga::semSoma;
-        }
-    }
-    if (::unlinkat(pasta, nome.c_str(), 0) != 0 && errno != ENOENT) return std::nullopt;
-    return antiga;
-}
-
 // One entry of a batch on its way.
 struct Entrada {
     GravadorCache::Pedido* pedido = nullptr;
     GravadorCache::Resultado resultado;
     int pasta = -1;
     std::string nome; // the key's last part: "<nome>.d", "<nome>.m"
-    bool largada = false; // its old metadata is gone
+    bool largouMeta = false; // it removed an old metadata file
+    bool preparada = false;  // its data and metadata wait beside it
     std::string dados() const { return nome + ".d"; }
     std::string meta() const { return nome + ".m"; }
     std::string dadosTemp() const { return nome + ".d.tmp"; }
+    std::string metaTemp() const { return nome + ".m.tmp"; }
 };
 
-// Step 1 for one entry: its folder found and its old metadata dropped.
-// True when the old metadata had no sum.
-bool larga(Entrada& e, Pastas& pastas) {
+// Step 1 for one entry: true when its data and metadata wait beside it and
+// its old metadata is gone.
+bool prepara(Entrada& e, Pastas& pastas) {
     const std::string_view chave = e.pedido->chave;
     auto barra = chave.rfind('/');
     e.nome = std::string(barra == std::string_view::npos ? chave : chave.substr(barra + 1));
@@ -158,77 +129,39 @@ bool larga(Entrada& e, Pastas& pastas) {
     e.pasta =
         pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
     if (e.pasta < 0) return false;
-    auto antiga = e.pedido->semMeta ? std::optional(MetaAntiga::nenhuma) : largaMetadados(e.pasta, e.meta());
-    if (!antiga) return false;
-    e.largada = true;
-    return *antiga == MetaAntiga::semSoma;
-}
-
-// Steps 2 and 3 for one entry whose old metadata is gone: true when its data
-// and metadata are in place.
-bool escreveEntrada(Entrada& e) {
-    const auto& dados = *e.pedido->dados;
-    // No data file yet: written in place (until its metadata exists it is
-    // no entry, and nobody can be reading it).
-    Descritor novo(::openat(e.pasta, e.dados().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (novo.get() >= 0) {
-        e.resultado.antigo = 0;
-        if (!escreveTudo(novo.get(), dados)) {
-            apaga(e.pasta, e.dados());
-            return false;
-        }
-    } else {
-        if (errno != EEXIST) return false;
-        // A data file to replace: the new one beside it, renamed over it.
-        struct stat st {};
-        if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    struct stat st {};
+    if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
         e.resultado.antigo = static_cast<std::uint64_t>(st.st_size);
-        if (!escreveArquivo(e.pasta, e.dadosTemp(), dados) ||
-            ::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
-            apaga(e.pasta, e.dadosTemp());
-            return false;
-        }
+    } else if (errno != ENOENT) {
+        return false;
     }
-    e.resultado.noLugar = true;
+    // From here on the entry is absent on disk until the new one is whole.
+    // A first store is told the entry has no metadata file and looks for none.
+    if (!e.pedido->semMeta) {
+        if (::unlinkat(e.pasta, e.meta().c_str(), 0) == 0)
+            e.largouMeta = true;
+        else if (errno != ENOENT)
+            return false;
+    }
     auto& m = e.pedido->meta;
-    if (versaoMd5(m.versao) && !bytesTemMd5(dados, m.versao)) m.versao.clear();
-    m.soma = somaDe(dados);
-    // The metadata straight into place: until its one write has returned it
-    // is empty, which is no entry.
-    if (!escreveArquivo(e.pasta, e.meta(), ambrel::util::asBytes(escreveMetadados(m)))) {
-        apaga(e.pasta, e.meta());
+    if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
+    const auto textoMeta = escreveMetadados(m);
+    if (!escreveArquivo(e.pasta, e.dadosTemp(), e.pedido->dados) ||
+        !escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(textoMeta))) {
+        apaga(e.pasta, e.dadosTemp());
+        apaga(e.pasta, e.metaTemp());
         return false;
     }
     return true;
 }
 
-bool sincronizaRaizes(Pastas& pastas, const std::vector<std::string>& raizes) {
-    bool ok = true;
-    for (auto& pasta : raizes) {
-        int fd = pastas.raiz(pasta);
-        ok = fd >= 0 && ::syncfs(fd) == 0 && ok;
-    }
-    return ok;
-}
-
-void junta(std::vector<std::string>& lista, const std::string& pasta) {
-    if (std::find(lista.begin(), lista.end(), pasta) == lista.end()) lista.push_back(pasta);
-}
-
 } // namespace
-
-struct GravadorCache::Escritos {
-    std::uint64_t lote = 0;
-    std::vector<Resultado> resultados;
-    std::vector<std::string> raizes; // the cache folders it wrote in
-};
 
 GravadorCache& GravadorCache::instancia() {
     static GravadorCache g;
     return g;
 }
-
-GravadorCache::GravadorCache() = default;
 
 GravadorCache::~GravadorCache() { encerra(); }
 
@@ -239,8 +172,7 @@ void GravadorCache::envia(std::vector<Pedido> pedidos, const std::map<std::strin
     for (auto& [pasta, texto] : usos) usos_[pasta] = texto;
     if (!fio_.joinable()) {
         parar_ = false;
-        fio_ = std::thread([this] { escreve(); });
-        for (auto& t : sincronizadores_) t = std::thread([this] { sincroniza(); });
+        fio_ = std::thread([this] { corre(); });
     }
     temTrabalho_.notify_one();
 }
@@ -252,42 +184,34 @@ std::vector<GravadorCache::Resultado> GravadorCache::colhe() {
     return r;
 }
 
-bool GravadorCache::parado() const {
-    return !escrevendo_ && fila_.empty() && usos_.empty() && escritos_.empty() && sincronizando_ == 0;
-}
-
 bool GravadorCache::ocupado() const {
     std::lock_guard lk(m_);
-    return !parado() || !prontos_.empty();
+    return trabalhando_ || !fila_.empty() || !usos_.empty() || !prontos_.empty();
 }
 
 void GravadorCache::aguarda(double maxMs) {
     std::unique_lock lk(m_);
-    if (!prontos_.empty() || parado()) return;
+    if (!prontos_.empty()) return;
+    if (!trabalhando_ && fila_.empty() && usos_.empty()) return;
     loteFeito_.wait_for(lk, std::chrono::duration<double, std::milli>(maxMs),
-                        [&] { return !prontos_.empty() || parado(); });
+                        [&] { return !prontos_.empty() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
 }
 
 void GravadorCache::termina() {
     std::unique_lock lk(m_);
-    loteFeito_.wait(lk, [&] { return !fio_.joinable() || parado(); });
+    loteFeito_.wait(lk, [&] { return !fio_.joinable() || (!trabalhando_ && fila_.empty() && usos_.empty()); });
 }
 
 void GravadorCache::encerra() {
     termina();
-    std::thread fio, sincronizadores[std::size(sincronizadores_)];
+    std::thread fio;
     {
         std::lock_guard lk(m_);
         parar_ = true;
         fio = std::move(fio_);
-        for (std::size_t i = 0; i < std::size(sincronizadores_); ++i)
-            sincronizadores[i] = std::move(sincronizadores_[i]);
-        temTrabalho_.notify_all();
-        temEscritos_.notify_all();
+        temTrabalho_.notify_one();
     }
     if (fio.joinable()) fio.join();
-    for (auto& t : sincronizadores)
-        if (t.joinable()) t.join();
 }
 
 std::uint64_t GravadorCache::sincronizacoes() const {
@@ -295,51 +219,89 @@ std::uint64_t GravadorCache::sincronizacoes() const {
     return sincronizacoes_;
 }
 
-void GravadorCache::escreve() {
+void GravadorCache::corre() {
+    // Metadata renamed into place since the last sync: the next batch's sync
+    // covers it, or, when no batch follows, a sync of the folders it went into
+    // (its bytes were written before the batch's sync; only the renames are
+    // left), which waits for no one else's data.
+    std::vector<std::string> semSincronia;
+    std::vector<Descritor> pastasSemSincronia;
     std::unique_lock lk(m_);
     for (;;) {
-        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty(); });
-        if (fila_.empty() && usos_.empty()) return; // parar_
+        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty() || !semSincronia.empty(); });
+        if (fila_.empty() && usos_.empty()) {
+            if (!semSincronia.empty()) {
+                // Nothing follows: the last metadata's own sync.
+                lk.unlock();
+                for (auto& fd : pastasSemSincronia) ::fsync(fd.get());
+                semSincronia.clear();
+                pastasSemSincronia.clear();
+                lk.lock();
+                ++sincronizacoes_;
+                trabalhando_ = false;
+                loteFeito_.notify_all();
+                continue;
+            }
+            if (parar_) return;
+            continue;
+        }
         auto pedidos = std::move(fila_);
         fila_.clear();
         auto usos = std::move(usos_);
         usos_.clear();
-        escrevendo_ = true;
+        trabalhando_ = true;
         lk.unlock();
 
-        auto escritos = std::make_unique<Escritos>();
-        std::uint64_t syncs = 0;
         std::vector<Entrada> entradas;
+        std::uint64_t syncs = 0;
         try {
             Pastas pastas;
+            std::vector<int> raizes;
+            auto raizDe = [&](const std::string& pasta) {
+                int fd = pastas.raiz(pasta);
+                if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
+            };
+            for (auto& pasta : semSincronia) raizDe(pasta);
+
             // Of two stores of one entry, the later is the one to land.
             std::unordered_map<std::string, std::size_t> ultima;
             for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
             entradas.resize(pedidos.size());
-            bool semSoma = false;
             for (std::size_t i = 0; i < pedidos.size(); ++i) {
                 auto& e = entradas[i];
                 e.pedido = &pedidos[i];
                 e.resultado.serial = pedidos[i].serial;
                 e.resultado.pasta = pedidos[i].pasta;
                 e.resultado.chave = pedidos[i].chave;
-                e.resultado.tamanho = pedidos[i].dados ? pedidos[i].dados->size() : 0;
-                if (!pedidos[i].dados || ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
-                semSoma = larga(e, pastas) || semSoma;
+                e.resultado.tamanho = pedidos[i].dados.size();
+                if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
+                if (!prepara(e, pastas)) continue;
+                e.preparada = true;
+                if (e.largouMeta) raizDe(pedidos[i].pasta);
             }
-            // Old metadata without a sum could not tell new data from its
-            // own: its removal is made durable before any data moves.
-            std::vector<std::string> raizes;
-            for (auto& e : entradas)
-                if (e.largada) junta(raizes, e.pedido->pasta);
-            if (semSoma) {
-                sincronizaRaizes(pastas, raizes);
+            // An old entry's metadata is gone for good before its data is
+            // replaced: a power cut can then never leave the old metadata
+            // naming new data.
+            if (!raizes.empty() && std::any_of(entradas.begin(), entradas.end(), [](const Entrada& e) {
+                    return e.largouMeta;
+                })) {
+                for (int fd : raizes) ::syncfs(fd);
                 ++syncs;
             }
-            for (auto& e : entradas)
-                if (e.largada) e.resultado.completo = escreveEntrada(e);
-            // "uso.txt" is only a hint (a start recounts): it asks for no
-            // sync of its own and rides on the next one.
+            // The data goes into place as soon as it is whole: the old
+            // metadata is already gone, so the entry stays absent.
+            for (auto& e : entradas) {
+                if (!e.preparada) continue;
+                if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
+                    apaga(e.pasta, e.dadosTemp());
+                    apaga(e.pasta, e.metaTemp());
+                    continue;
+                }
+                e.resultado.noLugar = true;
+                raizDe(e.pedido->pasta);
+            }
+            // "uso.txt" is only a hint (a start recounts): it needs no sync of
+            // its own and rides on the batch's.
             for (auto& [pasta, texto] : usos) {
                 int fd = pastas.raiz(pasta);
                 if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
@@ -347,7 +309,31 @@ void GravadorCache::escreve() {
                     ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
                     apaga(fd, "uso.txt.tmp");
             }
-            escritos->raizes = std::move(raizes);
+            // One sync for the batch: its data in place and the metadata of the
+            // batch before are durable.
+            bool duraveis = true;
+            for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
+            if (!raizes.empty()) ++syncs;
+            semSincronia.clear();
+            pastasSemSincronia.clear();
+            std::vector<int> vistas;
+            // Metadata only for data durable in place; without it the entry stays
+            // absent.
+            for (auto& e : entradas) {
+                if (!e.resultado.noLugar) continue;
+                if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
+                    e.resultado.completo = true;
+                    if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
+                        semSincronia.push_back(e.pedido->pasta);
+                    if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
+                        vistas.push_back(e.pasta);
+                        pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
+                    }
+                } else {
+                    apaga(e.pasta, e.metaTemp());
+                }
+            }
+
         } catch (...) {
             // Out of memory on the way: what was not reached counts as not
             // landed (its entry absent until a start looks).
@@ -358,62 +344,20 @@ void GravadorCache::escreve() {
                     e.resultado.serial = p.serial;
                     e.resultado.pasta = p.pasta;
                     e.resultado.chave = p.chave;
-                    e.resultado.tamanho = p.dados ? p.dados->size() : 0;
+                    e.resultado.tamanho = p.dados.size();
                     entradas.push_back(std::move(e));
                 }
             }
         }
-        escritos->resultados.reserve(entradas.size());
-        for (auto& e : entradas) escritos->resultados.push_back(std::move(e.resultado));
-        pedidos.clear(); // the bytes are the frame loop's again
+        std::vector<Resultado> resultados;
+        resultados.reserve(entradas.size());
+        for (auto& e : entradas) resultados.push_back(std::move(e.resultado));
         lk.lock();
+        for (auto& r : resultados) prontos_.push_back(std::move(r));
         sincronizacoes_ += syncs;
-        escritos->lote = ++ultimoEscrito_;
-        escritos_.push_back(std::move(escritos));
-        escrevendo_ = false;
-        temEscritos_.notify_all();
-    }
-}
-
-void GravadorCache::sincroniza() {
-    std::unique_lock lk(m_);
-    // A second sync while one is under way only for the last batch: while
-    // stores keep coming, one at a time covers more of them.
-    auto aSincronizar = [&] {
-        return ultimoEscrito_ > cobertoAte_ &&
-               (sincronizando_ == 0 || (!escrevendo_ && fila_.empty() && usos_.empty()));
-    };
-    for (;;) {
-        temEscritos_.wait(lk, [&] { return aSincronizar() || (parar_ && parado()); });
-        if (!aSincronizar()) return; // parar_
-        // Everything written so far is covered by the sync that starts now.
-        const auto ate = ultimoEscrito_;
-        std::vector<std::string> raizes;
-        for (auto& e : escritos_)
-            if (e->lote > cobertoAte_)
-                for (auto& r : e->raizes) junta(raizes, r);
-        cobertoAte_ = ate;
-        ++sincronizando_;
-        lk.unlock();
-        bool duraveis = true;
-        if (!raizes.empty()) {
-            Pastas pastas;
-            duraveis = sincronizaRaizes(pastas, raizes);
-        }
-        lk.lock();
-        --sincronizando_;
-        if (!raizes.empty()) ++sincronizacoes_;
-        while (!escritos_.empty() && escritos_.front()->lote <= ate) {
-            for (auto& r : escritos_.front()->resultados) {
-                // Not known durable: absent for this run (a start finds
-                // what the disk kept, and its reads check it).
-                if (!duraveis) r.completo = false;
-                prontos_.push_back(std::move(r));
-            }
-            escritos_.pop_front();
-        }
+        // Still working until the last metadata is synced.
+        trabalhando_ = !semSincronia.empty();
         loteFeito_.notify_all();
-        temEscritos_.notify_all();
     }
 }
 

@@ -1,32 +1,26 @@
 #pragma once
-// The disk cache's writer: small threads of its own that land the cache's
-// stores, so the frame loop hands a store over and never waits on a write or
-// a sync. One writes, batch after batch (whatever was handed over while the
-// previous batch was being written); the others sync what has been written,
-// while the next batches are written: one at a time while stores keep
-// coming, and a second at once for the last batch when the writer has
-// nothing left, so the last store waits for one sync, not for the rest of
-// another. For each entry, in this order:
+// The disk cache's writer: a small thread of its own that lands the cache's
+// stores in batches, so the frame loop hands a store over and never waits on
+// a write or a sync. A batch is whatever was handed over while the previous
+// one was on its way; for each of its entries, in this order:
 //
-//   1. the old metadata dropped: from here on the entry is absent;
-//   2. the new data written: straight into "<key>.d" when the entry has no
-//      data file, else beside it ("<key>.d.tmp") and renamed over it, so a
-//      read under way keeps the old file whole;
-//   3. the new metadata written into "<key>.m", naming the data by its size
-//      and its CRC-32;
-//   4. one sync of the file system covers every entry written before it
-//      began; only then is an entry reported whole. "uso.txt", only a hint,
-//      asks for no sync and rides on the next.
+//   1. the old metadata dropped (a first store, told there is none, looks
+//      for none); the new data and metadata written beside the entry
+//      ("<key>.d.tmp", "<key>.m.tmp"); when the batch dropped old metadata,
+//      a sync makes those removals durable; then the data renamed over the
+//      entry's data file; "uso.txt" replaced;
+//   2. one sync of the file system for the whole batch: the data in place
+//      (and the metadata of the batch before) is durable;
+//   3. the metadata renamed into place: the entry is whole again. The next
+//      batch's sync makes it durable, or, when none follows, a sync of the
+//      folders it went into before the writer says it is idle.
 //
-// So after a kill at any moment an entry is its old complete self or absent:
-// metadata only ever appears after its data is whole, and a metadata write
-// that fails leaves no entry, since the old metadata went first. Data and
-// metadata land under one sync: across a power cut a file system may keep
-// one without the other, and the metadata's size and sum find that out when
-// the entry is read (the read drops it). Metadata of earlier versions has no
-// sum: an entry overwritten over such metadata keeps the stricter order, the
-// old metadata's removal synced before its new data moves in. Leftover
-// temporary files are the start's to delete.
+// So after a kill at any moment an entry is its old complete self or absent,
+// and metadata only ever names data that is durable in place: a metadata
+// write that fails after the data moved leaves no entry, since the old
+// metadata went first. Across a power cut the same holds: old metadata is
+// durably gone before new data replaces old, and new metadata is renamed in
+// only after its data is durable. Leftover temporary files are the start's to delete.
 //
 // Paths: the cache folder was checked when the cache started; below it the
 // writer opens the key's folders one by one without following links
@@ -38,9 +32,7 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,9 +46,7 @@ public:
         std::uint64_t serial = 0;
         std::string pasta; // the cache folder on disk
         std::string chave; // the entry's path below it ("/"-separated, no "." or "..")
-        // Shared with the frame loop, which answers reads of the entry from
-        // them until the store has landed; nobody changes them.
-        std::shared_ptr<const ambrel::util::Bytes> dados;
+        ambrel::util::Bytes dados;
         // Line 1 pins the copy only when the bytes are what an md5 version
         // names: the writer checks it, so the frame loop hashes nothing.
         Metadados meta;
@@ -74,8 +64,6 @@ public:
         bool noLugar = false;     // the entry's data file is the new one
         bool completo = false;    // and its metadata names it: the entry is whole and durable
     };
-    // Stores written and not yet covered by a sync, one group per batch.
-    struct Escritos;
 
     static GravadorCache& instancia();
 
@@ -94,35 +82,25 @@ public:
     // termina(), then the thread ends; a later envia starts it again.
     void encerra();
 
-    // Syncs the writer made (each covers every batch written before it).
+    // Syncs the writer made (each covers a whole batch).
     std::uint64_t sincronizacoes() const;
 
     ~GravadorCache();
 
 private:
-    GravadorCache();
-    void escreve();
-    void sincroniza();
-    bool parado() const; // with m_ held: nothing handed over is on its way
+    GravadorCache() = default;
+    void corre();
 
     mutable std::mutex m_;
     std::condition_variable temTrabalho_;
-    std::condition_variable temEscritos_;
     std::condition_variable loteFeito_;
     std::vector<Pedido> fila_;
     std::map<std::string, std::string> usos_;
-    bool escrevendo_ = false;
-    // Written batches in order; a sync started after a batch was written
-    // covers it and every one before.
-    std::deque<std::unique_ptr<Escritos>> escritos_;
-    std::uint64_t ultimoEscrito_ = 0; // the last batch written
-    std::uint64_t cobertoAte_ = 0;    // the last batch a sync under way or done covers
-    int sincronizando_ = 0;           // syncs under way
     std::vector<Resultado> prontos_;
+    bool trabalhando_ = false;
     bool parar_ = false;
     std::uint64_t sincronizacoes_ = 0;
     std::thread fio_;
-    std::thread sincronizadores_[2];
 };
 
 } // namespace launcher

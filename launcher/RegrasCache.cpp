@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <zlib.h>
 
 namespace launcher {
 
@@ -134,7 +133,7 @@ std::optional<Metadados> leMetadados(std::string_view texto) {
         if (fim == std::string_view::npos) break;
         inicio = fim + 1;
     }
-    if (linhas.size() != 4 && linhas.size() != 5) return std::nullopt;
+    if (linhas.size() != 4) return std::nullopt;
     auto tamanho = linhas[3];
     if (!soDigitos(tamanho) || tamanho.front() == '0') return std::nullopt;
     Metadados m;
@@ -143,38 +142,12 @@ std::optional<Metadados> leMetadados(std::string_view texto) {
     m.versao = campoSeguro(linhas[0]);
     m.etag = campoSeguro(linhas[1]);
     m.ultimaModificacao = campoSeguro(linhas[2]);
-    if (linhas.size() == 5) {
-        auto soma = linhas[4];
-        if (soma.size() != 8 || !std::all_of(soma.begin(), soma.end(), [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-            }))
-            return std::nullopt;
-        std::uint32_t valor = 0;
-        std::from_chars(soma.data(), soma.data() + soma.size(), valor, 16);
-        m.soma = valor;
-    }
     return m;
 }
 
 std::string escreveMetadados(const Metadados& m) {
-    std::string texto = campoSeguro(m.versao) + "\n" + campoSeguro(m.etag) + "\n" + campoSeguro(m.ultimaModificacao) +
-                        "\n" + std::to_string(m.tamanho);
-    if (m.soma) {
-        texto += '\n';
-        hex(texto, *m.soma, 8);
-    }
-    return texto;
-}
-
-std::uint32_t somaDe(ambrel::util::ByteView bytes) {
-    uLong soma = ::crc32(0L, Z_NULL, 0);
-    // zlib takes at most 4 GiB a call.
-    for (std::size_t feito = 0; feito < bytes.size();) {
-        const auto parte = static_cast<uInt>(std::min<std::size_t>(bytes.size() - feito, 1u << 30));
-        soma = ::crc32(soma, bytes.data() + feito, parte);
-        feito += parte;
-    }
-    return static_cast<std::uint32_t>(soma);
+    return campoSeguro(m.versao) + "\n" + campoSeguro(m.etag) + "\n" + campoSeguro(m.ultimaModificacao) + "\n" +
+           std::to_string(m.tamanho);
 }
 
 bool podeServir(std::string_view versao, const Metadados& m, bool binario, bool validado) {

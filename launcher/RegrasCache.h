@@ -53,26 +53,16 @@ struct Metadados {
     std::string etag;
     std::string ultimaModificacao;
     std::uint64_t tamanho = 0;
-    // The CRC-32 of the data file's bytes (line 5). Written by every store,
-    // so that data and metadata can land under one sync: a data file that is
-    // not the one its metadata names is found out when it is read. None in
-    // entries stored by earlier versions, which have four lines.
-    std::optional<std::uint32_t> soma = std::nullopt;
 };
 
 inline constexpr std::size_t kMaxMetadadosBytes = 4096;
 inline constexpr std::size_t kMaxCampoBytes = 1024;
 
-// Four lines joined by LF (no trailing LF), or five when line 5 is the
-// data's CRC-32 as 8 lower-case hex digits; at most 4 KiB, line 4 a decimal
-// size above 0 without leading zeros; fields that are not safe read as "".
-// None otherwise: such a file is no entry.
+// Exactly four lines joined by LF (no trailing LF), at most 4 KiB, line 4 a
+// decimal size above 0 without leading zeros; fields that are not safe read
+// as "". None otherwise: such a file is no entry.
 std::optional<Metadados> leMetadados(std::string_view texto);
-// Five lines when the sum is known, else four.
 std::string escreveMetadados(const Metadados& m);
-
-// The CRC-32 of a data file's bytes, as line 5 keeps it.
-std::uint32_t somaDe(ambrel::util::ByteView bytes);
 
 // Whether a stored copy may answer a request of this version without the
 // network: an md5 version only the copy stored under it; "" and "9wave" a

@@ -61,6 +61,9 @@ struct Estado {
     // alone, so a key not in it has no entry and no request looks at the
     // disk for it (the writer is busy creating files in those folders).
     std::unordered_set<std::string> comMeta;
+    // Keys whose metadata file may be on disk although not in comMeta (a
+    // store that failed, an eviction): their next store looks for it.
+    std::unordered_set<std::string> talvezMeta;
     std::unordered_map<std::string, double> marcas404;
     TavCacheDisco::Contadores contadores;
     bool usoPendente = false;
@@ -76,28 +79,10 @@ Estado& estado() {
 // Stores under way belong to the process, not to one start: one begun
 // before a start (a second start in the same process) still lands, and
 // supersedes or is superseded as any other.
-// A store handed over and not yet landed: what reads of its entry are
-// answered from until it has.
-struct Pendente {
-    std::uint64_t serial = 0;
-    std::shared_ptr<const util::Bytes> dados;
-    Metadados meta; // as the frame loop built it; the version as stored is versaoGuardada()
-    std::optional<bool> fixada; // the bytes are what meta.versao names (asked once)
-
-    // Line 1 as the writer will write it: an md5 version only when the
-    // bytes have that md5.
-    const std::string& versaoGuardada() {
-        static const std::string nenhuma;
-        if (!versaoMd5(meta.versao)) return meta.versao;
-        if (!fixada) fixada = bytesTemMd5(*dados, meta.versao);
-        return *fixada ? meta.versao : nenhuma;
-    }
-};
-
 struct EmCurso {
     // The latest store of each entry (folder and key) not yet landed; a
     // later store of the entry supersedes the one in progress.
-    std::unordered_map<std::string, Pendente> gravacoes;
+    std::unordered_map<std::string, std::uint64_t> gravacoes;
     // What this frame hands over to the writer.
     std::vector<GravadorCache::Pedido> aEnviar;
     std::map<std::string, std::string> usos;
@@ -155,44 +140,22 @@ struct Entrada {
     Metadados metadados;
 };
 
-// An entry being stored is answered from the store's own bytes until the
-// store has landed (its files on disk are on their way, so never read).
-struct Procura {
-    std::optional<Entrada> entrada; // complete on disk, by its metadata
-    ChaveCache chave;
-    Pendente* pendente = nullptr; // or being stored
-    bool achou() const { return entrada || pendente; }
-};
-
-// A key with readable, well-formed metadata (the data file is not looked at),
-// or a store of it under way. Read from the folder the start checked, part by
-// part, so the many calls per request resolve no whole path.
-Procura procura(const std::string& url) {
-    Procura r;
+// A key with readable, well-formed metadata (the data file is not looked at).
+// Read from the folder the start checked, part by part, so the many calls
+// per request resolve no whole path.
+std::optional<Entrada> entradaDe(const std::string& url) {
     auto& e = estado();
-    if (!e.pasta) return r;
+    if (!e.pasta) return std::nullopt;
     auto chave = chaveDe(url);
-    if (!chave) return r;
+    if (!chave) return std::nullopt;
     auto rel = chaveRelativa(chave->texto);
-    r.chave = *chave;
-    if (auto it = emCurso().gravacoes.find(e.lugar + '\n' + rel); it != emCurso().gravacoes.end()) {
-        r.pendente = &it->second;
-        return r;
-    }
-    if (!e.comMeta.count(rel)) return r;
+    // Being stored: absent until the new copy is whole.
+    if (!e.comMeta.count(rel) || emCurso().gravacoes.count(e.lugar + '\n' + rel)) return std::nullopt;
     auto texto = leArquivoDaPasta(e.lugar, rel + ".m", kMaxMetadadosBytes);
-    if (!texto) return r;
+    if (!texto) return std::nullopt;
     auto m = leMetadados(*texto);
-    if (!m) return r;
-    r.entrada = Entrada{*chave, std::move(rel), std::move(*texto), std::move(*m)};
-    return r;
-}
-
-// The metadata a pending store will have on disk.
-Metadados metaPendente(Pendente& p) {
-    Metadados m = p.meta;
-    m.versao = p.versaoGuardada();
-    return m;
+    if (!m) return std::nullopt;
+    return Entrada{*chave, std::move(rel), std::move(*texto), std::move(*m)};
 }
 
 bool dadosCompletos(const Entrada& e) {
@@ -315,19 +278,13 @@ void Leitura::termina(bool chegou) {
         ++e.contadores.leituras;
         e.contadores.msLeituras += static_cast<std::int64_t>(agora() - inicio);
     }
-    // A copy stored under an md5 version has exactly those bytes, and any
-    // other has the sum its metadata keeps (metadata of earlier versions
-    // has none); anything else is a damaged file, or data that a power cut
-    // left without its own metadata, which goes to the network and is not
-    // offered again.
+    // A copy stored under an md5 version has exactly those bytes; anything
+    // else is a damaged file, which goes to the network and is not offered
+    // again.
     const auto& md5 = entrada.metadados.versao;
-    if (bytes) {
-        const bool conferido = versaoMd5(md5) && bytesTemMd5(bytes->bytes, md5);
-        if ((versaoMd5(md5) && !conferido) ||
-            (!conferido && entrada.metadados.soma && somaDe(bytes->bytes) != *entrada.metadados.soma)) {
-            esqueceMetadados(entrada);
-            bytes.reset();
-        }
+    if (bytes && versaoMd5(md5) && !bytesTemMd5(bytes->bytes, md5)) {
+        esqueceMetadados(entrada);
+        bytes.reset();
     }
     if (bytes && destaVez) {
         if (valida) {
@@ -362,37 +319,12 @@ bool leAssinc(Entrada entrada, const FunctionRef& cb, bool valida) {
     return true;
 }
 
-// The answer to a read of an entry whose store is under way: the store's
-// own bytes, a copy of them delivered in a later frame, as a read of the
-// file would be, and counted as one served.
-bool respondePendente(const Pendente& p, const ChaveCache& chave, const FunctionRef& cb, bool valida) {
-    if (!cb) return false;
-    auto& e = estado();
-    ExecutionContext::Scope escopo(e.contexto);
-    Runtime::instance().post([dados = p.dados, chave = chave.texto, cb, valida, geracao = e.geracao] {
-        auto bytes = std::make_shared<ByteArray>();
-        bytes->bytes = *dados;
-        auto& e = estado();
-        if (e.geracao == geracao) {
-            if (valida) {
-                e.validados.insert(chave);
-                ++e.contadores.revalidados;
-            } else {
-                ++e.contadores.acertos;
-            }
-        }
-        cb->callGuarded({Value(bytes)});
-    });
-    return true;
-}
-
 // --- stores ---
 
 // The stores are the writer's (launcher/GravadorCache): the frame loop hands
 // each over in the pump phase of the frame after guarda and takes the
 // results back there, so nothing of a store touches the disk on the frame
-// loop. Until its result is back, an entry being stored is served from the
-// store's own bytes, never from its files.
+// loop. Until its result is back, an entry being stored is not served.
 std::string caminhoEmCurso(const std::string& lugar, const std::string& chave) { return lugar + '\n' + chave; }
 
 void aplicaResultados() {
@@ -402,12 +334,16 @@ void aplicaResultados() {
     for (auto& r : resultados) {
         curso.bytesEmEspera -= std::min(curso.bytesEmEspera, r.tamanho);
         auto it = curso.gravacoes.find(caminhoEmCurso(r.pasta, r.chave));
-        if (it != curso.gravacoes.end() && it->second.serial == r.serial) curso.gravacoes.erase(it);
+        if (it != curso.gravacoes.end() && it->second == r.serial) curso.gravacoes.erase(it);
         if (e.pasta && e.lugar == r.pasta) {
             // A store that did not end whole may have dropped the old
             // metadata: the entry counts as absent until a start looks.
-            if (r.completo) e.comMeta.insert(r.chave);
-            else e.comMeta.erase(r.chave);
+            if (r.completo) {
+                e.comMeta.insert(r.chave);
+            } else {
+                e.comMeta.erase(r.chave);
+                e.talvezMeta.insert(r.chave);
+            }
         }
         if (r.noLugar && e.pasta && e.lugar == r.pasta) {
             e.uso = e.uso + r.tamanho > r.antigo ? e.uso + r.tamanho - r.antigo : 0;
@@ -489,13 +425,12 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     p.chave = chaveRelativa(chave.texto);
     // No metadata file on disk, nor one that a store under way may have
     // written by now.
-    p.semMeta = !e.comMeta.count(p.chave) && !curso.gravacoes.count(caminhoEmCurso(p.pasta, p.chave));
-    // The one copy: the caller may hand its buffer on.
-    p.dados = std::make_shared<const util::Bytes>(bytes.bytes);
-    p.meta = m;
-    // From here on the entry is served from these bytes, until the new copy
-    // is whole on disk.
-    curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = Pendente{p.serial, p.dados, std::move(m), std::nullopt};
+    p.semMeta = !e.comMeta.count(p.chave) && !e.talvezMeta.count(p.chave) &&
+                !curso.gravacoes.count(caminhoEmCurso(p.pasta, p.chave));
+    p.dados = bytes.bytes; // the one copy: the caller may hand its buffer on
+    p.meta = std::move(m);
+    // From here on the entry is not served, until the new copy is whole.
+    curso.gravacoes[caminhoEmCurso(p.pasta, p.chave)] = p.serial;
     curso.bytesEmEspera += bytes.length();
     curso.aEnviar.push_back(std::move(p));
     BombaDoGravador::instancia().liga();
@@ -592,6 +527,7 @@ void despeja(std::vector<ArquivoDeDados>& arquivos) {
                 continue;
             apagado[i] = true;
             e.comMeta.erase(a.chave);
+            e.talvezMeta.insert(a.chave);
             e.uso -= std::min(e.uso, a.tamanho);
             tentaPasso("disk cache: evicting an entry's metadata", [&] {
                 auto meta = arquivoDa(a.chave, ".m");
@@ -712,35 +648,24 @@ void TavCacheDisco::marcaValidado(const std::string& url) {
 }
 
 bool TavCacheDisco::prontoAssinc(const std::string& url, const Value& vars, const FunctionRef& cb) {
-    auto achada = procura(url);
-    if (!achada.achou()) return false;
-    bool validada = estado().validados.count(achada.chave.texto) > 0;
-    const auto versao = versaoDoPedido(url, vars);
-    if (achada.pendente) {
-        if (!podeServir(versao, metaPendente(*achada.pendente), achada.chave.binario, validada)) return false;
-        return respondePendente(*achada.pendente, achada.chave, cb, false);
-    }
-    if (!podeServir(versao, achada.entrada->metadados, achada.chave.binario, validada)) return false;
-    return leAssinc(std::move(*achada.entrada), cb, false);
+    auto entrada = entradaDe(url);
+    if (!entrada) return false;
+    bool validada = estado().validados.count(entrada->chave.texto) > 0;
+    if (!podeServir(versaoDoPedido(url, vars), entrada->metadados, entrada->chave.binario, validada)) return false;
+    return leAssinc(std::move(*entrada), cb, false);
 }
 
 bool TavCacheDisco::leCopia(const std::string& url, const FunctionRef& cb, bool valida) {
-    auto achada = procura(url);
-    if (achada.pendente) return respondePendente(*achada.pendente, achada.chave, cb, valida);
-    if (!achada.entrada) return false;
-    return leAssinc(std::move(*achada.entrada), cb, valida);
+    auto entrada = entradaDe(url);
+    if (!entrada) return false;
+    return leAssinc(std::move(*entrada), cb, valida);
 }
 
 Value TavCacheDisco::cabecalhos(const std::string& url, const Value& vars) {
-    auto achada = procura(url);
-    if (!achada.achou()) return Value::null();
-    const auto versao = versaoDoPedido(url, vars);
-    if (achada.pendente) {
-        auto lista = cabecalhosCondicionais(versao, metaPendente(*achada.pendente));
-        return lista.empty() ? Value::null() : comoCabecalhos(lista);
-    }
-    auto lista = cabecalhosCondicionais(versao, achada.entrada->metadados);
-    if (lista.empty() || !dadosCompletos(*achada.entrada)) return Value::null();
+    auto entrada = entradaDe(url);
+    if (!entrada) return Value::null();
+    auto lista = cabecalhosCondicionais(versaoDoPedido(url, vars), entrada->metadados);
+    if (lista.empty() || !dadosCompletos(*entrada)) return Value::null();
     return comoCabecalhos(lista);
 }
 
@@ -755,16 +680,13 @@ Value TavCacheDisco::guarda(const std::string& url, const Value& vars, int statu
 }
 
 bool TavCacheDisco::tem(const std::string& caminho, const std::string& versao) {
-    auto achada = procura(caminho);
-    if (achada.pendente) return !versaoMd5(versao) || achada.pendente->versaoGuardada() == versao;
-    auto& entrada = achada.entrada;
+    auto entrada = entradaDe(caminho);
     if (!entrada || !dadosCompletos(*entrada)) return false;
     return !versaoMd5(versao) || entrada->metadados.versao == versao;
 }
 
 std::optional<std::string> TavCacheDisco::arquivoLocal(const std::string& url) {
-    // A store under way has no file to point at yet.
-    auto entrada = procura(url).entrada;
+    auto entrada = entradaDe(url);
     if (!entrada || !dadosCompletos(*entrada)) return std::nullopt;
     std::optional<std::string> local;
     tentaPasso("disk cache: the address of an entry", [&] { local = arquivoDa(entrada->chave.texto, ".d")->url(); });

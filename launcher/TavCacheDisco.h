@@ -14,12 +14,11 @@
 // that made them (skipped once it has stopped), and one that throws is
 // reported on that context's uncaught-error channel.
 //
-// A store is handed to the cache's writer (launcher/GravadorCache), threads
-// of its own that drop the old metadata, write the new data and then the new
-// metadata (which names the data by size and CRC-32), and sync them while
-// the next stores are written. So the frame loop never waits on a write, a
-// store cut at any point leaves the old complete entry or none, and until a
-// store has landed its entry is answered from the store's own bytes.
+// A store is handed to the cache's writer (launcher/GravadorCache), a thread
+// of its own that drops the old metadata, renames the new data over the
+// entry once durable and only then writes the new metadata, a batch of
+// stores under each sync. So the frame loop never waits on a write, and a
+// store cut at any point leaves the old complete entry or none.
 #include "platform/core/ClassDef.h"
 #include "platform/core/Function.h"
 #include "platform/core/Value.h"

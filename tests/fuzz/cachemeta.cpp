@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         auto again = leMetadados(escreveMetadados(*meta));
         if (!again || again->versao != meta->versao || again->etag != meta->etag ||
-            again->ultimaModificacao != meta->ultimaModificacao || again->tamanho != meta->tamanho ||
-            again->soma != meta->soma)
+            again->ultimaModificacao != meta->ultimaModificacao || again->tamanho != meta->tamanho)
             __builtin_trap();
         for (bool binario : {false, true})
             for (bool validado : {false, true}) (void)podeServir(version, *meta, binario, validado);

@@ -13,9 +13,7 @@
 #include "support/TempStorage.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -102,16 +100,6 @@ protected:
     }
 
     static std::string md5(const std::string& s) { return ambrel::util::md5Hex(s); }
-
-    // The metadata's line 5 for these data bytes (with the line break
-    // before it): their CRC-32 in 8 lower-case hex digits.
-    static std::string soma(const std::string& dados) {
-        const auto crc = ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(dados.data()),
-                                 static_cast<uInt>(dados.size()));
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc));
-        return std::string("\n") + hex;
-    }
 };
 
 } // namespace cachetest

@@ -96,7 +96,7 @@ TEST_F(Contextos, UnloadingTheShellNeverCutsAStoreShort) {
     shell->stop();
     assenta();
     EXPECT_EQ(fs::file_size(pasta() / "ui" / "painel_2epng.d"), 700000u);
-    EXPECT_EQ(read(pasta() / "ui" / "painel_2epng.m"), "\n\n\n700000" + soma(std::string(700000, 's')));
+    EXPECT_EQ(read(pasta() / "ui" / "painel_2epng.m"), "\n\n\n700000");
     EXPECT_EQ(TavCacheDisco::uso(), 700000u);
 }
 

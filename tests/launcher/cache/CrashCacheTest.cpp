@@ -1,9 +1,8 @@
 // A store killed at any moment: a program stores 200 answers of the
 // development server through the disk cache over an older copy of each (of
-// the same size, with another version and ETag; every other one with the
-// four-line metadata of earlier versions, which has no sum), and is killed
-// with SIGKILL at a random moment, 100 times, each in a fresh process on a
-// fresh copy of the old cache. After every kill a fresh start finds every entry whole (its
+// the same size, with another version and ETag), and is killed with SIGKILL
+// at a random moment, 100 times, each in a fresh process on a fresh copy of
+// the old cache. After every kill a fresh start finds every entry whole (its
 // old self or the server's bytes, with the metadata that names them) or
 // absent, serves only such, and has deleted every leftover temporary file.
 // The moments are spread over the time an uncut run of the same program
@@ -152,8 +151,6 @@ struct CrashTest : CacheTest {
     std::vector<Answer> fresh, old;
 
     fs::path metaOf(const fs::path& cache, int i) const { return cache / "crash" / (nameOf(i) + "_2epng.m"); }
-    // The old copies whose metadata is of the earlier, four-line kind.
-    static bool oldKind(int i) { return i % 2 == 0; }
     fs::path dataOf(const fs::path& cache, int i) const { return cache / "crash" / (nameOf(i) + "_2epng.d"); }
 
     // What a fresh start on `dir` finds and serves.
@@ -176,20 +173,12 @@ struct CrashTest : CacheTest {
             // metadata with data of its size names exactly those bytes.
             const auto meta = read(metaOf(cache, i));
             const auto data = read(dataOf(cache, i));
-            // Line 4, the size.
-            std::string size;
-            for (std::size_t at = 0, line = 0; at <= meta.size() && line <= 3; ++line) {
-                auto end = std::min(meta.find('\n', at), meta.size());
-                if (line == 3) size = meta.substr(at, end - at);
-                at = end + 1;
-            }
-            if (fs::exists(metaOf(cache, i)) && fs::exists(dataOf(cache, i)) && size == std::to_string(data.size())) {
+            if (fs::exists(metaOf(cache, i)) && fs::exists(dataOf(cache, i)) &&
+                meta.substr(meta.rfind('\n') + 1) == std::to_string(data.size())) {
                 const bool isFresh = data == fresh[i].body, isOld = data == old[i].body;
                 EXPECT_TRUE(isFresh || isOld) << what << ": " << fresh[i].url << " holds bytes of neither version";
                 const auto& a = isFresh ? fresh[i] : old[i];
-                const bool withSum = isFresh || !oldKind(i);
-                EXPECT_EQ(meta, md5(a.body) + "\n" + a.etag + "\n\n" + std::to_string(a.body.size()) +
-                                    (withSum ? soma(a.body) : std::string()))
+                EXPECT_EQ(meta, md5(a.body) + "\n" + a.etag + "\n\n" + std::to_string(a.body.size()))
                     << what << ": " << fresh[i].url << " (" << (isFresh ? "new" : "old") << " bytes)";
             }
         }
@@ -240,14 +229,6 @@ TEST_F(CrashTest, AStoreKilledAtAnyMomentLeavesEveryEntryWholeOrAbsent) {
     const auto pristine = folder.dir() / "pristine";
     fs::create_directories(pristine);
     ASSERT_TRUE(runStore(pristine, oldBundle, -1).finished);
-    for (int i = 0; i < kEntries; ++i) {
-        if (!oldKind(i)) continue;
-        const auto m = metaOf(pristine / "cache_jogo", i);
-        const auto text = read(m);
-        ASSERT_EQ(text, md5(old[i].body) + "\n" + old[i].etag + "\n\n" + std::to_string(old[i].body.size()) +
-                            soma(old[i].body));
-        write(m, text.substr(0, text.rfind('\n')));
-    }
     Outcome o;
     check(pristine, o, "the old cache");
     ASSERT_EQ(o.old, kEntries);

@@ -129,32 +129,12 @@ TEST_F(Inicio, AStoreCutAtAnyStepLeavesTheOldCompleteEntryOrNone) {
         write(pasta() / "ui" / "f_2epng.m.tmp", metaDe(novo));
          },
          std::nullopt},
-        {"metadata created, its one write not yet made",
-         [&] {
-        write(d, novo);
-        write(m, "");
-         },
-         std::nullopt},
         {"metadata written",
          [&] {
         write(d, novo);
         write(m, metaDe(novo));
          },
          novo},
-        {"metadata with its sum written",
-         [&] {
-        write(d, novo);
-        write(m, metaDe(novo) + soma(novo));
-         },
-         novo},
-        // A power cut may keep new metadata and lose its data: the sum
-        // tells the old bytes of the same size from the new.
-        {"metadata with its sum over other data of its size",
-         [&] {
-        write(d, std::string(novo.size(), 'x'));
-        write(m, metaDe(novo) + soma(novo));
-         },
-         std::nullopt},
         };
     for (auto& p : passos) {
         fs::remove_all(pasta());
@@ -174,9 +154,9 @@ TEST_F(Inicio, AStoreCutAtAnyStepLeavesTheOldCompleteEntryOrNone) {
     write(m, metaDe(velho));
     reinicia();
     TavCacheDisco::guarda("ui/f.png", Value(), 200, Value(), Value(bytes(novo)));
+    EXPECT_EQ(copia("ui/f.png"), std::nullopt); // being stored: not served
     const auto copiaDaPasta = root / "cut";
     fs::copy(storage, copiaDaPasta, fs::copy_options::recursive);
-    EXPECT_EQ(copia("ui/f.png"), novo); // being stored: answered from the store's own bytes
     assenta();
     EXPECT_EQ(copia("ui/f.png"), novo);
     TavCacheDisco::redefine();

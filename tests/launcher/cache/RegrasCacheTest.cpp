@@ -150,7 +150,7 @@ TEST(BytesTemMd5, WholeBytesOrAHeaderNamingThePayloadsMd5) {
     EXPECT_TRUE(bytesTemMd5(asBytes(comCabecalho), md5Hex(comCabecalho))); // the whole file's md5 too
 }
 
-TEST(Metadados, FourLinesWithADecimalSizeOrFiveWithTheDataSumAreAnEntry) {
+TEST(Metadados, OnlyFourLinesWithADecimalSizeAreAnEntry) {
     struct Case {
         std::string texto;
         bool entrada;
@@ -158,15 +158,7 @@ TEST(Metadados, FourLinesWithADecimalSizeOrFiveWithTheDataSumAreAnEntry) {
     const Case cases[] = {
         {"v\netag\nlm\n12", true},
         {"\n\n\n1", true},
-        {"v\netag\nlm\n12\n", false}, // trailing LF: an empty fifth line
-        {"v\netag\nlm\n12\n0123abcd", true},
-        {"\n\n\n1\nffffffff", true},
-        {"v\ne\nl\n12\n0123ABCD", false}, // the sum in lower case only
-        {"v\ne\nl\n12\n0123abc", false},
-        {"v\ne\nl\n12\n0123abcde", false},
-        {"v\ne\nl\n12\n0x23abcd", false},
-        {"v\ne\nl\n12\n0123abcd\n", false},
-        {"v\ne\nl\n0\n0123abcd", false},
+        {"v\netag\nlm\n12\n", false}, // trailing LF: five lines
         {"v\netag\n12", false},
         {"v\ne\nl\nx\n12", false},
         {"v\ne\nl\n", false},
@@ -186,19 +178,6 @@ TEST(Metadados, FourLinesWithADecimalSizeOrFiveWithTheDataSumAreAnEntry) {
     EXPECT_EQ(m->etag, "\"e1\"");
     EXPECT_EQ(m->ultimaModificacao, "Wed, 21 Oct 2015 07:28:00 GMT");
     EXPECT_EQ(m->tamanho, 4096u);
-    EXPECT_EQ(m->soma, std::nullopt); // written by an earlier version
-    auto comSoma = leMetadados("abc\n\"e1\"\n\n4096\n00c0ffee");
-    ASSERT_TRUE(comSoma);
-    EXPECT_EQ(comSoma->soma, 0x00c0ffeeu);
-    EXPECT_EQ(escreveMetadados(*comSoma), "abc\n\"e1\"\n\n4096\n00c0ffee");
-    EXPECT_EQ(escreveMetadados(*m), "abc\n\"e1\"\nWed, 21 Oct 2015 07:28:00 GMT\n4096");
-}
-
-TEST(Metadados, TheSumIsTheDataBytesCrc32) {
-    // Known values of CRC-32 (ISO-HDLC, as zlib computes it).
-    EXPECT_EQ(somaDe(asBytes("")), 0u);
-    EXPECT_EQ(somaDe(asBytes("123456789")), 0xcbf43926u);
-    EXPECT_EQ(somaDe(asBytes("The quick brown fox jumps over the lazy dog")), 0x414fa339u);
 }
 
 TEST(Metadados, UnsafeFieldsAreKeptEmpty) {
