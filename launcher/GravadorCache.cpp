@@ -285,8 +285,18 @@ void GravadorCache::corre() {
             if (!raizes.empty() && std::any_of(entradas.begin(), entradas.end(), [](const Entrada& e) {
                     return e.largouMeta;
                 })) {
-                for (int fd : raizes) ::syncfs(fd);
+                bool largadas = true;
+                for (int fd : raizes) largadas = ::syncfs(fd) == 0 && largadas;
                 ++syncs;
+                // Removals not known durable: those entries keep their old
+                // data (and stay absent, their metadata gone).
+                if (!largadas)
+                    for (auto& e : entradas)
+                        if (e.preparada && e.largouMeta) {
+                            apaga(e.pasta, e.dadosTemp());
+                            apaga(e.pasta, e.metaTemp());
+                            e.preparada = false;
+                        }
             }
             // The data goes into place as soon as it is whole: the old
             // metadata is already gone, so the entry stays absent.
