@@ -111,7 +111,8 @@ struct Entrada {
     GravadorCache::Resultado resultado;
     int pasta = -1;
     std::string nome; // the key's last part: "<nome>.d", "<nome>.m"
-    bool preparado = false;
+    bool largouMeta = false; // it removed an old metadata file
+    bool preparada = false;  // its data and metadata wait beside it
     std::string dados() const { return nome + ".d"; }
     std::string meta() const { return nome + ".m"; }
     std::string dadosTemp() const { return nome + ".d.tmp"; }
@@ -136,7 +137,13 @@ bool prepara(Entrada& e, Pastas& pastas) {
         return false;
     }
     // From here on the entry is absent on disk until the new one is whole.
-    if (::unlinkat(e.pasta, e.meta().c_str(), 0) != 0 && errno != ENOENT) return false;
+    // A first store is told the entry has no metadata file and looks for none.
+    if (!e.pedido->semMeta) {
+        if (::unlinkat(e.pasta, e.meta().c_str(), 0) == 0)
+            e.largouMeta = true;
+        else if (errno != ENOENT)
+            return false;
+    }
     auto& m = e.pedido->meta;
     if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
     const auto textoMeta = escreveMetadados(m);
@@ -268,16 +275,40 @@ void GravadorCache::corre() {
                 e.resultado.chave = pedidos[i].chave;
                 e.resultado.tamanho = pedidos[i].dados.size();
                 if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
-                // The data goes into place as soon as it is whole: the old
-                // metadata is already gone, so the entry stays absent.
                 if (!prepara(e, pastas)) continue;
+                e.preparada = true;
+                if (e.largouMeta) raizDe(pedidos[i].pasta);
+            }
+            // An old entry's metadata is gone for good before its data is
+            // replaced: a power cut can then never leave the old metadata
+            // naming new data.
+            if (!raizes.empty() && std::any_of(entradas.begin(), entradas.end(), [](const Entrada& e) {
+                    return e.largouMeta;
+                })) {
+                bool largadas = true;
+                for (int fd : raizes) largadas = ::syncfs(fd) == 0 && largadas;
+                ++syncs;
+                // Removals not known durable: those entries keep their old
+                // data (and stay absent, their metadata gone).
+                if (!largadas)
+                    for (auto& e : entradas)
+                        if (e.preparada && e.largouMeta) {
+                            apaga(e.pasta, e.dadosTemp());
+                            apaga(e.pasta, e.metaTemp());
+                            e.preparada = false;
+                        }
+            }
+            // The data goes into place as soon as it is whole: the old
+            // metadata is already gone, so the entry stays absent.
+            for (auto& e : entradas) {
+                if (!e.preparada) continue;
                 if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
                     apaga(e.pasta, e.dadosTemp());
                     apaga(e.pasta, e.metaTemp());
                     continue;
                 }
                 e.resultado.noLugar = true;
-                raizDe(pedidos[i].pasta);
+                raizDe(e.pedido->pasta);
             }
             // "uso.txt" is only a hint (a start recounts): it needs no sync of
             // its own and rides on the batch's.
@@ -292,7 +323,7 @@ void GravadorCache::corre() {
             // batch before are durable.
             bool duraveis = true;
             for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
-            syncs = raizes.empty() ? 0 : 1;
+            if (!raizes.empty()) ++syncs;
             semSincronia.clear();
             pastasSemSincronia.clear();
             std::vector<int> vistas;

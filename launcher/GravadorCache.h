@@ -4,9 +4,11 @@
 // a write or a sync. A batch is whatever was handed over while the previous
 // one was on its way; for each of its entries, in this order:
 //
-//   1. the old metadata dropped; the new data and metadata written beside
-//      the entry ("<key>.d.tmp", "<key>.m.tmp"); the data renamed over the
-//      entry's data file as soon as it is whole; "uso.txt" replaced;
+//   1. the old metadata dropped (a first store, told there is none, looks
+//      for none); the new data and metadata written beside the entry
+//      ("<key>.d.tmp", "<key>.m.tmp"); when the batch dropped old metadata,
+//      a sync makes those removals durable; then the data renamed over the
+//      entry's data file; "uso.txt" replaced;
 //   2. one sync of the file system for the whole batch: the data in place
 //      (and the metadata of the batch before) is durable;
 //   3. the metadata renamed into place: the entry is whole again. The next
@@ -16,9 +18,9 @@
 // So after a kill at any moment an entry is its old complete self or absent,
 // and metadata only ever names data that is durable in place: a metadata
 // write that fails after the data moved leaves no entry, since the old
-// metadata went first. Across a power cut this rests on the file system
-// keeping the order of the removals and renames in a folder, as journaling
-// ones do. Leftover temporary files are the start's to delete.
+// metadata went first. Across a power cut the same holds: old metadata is
+// durably gone before new data replaces old, and new metadata is renamed in
+// only after its data is durable. Leftover temporary files are the start's to delete.
 //
 // Paths: the cache folder was checked when the cache started; below it the
 // writer opens the key's folders one by one without following links
@@ -48,6 +50,10 @@ public:
         // Line 1 pins the copy only when the bytes are what an md5 version
         // names: the writer checks it, so the frame loop hashes nothing.
         Metadados meta;
+        // The entry has no metadata file to drop: the cache knows every one
+        // in its folder (the start listed them, and its own stores and drops
+        // followed), so the writer need not look.
+        bool semMeta = false;
     };
     struct Resultado {
         std::uint64_t serial = 0;
