@@ -137,13 +137,10 @@ bool prepara(Entrada& e, Pastas& pastas) {
         return false;
     }
     // From here on the entry is absent on disk until the new one is whole.
-    // A first store is told the entry has no metadata file and looks for none.
-    if (!e.pedido->semMeta) {
-        if (::unlinkat(e.pasta, e.meta().c_str(), 0) == 0)
-            e.largouMeta = true;
-        else if (errno != ENOENT)
-            return false;
-    }
+    if (::unlinkat(e.pasta, e.meta().c_str(), 0) == 0)
+        e.largouMeta = true;
+    else if (errno != ENOENT)
+        return false;
     auto& m = e.pedido->meta;
     if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
     const auto textoMeta = escreveMetadados(m);

@@ -4,9 +4,8 @@
 // a write or a sync. A batch is whatever was handed over while the previous
 // one was on its way; for each of its entries, in this order:
 //
-//   1. the old metadata dropped (a first store, told there is none, looks
-//      for none); the new data and metadata written beside the entry
-//      ("<key>.d.tmp", "<key>.m.tmp"); when the batch dropped old metadata,
+//   1. the old metadata dropped; the new data and metadata written beside
+//      the entry ("<key>.d.tmp", "<key>.m.tmp"); when the batch dropped old metadata,
 //      a sync makes those removals durable; then the data renamed over the
 //      entry's data file; "uso.txt" replaced;
 //   2. one sync of the file system for the whole batch: the data in place
@@ -50,10 +49,6 @@ public:
         // Line 1 pins the copy only when the bytes are what an md5 version
         // names: the writer checks it, so the frame loop hashes nothing.
         Metadados meta;
-        // The entry has no metadata file to drop: the cache knows every one
-        // in its folder (the start listed them, and its own stores and drops
-        // followed), so the writer need not look.
-        bool semMeta = false;
     };
     struct Resultado {
         std::uint64_t serial = 0;

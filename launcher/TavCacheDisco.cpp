@@ -61,9 +61,6 @@ struct Estado {
     // alone, so a key not in it has no entry and no request looks at the
     // disk for it (the writer is busy creating files in those folders).
     std::unordered_set<std::string> comMeta;
-    // Keys whose metadata file may be on disk although not in comMeta (a
-    // store that failed, an eviction): their next store looks for it.
-    std::unordered_set<std::string> talvezMeta;
     std::unordered_map<std::string, double> marcas404;
     TavCacheDisco::Contadores contadores;
     bool usoPendente = false;
@@ -338,12 +335,8 @@ void aplicaResultados() {
         if (e.pasta && e.lugar == r.pasta) {
             // A store that did not end whole may have dropped the old
             // metadata: the entry counts as absent until a start looks.
-            if (r.completo) {
-                e.comMeta.insert(r.chave);
-            } else {
-                e.comMeta.erase(r.chave);
-                e.talvezMeta.insert(r.chave);
-            }
+            if (r.completo) e.comMeta.insert(r.chave);
+            else e.comMeta.erase(r.chave);
         }
         if (r.noLugar && e.pasta && e.lugar == r.pasta) {
             e.uso = e.uso + r.tamanho > r.antigo ? e.uso + r.tamanho - r.antigo : 0;
@@ -423,10 +416,6 @@ void comecaGravacao(const std::string& url, const Value& vars, const Value& head
     p.serial = curso.proxima++;
     p.pasta = e.lugar;
     p.chave = chaveRelativa(chave.texto);
-    // No metadata file on disk, nor one that a store under way may have
-    // written by now.
-    p.semMeta = !e.comMeta.count(p.chave) && !e.talvezMeta.count(p.chave) &&
-                !curso.gravacoes.count(caminhoEmCurso(p.pasta, p.chave));
     p.dados = bytes.bytes; // the one copy: the caller may hand its buffer on
     p.meta = std::move(m);
     // From here on the entry is not served, until the new copy is whole.
@@ -527,7 +516,6 @@ void despeja(std::vector<ArquivoDeDados>& arquivos) {
                 continue;
             apagado[i] = true;
             e.comMeta.erase(a.chave);
-            e.talvezMeta.insert(a.chave);
             e.uso -= std::min(e.uso, a.tamanho);
             tentaPasso("disk cache: evicting an entry's metadata", [&] {
                 auto meta = arquivoDa(a.chave, ".m");
