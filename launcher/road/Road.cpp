@@ -515,7 +515,13 @@ struct Road {
                 host.press(x, y);
                 host.step(1);
                 const std::string texto = pontos();
-                if (texto == "Score  100") {
+                // Usually 100; a creature rising unseen at the same point
+                // (not yet listed, or still transparent) is struck by the
+                // same press.
+                const bool marcou = texto.size() > 9 && texto.rfind("Score  ", 0) == 0 &&
+                                    texto.compare(texto.size() - 2, 2, "00") == 0 &&
+                                    texto.find_first_not_of("0123456789", 7) == std::string::npos && texto[7] != '0';
+                if (marcou) {
                     // The struck creature shows whole for 8 frames: 5 let the
                     // filter proxies' every-third-frame check draw the new
                     // score, and the picture is taken before it fades.
@@ -523,7 +529,7 @@ struct Road {
                     picture("mini-game", true);
                     host.release(x, y);
                     host.step(1);
-                    say("mini-game scored 100");
+                    say("mini-game scored " + texto.substr(7));
                     return 0;
                 }
                 host.release(x, y);

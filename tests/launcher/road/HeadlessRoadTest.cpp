@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,7 +95,9 @@ TEST(HeadlessRoad, TheApplicationGoesTwiceThroughTheShellToTheGameClientsFirstSc
                                         "19-ctrl-badge.png", "20-ctrl-click.png"}));
     // The test bridge is on for the road: the mini-game and the bag play through it.
     EXPECT_NE(run.out.find("road: test bridge on 127.0.0.1:"), std::string::npos) << run.out;
-    EXPECT_EQ(count(run.out, "\nroad: mini-game scored 100\n"), 1u) << run.out;
+    // One press strikes every creature under it: usually one, now and then two.
+    EXPECT_EQ(count(run.out, "\nroad: mini-game scored "), 1u) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\nroad: mini-game scored [1-9]0*00\n"))) << run.out;
     EXPECT_NE(run.out.find("road: sold one item through the sell-click fix\nroad: game client running\n"),
               std::string::npos)
         << run.out;
