@@ -9,6 +9,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/render/CairoUtil.h"
 #include "platform/render/Pixel.h"
+#include "platform/util/Module.h"
 #include "platform/util/Trace.h"
 
 #include <cairo.h>
@@ -43,22 +44,13 @@ namespace {
 // The window host lives in its own module so that a headless run never
 // loads SDL and the desktop, audio and GPU libraries it pulls in. The module
 // sits beside this library.
-std::string windowModulePath() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&windowModulePath), &info) && info.dli_fname) {
-        std::string self = info.dli_fname;
-        auto slash = self.rfind('/');
-        if (slash != std::string::npos) return self.substr(0, slash + 1) + kWindowModuleName;
-    }
-    return kWindowModuleName;
-}
-
+//
 // Opened once and kept: the host's code must outlive every host it made.
 Host* openWindowHost(const HostOptions& options, std::string* error) {
     static void* module = nullptr;
     static std::string loadError;
     if (!module && loadError.empty()) {
-        module = ::dlopen(windowModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        module = ::dlopen(util::besidePlatformLibrary(kWindowModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             const char* e = ::dlerror();
             loadError = std::string("cannot load the window module: ") + (e ? e : kWindowModuleName);

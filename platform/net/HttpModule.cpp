@@ -1,5 +1,7 @@
 #include "platform/net/HttpModule.h"
 
+#include "platform/util/Module.h"
+
 #include <dlfcn.h>
 
 #include <condition_variable>
@@ -9,16 +11,6 @@
 namespace ambrel {
 
 namespace {
-
-std::string modulePath() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&modulePath), &info) && info.dli_fname) {
-        std::string self = info.dli_fname;
-        auto slash = self.rfind('/');
-        if (slash != std::string::npos) return self.substr(0, slash + 1) + kHttpModuleName;
-    }
-    return kHttpModuleName;
-}
 
 struct Opening {
     enum class State { Closed, Opening, Open, Failed };
@@ -39,7 +31,7 @@ struct Opening {
     void open() {
         HttpModule* opened = nullptr;
         std::string why;
-        if (void* handle = ::dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (void* handle = ::dlopen(util::besidePlatformLibrary(kHttpModuleName).c_str(), RTLD_NOW | RTLD_LOCAL)) {
             if (auto entry = reinterpret_cast<HttpModuleEntry>(::dlsym(handle, kHttpModuleEntry))) {
                 opened = entry(&why);
                 if (!opened && why.empty()) why = "it did not start";
