@@ -7,8 +7,10 @@
 //   - cold: the same files fetched through the queue into a fresh cache,
 //     timed until the last store is durable (the stores settled, then one
 //     sync of the storage's file system) and until the last answer, against
-//     plain URLLoader fetches 3 at a time, and through a queue that has no
-//     disk cache to consult or fill; beside each, the time the frame loop
+//     plain URLLoader fetches 3 at a time, against the same fetches each
+//     written straight into its files on arrival and then one sync (the
+//     floor of any cache keeping a file per entry), and through a queue that
+//     has no disk cache to consult or fill; beside each, the time the frame loop
 //     spent inside its frames (not waiting for work): the queue with the
 //     cache less the queue without it is what the cache's stores cost the
 //     frame loop;
@@ -367,6 +369,70 @@ void URLLoaderCold(benchmark::State& state) {
     timed(state, "urlloader_cold", [](benchmark::State&) { return fetchWithLoaders(); });
 }
 
+// The least a cache keeping a file per entry can do to have the files
+// durable: each answer written straight into a data file and a small
+// metadata file beside it, on the frame loop, as it arrives (no temporary
+// files, no renames, no order between data and metadata), then one sync of
+// the file system. Timed until that sync returns.
+bool writeDirect(int folder, const std::string& name, const char* bytes, std::size_t size) {
+    int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool whole = ::write(fd, bytes, size) == static_cast<ssize_t>(size);
+    ::close(fd);
+    return whole;
+}
+
+void URLLoaderColdWrittenDirectly(benchmark::State& state) {
+    static int made = 0;
+    double total = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        syncStorage();
+        const auto dir = storageRoot / ("direct" + std::to_string(made++));
+        fs::create_directories(dir);
+        int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        state.ResumeTiming();
+        FrameMeter meter;
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = folder >= 0;
+        std::vector<URLLoaderRef> loaders;
+        ok = ok && runAtATime(kParallel, [&](int i, auto finish) {
+            auto loader = std::make_shared<URLLoader>();
+            auto* raw = loader.get();
+            loader->addEventListener(Event::COMPLETE, listener([raw, finish, folder, i](Event&) {
+                                         const auto& body = raw->data.stringRef();
+                                         const auto name = "f" + std::to_string(i);
+                                         const auto meta = md5s[static_cast<std::size_t>(i)] + "\n\n\n" +
+                                                           std::to_string(body.size());
+                                         finish(body.size() == fileSize &&
+                                                writeDirect(folder, name + ".d", body.data(), body.size()) &&
+                                                writeDirect(folder, name + ".m", meta.data(), meta.size()));
+                                     }));
+            loader->addEventListener(IOErrorEvent::IO_ERROR, listener([finish](Event&) { finish(false); }));
+            loaders.push_back(loader);
+            loader->load(std::make_shared<URLRequest>(urls[static_cast<std::size_t>(i)] +
+                                                      "?rnd=" + md5s[static_cast<std::size_t>(i)]));
+        });
+        if (folder >= 0) {
+            ::syncfs(folder);
+            ::close(folder);
+        }
+        if (!ok) {
+            state.SkipWithError("a file did not arrive whole or could not be written");
+            return;
+        }
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        frames += meter.busyMs();
+    }
+    if (state.iterations() > 0) {
+        meanMs["direct_cold"] = total / static_cast<double>(state.iterations());
+        meanMs["direct_cold_frames"] = frames / static_cast<double>(state.iterations());
+    }
+    state.counters["files_per_s"] = benchmark::Counter(
+        static_cast<double>(fileCount) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // --- the start of a full cache ---
 
 void prepareFullCache();
@@ -497,6 +563,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("cold/URLLoader_3_at_a_time", URLLoaderCold)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("cold/URLLoader_written_directly_then_one_sync", URLLoaderColdWrittenDirectly)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
     const std::string startName = "start/TavCacheDisco_inicia_" + std::to_string(entryCount);
     benchmark::RegisterBenchmark(startName.c_str(), CacheStart)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
@@ -508,6 +578,8 @@ int main(int argc, char** argv) {
     ratio("cold: queue until durable / URLLoader", "queue_cold", "urlloader_cold");
     ratio("cold: queue until the last answer / URLLoader", "queue_cold_answered", "urlloader_cold");
     ratio("cold: queue without disk cache / URLLoader", "queue_cold_no_cache", "urlloader_cold");
+    ratio("cold: URLLoader, written directly, one sync", "direct_cold", "urlloader_cold");
+    ratio("cold: queue until durable / written directly", "queue_cold", "direct_cold");
     // What the frame loop spent inside its frames during each cold fetch
     // (until durable); the cache's stores cost it the difference between the
     // fetch that stores and the same fetch with the cache consulted but not
@@ -519,6 +591,7 @@ int main(int argc, char** argv) {
     line("frame loop busy: the same, storing nothing", "queue_cold_no_stores_frames");
     line("frame loop busy: queue without disk cache", "queue_cold_no_cache_frames");
     line("frame loop busy: URLLoader 3 at a time", "urlloader_cold_frames");
+    line("frame loop busy: written directly", "direct_cold_frames");
     if (meanMs.count("queue_cold_frames") && meanMs.count("queue_cold_no_stores_frames"))
         std::printf("%-44s %8.2f ms\n", "frame loop blocked by the cache's stores",
                     meanMs["queue_cold_frames"] - meanMs["queue_cold_no_stores_frames"]);

@@ -77,8 +77,8 @@ private:
     std::unordered_map<std::string, Descritor> abertas_;
 };
 
-bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes) {
-    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+bool escreveArquivo(int pasta, const std::string& nome, ambrel::util::ByteView bytes, int modo = O_TRUNC) {
+    Descritor fd(::openat(pasta, nome.c_str(), O_WRONLY | O_CREAT | modo | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) return false;
     const std::uint8_t* p = bytes.data();
     std::size_t falta = bytes.size();
@@ -113,6 +113,7 @@ struct Entrada {
     std::string nome; // the key's last part: "<nome>.d", "<nome>.m"
     bool largouMeta = false; // it removed an old metadata file
     bool preparada = false;  // its data and metadata wait beside it
+    bool direta = false;     // its data went straight into place (there was no old entry)
     std::string dados() const { return nome + ".d"; }
     std::string meta() const { return nome + ".m"; }
     std::string dadosTemp() const { return nome + ".d.tmp"; }
@@ -130,10 +131,13 @@ bool prepara(Entrada& e, Pastas& pastas) {
         pastas.sub(e.pedido->pasta, barra == std::string_view::npos ? std::string_view() : chave.substr(0, barra));
     if (e.pasta < 0) return false;
     struct stat st {};
+    bool semDados = false;
     if (::fstatat(e.pasta, e.dados().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(st.st_mode)) return false;
         e.resultado.antigo = static_cast<std::uint64_t>(st.st_size);
-    } else if (errno != ENOENT) {
+    } else if (errno == ENOENT) {
+        semDados = true;
+    } else {
         return false;
     }
     // From here on the entry is absent on disk until the new one is whole.
@@ -144,9 +148,21 @@ bool prepara(Entrada& e, Pastas& pastas) {
     auto& m = e.pedido->meta;
     if (versaoMd5(m.versao) && !bytesTemMd5(e.pedido->dados, m.versao)) m.versao.clear();
     const auto textoMeta = escreveMetadados(m);
-    if (!escreveArquivo(e.pasta, e.dadosTemp(), e.pedido->dados) ||
-        !escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(textoMeta))) {
-        apaga(e.pasta, e.dadosTemp());
+    // With neither data nor metadata there before, nobody reads the data
+    // file and no metadata can name it until this store's own goes in after
+    // the sync: the data is written in place (a file left half written is
+    // data without metadata, an absent entry, as after a failed store), and
+    // the rename is saved. Otherwise it goes beside the entry and replaces
+    // the old data in one rename, so an open reader keeps the old bytes.
+    e.direta = semDados && !e.largouMeta;
+    const std::string destino = e.direta ? e.dados() : e.dadosTemp();
+    if (!escreveArquivo(e.pasta, destino, e.pedido->dados, e.direta ? O_EXCL : O_TRUNC)) {
+        // A data file that appeared meanwhile is not this store's to delete.
+        if (!e.direta || errno != EEXIST) apaga(e.pasta, destino);
+        return false;
+    }
+    if (!escreveArquivo(e.pasta, e.metaTemp(), ambrel::util::asBytes(textoMeta))) {
+        apaga(e.pasta, destino);
         apaga(e.pasta, e.metaTemp());
         return false;
     }
@@ -299,6 +315,11 @@ void GravadorCache::corre() {
             // metadata is already gone, so the entry stays absent.
             for (auto& e : entradas) {
                 if (!e.preparada) continue;
+                if (e.direta) {
+                    e.resultado.noLugar = true;
+                    raizDe(e.pedido->pasta);
+                    continue;
+                }
                 if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
                     apaga(e.pasta, e.dadosTemp());
                     apaga(e.pasta, e.metaTemp());

@@ -7,7 +7,9 @@
 //   1. the old metadata dropped; the new data and metadata written beside
 //      the entry ("<key>.d.tmp", "<key>.m.tmp"); when the batch dropped old metadata,
 //      a sync makes those removals durable; then the data renamed over the
-//      entry's data file; "uso.txt" replaced;
+//      entry's data file; "uso.txt" replaced. An entry that had neither data
+//      nor metadata gets its data written in place ("<key>.d") at once: until
+//      its metadata goes in, it is data without metadata, an absent entry;
 //   2. one sync of the file system for the whole batch: the data in place
 //      (and the metadata of the batch before) is durable;
 //   3. the metadata renamed into place: the entry is whole again. The next

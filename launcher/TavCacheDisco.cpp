@@ -365,10 +365,11 @@ public:
         auto& curso = emCurso();
         return !curso.aEnviar.empty() || !curso.usos.empty() || GravadorCache::instancia().ocupado();
     }
-    // A loop waiting for pending work waits on one busy pump; answers of
-    // the network or tasks may be due meanwhile, and a sync takes
-    // milliseconds, so this one never holds the loop for long.
-    void wait(double maxMs) override { GravadorCache::instancia().aguarda(std::min(maxMs, 0.1)); }
+    // A loop waiting for pending work waits on one busy pump, this one only
+    // when no other is busy (the network's answers come first); it wakes
+    // as soon as a batch ends.
+    void wait(double maxMs) override { GravadorCache::instancia().aguarda(maxMs); }
+    bool background() const override { return true; }
 
     static void entrega() {
         auto& curso = emCurso();

@@ -77,9 +77,13 @@ std::optional<double> Runtime::nextTimerDue() const {
 }
 
 FramePump* Runtime::busyPump() const {
-    for (auto* p : pumps_)
-        if (p->busy()) return p;
-    return nullptr;
+    FramePump* behind = nullptr;
+    for (auto* p : pumps_) {
+        if (!p->busy()) continue;
+        if (!p->background()) return p;
+        if (!behind) behind = p;
+    }
+    return behind;
 }
 
 bool Runtime::busy() const { return !tasks_.empty() || busyPump(); }

@@ -28,6 +28,10 @@ public:
     virtual void poll() = 0;
     virtual bool busy() const { return false; }
     virtual void wait(double maxMs);
+    // Its work runs on a thread of its own and the frames only collect the
+    // results: an idle loop waits on it only when no other source is busy,
+    // since answers of the others could come first.
+    virtual bool background() const { return false; }
 };
 
 class Runtime {

@@ -390,3 +390,37 @@ TEST_F(Disco, ALinkPlantedInTheFolderLeadsNoStoreOrReadOutsideIt) {
     guarda("http://h/img/b.png", "b");
     EXPECT_EQ(copia("img/b.png"), "b");
 }
+
+TEST_F(Disco, WhatAStoreOfANewEntryLeavesHalfWayIsNoEntryAndTheNextStoreReplacesIt) {
+    // A new entry's data goes straight into place; a store killed while
+    // writing it leaves part of the data and no metadata.
+    write(dados(), "PNG by");
+    reinicia();
+    EXPECT_EQ(copia(kUrl), std::nullopt);
+    EXPECT_FALSE(TavCacheDisco::tem(kUrl, ""));
+    guarda(kUrl, kCorpo);
+    EXPECT_EQ(copia(kUrl), kCorpo);
+    EXPECT_EQ(read(dados()), kCorpo);
+
+    // Metadata left without its data (an eviction cut short) is dropped
+    // before new data is written; the entry is whole afterwards.
+    const auto orfa = pasta() / "img" / "orfa_2epng";
+    write(fs::path(orfa.string() + ".m"), "\n\n\n3");
+    reinicia();
+    guarda("http://h/img/orfa.png", "abcd");
+    EXPECT_EQ(copia("img/orfa.png"), "abcd");
+    EXPECT_EQ(read(fs::path(orfa.string() + ".m")), "\n\n\n4");
+
+    // A data file planted as a link is neither followed nor replaced.
+    const auto fora = root / "outside.d";
+    write(fora, "not the cache's");
+    fs::create_symlink(fora, pasta() / "img" / "link_2epng.d");
+    guarda("http://h/img/link.png", "through the link?");
+    EXPECT_EQ(read(fora), "not the cache's");
+    EXPECT_EQ(copia("img/link.png"), std::nullopt);
+
+    // Fresh entries leave no temporary file behind.
+    for (int i = 0; i < 5; ++i) guarda("http://h/img/n" + std::to_string(i) + ".png", "new " + std::to_string(i));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(copia("img/n" + std::to_string(i) + ".png"), "new " + std::to_string(i));
+    for (auto& e : fs::recursive_directory_iterator(pasta())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}

@@ -87,3 +87,44 @@ TEST(AcceleratedClock, OnAHeldClockPendingWorkNeverCarriesATimerPastItsDueTime) 
     EXPECT_NEAR(firedAt[1], 145, 1e-9);
     Runtime::instance().resetForTests(nullptr);
 }
+
+namespace {
+
+// A pump that counts the waits it was given.
+class CountedWork : public FramePump {
+public:
+    CountedWork(bool background, int& busyFor) : background_(background), busyFor_(busyFor) {
+        Runtime::instance().addPump(this);
+    }
+    ~CountedWork() override { Runtime::instance().removePump(this); }
+    void poll() override {}
+    bool busy() const override { return busyFor_ > 0; }
+    void wait(double) override {
+        ++waits;
+        --busyFor_;
+    }
+    bool background() const override { return background_; }
+    int waits = 0;
+
+private:
+    bool background_;
+    int& busyFor_;
+};
+
+} // namespace
+
+// A source whose work runs on a thread of its own is waited on only when no
+// other source is busy, whatever the order they were added in: the loop does
+// not sleep on a disk write while a network answer may be on its way.
+TEST(AcceleratedClock, AnIdleLoopWaitsOnABackgroundSourceOnlyWhenNothingElseIsBusy) {
+    Runtime::instance().resetForTests(std::make_shared<RealClock>());
+    int behindBusy = 1000, networkBusy = 3;
+    CountedWork behind(true, behindBusy);
+    CountedWork network(false, networkBusy);
+    const auto start = Runtime::instance().frameCount();
+    ASSERT_TRUE(Runtime::instance().runUntil([&] { return Runtime::instance().frameCount() - start >= 6; }, 1e9,
+                                             20000));
+    EXPECT_EQ(network.waits, 3);
+    EXPECT_EQ(behind.waits, 2);
+    Runtime::instance().resetForTests(nullptr);
+}
