@@ -7,6 +7,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <deque>
+#include <memory>
 #include <unordered_map>
 
 namespace launcher {
@@ -21,7 +23,14 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     Descritor(Descritor&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    Descritor& operator=(Descritor&&) = delete;
+    Descritor& operator=(Descritor&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
     Descritor(const Descritor&) = delete;
     int get() const { return fd_; }
 
@@ -107,6 +116,7 @@ void apaga(int pasta, const std::string& nome) { ::unlinkat(pasta, nome.c_str(),
 
 // One entry of a batch on its way.
 struct Entrada {
+    bool superada = false;   // a later batch stores the same entry: this one's metadata never goes in
     GravadorCache::Pedido* pedido = nullptr;
     GravadorCache::Resultado resultado;
     int pasta = -1;
@@ -171,6 +181,17 @@ bool prepara(Entrada& e, Pastas& pastas) {
 
 } // namespace
 
+// A batch written and waiting for the sync that makes its data durable; its
+// folders stay open until its metadata is in.
+struct GravadorCache::Lote {
+    std::uint64_t numero = 0;
+    std::vector<Pedido> pedidos;
+    std::vector<Entrada> entradas;
+    Pastas pastas;
+    bool precisaSincronia = false; // some data of it went into place
+    int sincronia = 0;             // 1 once a sync covers it, -1 when that sync failed
+};
+
 GravadorCache& GravadorCache::instancia() {
     static GravadorCache g;
     return g;
@@ -232,160 +253,256 @@ std::uint64_t GravadorCache::sincronizacoes() const {
     return sincronizacoes_;
 }
 
-void GravadorCache::corre() {
-    // Metadata renamed into place since the last sync: the next batch's sync
-    // covers it, or, when no batch follows, a sync of the folders it went into
-    // (its bytes were written before the batch's sync; only the renames are
-    // left), which waits for no one else's data.
-    std::vector<std::string> semSincronia;
-    std::vector<Descritor> pastasSemSincronia;
-    std::unique_lock lk(m_);
-    for (;;) {
-        temTrabalho_.wait(lk, [&] { return parar_ || !fila_.empty() || !usos_.empty() || !semSincronia.empty(); });
-        if (fila_.empty() && usos_.empty()) {
-            if (!semSincronia.empty()) {
-                // Nothing follows: the last metadata's own sync.
-                lk.unlock();
-                for (auto& fd : pastasSemSincronia) ::fsync(fd.get());
-                semSincronia.clear();
-                pastasSemSincronia.clear();
-                lk.lock();
-                ++sincronizacoes_;
-                trabalhando_ = false;
-                loteFeito_.notify_all();
+// Step 1 for a batch (see the header): its entries prepared, old metadata
+// durably dropped where there was some, the data in place, "uso.txt". Runs
+// on the writer's thread; `pendentes` are the batches still waiting for
+// their sync.
+void GravadorCache::escreve(Lote& lote, std::map<std::string, std::string>& usos,
+                            std::deque<std::unique_ptr<Lote>>& pendentes) {
+    auto& pedidos = lote.pedidos;
+    auto& entradas = lote.entradas;
+    std::uint64_t syncs = 0;
+    try {
+        auto& pastas = lote.pastas;
+        // Of two stores of one entry, the later is the one to land: in this
+        // batch, and over a batch still waiting for its sync (whose
+        // temporary metadata the later store writes again).
+        std::unordered_map<std::string, std::size_t> ultima;
+        for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
+        if (!pendentes.empty())
+            for (auto& anterior : pendentes)
+                for (auto& e : anterior->entradas)
+                    if (e.pedido && ultima.count(e.pedido->pasta + '\n' + e.pedido->chave)) e.superada = true;
+        entradas.resize(pedidos.size());
+        std::vector<int> raizesLargadas;
+        for (std::size_t i = 0; i < pedidos.size(); ++i) {
+            auto& e = entradas[i];
+            e.pedido = &pedidos[i];
+            e.resultado.serial = pedidos[i].serial;
+            e.resultado.pasta = pedidos[i].pasta;
+            e.resultado.chave = pedidos[i].chave;
+            e.resultado.tamanho = pedidos[i].dados.size();
+            if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
+            if (!prepara(e, pastas)) continue;
+            e.preparada = true;
+            if (e.largouMeta) {
+                int fd = pastas.raiz(pedidos[i].pasta);
+                if (fd >= 0 && std::find(raizesLargadas.begin(), raizesLargadas.end(), fd) == raizesLargadas.end())
+                    raizesLargadas.push_back(fd);
+            }
+        }
+        // An old entry's metadata is gone for good before its data is
+        // replaced: a power cut can then never leave the old metadata
+        // naming new data.
+        if (!raizesLargadas.empty()) {
+            bool largadas = true;
+            for (int fd : raizesLargadas) largadas = ::syncfs(fd) == 0 && largadas;
+            ++syncs;
+            // Removals not known durable: those entries keep their old
+            // data (and stay absent, their metadata gone).
+            if (!largadas)
+                for (auto& e : entradas)
+                    if (e.preparada && e.largouMeta) {
+                        apaga(e.pasta, e.dadosTemp());
+                        apaga(e.pasta, e.metaTemp());
+                        e.preparada = false;
+                    }
+        }
+        // The data goes into place as soon as it is whole: the old
+        // metadata is already gone, so the entry stays absent.
+        for (auto& e : entradas) {
+            if (!e.preparada) continue;
+            if (!e.direta && ::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
+                apaga(e.pasta, e.dadosTemp());
+                apaga(e.pasta, e.metaTemp());
                 continue;
             }
-            if (parar_) return;
-            continue;
+            e.resultado.noLugar = true;
+            lote.precisaSincronia = true;
         }
-        auto pedidos = std::move(fila_);
-        fila_.clear();
-        auto usos = std::move(usos_);
-        usos_.clear();
-        trabalhando_ = true;
-        lk.unlock();
-
-        std::vector<Entrada> entradas;
-        std::uint64_t syncs = 0;
-        try {
-            Pastas pastas;
-            std::vector<int> raizes;
-            auto raizDe = [&](const std::string& pasta) {
-                int fd = pastas.raiz(pasta);
-                if (fd >= 0 && std::find(raizes.begin(), raizes.end(), fd) == raizes.end()) raizes.push_back(fd);
-            };
-            for (auto& pasta : semSincronia) raizDe(pasta);
-
-            // Of two stores of one entry, the later is the one to land.
-            std::unordered_map<std::string, std::size_t> ultima;
-            for (std::size_t i = 0; i < pedidos.size(); ++i) ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] = i;
-            entradas.resize(pedidos.size());
-            for (std::size_t i = 0; i < pedidos.size(); ++i) {
-                auto& e = entradas[i];
-                e.pedido = &pedidos[i];
-                e.resultado.serial = pedidos[i].serial;
-                e.resultado.pasta = pedidos[i].pasta;
-                e.resultado.chave = pedidos[i].chave;
-                e.resultado.tamanho = pedidos[i].dados.size();
-                if (ultima[pedidos[i].pasta + '\n' + pedidos[i].chave] != i) continue;
-                if (!prepara(e, pastas)) continue;
-                e.preparada = true;
-                if (e.largouMeta) raizDe(pedidos[i].pasta);
-            }
-            // An old entry's metadata is gone for good before its data is
-            // replaced: a power cut can then never leave the old metadata
-            // naming new data.
-            if (!raizes.empty() && std::any_of(entradas.begin(), entradas.end(), [](const Entrada& e) {
-                    return e.largouMeta;
-                })) {
-                bool largadas = true;
-                for (int fd : raizes) largadas = ::syncfs(fd) == 0 && largadas;
-                ++syncs;
-                // Removals not known durable: those entries keep their old
-                // data (and stay absent, their metadata gone).
-                if (!largadas)
-                    for (auto& e : entradas)
-                        if (e.preparada && e.largouMeta) {
-                            apaga(e.pasta, e.dadosTemp());
-                            apaga(e.pasta, e.metaTemp());
-                            e.preparada = false;
-                        }
-            }
-            // The data goes into place as soon as it is whole: the old
-            // metadata is already gone, so the entry stays absent.
-            for (auto& e : entradas) {
-                if (!e.preparada) continue;
-                if (e.direta) {
-                    e.resultado.noLugar = true;
-                    raizDe(e.pedido->pasta);
-                    continue;
-                }
-                if (::renameat(e.pasta, e.dadosTemp().c_str(), e.pasta, e.dados().c_str()) != 0) {
-                    apaga(e.pasta, e.dadosTemp());
-                    apaga(e.pasta, e.metaTemp());
-                    continue;
-                }
-                e.resultado.noLugar = true;
-                raizDe(e.pedido->pasta);
-            }
-            // "uso.txt" is only a hint (a start recounts): it needs no sync of
-            // its own and rides on the batch's.
-            for (auto& [pasta, texto] : usos) {
-                int fd = pastas.raiz(pasta);
-                if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
-                if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
-                    ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
-                    apaga(fd, "uso.txt.tmp");
-            }
-            // One sync for the batch: its data in place and the metadata of the
-            // batch before are durable.
-            bool duraveis = true;
-            for (int fd : raizes) duraveis = ::syncfs(fd) == 0 && duraveis;
-            if (!raizes.empty()) ++syncs;
-            semSincronia.clear();
-            pastasSemSincronia.clear();
-            std::vector<int> vistas;
-            // Metadata only for data durable in place; without it the entry stays
-            // absent.
-            for (auto& e : entradas) {
-                if (!e.resultado.noLugar) continue;
-                if (duraveis && ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
-                    e.resultado.completo = true;
-                    if (std::find(semSincronia.begin(), semSincronia.end(), e.pedido->pasta) == semSincronia.end())
-                        semSincronia.push_back(e.pedido->pasta);
-                    if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
-                        vistas.push_back(e.pasta);
-                        pastasSemSincronia.emplace_back(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0));
-                    }
-                } else {
-                    apaga(e.pasta, e.metaTemp());
-                }
-            }
-
-        } catch (...) {
-            // Out of memory on the way: what was not reached counts as not
-            // landed (its entry absent until a start looks).
-            if (entradas.size() != pedidos.size()) {
-                entradas.clear();
-                for (auto& p : pedidos) {
-                    Entrada e;
-                    e.resultado.serial = p.serial;
-                    e.resultado.pasta = p.pasta;
-                    e.resultado.chave = p.chave;
-                    e.resultado.tamanho = p.dados.size();
-                    entradas.push_back(std::move(e));
-                }
+        // "uso.txt" is only a hint (a start recounts): it needs no sync of
+        // its own and rides on the next one.
+        for (auto& [pasta, texto] : usos) {
+            int fd = pastas.raiz(pasta);
+            if (fd < 0 || leCurto(fd, "uso.txt") == texto) continue;
+            if (!escreveArquivo(fd, "uso.txt.tmp", ambrel::util::asBytes(texto)) ||
+                ::renameat(fd, "uso.txt.tmp", fd, "uso.txt") != 0)
+                apaga(fd, "uso.txt.tmp");
+        }
+    } catch (...) {
+        // Out of memory on the way: what was not reached counts as not
+        // landed (its entry absent until a start looks), and no metadata of
+        // the batch goes in.
+        if (entradas.size() != pedidos.size()) {
+            entradas.clear();
+            for (auto& p : pedidos) {
+                Entrada e;
+                e.resultado.serial = p.serial;
+                e.resultado.pasta = p.pasta;
+                e.resultado.chave = p.chave;
+                e.resultado.tamanho = p.dados.size();
+                entradas.push_back(std::move(e));
             }
         }
-        std::vector<Resultado> resultados;
-        resultados.reserve(entradas.size());
-        for (auto& e : entradas) resultados.push_back(std::move(e.resultado));
-        lk.lock();
-        for (auto& r : resultados) prontos_.push_back(std::move(r));
+        for (auto& e : entradas) e.preparada = false;
+        lote.precisaSincronia = false;
+    }
+    if (syncs) {
+        std::lock_guard lk(m_);
         sincronizacoes_ += syncs;
-        // Still working until the last metadata is synced.
-        trabalhando_ = !semSincronia.empty();
+    }
+}
+
+// The sync thread: whenever batches were written since its last sync
+// started, one sync of the file systems they went into; every batch written
+// before that start (and every metadata rename counted before it) is
+// durable once it returns.
+void GravadorCache::sincroniza() {
+    std::unique_lock lk(m_);
+    for (;;) {
+        pedeSincronia_.wait(lk, [&] { return pararSincronia_ || escrito_ > pedido_; });
+        if (escrito_ <= pedido_) return;
+        const auto ate = escrito_;
+        const auto renomes = renomes_;
+        auto pastas = std::move(aSincronizar_);
+        aSincronizar_.clear();
+        pedido_ = ate;
+        lk.unlock();
+        bool ok = true;
+        for (auto& pasta : pastas) {
+            Descritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ok = fd.get() >= 0 && ::syncfs(fd.get()) == 0 && ok;
+        }
+        lk.lock();
+        ++sincronizacoes_;
+        sincronias_.push_back({ate, renomes, ok});
+        temTrabalho_.notify_one();
+    }
+}
+
+void GravadorCache::corre() {
+    // Batches written and waiting for their sync, in the order handed over:
+    // a batch's results go out only after those of the batches before it.
+    std::deque<std::unique_ptr<Lote>> pendentes;
+    // Folders metadata was renamed into, with the count of renames then: a
+    // sync started after that covers them; what no sync covers gets a sync
+    // of its folders of its own when the writer has nothing else to do
+    // (their bytes were written before their batch's sync; only the renames
+    // are left), which waits for no one else's data.
+    std::vector<std::pair<Descritor, std::uint64_t>> renomeadas;
+    std::uint64_t renomesDuraveis = 0;
+    std::thread fioSincronia;
+    auto pronta = [&] {
+        return !pendentes.empty() && (!pendentes.front()->precisaSincronia || pendentes.front()->sincronia != 0);
+    };
+    std::unique_lock lk(m_);
+    // Batches are numbered on from an earlier run of the thread, which the
+    // sync thread's counts still remember.
+    std::uint64_t numero = std::max(escrito_, pedido_);
+    for (;;) {
+        temTrabalho_.wait(lk, [&] {
+            return parar_ || !fila_.empty() || !usos_.empty() || !sincronias_.empty() || pronta() ||
+                   (pendentes.empty() && !renomeadas.empty());
+        });
+        // Syncs that finished: the batches they cover may finish.
+        for (auto& s : sincronias_) {
+            for (auto& lote : pendentes)
+                if (lote->numero <= s.ate && lote->precisaSincronia && lote->sincronia == 0)
+                    lote->sincronia = s.ok ? 1 : -1;
+            if (s.ok) renomesDuraveis = std::max(renomesDuraveis, s.renomes);
+        }
+        sincronias_.clear();
+        std::erase_if(renomeadas, [&](const auto& r) { return r.second <= renomesDuraveis; });
+
+        if (pronta()) {
+            // Step 3 for the finished batches at the head: metadata only for
+            // data durable in place; without it the entry stays absent.
+            std::vector<Resultado> resultados;
+            std::vector<std::string> pastasRenomeadas;
+            std::uint64_t renomes = 0;
+            std::vector<std::unique_ptr<Lote>> feitos;
+            while (pronta()) {
+                feitos.push_back(std::move(pendentes.front()));
+                pendentes.pop_front();
+            }
+            lk.unlock();
+            std::vector<int> vistas;
+            for (auto& lote : feitos) {
+                for (auto& e : lote->entradas) {
+                    if (e.resultado.noLugar && !e.superada) {
+                        if (lote->sincronia == 1 &&
+                            ::renameat(e.pasta, e.metaTemp().c_str(), e.pasta, e.meta().c_str()) == 0) {
+                            e.resultado.completo = true;
+                            ++renomes;
+                            if (std::find(pastasRenomeadas.begin(), pastasRenomeadas.end(), e.pedido->pasta) ==
+                                pastasRenomeadas.end())
+                                pastasRenomeadas.push_back(e.pedido->pasta);
+                            if (std::find(vistas.begin(), vistas.end(), e.pasta) == vistas.end()) {
+                                vistas.push_back(e.pasta);
+                                renomeadas.emplace_back(Descritor(::fcntl(e.pasta, F_DUPFD_CLOEXEC, 0)), 0);
+                            }
+                        } else {
+                            apaga(e.pasta, e.metaTemp());
+                        }
+                    }
+                    resultados.push_back(std::move(e.resultado));
+                }
+            }
+            feitos.clear();
+            lk.lock();
+            renomes_ += renomes;
+            for (auto& r : renomeadas)
+                if (r.second == 0) r.second = renomes_;
+            for (auto& pasta : pastasRenomeadas)
+                if (std::find(aSincronizar_.begin(), aSincronizar_.end(), pasta) == aSincronizar_.end())
+                    aSincronizar_.push_back(pasta);
+            for (auto& r : resultados) prontos_.push_back(std::move(r));
+            loteFeito_.notify_all();
+        }
+
+        if (!fila_.empty() || !usos_.empty()) {
+            auto lote = std::make_unique<Lote>();
+            lote->pedidos = std::move(fila_);
+            fila_.clear();
+            auto usos = std::move(usos_);
+            usos_.clear();
+            trabalhando_ = true;
+            lk.unlock();
+            escreve(*lote, usos, pendentes);
+            lk.lock();
+            lote->numero = ++numero;
+            if (lote->precisaSincronia) {
+                escrito_ = lote->numero;
+                for (auto& e : lote->entradas)
+                    if (e.resultado.noLugar &&
+                        std::find(aSincronizar_.begin(), aSincronizar_.end(), e.pedido->pasta) == aSincronizar_.end())
+                        aSincronizar_.push_back(e.pedido->pasta);
+                if (!fioSincronia.joinable()) {
+                    pararSincronia_ = false;
+                    fioSincronia = std::thread([this] { sincroniza(); });
+                }
+                pedeSincronia_.notify_one();
+            }
+            pendentes.push_back(std::move(lote));
+        } else if (pendentes.empty() && !renomeadas.empty()) {
+            // Nothing follows: the last metadata's own sync.
+            auto pastas = std::move(renomeadas);
+            renomeadas.clear();
+            lk.unlock();
+            for (auto& r : pastas) ::fsync(r.first.get());
+            pastas.clear();
+            lk.lock();
+            ++sincronizacoes_;
+        }
+        trabalhando_ = !pendentes.empty() || !renomeadas.empty() || !fila_.empty() || !usos_.empty();
         loteFeito_.notify_all();
+        if (parar_ && !trabalhando_) {
+            pararSincronia_ = true;
+            pedeSincronia_.notify_one();
+            lk.unlock();
+            if (fioSincronia.joinable()) fioSincronia.join();
+            return;
+        }
     }
 }
 

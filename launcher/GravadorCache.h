@@ -10,11 +10,17 @@
 //      entry's data file; "uso.txt" replaced. An entry that had neither data
 //      nor metadata gets its data written in place ("<key>.d") at once: until
 //      its metadata goes in, it is data without metadata, an absent entry;
-//   2. one sync of the file system for the whole batch: the data in place
-//      (and the metadata of the batch before) is durable;
-//   3. the metadata renamed into place: the entry is whole again. The next
-//      batch's sync makes it durable, or, when none follows, a sync of the
-//      folders it went into before the writer says it is idle.
+//   2. one sync of the file system, on a thread of its own, that started
+//      after the batch was written: the data in place (and every metadata
+//      renamed in before it started) is durable. Meanwhile the writer goes
+//      on with the next batch, so writes never wait for a sync; a sync
+//      covers every batch written before it started;
+//   3. the metadata renamed into place: the entry is whole again. A later
+//      sync makes it durable, or, when none follows, a sync of the folders
+//      it went into before the writer says it is idle. Batches finish in
+//      the order they were handed over; a later store of an entry whose
+//      batch still waits for its sync writes the entry again, and the
+//      earlier one's metadata never goes in.
 //
 // So after a kill at any moment an entry is its old complete self or absent,
 // and metadata only ever names data that is durable in place: a metadata
@@ -33,7 +39,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -85,8 +93,11 @@ public:
     ~GravadorCache();
 
 private:
+    struct Lote;
     GravadorCache() = default;
     void corre();
+    void escreve(Lote& lote, std::map<std::string, std::string>& usos, std::deque<std::unique_ptr<Lote>>& pendentes);
+    void sincroniza();
 
     mutable std::mutex m_;
     std::condition_variable temTrabalho_;
@@ -98,6 +109,19 @@ private:
     bool parar_ = false;
     std::uint64_t sincronizacoes_ = 0;
     std::thread fio_;
+    // Between the writer and its sync thread.
+    struct Sincronia {
+        std::uint64_t ate = 0;     // batches up to this one are durable...
+        std::uint64_t renomes = 0; // ...and the metadata renames up to this count
+        bool ok = false;
+    };
+    std::condition_variable pedeSincronia_;
+    std::uint64_t escrito_ = 0; // the last batch written that needs a sync
+    std::uint64_t pedido_ = 0;  // the last batch a started sync covers
+    std::uint64_t renomes_ = 0; // metadata renames so far
+    std::vector<std::string> aSincronizar_; // cache folders written into since the last sync started
+    std::vector<Sincronia> sincronias_;     // finished syncs the writer has not seen
+    bool pararSincronia_ = false;
 };
 
 } // namespace launcher

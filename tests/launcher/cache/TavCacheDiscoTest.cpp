@@ -424,3 +424,27 @@ TEST_F(Disco, WhatAStoreOfANewEntryLeavesHalfWayIsNoEntryAndTheNextStoreReplaces
     for (int i = 0; i < 5; ++i) EXPECT_EQ(copia("img/n" + std::to_string(i) + ".png"), "new " + std::to_string(i));
     for (auto& e : fs::recursive_directory_iterator(pasta())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
+
+TEST_F(Disco, StoresOfOneEntryInQuickSuccessionLeaveTheLastWholeAndTheWriterStartsAgainAfterItsEnd) {
+    // One store a frame: each is handed over while the one before may
+    // still wait for its sync, so a later store often lands over a batch
+    // not yet finished.
+    for (int i = 0; i < 120; ++i) {
+        TavCacheDisco::guarda(kUrl, Value(), 200, Value(), Value(bytes("body number " + std::to_string(i))));
+        Runtime::instance().runFrame();
+    }
+    assenta();
+    EXPECT_EQ(copia(kUrl), "body number 119");
+    EXPECT_EQ(read(meta()), "\n\n\n" + std::to_string(std::string("body number 119").size()));
+    reinicia();
+    EXPECT_EQ(copia(kUrl), "body number 119");
+    for (auto& e : fs::recursive_directory_iterator(pasta())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+
+    // Once the writer has ended (as at the end of the process), a store
+    // starts it again and lands as ever.
+    TavCacheDisco::encerra();
+    guarda(kUrl, "after the end");
+    EXPECT_EQ(copia(kUrl), "after the end");
+    guarda("http://h/img/depois.png", "another");
+    EXPECT_EQ(copia("img/depois.png"), "another");
+}
