@@ -370,7 +370,10 @@ void GravadorCache::sincroniza() {
         lk.unlock();
         bool ok = true;
         for (auto& pasta : pastas) {
+            // A folder gone meanwhile (the cache cleared) holds nothing to
+            // make durable; any rename into it fails.
             Descritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (fd.get() < 0 && errno == ENOENT) continue;
             ok = fd.get() >= 0 && ::syncfs(fd.get()) == 0 && ok;
         }
         lk.lock();
@@ -485,9 +488,12 @@ void GravadorCache::corre() {
             }
             pendentes.push_back(std::move(lote));
         } else if (pendentes.empty() && !renomeadas.empty()) {
-            // Nothing follows: the last metadata's own sync.
+            // Nothing follows: the last metadata's own sync. No batch waits
+            // for one, so the folders left for the next sync are only those
+            // renamed into, which this covers.
             auto pastas = std::move(renomeadas);
             renomeadas.clear();
+            aSincronizar_.clear();
             lk.unlock();
             for (auto& r : pastas) ::fsync(r.first.get());
             pastas.clear();

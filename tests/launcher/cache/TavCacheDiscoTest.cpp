@@ -9,6 +9,7 @@
 #include "platform/core/Errors.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileIO.h"
+#include "platform/fs/Paths.h"
 
 #include <fstream>
 #include <functional>
@@ -447,4 +448,21 @@ TEST_F(Disco, StoresOfOneEntryInQuickSuccessionLeaveTheLastWholeAndTheWriterStar
     EXPECT_EQ(copia(kUrl), "after the end");
     guarda("http://h/img/depois.png", "another");
     EXPECT_EQ(copia("img/depois.png"), "another");
+}
+
+TEST_F(Disco, AStoreAfterTheStorageMovedLandsWholeThoughTheOldFolderIsGone) {
+    // The last stores of one storage, then the storage gone and a start on
+    // another one (as between two runs sharing the writer): the folder that
+    // no longer exists fails no later store.
+    guarda(kUrl, kCorpo);
+    ASSERT_EQ(copia(kUrl), kCorpo);
+    const auto outra = root / "other-storage";
+    fs::create_directories(outra);
+    Paths::setStorageDirectory(outra);
+    fs::remove_all(storage);
+    reinicia();
+    guarda(kUrl, "in the new storage");
+    EXPECT_EQ(read(outra / "cache_jogo" / "ui" / "mod_2d1_2epng.m"),
+              "\n\n\n" + std::to_string(std::string("in the new storage").size()));
+    EXPECT_EQ(copia(kUrl), "in the new storage");
 }
