@@ -8,6 +8,7 @@
 #include "launcher/Configuracao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TavCacheDisco.h"
+#include "launcher/TelaLogin.h"
 #include "launcher/road/Road.h"
 
 #include "platform/app/ExtensionRegistry.h"
@@ -15,6 +16,7 @@
 #include "platform/app/NativeApplication.h"
 #include "platform/app/Updater.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/DeviceFonts.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/Paths.h"
 #include "platform/fs/SharedObject.h"
@@ -85,6 +87,9 @@ int main(int argc, char** argv) {
     // start: the login screen is built meanwhile, and the first request
     // finds it ready.
     HttpModule::openInBackground();
+    // And so are the fonts of the login screen: its first text finds them
+    // loaded, or waits for the rest only.
+    prepareDeviceFontsInBackground(launcher::TelaLogin::fontesDoInicio());
     std::vector<std::string> rest;
     HostOptions options;
     try {
