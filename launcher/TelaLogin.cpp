@@ -82,8 +82,9 @@ std::vector<DeviceFontUse> TelaLogin::fontesDoInicio() {
     return {
         {"_sans", 30, true, latino},     // the title
         {"_sans", 24, true, "ENTRAR"},   // the sign-in button
-        {"_sans", 24, false, latino},    // the two input fields
-        {"_sans", 17, false, latino},    // the field labels and the status line
+        {"_sans", 24, false, ""},        // the two input fields, empty
+        {"_sans", 17, false, latino},    // the field labels
+        {"_sans", 17, false, ""},        // the status line, empty
         {"_sans", 16, false, latino},    // the links and the show button
         {"_sans", 15, false, latino},    // the three lines under the panel
         {"_sans", 19, false, idiomas},   // the language buttons

@@ -26,8 +26,9 @@ PangoContext* textPangoContext();
 PangoContext* leftToRightPangoContext();
 PangoContext* rightToLeftPangoContext();
 
-// A font that a screen's text is laid out in, and a sample of that text
-// (the scripts it holds decide which fallback faces load).
+// A font that a screen's text is laid out in, and a sample of that text:
+// the scripts it holds decide which fallback faces load; an empty sample
+// stands for a field shown empty (its line takes the font's metrics).
 struct DeviceFontUse {
     std::string font; // a text format's font name, as "_sans"
     double size = 12; // pixels

@@ -568,6 +568,8 @@ TEST(TelaLogin, ANoticeTakesTheFocusAwayAndReplacesTheOneBefore) {
 // The start loads the fonts of a first start's screen ahead: a text in a
 // font missing from the list waits for its font on the frame loop, and a
 // font in the list that no text uses delays the first frame for nothing.
+// An empty sample stands for a field shown empty, which takes its line's
+// height from the font's metrics.
 TEST(TelaLogin, TheFontsLoadedAheadAreExactlyThoseOfAFirstStartsTexts) {
     Cena c;
     auto t = c.tela();
@@ -578,13 +580,19 @@ TEST(TelaLogin, TheFontsLoadedAheadAreExactlyThoseOfAFirstStartsTexts) {
         if (auto* campo = dynamic_cast<const TextField*>(&o)) {
             campos.push_back(campo);
             const TextFormat f = campo->defaultTextFormat();
-            bool achou = false;
-            for (std::size_t i = 0; i < fontes.size(); ++i)
-                if (fontes[i].font == f.font.value_or("") && fontes[i].size == f.size.value_or(0) &&
-                    fontes[i].bold == f.bold.value_or(false))
-                    usada[i] = achou = true;
-            EXPECT_TRUE(achou) << "\"" << campo->text() << "\" in " << f.font.value_or("?") << " "
-                               << f.size.value_or(0) << (f.bold.value_or(false) ? " bold" : "");
+            const bool vazio = campo->text().empty() && campo->visible();
+            bool achou = false, achouVazia = false;
+            for (std::size_t i = 0; i < fontes.size(); ++i) {
+                if (fontes[i].font != f.font.value_or("") || fontes[i].size != f.size.value_or(0) ||
+                    fontes[i].bold != f.bold.value_or(false))
+                    continue;
+                achou = true;
+                achouVazia = achouVazia || fontes[i].sample.empty();
+                if (fontes[i].sample.empty() == vazio) usada[i] = true;
+            }
+            EXPECT_TRUE(achou && (achouVazia || !vazio))
+                << "\"" << campo->text() << "\" in " << f.font.value_or("?") << " " << f.size.value_or(0)
+                << (f.bold.value_or(false) ? " bold" : "") << (vazio ? ", shown empty" : "");
         }
         if (auto* filhos = dynamic_cast<const DisplayObjectContainer*>(&o))
             for (auto& filho : filhos->children()) percorre(*filho);
@@ -593,5 +601,6 @@ TEST(TelaLogin, TheFontsLoadedAheadAreExactlyThoseOfAFirstStartsTexts) {
     EXPECT_NE(std::find(campos.begin(), campos.end(), t->titulo().get()), campos.end());
     EXPECT_NE(std::find(campos.begin(), campos.end(), t->campoLogin().get()), campos.end());
     for (std::size_t i = 0; i < fontes.size(); ++i)
-        EXPECT_TRUE(usada[i]) << fontes[i].font << " " << fontes[i].size << (fontes[i].bold ? " bold" : "");
+        EXPECT_TRUE(usada[i]) << fontes[i].font << " " << fontes[i].size << (fontes[i].bold ? " bold" : "")
+                              << (fontes[i].sample.empty() ? ", empty" : "");
 }
