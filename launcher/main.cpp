@@ -83,13 +83,14 @@ int conferePortal(const std::optional<std::string>& portal) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The login screen's fonts load beside the start: its first text finds
+    // them loaded, or waits for the rest only. They go first: the screen
+    // waits for them before the portal check waits for the HTTP module.
+    prepareDeviceFontsInBackground(launcher::TelaLogin::fontesDoInicio());
     // The HTTP module (libcurl and what it brings) is opened beside the
-    // start: the login screen is built meanwhile, and the first request
+    // start too: the login screen is built meanwhile, and the first request
     // finds it ready.
     HttpModule::openInBackground();
-    // And so are the fonts of the login screen: its first text finds them
-    // loaded, or waits for the rest only.
-    prepareDeviceFontsInBackground(launcher::TelaLogin::fontesDoInicio());
     std::vector<std::string> rest;
     HostOptions options;
     try {
