@@ -173,9 +173,9 @@ void Host::ensureSurface() {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     // Its memory is touched now (it stays clear), not by the first frame
     // that draws into it: a whole screen is a thousand pages to map.
-    if (cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface_);
-        std::memset(cairo_image_surface_get_data(surface_), 0,
+    cairo_surface_flush(surface_);
+    if (unsigned char* pixels = cairo_image_surface_get_data(surface_)) {
+        std::memset(pixels, 0,
                     static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * static_cast<std::size_t>(h));
         cairo_surface_mark_dirty(surface_);
     }
