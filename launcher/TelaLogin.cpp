@@ -71,6 +71,26 @@ std::shared_ptr<TextField> campoDeEntrada(double largura) {
 
 TelaLogin::TelaLogin(std::string urlCadastro) : _urlCadastro(std::move(urlCadastro)) {}
 
+std::vector<DeviceFontUse> TelaLogin::fontesDoInicio() {
+    // The language buttons name each language in its own script.
+    std::string idiomas;
+    for (auto& o : Idiomas::OPCOES()) {
+        idiomas += o.nome;
+        idiomas += ' ';
+    }
+    const std::string latino = "Entrar na sua conta: ação, versão · verificar atualização";
+    return {
+        {"_sans", 30, true, latino},     // the title
+        {"_sans", 24, true, "ENTRAR"},   // the sign-in button
+        {"_sans", 24, false, ""},        // the two input fields, empty
+        {"_sans", 17, false, latino},    // the field labels
+        {"_sans", 17, false, ""},        // the status line, empty
+        {"_sans", 16, false, latino},    // the links and the show button
+        {"_sans", 15, false, latino},    // the three lines under the panel
+        {"_sans", 19, false, idiomas},   // the language buttons
+    };
+}
+
 TelaLogin::~TelaLogin() = default;
 
 void TelaLogin::avisa(const char* tipo) { dispatchEvent(std::make_shared<Event>(tipo)); }

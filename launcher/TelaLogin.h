@@ -8,6 +8,7 @@
 #include "launcher/ContasSalvas.h"
 
 #include "platform/core/Function.h"
+#include "platform/display/DeviceFonts.h"
 #include "platform/display/Sprite.h"
 
 #include <memory>
@@ -44,6 +45,11 @@ public:
 
     explicit TelaLogin(std::string urlCadastro);
     ~TelaLogin() override;
+
+    // The fonts that the screen's texts are laid out in on a first start
+    // (no saved account), each with a sample of its texts: the start loads
+    // them while it gets ready.
+    static std::vector<ambrel::DeviceFontUse> fontesDoInicio();
 
     // Builds the screen (separate from the constructor: children need the
     // screen's own shared pointer).

@@ -8,6 +8,7 @@
 #include "launcher/Configuracao.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TavCacheDisco.h"
+#include "launcher/TelaLogin.h"
 #include "launcher/road/Road.h"
 
 #include "platform/app/ExtensionRegistry.h"
@@ -15,6 +16,7 @@
 #include "platform/app/NativeApplication.h"
 #include "platform/app/Updater.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/DeviceFonts.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/Paths.h"
 #include "platform/fs/SharedObject.h"
@@ -81,8 +83,12 @@ int conferePortal(const std::optional<std::string>& portal) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The login screen's fonts load beside the start: its first text finds
+    // them loaded, or waits for the rest only. They go first: the screen
+    // waits for them before the portal check waits for the HTTP module.
+    prepareDeviceFontsInBackground(launcher::TelaLogin::fontesDoInicio());
     // The HTTP module (libcurl and what it brings) is opened beside the
-    // start: the login screen is built meanwhile, and the first request
+    // start too: the login screen is built meanwhile, and the first request
     // finds it ready.
     HttpModule::openInBackground();
     std::vector<std::string> rest;

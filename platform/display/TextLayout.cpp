@@ -27,12 +27,7 @@ double sanePixels(double v, double fallback, double lo, double hi) {
 }
 
 PangoFontDescription* describe(const CharFormat& f) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, deviceFontFamilies(f.font).c_str());
-    pango_font_description_set_absolute_size(d, sanePixels(f.size, 12, 1, 2000) * kScale);
-    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return d;
+    return describeDeviceFont(f.font, sanePixels(f.size, 12, 1, 2000), f.bold, f.italic);
 }
 
 std::uint64_t builds = 0;

@@ -8,7 +8,9 @@ namespace ambrel {
 
 HeadlessHost::HeadlessHost(const HostOptions& options) : Host(options) {
     // Nothing is drawn until pixels are asked for, except for the start-up
-    // bench, which times the first frame as a window would show it.
+    // bench, which times the first frame as a window would show it (and,
+    // like a window, has its screen's surface from the start).
+    if (firstFrameProbed()) ensureSurface();
     if (firstFrameProbed())
         probeHook_ = Runtime::instance().addHook(Runtime::Hook::Render, [this] {
             renderNow();

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -170,6 +171,14 @@ void Host::ensureSurface() {
         return;
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Its memory is touched now (it stays clear), not by the first frame
+    // that draws into it: a whole screen is a thousand pages to map.
+    cairo_surface_flush(surface_);
+    if (unsigned char* pixels = cairo_image_surface_get_data(surface_)) {
+        std::memset(pixels, 0,
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) * static_cast<std::size_t>(h));
+        cairo_surface_mark_dirty(surface_);
+    }
     stage_->markDirty();
 }
 

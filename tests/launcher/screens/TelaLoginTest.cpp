@@ -9,13 +9,18 @@
 
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DeviceFonts.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/ImageCodec.h"
 #include "platform/display/TextField.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 using namespace launcher;
 using namespace launcher::teste;
@@ -558,4 +563,44 @@ TEST(TelaLogin, ANoticeTakesTheFocusAwayAndReplacesTheOneBefore) {
     t->fechaAviso();
     EXPECT_EQ(segundo->parent(), nullptr);
     EXPECT_EQ(t->aviso(), nullptr);
+}
+
+// The start loads the fonts of a first start's screen ahead: a text in a
+// font missing from the list waits for its font on the frame loop, and a
+// font in the list that no text uses delays the first frame for nothing.
+// An empty sample stands for a field shown empty, which takes its line's
+// height from the font's metrics.
+TEST(TelaLogin, TheFontsLoadedAheadAreExactlyThoseOfAFirstStartsTexts) {
+    Cena c;
+    auto t = c.tela();
+    const auto fontes = TelaLogin::fontesDoInicio();
+    std::vector<bool> usada(fontes.size(), false);
+    std::vector<const TextField*> campos;
+    std::function<void(const DisplayObject&)> percorre = [&](const DisplayObject& o) {
+        if (auto* campo = dynamic_cast<const TextField*>(&o)) {
+            campos.push_back(campo);
+            const TextFormat f = campo->defaultTextFormat();
+            const bool vazio = campo->text().empty() && campo->visible();
+            bool achou = false, achouVazia = false;
+            for (std::size_t i = 0; i < fontes.size(); ++i) {
+                if (fontes[i].font != f.font.value_or("") || fontes[i].size != f.size.value_or(0) ||
+                    fontes[i].bold != f.bold.value_or(false))
+                    continue;
+                achou = true;
+                achouVazia = achouVazia || fontes[i].sample.empty();
+                if (fontes[i].sample.empty() == vazio) usada[i] = true;
+            }
+            EXPECT_TRUE(achou && (achouVazia || !vazio))
+                << "\"" << campo->text() << "\" in " << f.font.value_or("?") << " " << f.size.value_or(0)
+                << (f.bold.value_or(false) ? " bold" : "") << (vazio ? ", shown empty" : "");
+        }
+        if (auto* filhos = dynamic_cast<const DisplayObjectContainer*>(&o))
+            for (auto& filho : filhos->children()) percorre(*filho);
+    };
+    percorre(*t);
+    EXPECT_NE(std::find(campos.begin(), campos.end(), t->titulo().get()), campos.end());
+    EXPECT_NE(std::find(campos.begin(), campos.end(), t->campoLogin().get()), campos.end());
+    for (std::size_t i = 0; i < fontes.size(); ++i)
+        EXPECT_TRUE(usada[i]) << fontes[i].font << " " << fontes[i].size << (fontes[i].bold ? " bold" : "")
+                              << (fontes[i].sample.empty() ? ", empty" : "");
 }
