@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -94,33 +95,62 @@ void MD5Installer::onList(const Value& content) {
 }
 
 namespace {
-// The stored form of a key, appended to `out`: back slashes become slashes
-// and ASCII letters lower case; other bytes (UTF-8 included) stay as they
-// are, whatever the process's locale.
-void appendKeyPart(std::string& out, std::string_view part) {
-    const std::size_t from = out.size();
-    out.append(part);
-    for (std::size_t i = from; i < out.size(); ++i) {
-        char& c = out[i];
+// The stored form of a key: back slashes become slashes and ASCII letters
+// lower case; other bytes (UTF-8 included) stay as they are, whatever the
+// process's locale. `out` takes part.size() bytes. Eight bytes at a time: a
+// long list's keys are mostly this.
+void storedForm(char* out, std::string_view part) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x80 * ones, low7 = 0x7f * ones;
+    const char* in = part.data();
+    std::size_t n = part.size();
+    for (; n >= 8; in += 8, out += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in, 8);
+        // Per byte, with no carry between bytes: its low seven bits plus a
+        // bias set its high bit from 'A' on, and from past 'Z' on; a byte
+        // whose own high bit is set is no letter.
+        const std::uint64_t seven = w & low7;
+        const std::uint64_t upper = (seven + (0x80 - 'A') * ones) & ~(seven + (0x80 - 'Z' - 1) * ones) & ~w & high;
+        w |= upper >> 2; // 0x20
+        // A back slash is a zero byte of x: a byte's seven low bits plus
+        // 0x7f, or the byte itself, leave the high bit clear only for zero.
+        const std::uint64_t x = w ^ ('\\' * ones);
+        const std::uint64_t backSlash = ~(((x & low7) + low7) | x) & high;
+        w ^= (backSlash >> 7) * ('\\' ^ '/');
+        std::memcpy(out, &w, 8);
+    }
+    for (; n > 0; ++in, ++out, --n) {
+        char c = *in;
         if (c == '\\') c = '/';
         else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        *out = c;
     }
 }
 
-// Every list item's md5 is checked: a table and no early exit keep the
-// 32-character test free of a branch per character.
-constexpr std::array<bool, 256> kHexDigit = [] {
-    std::array<bool, 256> t{};
-    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
-    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 'a' + 'A')] = true;
-    return t;
-}();
+// The stored form of `part`, appended to `out`.
+void appendKeyPart(std::string& out, std::string_view part) {
+    const std::size_t from = out.size();
+    out.resize(from + part.size());
+    storedForm(out.data() + from, part);
+}
 
+// Every list item's md5 is checked, eight characters at a time with no
+// branch per character: per byte, as in storedForm, biased sums set the high
+// bit of a digit and of a letter a-f (A-F with 0x20 set); a byte whose own
+// high bit is set is neither.
 bool isMd5View(std::string_view md5) {
     if (md5.size() != 32) return false;
-    bool all = true;
-    for (char c : md5) all &= kHexDigit[static_cast<unsigned char>(c)];
-    return all;
+    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x80 * ones, low7 = 0x7f * ones;
+    std::uint64_t all = high;
+    for (std::size_t at = 0; at < 32; at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, md5.data() + at, 8);
+        const std::uint64_t seven = w & low7, lower = seven | 0x20 * ones;
+        const std::uint64_t digit = (seven + (0x80 - '0') * ones) & ~(seven + (0x80 - '9' - 1) * ones);
+        const std::uint64_t letter = (lower + (0x80 - 'a') * ones) & ~(lower + (0x80 - 'f' - 1) * ones);
+        all &= (digit | letter) & ~w;
+    }
+    return all == high;
 }
 
 using ListItem = std::pair<std::string_view, std::string_view>;
@@ -132,10 +162,12 @@ void putItems(const std::vector<ListItem>& items, const std::string& keyHead,
               std::initializer_list<com::quillsen::ui::Md5Table*> tables) {
     constexpr std::size_t kAhead = 8;
     std::array<std::string, kAhead> keys;
+    keys.fill(keyHead);
     std::array<std::uint64_t, kAhead> hashes{};
     auto prepare = [&](std::size_t i) {
+        // Each key of the ring starts with the head, written once.
         std::string& key = keys[i % kAhead];
-        key.assign(keyHead);
+        key.resize(keyHead.size());
         appendKeyPart(key, items[i].first);
         hashes[i % kAhead] = com::quillsen::ui::Md5Table::hash(key);
         for (auto* table : tables) table->prefetch(hashes[i % kAhead]);
@@ -162,17 +194,6 @@ bool MD5Installer::isMd5Text(std::string_view md5) { return isMd5View(md5); }
 void MD5Installer::fillTables(const std::string& listText, const std::string& resourcePath) {
     if (listText.empty()) return;
     auto doc = util::Xml::parse(listText);
-    auto read = [&](const util::XmlElement& item, std::string_view& name, std::string_view& md5) {
-        std::optional<std::string_view> found[2];
-        item.attributeViews({"name", "md5"}, found);
-        name = found[0].value_or(std::string_view());
-        md5 = found[1].value_or(std::string_view());
-        if (name.empty() || !isMd5View(md5)) {
-            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
-            return false;
-        }
-        return true;
-    };
     // One walk: an Item belongs to the version part when a <version> below
     // the root encloses it and to the check part when a <check> does, once
     // each however deeply the parts nest. The check part is filled after the
@@ -186,18 +207,26 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     // Each part's items, as views into the document (alive until the end):
     // name and md5.
     std::vector<ListItem> listed, checked;
-    std::string_view name, md5;
-    doc.root().walk([&](const util::XmlElement& element, std::size_t depth) {
-        while (!open.empty() && open.back().depth >= depth) {
+    doc.root().scan({"name", "md5"}, [&](const util::XmlScanned& element) {
+        while (!open.empty() && open.back().depth >= element.depth) {
             --(open.back().check ? checks : versions);
             open.pop_back();
         }
-        const std::string_view tag = element.nameView();
-        if (tag == "version" || tag == "check") {
-            open.push_back({depth, tag == "check"});
-            ++(tag == "check" ? checks : versions);
+        const std::string_view tag = element.name;
+        if (tag != "Item") {
+            if (tag == "version" || tag == "check") {
+                open.push_back({element.depth, tag == "check"});
+                ++(tag == "check" ? checks : versions);
+            }
+            return;
         }
-        if (tag != "Item" || (versions == 0 && checks == 0) || !read(element, name, md5)) return;
+        if (versions == 0 && checks == 0) return;
+        const std::string_view name = element.attributes[0].value_or(std::string_view());
+        const std::string_view md5 = element.attributes[1].value_or(std::string_view());
+        if (name.empty() || !isMd5View(md5)) {
+            util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
+            return;
+        }
         if (versions > 0) listed.emplace_back(name, md5);
         if (checks > 0) checked.emplace_back(name, md5);
     });

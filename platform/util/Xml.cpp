@@ -337,6 +337,49 @@ void XmlElement::walk(const std::function<void(const XmlElement&, std::size_t)>&
     }
 }
 
+namespace {
+// The scan's loop: pugixml moves from node to node itself, and each element
+// costs a read of its name and one look-up per attribute asked for.
+class Scanner final : public pugi::xml_tree_walker {
+public:
+    Scanner(std::initializer_list<std::string_view> names, void (*visit)(void*, const XmlScanned&), void* context)
+        : found_(names.size()), visit_(visit), context_(context) {
+        // pugixml looks attributes up by NUL-terminated name; a name with a
+        // NUL in it matches no attribute.
+        names_.reserve(names.size());
+        for (std::string_view name : names)
+            names_.push_back(name.find('\0') == std::string_view::npos ? std::optional<std::string>(name)
+                                                                        : std::nullopt);
+    }
+
+    bool for_each(pugi::xml_node& n) override {
+        if (n.type() != pugi::node_element) return true;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            const pugi::xml_attribute a = names_[i] ? n.attribute(names_[i]->c_str()) : pugi::xml_attribute();
+            // Parse refuses repeated attributes: the first match is the only one.
+            found_[i] = a ? std::optional<std::string_view>(a.value()) : std::nullopt;
+        }
+        const XmlScanned element{n.name(), static_cast<std::size_t>(depth()) + 1, found_.data()};
+        visit_(context_, element);
+        return true;
+    }
+
+private:
+    std::vector<std::optional<std::string>> names_;
+    std::vector<std::optional<std::string_view>> found_;
+    void (*visit_)(void*, const XmlScanned&);
+    void* context_;
+};
+} // namespace
+
+void XmlElement::scanWith(std::initializer_list<std::string_view> attributeNames,
+                          void (*visit)(void*, const XmlScanned&), void* context) const {
+    pugi::xml_node n = nodeOf(node_);
+    if (!n) return;
+    Scanner scanner(attributeNames, visit, context);
+    n.traverse(scanner);
+}
+
 XmlElement XmlElement::parent() const {
     const pugi::xml_node n = nodeOf(node_);
     if (!n) return {};

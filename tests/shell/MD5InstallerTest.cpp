@@ -152,6 +152,46 @@ TEST(MD5TableKey, LowerCasesAsciiAndTurnsBackSlashesWhateverTheLocale) {
     }
 }
 
+TEST(MD5TableKey, EveryByteAtEveryPlaceOfALongNameKeysAsOnItsOwn) {
+    // Each byte value in turn at each place of a 19-byte name, after heads
+    // of every length up to 9: a key is made of its bytes one by one,
+    // whatever their neighbours and however they fall on word boundaries.
+    auto stored = [](unsigned char c) {
+        if (c == '\\') return '/';
+        if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+        return static_cast<char>(c);
+    };
+    const std::string filler = "Ab\\Z@[`{\xC1\xDC\xDA\xFFzaQ/9.p";
+    for (std::size_t head = 0; head <= 9; ++head) {
+        const std::string path = std::string(head, 'P');
+        for (std::size_t at = 0; at < filler.size(); ++at) {
+            for (int c = 0; c < 256; ++c) {
+                std::string name = filler;
+                name[at] = static_cast<char>(c);
+                std::string expected;
+                for (char b : path + name) expected += stored(static_cast<unsigned char>(b));
+                ASSERT_EQ(MD5Installer::tableKey(path, name), expected) << head << " " << at << " " << c;
+            }
+        }
+    }
+}
+
+TEST(MD5Text, ThirtyTwoHexDigitsOfEitherCaseAndNothingElse) {
+    auto hex = [](int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const std::string good = "0123456789abcdefABCDEF0123456789";
+    ASSERT_TRUE(MD5Installer::isMd5Text(good));
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (int c = 0; c < 256; ++c) {
+            std::string md5 = good;
+            md5[at] = static_cast<char>(c);
+            ASSERT_EQ(MD5Installer::isMd5Text(md5), hex(c)) << at << " " << c;
+        }
+    }
+    EXPECT_FALSE(MD5Installer::isMd5Text(good.substr(1)));
+    EXPECT_FALSE(MD5Installer::isMd5Text(good + "0"));
+    EXPECT_FALSE(MD5Installer::isMd5Text(""));
+}
+
 TEST_F(MD5Tables, ItemsFillTheTablesTheirPartsGiveWithKeysThatOwnTheirText) {
     std::string list = "<r><version>";
     for (int i = 0; i < 300; ++i) list += "<Item name='V" + std::to_string(i) + ".png' md5='" + A + "'/>";
