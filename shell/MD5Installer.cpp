@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -154,31 +153,70 @@ bool isMd5View(std::string_view md5) {
 }
 
 using ListItem = std::pair<std::string_view, std::string_view>;
+using com::quillsen::ui::Md5Table;
 
-// Sets each item's key to its md5 in `tables`, in the items' order. A key is
-// built and hashed a few items before it is set, and its slot fetched then:
-// a long list's probes would otherwise each wait on memory.
-void putItems(const std::vector<ListItem>& items, const std::string& keyHead,
-              std::initializer_list<com::quillsen::ui::Md5Table*> tables) {
-    constexpr std::size_t kAhead = 8;
-    std::array<std::string, kAhead> keys;
-    keys.fill(keyHead);
-    std::array<std::uint64_t, kAhead> hashes{};
-    auto prepare = [&](std::size_t i) {
-        // Each key of the ring starts with the head, written once.
-        std::string& key = keys[i % kAhead];
-        key.resize(keyHead.size());
-        appendKeyPart(key, items[i].first);
-        hashes[i % kAhead] = com::quillsen::ui::Md5Table::hash(key);
-        for (auto* table : tables) table->prefetch(hashes[i % kAhead]);
-    };
-    for (std::size_t i = 0; i < std::min(kAhead, items.size()); ++i) prepare(i);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::size_t at = i % kAhead;
-        for (auto* table : tables) table->set(keys[at], items[i].second, hashes[at]);
-        if (i + kAhead < items.size()) prepare(i + kAhead);
+// Sets items' keys to their md5 in one or two tables, in the order the items
+// are added. A key is built, then hashed one item later (when its bytes have
+// left the store buffer), and its slots fetched then, a few items before it
+// is set: a long list's probes would otherwise each wait on memory. The
+// items' texts must stay alive until they are set (finish).
+class TableFiller {
+public:
+    TableFiller(const std::string& keyHead, Md5Table& first, Md5Table* second = nullptr)
+        : tables_{&first, second}, head_(keyHead.size()) {
+        // Each key of the ring starts with the head, written once; a key
+        // only grows, and its length is kept beside it.
+        keys_.fill(keyHead);
     }
-}
+    void add(std::string_view name, std::string_view md5) {
+        if (pending_ == kAhead) setOldest();
+        const std::size_t at = (first_ + pending_) % kAhead;
+        std::string& key = keys_[at];
+        lengths_[at] = head_ + name.size();
+        if (key.size() < lengths_[at]) key.resize(lengths_[at]);
+        storedForm(key.data() + head_, name);
+        values_[at] = md5;
+        ++pending_;
+        if (pending_ > 1) hashAt((at + kAhead - 1) % kAhead);
+    }
+    void finish() {
+        if (pending_ > 0) hashAt((first_ + pending_ - 1) % kAhead);
+        while (pending_ > 0) setOldest();
+    }
+
+private:
+    std::string_view keyAt(std::size_t at) const { return {keys_[at].data(), lengths_[at]}; }
+    void hashAt(std::size_t at) {
+        hashes_[at] = Md5Table::hash(keyAt(at));
+        for (Md5Table* table : tables_)
+            if (table) table->prefetch(hashes_[at]);
+    }
+    // The oldest item is hashed: a newer one is pending, or finish hashed it.
+    void setOldest() {
+        for (Md5Table* table : tables_)
+            if (table) table->set(keyAt(first_), values_[first_], hashes_[first_]);
+        first_ = (first_ + 1) % kAhead;
+        --pending_;
+    }
+
+    static constexpr std::size_t kAhead = 8;
+    std::array<Md5Table*, 2> tables_;
+    std::size_t head_;
+    std::array<std::string, kAhead> keys_;
+    std::array<std::size_t, kAhead> lengths_{};
+    std::array<std::uint64_t, kAhead> hashes_{};
+    std::array<std::string_view, kAhead> values_{};
+    std::size_t first_ = 0, pending_ = 0;
+};
+
+// The room md5Dic is given before a list is read: an item that fills a table
+// takes at least this many bytes of text ("<Item name='a' md5='...'/>"), so
+// a list of such items fills it without a rebuild of its index. It is a
+// hint, bounded so that a large text of anything else reserves little more
+// than a list of its size would fill.
+constexpr std::size_t kSmallestItemBytes = 48;
+constexpr std::size_t kMostItemsReserved = std::size_t{1} << 20;
+
 } // namespace
 
 std::string MD5Installer::tableKey(const std::string& resourcePath, const std::string& name) {
@@ -204,9 +242,16 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
     };
     std::vector<Part> open;
     std::size_t versions = 0, checks = 0;
-    // Each part's items, as views into the document (alive until the end):
-    // name and md5.
-    std::vector<ListItem> listed, checked;
+    // The resource path in its stored form, once: each key starts with it.
+    std::string keyHead;
+    appendKeyPart(keyHead, resourcePath);
+    auto& md5Dic = ComponentSetting::md5Dic;
+    auto& checkMD5 = ComponentSetting::checkMD5;
+    md5Dic.reserve(md5Dic.size() + std::min(listText.size() / kSmallestItemBytes, kMostItemsReserved));
+    // The version part's items fill md5Dic as the walk meets them; the check
+    // part's wait, as views into the document (alive until the end).
+    TableFiller listed(keyHead, md5Dic);
+    std::vector<ListItem> checked;
     doc.root().scan({"name", "md5"}, [&](const util::XmlScanned& element) {
         while (!open.empty() && open.back().depth >= element.depth) {
             --(open.back().check ? checks : versions);
@@ -227,20 +272,17 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
             util::trace("MD5Installer: skipped a check-list item without a name or md5: " + std::string(name));
             return;
         }
-        if (versions > 0) listed.emplace_back(name, md5);
+        if (versions > 0) listed.add(name, md5);
         if (checks > 0) checked.emplace_back(name, md5);
     });
-    // The resource path in its stored form, once: each key starts with it.
-    std::string keyHead;
-    appendKeyPart(keyHead, resourcePath);
-    auto& md5Dic = ComponentSetting::md5Dic;
-    auto& checkMD5 = ComponentSetting::checkMD5;
-    md5Dic.reserve(md5Dic.size() + listed.size() + checked.size());
+    listed.finish();
+    md5Dic.reserve(md5Dic.size() + checked.size());
     checkMD5.reserve(checkMD5.size() + checked.size());
     ComponentSetting::MD5_OBJECT.reserve(ComponentSetting::MD5_OBJECT.size() + checked.size());
-    putItems(listed, keyHead, {&md5Dic});
-    putItems(checked, keyHead, {&md5Dic, &checkMD5});
-    for (auto& item : checked) ComponentSetting::MD5_OBJECT.emplace_back(item.second);
+    TableFiller both(keyHead, md5Dic, &checkMD5);
+    for (const auto& [name, md5] : checked) both.add(name, md5);
+    both.finish();
+    for (const auto& item : checked) ComponentSetting::MD5_OBJECT.emplace_back(item.second);
 }
 
 } // namespace shell

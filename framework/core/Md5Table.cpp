@@ -1,6 +1,7 @@
 #include "framework/core/Md5Table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -42,15 +43,25 @@ Md5Table& Md5Table::operator=(const Md5Table& other) {
 }
 
 // Eight bytes at a time, each folded in by a wide multiply: the keys are
-// paths that share long heads, so every byte must reach the high bits.
+// paths that share long heads, so every byte must reach the high bits. Two
+// lanes take alternate words, so that a long key's multiplies do not each
+// wait on the one before.
 std::uint64_t Md5Table::hash(std::string_view key) {
-    constexpr std::uint64_t k0 = 0x9e3779b97f4a7c15ull, k1 = 0xbf58476d1ce4e5b9ull;
-    std::uint64_t h = k0 ^ key.size();
+    constexpr std::uint64_t k0 = 0x9e3779b97f4a7c15ull, k1 = 0xbf58476d1ce4e5b9ull, k2 = 0x94d049bb133111ebull;
+    std::uint64_t a = k0 ^ key.size(), b = k2;
     const char* p = key.data();
     std::size_t n = key.size();
-    for (; n >= 8; p += 8, n -= 8) h = mix(h ^ word(p, 8), k1);
-    if (n > 0) h = mix(h ^ word(p, n), k0);
-    return mix(h, k1);
+    for (; n >= 16; p += 16, n -= 16) {
+        a = mix(a ^ word(p, 8), k1);
+        b = mix(b ^ word(p + 8, 8), k2);
+    }
+    if (n >= 8) {
+        a = mix(a ^ word(p, 8), k1);
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) b = mix(b ^ word(p, n), k0);
+    return mix(a ^ std::rotl(b, 29), k1);
 }
 
 Md5Table::const_iterator Md5Table::find(std::string_view key) const {

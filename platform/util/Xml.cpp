@@ -339,25 +339,32 @@ void XmlElement::walk(const std::function<void(const XmlElement&, std::size_t)>&
 
 namespace {
 // The scan's loop: pugixml moves from node to node itself, and each element
-// costs a read of its name and one look-up per attribute asked for.
+// costs a read of its name and one pass over its attributes.
 class Scanner final : public pugi::xml_tree_walker {
 public:
     Scanner(std::initializer_list<std::string_view> names, void (*visit)(void*, const XmlScanned&), void* context)
-        : found_(names.size()), visit_(visit), context_(context) {
-        // pugixml looks attributes up by NUL-terminated name; a name with a
-        // NUL in it matches no attribute.
-        names_.reserve(names.size());
-        for (std::string_view name : names)
-            names_.push_back(name.find('\0') == std::string_view::npos ? std::optional<std::string>(name)
-                                                                        : std::nullopt);
-    }
+        : names_(names), found_(names.size()), visit_(visit), context_(context) {}
 
     bool for_each(pugi::xml_node& n) override {
         if (n.type() != pugi::node_element) return true;
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-            const pugi::xml_attribute a = names_[i] ? n.attribute(names_[i]->c_str()) : pugi::xml_attribute();
-            // Parse refuses repeated attributes: the first match is the only one.
-            found_[i] = a ? std::optional<std::string_view>(a.value()) : std::nullopt;
+        std::fill(found_.begin(), found_.end(), std::nullopt);
+        std::size_t left = names_.size();
+        // An attribute always has a name (parse and setAttribute refuse an
+        // empty one): the empty name of the null attribute past the last
+        // ends the loop, one call fewer per attribute.
+        for (pugi::xml_attribute a = n.first_attribute(); left > 0; a = a.next_attribute()) {
+            const char* attributeName = a.name();
+            if (*attributeName == '\0') break;
+            std::size_t i = 0;
+            for (std::string_view name : names_) {
+                // Parse refuses repeated attributes: an attribute is the only
+                // one of its name (and answers each entry asking for it).
+                if (!found_[i] && isName(attributeName, name)) {
+                    found_[i] = std::string_view(a.value());
+                    --left;
+                }
+                ++i;
+            }
         }
         const XmlScanned element{n.name(), static_cast<std::size_t>(depth()) + 1, found_.data()};
         visit_(context_, element);
@@ -365,7 +372,7 @@ public:
     }
 
 private:
-    std::vector<std::optional<std::string>> names_;
+    std::initializer_list<std::string_view> names_;
     std::vector<std::optional<std::string_view>> found_;
     void (*visit_)(void*, const XmlScanned&);
     void* context_;

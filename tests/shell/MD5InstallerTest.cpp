@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,53 @@ TEST(MD5TableKey, LowerCasesAsciiAndTurnsBackSlashesWhateverTheLocale) {
         EXPECT_EQ(MD5Installer::tableKey("", "\xC9"), "\xC9");
         std::setlocale(LC_CTYPE, "C");
     }
+}
+
+TEST_F(MD5Tables, NamesOfEveryLengthInEitherPartAreKeyedWholeAndInListOrder) {
+    // Long names after short ones and short after long, a few of each
+    // length, in both parts, with names listed twice: each key is its own
+    // name's stored form, the tables hold their entries in the order the
+    // keys first came, and a later md5 of the same key replaces an earlier.
+    std::vector<std::string> names;
+    for (int n = 1; n <= 90; ++n) names.push_back(std::string(static_cast<std::size_t>(n), 'A' + n % 26) + "\\x");
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < 270; ++i) order.push_back((i * 7919) % names.size());
+    auto md5Of = [](std::size_t i) {
+        char md5[33];
+        std::snprintf(md5, sizeof md5, "%032zx", i * 2654435761u);
+        return std::string(md5);
+    };
+    std::string list = "<r><version>";
+    std::vector<std::pair<std::string, std::string>> dic, check;
+    auto put = [](std::vector<std::pair<std::string, std::string>>& t, const std::string& k, const std::string& v) {
+        for (auto& [key, value] : t)
+            if (key == k) {
+                value = v;
+                return;
+            }
+        t.emplace_back(k, v);
+    };
+    std::vector<std::string> objects;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string& name = names[order[i]];
+        if (i == 180) list += "</version><check>";
+        list += "<Item name='" + name + "' md5='" + md5Of(i) + "'/>";
+        put(dic, MD5Installer::tableKey("Res/", name), md5Of(i));
+        if (i >= 180) {
+            put(check, MD5Installer::tableKey("Res/", name), md5Of(i));
+            objects.push_back(md5Of(i));
+        }
+    }
+    list += "</check></r>";
+    MD5Installer::fillTables(list, "Res/");
+    auto content = [](const com::quillsen::ui::Md5Table& t) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& [k, v] : t) out.emplace_back(k, v);
+        return out;
+    };
+    EXPECT_EQ(content(ComponentSetting::md5Dic), dic);
+    EXPECT_EQ(content(ComponentSetting::checkMD5), check);
+    EXPECT_EQ(ComponentSetting::MD5_OBJECT, objects);
 }
 
 TEST(MD5TableKey, EveryByteAtEveryPlaceOfALongNameKeysAsOnItsOwn) {
