@@ -100,9 +100,7 @@ namespace {
 // long list's keys are mostly this.
 void storedForm(char* out, std::string_view part) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x80 * ones, low7 = 0x7f * ones;
-    const char* in = part.data();
-    std::size_t n = part.size();
-    for (; n >= 8; in += 8, out += 8, n -= 8) {
+    auto word = [&](const char* in, char* to) {
         std::uint64_t w;
         std::memcpy(&w, in, 8);
         // Per byte, with no carry between bytes: its low seven bits plus a
@@ -116,13 +114,22 @@ void storedForm(char* out, std::string_view part) {
         const std::uint64_t x = w ^ ('\\' * ones);
         const std::uint64_t backSlash = ~(((x & low7) + low7) | x) & high;
         w ^= (backSlash >> 7) * ('\\' ^ '/');
-        std::memcpy(out, &w, 8);
+        std::memcpy(to, &w, 8);
+    };
+    const char* in = part.data();
+    const std::size_t n = part.size();
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 <= n; at += 8) word(in + at, out + at);
+        // The last eight bytes again, read from the name: a byte's form
+        // depends on that byte alone, so those written twice agree.
+        word(in + n - 8, out + n - 8);
+        return;
     }
-    for (; n > 0; ++in, ++out, --n) {
-        char c = *in;
+    for (std::size_t at = 0; at < n; ++at) {
+        char c = in[at];
         if (c == '\\') c = '/';
         else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        *out = c;
+        out[at] = c;
     }
 }
 
@@ -257,11 +264,11 @@ void MD5Installer::fillTables(const std::string& listText, const std::string& re
             --(open.back().check ? checks : versions);
             open.pop_back();
         }
-        const std::string_view tag = element.name;
-        if (tag != "Item") {
-            if (tag == "version" || tag == "check") {
-                open.push_back({element.depth, tag == "check"});
-                ++(tag == "check" ? checks : versions);
+        if (!element.isNamed("Item")) {
+            const bool check = element.isNamed("check");
+            if (check || element.isNamed("version")) {
+                open.push_back({element.depth, check});
+                ++(check ? checks : versions);
             }
             return;
         }

@@ -21,6 +21,19 @@ std::uint64_t word(const char* p, std::size_t n) {
 
 bool roomFor(std::size_t entries, std::size_t slots) { return entries * 2 <= slots; }
 
+// A key's or value's bytes: a few words, copied inline rather than through
+// a call per piece.
+void copyBytes(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
     const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
     return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
@@ -85,23 +98,42 @@ std::string_view Md5Table::at(std::string_view key) const {
     return it->second;
 }
 
-std::uint32_t Md5Table::indexOf(std::string_view key, std::uint64_t keyHash) {
+std::size_t Md5Table::slotOf(std::string_view key, std::uint64_t keyHash) {
     if (!roomFor(entries_.size() + 1, slots_.size())) rebuildSlots(std::max(kMinSlots, slots_.size() * 2));
-    const std::uint64_t h = keyHash;
-    const std::uint32_t tag = tagOf(h);
+    const std::uint32_t tag = tagOf(keyHash);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
-    for (;; i = (i + 1) & mask) {
+    for (std::size_t i = static_cast<std::size_t>(keyHash) & mask;; i = (i + 1) & mask) {
         const std::uint32_t s = slots_[i];
-        if (s == 0) break;
-        if ((s & ~kIndexMask) == tag && entries_[(s & kIndexMask) - 1].first == key)
-            return static_cast<std::uint32_t>((s & kIndexMask) - 1);
+        if (s == 0 || ((s & ~kIndexMask) == tag && entries_[(s & kIndexMask) - 1].first == key)) return i;
     }
+}
+
+std::uint32_t Md5Table::indexOf(std::string_view key, std::uint64_t keyHash) {
+    const std::size_t i = slotOf(key, keyHash);
+    if (slots_[i] != 0) return (slots_[i] & kIndexMask) - 1;
     if (entries_.size() >= kMaxEntries) throw std::length_error("Md5Table: too many entries");
     const auto index = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back(store(key), std::string_view());
-    slots_[i] = tag | (index + 1u);
+    slots_[i] = tagOf(keyHash) | (index + 1u);
     return index;
+}
+
+void Md5Table::put(std::string_view key, std::string_view value, std::uint64_t keyHash) {
+    const std::size_t i = slotOf(key, keyHash);
+    if (slots_[i] != 0) {
+        assign((slots_[i] & kIndexMask) - 1, value);
+        return;
+    }
+    if (entries_.size() >= kMaxEntries) throw std::length_error("Md5Table: too many entries");
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    // Taken before the entry is added: a key or value that is a view of
+    // this table stays valid (blocks never move), and a failure adds nothing.
+    char* at = key.size() + value.size() > 0 ? take(key.size() + value.size()) : nullptr;
+    copyBytes(at, key);
+    copyBytes(at + key.size(), value);
+    entries_.emplace_back(key.empty() ? std::string_view() : std::string_view(at, key.size()),
+                          value.empty() ? std::string_view() : std::string_view(at + key.size(), value.size()));
+    slots_[i] = tagOf(keyHash) | (index + 1u);
 }
 
 void Md5Table::assign(std::uint32_t index, std::string_view value) {

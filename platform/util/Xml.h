@@ -26,10 +26,20 @@ class XmlElement;
 // its name and level below the scanned element (as walk counts them), and
 // the values of the attributes the scan asks for, as views into the document.
 struct XmlScanned {
-    std::string_view name;
+    // The name as the document holds it, NUL-terminated: name() measures
+    // it, isNamed compares it without measuring.
+    const char* nameText;
     std::size_t depth;
     // attributes[i] answers the scan's names[i]; none when the element has no such attribute.
     const std::optional<std::string_view>* attributes;
+
+    std::string_view name() const { return nameText; }
+    bool isNamed(std::string_view name) const {
+        std::size_t i = 0;
+        for (; i < name.size(); ++i)
+            if (nameText[i] == '\0' || nameText[i] != name[i]) return false;
+        return nameText[i] == '\0';
+    }
 };
 
 struct XmlAttribute {

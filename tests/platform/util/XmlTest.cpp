@@ -263,7 +263,7 @@ TEST(Xml, AScanMeetsWhatTheWalkMeetsWithTheAttributesAskedFor) {
         };
         // A visitor held as a const lvalue is called as it is.
         const auto visit = [&](const XmlScanned& e) {
-            out.push_back({std::string(e.name), e.depth, take(e.attributes[0]), take(e.attributes[1]),
+            out.push_back({std::string(e.name()), e.depth, take(e.attributes[0]), take(e.attributes[1]),
                            take(e.attributes[2])});
         };
         top.scan({"k", "v", "missing"}, visit);
@@ -280,19 +280,27 @@ TEST(Xml, AScanMeetsWhatTheWalkMeetsWithTheAttributesAskedFor) {
     // No names asked for; a name asked twice; a name that no attribute can
     // have (with a NUL, or empty): each entry answers its own name.
     std::vector<std::string> seen;
-    doc.root().scan({}, [&](const XmlScanned& e) { seen.emplace_back(e.name); });
+    doc.root().scan({}, [&](const XmlScanned& e) { seen.emplace_back(e.name()); });
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
     std::vector<std::array<std::optional<std::string_view>, 4>> found;
     doc.root().child("h").scan({}, [&](const XmlScanned&) { ADD_FAILURE() << "an element below <h/>"; });
     using namespace std::string_view_literals;
     doc.root().scan({"o", "o", "k\0x"sv, ""}, [&](const XmlScanned& e) {
-        if (e.name == "h") found.push_back({e.attributes[0], e.attributes[1], e.attributes[2], e.attributes[3]});
+        if (e.isNamed("h")) found.push_back({e.attributes[0], e.attributes[1], e.attributes[2], e.attributes[3]});
     });
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0][0], "4");
     EXPECT_EQ(found[0][1], "4");
     EXPECT_FALSE(found[0][2]);
     EXPECT_FALSE(found[0][3]);
+
+    // isNamed answers as the measured name's equality would, prefixes,
+    // extensions and prefixed names included.
+    Xml named = Xml::parse("<r><Item/><Items/><Ite/><x:Item/><I/></r>");
+    const std::string_view candidates[] = {"Item", "Items", "Ite", "x:Item", "I", "", "item", "Itemz"};
+    named.root().scan({}, [&](const XmlScanned& e) {
+        for (std::string_view c : candidates) EXPECT_EQ(e.isNamed(c), e.name() == c) << e.name() << " " << c;
+    });
 
     // The scan reads the document as it is now, edits included.
     doc.root().child("h").setAttribute("k", "edited");
