@@ -352,7 +352,9 @@ public:
         // An attribute always has a name (parse and setAttribute refuse an
         // empty one): the empty name of the null attribute past the last
         // ends the loop, one call fewer per attribute.
-        for (pugi::xml_attribute a = n.first_attribute(); left > 0; a = a.next_attribute()) {
+        // The loop stops as soon as every name is answered, before the next
+        // attribute is asked for.
+        for (pugi::xml_attribute a = left > 0 ? n.first_attribute() : pugi::xml_attribute(); left > 0;) {
             const char* attributeName = a.name();
             if (*attributeName == '\0') break;
             std::size_t i = 0;
@@ -365,6 +367,7 @@ public:
                 }
                 ++i;
             }
+            if (left > 0) a = a.next_attribute();
         }
         const XmlScanned element{n.name(), static_cast<std::size_t>(depth()) + 1, found_.data()};
         visit_(context_, element);

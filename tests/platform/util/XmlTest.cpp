@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -301,6 +302,18 @@ TEST(Xml, AScanMeetsWhatTheWalkMeetsWithTheAttributesAskedFor) {
     named.root().scan({}, [&](const XmlScanned& e) {
         for (std::string_view c : candidates) EXPECT_EQ(e.isNamed(c), e.name() == c) << e.name() << " " << c;
     });
+
+    // A visitor that throws ends the scan there; the error reaches the
+    // caller and the document reads on.
+    std::vector<std::string> before;
+    EXPECT_THROW(doc.root().scan({"k"},
+                                 [&](const XmlScanned& e) {
+                                     if (e.isNamed("d")) throw std::runtime_error("stop");
+                                     before.emplace_back(e.name());
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(before, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(scanned(doc.root()), walked(doc.root()));
 
     // The scan reads the document as it is now, edits included.
     doc.root().child("h").setAttribute("k", "edited");
