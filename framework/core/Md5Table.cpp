@@ -1,6 +1,7 @@
 #include "framework/core/Md5Table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -19,6 +20,19 @@ std::uint64_t word(const char* p, std::size_t n) {
 }
 
 bool roomFor(std::size_t entries, std::size_t slots) { return entries * 2 <= slots; }
+
+// A key's or value's bytes: a few words, copied inline rather than through
+// a call per piece.
+void copyBytes(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
 
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
     const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
@@ -42,15 +56,25 @@ Md5Table& Md5Table::operator=(const Md5Table& other) {
 }
 
 // Eight bytes at a time, each folded in by a wide multiply: the keys are
-// paths that share long heads, so every byte must reach the high bits.
+// paths that share long heads, so every byte must reach the high bits. Two
+// lanes take alternate words, so that a long key's multiplies do not each
+// wait on the one before.
 std::uint64_t Md5Table::hash(std::string_view key) {
-    constexpr std::uint64_t k0 = 0x9e3779b97f4a7c15ull, k1 = 0xbf58476d1ce4e5b9ull;
-    std::uint64_t h = k0 ^ key.size();
+    constexpr std::uint64_t k0 = 0x9e3779b97f4a7c15ull, k1 = 0xbf58476d1ce4e5b9ull, k2 = 0x94d049bb133111ebull;
+    std::uint64_t a = k0 ^ key.size(), b = k2;
     const char* p = key.data();
     std::size_t n = key.size();
-    for (; n >= 8; p += 8, n -= 8) h = mix(h ^ word(p, 8), k1);
-    if (n > 0) h = mix(h ^ word(p, n), k0);
-    return mix(h, k1);
+    for (; n >= 16; p += 16, n -= 16) {
+        a = mix(a ^ word(p, 8), k1);
+        b = mix(b ^ word(p + 8, 8), k2);
+    }
+    if (n >= 8) {
+        a = mix(a ^ word(p, 8), k1);
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) b = mix(b ^ word(p, n), k0);
+    return mix(a ^ std::rotl(b, 29), k1);
 }
 
 Md5Table::const_iterator Md5Table::find(std::string_view key) const {
@@ -74,23 +98,42 @@ std::string_view Md5Table::at(std::string_view key) const {
     return it->second;
 }
 
-std::uint32_t Md5Table::indexOf(std::string_view key, std::uint64_t keyHash) {
+std::size_t Md5Table::slotOf(std::string_view key, std::uint64_t keyHash) {
     if (!roomFor(entries_.size() + 1, slots_.size())) rebuildSlots(std::max(kMinSlots, slots_.size() * 2));
-    const std::uint64_t h = keyHash;
-    const std::uint32_t tag = tagOf(h);
+    const std::uint32_t tag = tagOf(keyHash);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
-    for (;; i = (i + 1) & mask) {
+    for (std::size_t i = static_cast<std::size_t>(keyHash) & mask;; i = (i + 1) & mask) {
         const std::uint32_t s = slots_[i];
-        if (s == 0) break;
-        if ((s & ~kIndexMask) == tag && entries_[(s & kIndexMask) - 1].first == key)
-            return static_cast<std::uint32_t>((s & kIndexMask) - 1);
+        if (s == 0 || ((s & ~kIndexMask) == tag && entries_[(s & kIndexMask) - 1].first == key)) return i;
     }
+}
+
+std::uint32_t Md5Table::indexOf(std::string_view key, std::uint64_t keyHash) {
+    const std::size_t i = slotOf(key, keyHash);
+    if (slots_[i] != 0) return (slots_[i] & kIndexMask) - 1;
     if (entries_.size() >= kMaxEntries) throw std::length_error("Md5Table: too many entries");
     const auto index = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back(store(key), std::string_view());
-    slots_[i] = tag | (index + 1u);
+    slots_[i] = tagOf(keyHash) | (index + 1u);
     return index;
+}
+
+void Md5Table::put(std::string_view key, std::string_view value, std::uint64_t keyHash) {
+    const std::size_t i = slotOf(key, keyHash);
+    if (slots_[i] != 0) {
+        assign((slots_[i] & kIndexMask) - 1, value);
+        return;
+    }
+    if (entries_.size() >= kMaxEntries) throw std::length_error("Md5Table: too many entries");
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    // Taken before the entry is added: a key or value that is a view of
+    // this table stays valid (blocks never move), and a failure adds nothing.
+    char* at = key.size() + value.size() > 0 ? take(key.size() + value.size()) : nullptr;
+    copyBytes(at, key);
+    copyBytes(at + key.size(), value);
+    entries_.emplace_back(key.empty() ? std::string_view() : std::string_view(at, key.size()),
+                          value.empty() ? std::string_view() : std::string_view(at + key.size(), value.size()));
+    slots_[i] = tagOf(keyHash) | (index + 1u);
 }
 
 void Md5Table::assign(std::uint32_t index, std::string_view value) {

@@ -82,7 +82,7 @@ public:
 
     // The key's entry, made with an empty value when it is missing.
     Slot operator[](std::string_view key) { return Slot(this, indexOf(key, hash(key))); }
-    void set(std::string_view key, std::string_view value) { assign(indexOf(key, hash(key)), value); }
+    void set(std::string_view key, std::string_view value) { put(key, value, hash(key)); }
 
     // For a filler of many keys: a key's hash, computed ahead, a hint to
     // fetch its slot before it is set, and set with the hash given.
@@ -90,9 +90,7 @@ public:
     void prefetch(std::uint64_t keyHash) const {
         if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(keyHash) & (slots_.size() - 1)]);
     }
-    void set(std::string_view key, std::string_view value, std::uint64_t keyHash) {
-        assign(indexOf(key, keyHash), value);
-    }
+    void set(std::string_view key, std::string_view value, std::uint64_t keyHash) { put(key, value, keyHash); }
 
     // Empties the table; it keeps its storage for the next filling.
     void clear();
@@ -104,6 +102,11 @@ public:
 private:
     // The entry of `key` (whose hash is `keyHash`), added when missing.
     std::uint32_t indexOf(std::string_view key, std::uint64_t keyHash);
+    // set: a new key's entry takes its key and value in one piece of the pool.
+    void put(std::string_view key, std::string_view value, std::uint64_t keyHash);
+    // The slot where `key` (of hash `keyHash`) is, or the empty one where it
+    // goes, with room made for one more entry.
+    std::size_t slotOf(std::string_view key, std::uint64_t keyHash);
     void assign(std::uint32_t index, std::string_view value);
     std::string_view store(std::string_view bytes);
     char* take(std::size_t n);

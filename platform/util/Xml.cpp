@@ -337,6 +337,59 @@ void XmlElement::walk(const std::function<void(const XmlElement&, std::size_t)>&
     }
 }
 
+namespace {
+// The scan's loop: pugixml moves from node to node itself, and each element
+// costs a read of its name and one pass over its attributes.
+class Scanner final : public pugi::xml_tree_walker {
+public:
+    Scanner(std::initializer_list<std::string_view> names, void (*visit)(void*, const XmlScanned&), void* context)
+        : names_(names), found_(names.size()), visit_(visit), context_(context) {}
+
+    bool for_each(pugi::xml_node& n) override {
+        if (n.type() != pugi::node_element) return true;
+        std::fill(found_.begin(), found_.end(), std::nullopt);
+        std::size_t left = names_.size();
+        // An attribute always has a name (parse and setAttribute refuse an
+        // empty one): the empty name of the null attribute past the last
+        // ends the loop, one call fewer per attribute.
+        // The loop stops as soon as every name is answered, before the next
+        // attribute is asked for.
+        for (pugi::xml_attribute a = left > 0 ? n.first_attribute() : pugi::xml_attribute(); left > 0;) {
+            const char* attributeName = a.name();
+            if (*attributeName == '\0') break;
+            std::size_t i = 0;
+            for (std::string_view name : names_) {
+                // Parse refuses repeated attributes: an attribute is the only
+                // one of its name (and answers each entry asking for it).
+                if (!found_[i] && isName(attributeName, name)) {
+                    found_[i] = std::string_view(a.value());
+                    --left;
+                }
+                ++i;
+            }
+            if (left > 0) a = a.next_attribute();
+        }
+        const XmlScanned element{n.name(), static_cast<std::size_t>(depth()) + 1, found_.data()};
+        visit_(context_, element);
+        return true;
+    }
+
+private:
+    std::initializer_list<std::string_view> names_;
+    std::vector<std::optional<std::string_view>> found_;
+    void (*visit_)(void*, const XmlScanned&);
+    void* context_;
+};
+} // namespace
+
+void XmlElement::scanWith(std::initializer_list<std::string_view> attributeNames,
+                          void (*visit)(void*, const XmlScanned&), void* context) const {
+    pugi::xml_node n = nodeOf(node_);
+    if (!n) return;
+    Scanner scanner(attributeNames, visit, context);
+    n.traverse(scanner);
+}
+
 XmlElement XmlElement::parent() const {
     const pugi::xml_node n = nodeOf(node_);
     if (!n) return {};

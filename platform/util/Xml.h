@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,26 @@ struct XmlDoc;
 }
 
 class XmlElement;
+
+// An element as XmlElement::scan hands it to its visitor, for the call only:
+// its name and level below the scanned element (as walk counts them), and
+// the values of the attributes the scan asks for, as views into the document.
+struct XmlScanned {
+    // The name as the document holds it, NUL-terminated: name() measures
+    // it, isNamed compares it without measuring.
+    const char* nameText;
+    std::size_t depth;
+    // attributes[i] answers the scan's names[i]; none when the element has no such attribute.
+    const std::optional<std::string_view>* attributes;
+
+    std::string_view name() const { return nameText; }
+    bool isNamed(std::string_view name) const {
+        std::size_t i = 0;
+        for (; i < name.size(); ++i)
+            if (nameText[i] == '\0' || nameText[i] != name[i]) return false;
+        return nameText[i] == '\0';
+    }
+};
 
 struct XmlAttribute {
     std::string name;
@@ -103,6 +124,21 @@ public:
     // elements it is inside instead of searching each one's subtree again.
     // The visitor reads; it must not edit the document during the walk.
     void walk(const std::function<void(const XmlElement& element, std::size_t depth)>& visit) const;
+    // The same walk for a reader of a large document that needs each
+    // element's name, level and a few of its attributes: each element is
+    // read once, in one loop, and handed over with the values of
+    // `attributeNames` as views (see XmlScanned), with no handle or text
+    // built per element. The visitor is called as visit(const XmlScanned&);
+    // it must not edit the document during the scan.
+    template <class Visit>
+    void scan(std::initializer_list<std::string_view> attributeNames, Visit&& visit) const {
+        using V = std::remove_reference_t<Visit>;
+        scanWith(
+            attributeNames, [](void* v, const XmlScanned& element) { (*static_cast<V*>(v))(element); },
+            const_cast<void*>(static_cast<const void*>(std::addressof(visit))));
+    }
+    void scanWith(std::initializer_list<std::string_view> attributeNames,
+                  void (*visit)(void* context, const XmlScanned& element), void* context) const;
 
     XmlElement appendChild(std::string_view name);
     // Takes the element out of its parent; its handles stay valid. The root

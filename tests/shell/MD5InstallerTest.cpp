@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,93 @@ TEST(MD5TableKey, LowerCasesAsciiAndTurnsBackSlashesWhateverTheLocale) {
         EXPECT_EQ(MD5Installer::tableKey("", "\xC9"), "\xC9");
         std::setlocale(LC_CTYPE, "C");
     }
+}
+
+TEST_F(MD5Tables, NamesOfEveryLengthInEitherPartAreKeyedWholeAndInListOrder) {
+    // Long names after short ones and short after long, a few of each
+    // length, in both parts, with names listed twice: each key is its own
+    // name's stored form, the tables hold their entries in the order the
+    // keys first came, and a later md5 of the same key replaces an earlier.
+    std::vector<std::string> names;
+    for (int n = 1; n <= 90; ++n) names.push_back(std::string(static_cast<std::size_t>(n), 'A' + n % 26) + "\\x");
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < 270; ++i) order.push_back((i * 7919) % names.size());
+    auto md5Of = [](std::size_t i) {
+        char md5[33];
+        std::snprintf(md5, sizeof md5, "%032zx", i * 2654435761u);
+        return std::string(md5);
+    };
+    std::string list = "<r><version>";
+    std::vector<std::pair<std::string, std::string>> dic, check;
+    auto put = [](std::vector<std::pair<std::string, std::string>>& t, const std::string& k, const std::string& v) {
+        for (auto& [key, value] : t)
+            if (key == k) {
+                value = v;
+                return;
+            }
+        t.emplace_back(k, v);
+    };
+    std::vector<std::string> objects;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string& name = names[order[i]];
+        if (i == 180) list += "</version><check>";
+        list += "<Item name='" + name + "' md5='" + md5Of(i) + "'/>";
+        put(dic, MD5Installer::tableKey("Res/", name), md5Of(i));
+        if (i >= 180) {
+            put(check, MD5Installer::tableKey("Res/", name), md5Of(i));
+            objects.push_back(md5Of(i));
+        }
+    }
+    list += "</check></r>";
+    MD5Installer::fillTables(list, "Res/");
+    auto content = [](const com::quillsen::ui::Md5Table& t) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& [k, v] : t) out.emplace_back(k, v);
+        return out;
+    };
+    EXPECT_EQ(content(ComponentSetting::md5Dic), dic);
+    EXPECT_EQ(content(ComponentSetting::checkMD5), check);
+    EXPECT_EQ(ComponentSetting::MD5_OBJECT, objects);
+}
+
+TEST(MD5TableKey, EveryByteAtEveryPlaceOfALongNameKeysAsOnItsOwn) {
+    // Each byte value in turn at each place of a 19-byte name, after heads
+    // of every length up to 9: a key is made of its bytes one by one,
+    // whatever their neighbours and however they fall on word boundaries.
+    auto stored = [](unsigned char c) {
+        if (c == '\\') return '/';
+        if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+        return static_cast<char>(c);
+    };
+    const std::string filler = "Ab\\Z@[`{\xC1\xDC\xDA\xFFzaQ/9.p";
+    for (std::size_t head = 0; head <= 9; ++head) {
+        const std::string path = std::string(head, 'P');
+        for (std::size_t at = 0; at < filler.size(); ++at) {
+            for (int c = 0; c < 256; ++c) {
+                std::string name = filler;
+                name[at] = static_cast<char>(c);
+                std::string expected;
+                for (char b : path + name) expected += stored(static_cast<unsigned char>(b));
+                ASSERT_EQ(MD5Installer::tableKey(path, name), expected) << head << " " << at << " " << c;
+            }
+        }
+    }
+}
+
+TEST(MD5Text, ThirtyTwoHexDigitsOfEitherCaseAndNothingElse) {
+    auto hex = [](int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const std::string good = "0123456789abcdefABCDEF0123456789";
+    ASSERT_TRUE(MD5Installer::isMd5Text(good));
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (int c = 0; c < 256; ++c) {
+            std::string md5 = good;
+            md5[at] = static_cast<char>(c);
+            ASSERT_EQ(MD5Installer::isMd5Text(md5), hex(c)) << at << " " << c;
+        }
+    }
+    EXPECT_FALSE(MD5Installer::isMd5Text(good.substr(1)));
+    EXPECT_FALSE(MD5Installer::isMd5Text(good + "0"));
+    EXPECT_FALSE(MD5Installer::isMd5Text(""));
 }
 
 TEST_F(MD5Tables, ItemsFillTheTablesTheirPartsGiveWithKeysThatOwnTheirText) {

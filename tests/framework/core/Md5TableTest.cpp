@@ -130,6 +130,7 @@ TEST(Md5TableTest, AValueReadFromTheTableIsWrittenBackWhole) {
     // Through every growth of the table's slots and pool.
     for (int i = 0; i < 2000; ++i) {
         t["k" + std::to_string(i)] = t.at("a");
+        t.set("s" + std::to_string(i), t.at("a")); // a new key set from a view of the table
         t["a"] = t.at("a").substr(1); // shorter, over its own bytes
         t["a"] = std::string(t.at("a")) + "z";
     }
@@ -137,11 +138,12 @@ TEST(Md5TableTest, AValueReadFromTheTableIsWrittenBackWhole) {
     std::string a = "0123456789abcdef0123456789abcdef";
     for (int i = 0; i < 2000; ++i) {
         EXPECT_EQ(t.at("k" + std::to_string(i)), a);
+        EXPECT_EQ(t.at("s" + std::to_string(i)), a);
         a = a.substr(1) + "z";
     }
     EXPECT_EQ(t.at("a"), a);
     EXPECT_EQ(t.at("b"), a);
-    EXPECT_EQ(t.size(), 2002u);
+    EXPECT_EQ(t.size(), 4002u);
 }
 
 TEST(Md5TableTest, ReserveBoundsTheCount) {

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
 using namespace ambrel::util;
 
 TEST(Xml, MalformedTextThrowsXmlErrorWithAReason) {
@@ -231,6 +238,91 @@ TEST(Xml, AWalkVisitsEveryElementBelowOnceInDocumentOrderWithItsLevel) {
     deep.root().walk(record);
     ASSERT_EQ(seen.size(), Xml::kMaxDepth - 1);
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].second, i + 1);
+}
+
+TEST(Xml, AScanMeetsWhatTheWalkMeetsWithTheAttributesAskedFor) {
+    Xml doc = Xml::parse(R"(<r k="root"><a k="1" v="x"><b>text<c v="&lt;&amp;" k=""/></b><!-- x --><d/></a>)"
+                         R"(<e><f k="2"><g/></f></e><h k="3" o="4"/></r>)");
+    // What walk and the copying accessors give, element by element.
+    struct Met {
+        std::string name;
+        std::size_t depth;
+        std::optional<std::string> k, v, missing;
+        bool operator==(const Met&) const = default;
+    };
+    auto walked = [](const XmlElement& top) {
+        std::vector<Met> out;
+        top.walk([&](const XmlElement& e, std::size_t depth) {
+            out.push_back({e.name(), depth, e.attribute("k"), e.attribute("v"), e.attribute("missing")});
+        });
+        return out;
+    };
+    auto scanned = [](const XmlElement& top) {
+        std::vector<Met> out;
+        auto take = [](std::optional<std::string_view> a) {
+            return a ? std::optional<std::string>(std::string(*a)) : std::nullopt;
+        };
+        // A visitor held as a const lvalue is called as it is.
+        const auto visit = [&](const XmlScanned& e) {
+            out.push_back({std::string(e.name()), e.depth, take(e.attributes[0]), take(e.attributes[1]),
+                           take(e.attributes[2])});
+        };
+        top.scan({"k", "v", "missing"}, visit);
+        return out;
+    };
+    for (const XmlElement& top : {doc.root(), doc.root().child("a"), doc.root().child("e"), doc.root().child("h")}) {
+        SCOPED_TRACE(top.name());
+        EXPECT_EQ(scanned(top), walked(top));
+    }
+    EXPECT_EQ(scanned(doc.root()).size(), 8u);
+    EXPECT_EQ(scanned(doc.root())[2], (Met{"c", 3, "", "<&", std::nullopt}));
+    EXPECT_TRUE(scanned(XmlElement()).empty());
+
+    // No names asked for; a name asked twice; a name that no attribute can
+    // have (with a NUL, or empty): each entry answers its own name.
+    std::vector<std::string> seen;
+    doc.root().scan({}, [&](const XmlScanned& e) { seen.emplace_back(e.name()); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    std::vector<std::array<std::optional<std::string_view>, 4>> found;
+    doc.root().child("h").scan({}, [&](const XmlScanned&) { ADD_FAILURE() << "an element below <h/>"; });
+    using namespace std::string_view_literals;
+    doc.root().scan({"o", "o", "k\0x"sv, ""}, [&](const XmlScanned& e) {
+        if (e.isNamed("h")) found.push_back({e.attributes[0], e.attributes[1], e.attributes[2], e.attributes[3]});
+    });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0][0], "4");
+    EXPECT_EQ(found[0][1], "4");
+    EXPECT_FALSE(found[0][2]);
+    EXPECT_FALSE(found[0][3]);
+
+    // isNamed answers as the measured name's equality would, prefixes,
+    // extensions and prefixed names included.
+    Xml named = Xml::parse("<r><Item/><Items/><Ite/><x:Item/><I/></r>");
+    const std::string_view candidates[] = {"Item", "Items", "Ite", "x:Item", "I", "", "item", "Itemz"};
+    named.root().scan({}, [&](const XmlScanned& e) {
+        for (std::string_view c : candidates) EXPECT_EQ(e.isNamed(c), e.name() == c) << e.name() << " " << c;
+    });
+
+    // A visitor that throws ends the scan there; the error reaches the
+    // caller and the document reads on.
+    std::vector<std::string> before;
+    EXPECT_THROW(doc.root().scan({"k"},
+                                 [&](const XmlScanned& e) {
+                                     if (e.isNamed("d")) throw std::runtime_error("stop");
+                                     before.emplace_back(e.name());
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(before, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(scanned(doc.root()), walked(doc.root()));
+
+    // The scan reads the document as it is now, edits included.
+    doc.root().child("h").setAttribute("k", "edited");
+    doc.root().child("e").appendChild("n").setAttribute("v", "new");
+    std::vector<Met> after = scanned(doc.root());
+    EXPECT_EQ(after, walked(doc.root()));
+    ASSERT_EQ(after.size(), 9u);
+    EXPECT_EQ(after[7], (Met{"n", 2, std::nullopt, "new", std::nullopt}));
+    EXPECT_EQ(after[8].k, "edited");
 }
 
 TEST(Xml, TextIsReadAsUtf8WithInvalidBytesReplaced) {
