@@ -9,16 +9,40 @@
 #include "platform/display/TextFormat.h"
 #include "platform/geom/GeomObjects.h"
 
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+
 namespace com::quillsen::ui {
 
 namespace {
-bool isUiKind(const ambrel::ClassDef& def) {
+bool readUiKind(const ambrel::ClassDef& def) {
     for (const char* base :
          {ambrel::DisplayObject::kClassName, ambrel::BitmapData::kClassName, ambrel::BitmapFilter::kClassName,
           ambrel::TextFormat::kClassName, ambrel::PointObject::kClassName, ambrel::RectangleObject::kClassName,
           geom::InnerRectangle::kClassName, geom::OuterRectPos::kClassName})
         if (def.isSubclassOf(base)) return true;
     return false;
+}
+
+// A class's line of superclasses does not change once registered: each
+// class is judged once. The definition is held weakly, so one made later at
+// the same address is judged anew.
+bool isUiKind(const ambrel::ClassRef& def) {
+    struct Judged {
+        std::weak_ptr<ambrel::ClassDef> def;
+        bool uiKind;
+    };
+    constexpr std::size_t kKeptClasses = 512;
+    thread_local std::unordered_map<const ambrel::ClassDef*, Judged> judged;
+    if (auto it = judged.find(def.get()); it != judged.end()) {
+        if (it->second.def.lock() == def) return it->second.uiKind;
+        judged.erase(it);
+    }
+    const bool uiKind = readUiKind(*def);
+    if (judged.size() >= kKeptClasses) judged.clear();
+    judged.emplace(def.get(), Judged{def, uiKind});
+    return uiKind;
 }
 
 // The platform's own classes live in the host's domain too; they are the
@@ -31,7 +55,7 @@ void requireStyleKind(const std::string& className) {
     const auto& ui = utils::ClassUtils::uiSourceDomain();
     const auto& host = ui ? ui->parentDomain() : nullptr;
     const bool fromHost = host && host->hasDefinition(className) && !isPlatformName(def->qualifiedName());
-    if (fromHost || !isUiKind(*def))
+    if (fromHost || !isUiKind(def))
         throw ambrel::ArgumentError("A style sheet cannot build " + className +
                                     ": it builds only display objects, pixel data, filters, text formats, points, "
                                     "rectangles and layout rules of the UI.");
