@@ -110,12 +110,39 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
     return e;
 }
 
-ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
-    XmlElement style = resolve(stylename, false);
-    const auto attributes = utils::styleAttributesOf(style);
+ComponentFactory::ComponentPlan ComponentFactory::componentPlan(const std::string& stylename) {
+    const auto& domain = ClassUtils::uiSourceDomain();
+    if (auto it = componentPlans_.find(stylename); it != componentPlans_.end()) {
+        const ComponentPlan& kept = it->second;
+        if (kept.storeEdition == model_->edition() && kept.domainEdition == ambrel::ApplicationDomain::edition() &&
+            kept.domain == domain && kept.style.editCount() == kept.styleEdits)
+            return kept;
+        componentPlans_.erase(it);
+    }
+    // Resolved and checked as every build did, so a style that cannot be
+    // built raises the same errors, and is not kept.
+    ComponentPlan plan;
+    plan.style = resolve(stylename, false);
+    const auto attributes = utils::styleAttributesOf(plan.style);
     const std::string& className = attrOf(*attributes, "classname");
     requireStyleKind(className);
-    ObjectRef built = ClassUtils::CreatInstance(className, args);
+    plan.def = ClassUtils::getDefinition(className);
+    plan.component = ClassUtils::classIsComponent(className);
+    plan.styleEdits = plan.style.editCount();
+    plan.storeEdition = model_->edition();
+    plan.domainEdition = ambrel::ApplicationDomain::edition();
+    plan.domain = domain;
+    constexpr std::size_t kKeptPlans = 1024;
+    if (componentPlans_.size() >= kKeptPlans) componentPlans_.clear();
+    componentPlans_.emplace(stylename, plan);
+    return plan;
+}
+
+ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
+    const ComponentPlan plan = componentPlan(stylename);
+    const XmlElement& style = plan.style;
+    if (args.size() > ambrel::ClassDef::kMaxConstructorArgs) throw utils::IllegalOperationError("arguments too long");
+    ObjectRef built = plan.def->construct(args);
     const int id = componentID();
     // What a half-built component holds goes with it; the caller gets the error.
     ambrel::ScopeGuard disposeHalfBuilt([&] {
@@ -126,7 +153,7 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
     // its style is applied (or is disposed half-built) finds itself.
     ambrel::setMember(built, "id", Value(id));
     registry_[id] = built;
-    if (ClassUtils::classIsComponent(className)) {
+    if (plan.component) {
         ambrel::callMember(built, "beginChanges");
         ObjectUtils::copyPorpertiesByXML(built, style);
         ambrel::callMember(built, "commitChanges");

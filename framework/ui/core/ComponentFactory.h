@@ -7,6 +7,7 @@
 #include "platform/core/Record.h"
 #include "platform/display/Filters.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,22 @@ protected:
 
 private:
     ambrel::util::XmlElement resolve(const std::string& stylename, bool custom);
+
+    // What a component style comes to once resolved and checked: the style
+    // element, its class and whether that class batches its changes. Kept
+    // while the element has no edit, the store the same edition and the
+    // class names resolve in the same domains.
+    struct ComponentPlan {
+        ambrel::util::XmlElement style;
+        std::uint64_t styleEdits = 0;
+        std::uint64_t storeEdition = 0;
+        std::uint64_t domainEdition = 0;
+        std::shared_ptr<ambrel::ApplicationDomain> domain;
+        ambrel::ClassRef def;
+        bool component = false;
+    };
+    ComponentPlan componentPlan(const std::string& stylename);
+    std::unordered_map<std::string, ComponentPlan> componentPlans_;
 
     ComponentModelRef model_ = std::make_shared<ComponentModel>();
     // By id; every build adds one and every dispose takes one out.

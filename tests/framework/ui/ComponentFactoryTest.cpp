@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 using namespace styletest;
 using com::quillsen::events::ComponentEvent;
 using com::quillsen::ui::image::CustomBitmap;
@@ -146,6 +148,37 @@ TEST_F(StyleTest, onlyUiKindsAreBuiltAndUnknownNamesRaise) {
     // A bitmap entry must name a CustomBitmap class; no blind cast.
     EXPECT_NE(raisedBy([&] { factory().creat("test.Panel"); }).find("test.Panel"), std::string::npos);
     EXPECT_EQ(factory().registeredCount(), before);
+}
+
+// A style built before is built again from what its element, the store and
+// the domains hold now: a class registered later, or an element edited to
+// name another class, is what the next build gets.
+TEST_F(StyleTest, aStyleBuiltAgainFollowsItsElementAndTheClassesRegisteredSince) {
+    struct Later : Component {};
+    factory().setup(std::string_view(R"(<style name="follows">
+        <component classname="test.Later" stylename="later" width="12"/>
+      </style>)"));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_NE(raisedBy([&] { factory().creat("later"); }).find("test.Later"), std::string::npos);
+    ClassBuilder<Later>("test.Later")
+        .base(Component::kClassName)
+        .factory([](const Args&) { return Component::create<Later>(); })
+        .registerIn(*domain);
+    for (int build = 0; build < 2; ++build) {
+        auto built = factory().creat("later");
+        ASSERT_TRUE(std::dynamic_pointer_cast<Later>(built)) << build;
+        EXPECT_EQ(std::dynamic_pointer_cast<Component>(built)->width(), 12);
+    }
+    auto element = factory().model().getComonentStyle("later");
+    element.setAttribute("classname", Component::kClassName);
+    element.setAttribute("width", "30");
+    auto plain = factory().creat("later");
+    ASSERT_TRUE(plain);
+    const Object& plainObject = *plain;
+    EXPECT_EQ(typeid(plainObject), typeid(Component));
+    EXPECT_EQ(std::dynamic_pointer_cast<Component>(plain)->width(), 30);
+    element.setAttribute("classname", "flash.utils.Timer");
+    EXPECT_NE(raisedBy([&] { factory().creat("later"); }).find("flash.utils.Timer"), std::string::npos);
 }
 
 TEST_F(StyleTest, aComponentWhoseStyleFailsToApplyIsDisposedAndTheErrorGoesToTheCaller) {
