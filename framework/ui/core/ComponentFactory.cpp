@@ -125,8 +125,7 @@ ComponentFactory::ComponentPlan ComponentFactory::componentPlan(const std::strin
     plan.style = resolve(stylename, false);
     const auto attributes = utils::styleAttributesOf(plan.style);
     const std::string& className = attrOf(*attributes, "classname");
-    requireStyleKind(className);
-    plan.def = ClassUtils::getDefinition(className);
+    plan.def = styleClassOf(className).def;
     plan.component = ClassUtils::classIsComponent(className);
     plan.styleEdits = plan.style.editCount();
     plan.storeEdition = model_->edition();
@@ -139,7 +138,7 @@ ComponentFactory::ComponentPlan ComponentFactory::componentPlan(const std::strin
 }
 
 ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
-    const ComponentPlan plan = componentPlan(stylename);
+    ComponentPlan plan = componentPlan(stylename);
     const XmlElement& style = plan.style;
     if (args.size() > ambrel::ClassDef::kMaxConstructorArgs) throw utils::IllegalOperationError("arguments too long");
     ObjectRef built = plan.def->construct(args);
@@ -149,14 +148,36 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
         ObjectUtils::disposeObject(built);
         registry_.erase(id); // also for an object that does not report its dispose
     });
+    // The members reached by name are found once for the type built, as
+    // setMember and callMember find them; a type that lacks one (or a
+    // record) is reached by name every time, with their errors.
+    const ambrel::Object& builtObject = *built;
+    if (plan.builtType != &typeid(builtObject) && !dynamic_cast<const ambrel::Record*>(&builtObject)) {
+        if (auto def = ambrel::ClassDef::forType(typeid(builtObject))) {
+            const ambrel::PropertyDef* idProperty = def->findProperty("id");
+            plan.builtType = &typeid(builtObject);
+            plan.builtDef = def;
+            plan.idProperty = idProperty && idProperty->writable && idProperty->set ? idProperty : nullptr;
+            plan.beginChanges = def->findMethod("beginChanges");
+            plan.commitChanges = def->findMethod("commitChanges");
+            if (auto it = componentPlans_.find(stylename); it != componentPlans_.end() && it->second.def == plan.def)
+                it->second = plan;
+        }
+    }
+    const bool found = plan.builtType == &typeid(builtObject);
     // Registered before the copy, so a component that reports its id while
     // its style is applied (or is disposed half-built) finds itself.
-    ambrel::setMember(built, "id", Value(id));
+    if (found && plan.idProperty) plan.idProperty->set(*built, Value(id));
+    else ambrel::setMember(built, "id", Value(id));
     registry_[id] = built;
+    auto call = [&](const ambrel::MethodDef* member, const char* name) {
+        if (found && member) member->call(*built, {});
+        else ambrel::callMember(built, name);
+    };
     if (plan.component) {
-        ambrel::callMember(built, "beginChanges");
+        call(plan.beginChanges, "beginChanges");
         ObjectUtils::copyPorpertiesByXML(built, style);
-        ambrel::callMember(built, "commitChanges");
+        call(plan.commitChanges, "commitChanges");
     } else {
         ObjectUtils::copyPorpertiesByXML(built, style);
     }
@@ -178,11 +199,10 @@ ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, cons
 
 namespace {
 ambrel::ClassRef pictureClass(const std::string& className) {
-    requireStyleKind(className);
-    auto def = ClassUtils::getDefinition(className);
-    if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
+    const StyleClass found = styleClassOf(className);
+    if (!found.picture)
         throw ambrel::ArgumentError("The bitmap style " + className + " does not name a pixel-data class.");
-    return def;
+    return found.def;
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -83,6 +84,13 @@ private:
         std::shared_ptr<ambrel::ApplicationDomain> domain;
         ambrel::ClassRef def;
         bool component = false;
+        // The members a build reaches by name ("id", the batch), found for
+        // the C++ type the class built the first time (its registered class).
+        const std::type_info* builtType = nullptr;
+        ambrel::ClassRef builtDef;
+        const ambrel::PropertyDef* idProperty = nullptr;
+        const ambrel::MethodDef* beginChanges = nullptr;
+        const ambrel::MethodDef* commitChanges = nullptr;
     };
     ComponentPlan componentPlan(const std::string& stylename);
     std::unordered_map<std::string, ComponentPlan> componentPlans_;

@@ -3,6 +3,7 @@
 #include "framework/utils/ClassUtils.h"
 #include "framework/ui/geom/InnerRectangle.h"
 #include "framework/ui/geom/OuterRectPos.h"
+#include "platform/core/ApplicationDomain.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Filters.h"
@@ -10,6 +11,7 @@
 #include "platform/geom/GeomObjects.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -50,7 +52,8 @@ bool isUiKind(const ambrel::ClassRef& def) {
 bool isPlatformName(const std::string& qualifiedName) { return qualifiedName.rfind("flash.", 0) == 0; }
 } // namespace
 
-void requireStyleKind(const std::string& className) {
+namespace {
+void checkStyleKind(const std::string& className) {
     auto def = utils::ClassUtils::getDefinition(className);
     const auto& ui = utils::ClassUtils::uiSourceDomain();
     const auto& host = ui ? ui->parentDomain() : nullptr;
@@ -60,5 +63,32 @@ void requireStyleKind(const std::string& className) {
                                     ": it builds only display objects, pixel data, filters, text formats, points, "
                                     "rectangles and layout rules of the UI.");
 }
+} // namespace
+
+StyleClass styleClassOf(const std::string& className) {
+    struct Found {
+        StyleClass found;
+        std::uint64_t domainEdition;
+        std::shared_ptr<ambrel::ApplicationDomain> domain;
+    };
+    constexpr std::size_t kKeptNames = 512;
+    thread_local std::unordered_map<std::string, Found> kept;
+    const auto& ui = utils::ClassUtils::uiSourceDomain();
+    if (auto it = kept.find(className); it != kept.end()) {
+        if (it->second.domainEdition == ambrel::ApplicationDomain::edition() && it->second.domain == ui)
+            return it->second.found;
+        kept.erase(it);
+    }
+    // A name that raises is not kept: it is looked up again next time.
+    checkStyleKind(className);
+    StyleClass found;
+    found.def = utils::ClassUtils::getDefinition(className);
+    found.picture = found.def->isSubclassOf(ambrel::BitmapData::kClassName);
+    if (kept.size() >= kKeptNames) kept.clear();
+    kept.emplace(className, Found{found, ambrel::ApplicationDomain::edition(), ui});
+    return found;
+}
+
+void requireStyleKind(const std::string& className) { (void)styleClassOf(className); }
 
 } // namespace com::quillsen::ui

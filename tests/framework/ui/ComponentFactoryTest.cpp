@@ -181,6 +181,47 @@ TEST_F(StyleTest, aStyleBuiltAgainFollowsItsElementAndTheClassesRegisteredSince)
     EXPECT_NE(raisedBy([&] { factory().creat("later"); }).find("flash.utils.Timer"), std::string::npos);
 }
 
+// A class whose factory builds objects of two C++ types in turn: each build
+// reaches the members of the class registered for what it built.
+TEST_F(StyleTest, eachBuildReachesTheMembersOfTheTypeItBuilt) {
+    struct Counted : Component {
+        int draws = 0;
+        void onProppertiesUpdate() override {
+            Component::onProppertiesUpdate();
+            ++draws;
+        }
+    };
+    struct First : Counted {};
+    struct Second : Counted {};
+    static int made = 0;
+    made = 0;
+    ClassBuilder<Counted>("test.Turns")
+        .base(Component::kClassName)
+        .factory([](const Args&) -> std::shared_ptr<Counted> {
+            if (made++ % 2 == 0) return Component::create<First>();
+            return Component::create<Second>();
+        })
+        .registerIn(*domain);
+    ClassBuilder<First>("test.First").base("test.Turns").registerIn(*domain);
+    ClassBuilder<Second>("test.Second").base("test.Turns").registerIn(*domain);
+    factory().setup(std::string_view(R"(<style name="turns">
+        <component classname="test.Turns" stylename="turns" width="8"/>
+      </style>)"));
+    std::vector<std::shared_ptr<Counted>> built;
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::dynamic_pointer_cast<Counted>(factory().creat("turns"));
+        ASSERT_TRUE(c) << i;
+        const Object& object = *c;
+        EXPECT_EQ(typeid(object) == typeid(Second), i % 2 == 1) << i;
+        EXPECT_EQ(c->draws, 1) << i;
+        EXPECT_EQ(c->width(), 8) << i;
+        EXPECT_EQ(factory().getComponentByID(c->id()), c) << i;
+        built.push_back(c);
+    }
+    EXPECT_EQ(built[1]->id(), built[0]->id() + 1);
+    EXPECT_EQ(built[3]->id(), built[2]->id() + 1);
+}
+
 TEST_F(StyleTest, aComponentWhoseStyleFailsToApplyIsDisposedAndTheErrorGoesToTheCaller) {
     factory().setup(std::string_view(R"(<style name="half">
         <component classname="test.Backed" stylename="half.c" backStyle="no.such.Back"/>
