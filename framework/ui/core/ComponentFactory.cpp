@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace com::quillsen::ui {
 
@@ -169,7 +170,7 @@ ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylena
     // its style is applied (or is disposed half-built) finds itself.
     if (found && plan.idProperty) plan.idProperty->set(*built, Value(id));
     else ambrel::setMember(built, "id", Value(id));
-    registry_[id] = built;
+    registry_.put(id, built);
     auto call = [&](const ambrel::MethodDef* member, const char* name) {
         if (found && member) member->call(*built, {});
         else ambrel::callMember(built, name);
@@ -280,11 +281,69 @@ ObjectRef ComponentFactory::createComponentGroupByStylename(const std::string& s
 }
 
 ObjectRef ComponentFactory::getComponentByID(int id) const {
-    auto it = registry_.find(id);
-    return it == registry_.end() ? nullptr : it->second;
+    return registry_.find(id);
 }
 
 void ComponentFactory::removeComponent(int id) { registry_.erase(id); }
+
+std::size_t ComponentFactory::Registry::slotOf(int id) const {
+    if (slots_.empty()) return 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(id);; i = (i + 1) & mask) {
+        if (slots_[i].state == State::Free) return slots_.size();
+        if (slots_[i].state == State::Used && slots_[i].id == id) return i;
+    }
+}
+
+void ComponentFactory::Registry::rebuild() {
+    // Twice the size when more than a quarter is in use, else the same size
+    // without the slots given up.
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 64 : (size_ + 1) * 4 > old.size() ? old.size() * 2 : old.size();
+    slots_ = std::vector<Slot>(size);
+    givenUp_ = 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (auto& slot : old) {
+        if (slot.state != State::Used) continue;
+        std::size_t i = home(slot.id);
+        while (slots_[i].state != State::Free) i = (i + 1) & mask;
+        slots_[i] = std::move(slot);
+    }
+}
+
+void ComponentFactory::Registry::put(int id, ObjectRef object) {
+    if (const std::size_t at = slotOf(id); at < slots_.size()) {
+        // The one replaced is released once the table is whole.
+        ObjectRef replaced = std::exchange(slots_[at].object, std::move(object));
+        return;
+    }
+    // Used and given-up slots at most half the table, so every probe ends
+    // soon at a free slot.
+    if ((size_ + givenUp_ + 1) * 2 > slots_.size()) rebuild();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(id);
+    while (slots_[i].state == State::Used) i = (i + 1) & mask;
+    if (slots_[i].state == State::GivenUp) --givenUp_;
+    slots_[i].id = id;
+    slots_[i].state = State::Used;
+    slots_[i].object = std::move(object);
+    ++size_;
+}
+
+ObjectRef ComponentFactory::Registry::find(int id) const {
+    const std::size_t at = slotOf(id);
+    return at < slots_.size() ? slots_[at].object : nullptr;
+}
+
+void ComponentFactory::Registry::erase(int id) {
+    const std::size_t at = slotOf(id);
+    if (at >= slots_.size()) return;
+    // Released once the table is whole again: its destruction may look here.
+    ObjectRef removed = std::move(slots_[at].object);
+    slots_[at].state = State::GivenUp;
+    --size_;
+    ++givenUp_;
+}
 
 std::vector<ComponentFactory::FilterList> ComponentFactory::creatFrameFilters(std::string_view filterString) {
     std::vector<FilterList> frames;

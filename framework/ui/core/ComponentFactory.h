@@ -96,8 +96,32 @@ private:
     std::unordered_map<std::string, ComponentPlan> componentPlans_;
 
     ComponentModelRef model_ = std::make_shared<ComponentModel>();
+    // Objects by id in one table of slots, so registering one allocates
+    // nothing: ids are handed out in order and spread over the slots alone.
+    class Registry {
+    public:
+        void put(int id, ambrel::ObjectRef object);
+        ambrel::ObjectRef find(int id) const;
+        void erase(int id);
+        std::size_t size() const { return size_; }
+
+    private:
+        // A slot given up keeps its place in the runs of the others until
+        // the table is rebuilt.
+        enum class State : unsigned char { Free, Used, GivenUp };
+        struct Slot {
+            int id = 0;
+            State state = State::Free;
+            ambrel::ObjectRef object;
+        };
+        std::size_t home(int id) const { return static_cast<unsigned>(id) & (slots_.size() - 1); }
+        std::size_t slotOf(int id) const; // slots_.size() when absent
+        void rebuild();
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0, givenUp_ = 0;
+    };
     // By id; every build adds one and every dispose takes one out.
-    std::unordered_map<int, ambrel::ObjectRef> registry_;
+    Registry registry_;
 };
 
 } // namespace com::quillsen::ui

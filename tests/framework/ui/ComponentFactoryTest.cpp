@@ -31,6 +31,49 @@ TEST_F(StyleTest, idsCountUpAndADisposedComponentLeavesTheRegistry) {
     EXPECT_EQ(third->id(), second->id() + 1); // never reused
 }
 
+// Ids far apart share places in the registry: whatever order components
+// are disposed in, every other one is still found by its id.
+TEST_F(StyleTest, theRegistryFindsEveryLiveComponentWhateverWasDisposedBefore) {
+    factory().setup(std::string_view(
+        R"(<style name="many"><component classname="com.quillsen.ui.core.Component" stylename="m"/></style>)"));
+    const std::size_t before = factory().registeredCount();
+    std::vector<std::shared_ptr<Component>> live;
+    std::vector<int> gone;
+    auto build = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            live.push_back(std::dynamic_pointer_cast<Component>(factory().creatComponentByStylename("m")));
+    };
+    auto disposeEvery = [&](std::size_t step, std::size_t offset) {
+        std::vector<std::shared_ptr<Component>> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % step == offset) {
+                gone.push_back(live[i]->id());
+                live[i]->dispose();
+            } else {
+                kept.push_back(live[i]);
+            }
+        }
+        live = kept;
+    };
+    build(300);
+    disposeEvery(3, 1);
+    build(500);
+    disposeEvery(5, 0);
+    disposeEvery(2, 1);
+    build(70);
+    for (std::size_t i = live.size(); i-- > 0;)
+        if (i % 4 == 2) {
+            gone.push_back(live[i]->id());
+            live[i]->dispose();
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    EXPECT_EQ(factory().registeredCount(), before + live.size());
+    for (auto& c : live) EXPECT_EQ(factory().getComponentByID(c->id()), c) << c->id();
+    for (int id : gone) EXPECT_FALSE(factory().getComponentByID(id)) << id;
+    for (auto& c : live) c->dispose();
+    EXPECT_EQ(factory().registeredCount(), before);
+}
+
 TEST_F(StyleTest, aComponentStyleDrawsOnceWithEveryStyleAttributeMarked) {
     struct Counting : Component {
         int draws = 0;
