@@ -32,14 +32,14 @@ void Component::invalidate() {
     draw();
 }
 
-void Component::onPropertiesChanged(const std::string& key) {
+void Component::onPropertiesChanged(std::string_view key) {
     if (!changed_) return;
     if (!key.empty()) {
         if (isMarked(key)) return;
         // A batch of a style marks several keys: room for them at the first.
         constexpr std::size_t kUsualBatch = 8;
         if (changed_->size() == 0) changed_->reserve(kUsualBatch);
-        changed_->set(key, true);
+        changed_->set(std::string(key), true);
         noteMark(key);
     }
     invalidate();

@@ -108,7 +108,7 @@ protected:
     virtual void addChildren() {}
     virtual void init();
     void invalidate();
-    void onPropertiesChanged(const std::string& key = {});
+    void onPropertiesChanged(std::string_view key = {});
     virtual void onProppertiesUpdate();
     virtual void onPosChanged() {}
     bool isMarked(std::string_view key) const {

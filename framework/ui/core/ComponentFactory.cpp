@@ -346,6 +346,20 @@ void ComponentFactory::Registry::erase(int id) {
 }
 
 std::vector<ComponentFactory::FilterList> ComponentFactory::creatFrameFilters(std::string_view filterString) {
+    // Every button of a style is given the same text: it is read once while
+    // the store has the same sets.
+    if (auto it = frameFilters_.find(filterString); it != frameFilters_.end()) {
+        if (it->second.storeEdition == model_->edition()) return it->second.frames;
+        frameFilters_.erase(it);
+    }
+    std::vector<FilterList> frames = readFrameFilters(filterString);
+    constexpr std::size_t kKeptTexts = 256;
+    if (frameFilters_.size() >= kKeptTexts) frameFilters_.clear();
+    frameFilters_.emplace(std::string(filterString), KeptFrameFilters{model_->edition(), frames});
+    return frames;
+}
+
+std::vector<ComponentFactory::FilterList> ComponentFactory::readFrameFilters(std::string_view filterString) {
     std::vector<FilterList> frames;
     auto items = parasArgs(filterString);
     frames.reserve(items.size());

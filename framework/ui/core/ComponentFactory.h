@@ -8,6 +8,7 @@
 #include "platform/display/Filters.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,17 @@ private:
         const ambrel::MethodDef* commitChanges = nullptr;
     };
     ComponentPlan componentPlan(const std::string& stylename);
+    std::vector<FilterList> readFrameFilters(std::string_view filterString);
+    // Frame filter lists by their text, while the store keeps its edition.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    struct KeptFrameFilters {
+        std::uint64_t storeEdition = 0;
+        std::vector<FilterList> frames;
+    };
+    std::unordered_map<std::string, KeptFrameFilters, TextHash, std::equal_to<>> frameFilters_;
     std::unordered_map<std::string, ComponentPlan> componentPlans_;
 
     ComponentModelRef model_ = std::make_shared<ComponentModel>();

@@ -312,6 +312,23 @@ TEST_F(StyleTest, parasArgsAndFilterSlots) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_TRUE(std::dynamic_pointer_cast<ColorMatrixFilter>(two[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<GlowFilter>(two[1]));
+
+    // A name read before a later sheet defines it gives its filter after.
+    const char* later = "core.Typo|core.normal_f,core.late_f";
+    for (int read = 0; read < 2; ++read) {
+        auto frames = factory().creatFrameFilters(later);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].size(), 1u);
+        EXPECT_TRUE(frames[1].empty());
+    }
+    factory().setup(std::string_view(R"(<style name="filters.later">
+        <set type="flash.filters.GlowFilter" stylename="core.late_f" args="0xFFFFFF,1,2,2,1"/>
+      </style>)"));
+    auto frames = factory().creatFrameFilters(later);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames[1].size(), 1u);
+    EXPECT_EQ(frames[1][0], factory().model().getSet("core.late_f"));
+    EXPECT_EQ(frames[0][0], factory().model().getSet("core.normal_f"));
 }
 
 const char* kGroups = R"(<style name="groups">
