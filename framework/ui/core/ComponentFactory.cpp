@@ -81,7 +81,8 @@ std::vector<std::string> ComponentFactory::parasArgs(std::string_view text) {
 int ComponentFactory::componentID() { return idCounter()++; }
 
 ObjectRef ComponentFactory::creat(const std::string& stylename, const Args& args) {
-    if (model_->getComonentStyle(stylename)) return creatComponentByStylename(stylename);
+    // A style built before (and still as it was) is a component style.
+    if (hasKeptPlan(stylename) || model_->getComonentStyle(stylename)) return creatComponentByStylename(stylename);
     if (model_->getBitmapSet(stylename) || ClassUtils::classIsBitmapData(stylename)) return creatBitmap(stylename);
     if (model_->getCustomObjectStyle(stylename)) return creatCustomObject(stylename);
     requireStyleKind(stylename);
@@ -111,13 +112,20 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
     return e;
 }
 
+bool ComponentFactory::stillHolds(const ComponentPlan& kept) const {
+    return kept.storeEdition == model_->edition() && kept.domainEdition == ambrel::ApplicationDomain::edition() &&
+           kept.domain == ClassUtils::uiSourceDomain() && kept.style.editCount() == kept.styleEdits;
+}
+
+bool ComponentFactory::hasKeptPlan(const std::string& stylename) const {
+    auto it = componentPlans_.find(stylename);
+    return it != componentPlans_.end() && stillHolds(it->second);
+}
+
 ComponentFactory::ComponentPlan ComponentFactory::componentPlan(const std::string& stylename) {
     const auto& domain = ClassUtils::uiSourceDomain();
     if (auto it = componentPlans_.find(stylename); it != componentPlans_.end()) {
-        const ComponentPlan& kept = it->second;
-        if (kept.storeEdition == model_->edition() && kept.domainEdition == ambrel::ApplicationDomain::edition() &&
-            kept.domain == domain && kept.style.editCount() == kept.styleEdits)
-            return kept;
+        if (stillHolds(it->second)) return it->second;
         componentPlans_.erase(it);
     }
     // Resolved and checked as every build did, so a style that cannot be
@@ -234,7 +242,7 @@ image::CustomBitmapRef ComponentFactory::creatBitmap(const std::string& classnam
         ambrel::BitmapDataRef picture;
         if (rebuiltAtOnce) (void)pictureClass(classname);
         else picture = creatBitmapData(classname);
-        bitmap = std::make_shared<image::CustomBitmap>(picture, "auto", attr(entry, "smoothing") == "true");
+        bitmap = std::make_shared<image::CustomBitmap>(picture, "auto", attrOf(*attributes, "smoothing") == "true");
     } else {
         const std::string link = attr(entry, "resourceLink");
         auto def = ClassUtils::getDefinition(link);

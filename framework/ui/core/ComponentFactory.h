@@ -94,6 +94,8 @@ private:
         const ambrel::MethodDef* commitChanges = nullptr;
     };
     ComponentPlan componentPlan(const std::string& stylename);
+    bool stillHolds(const ComponentPlan& kept) const;
+    bool hasKeptPlan(const std::string& stylename) const;
     std::vector<FilterList> readFrameFilters(std::string_view filterString);
     // Frame filter lists by their text, while the store keeps its edition.
     struct TextHash {
