@@ -208,10 +208,12 @@ struct CopyPlan {
 
 // The value an attribute text gives: "false" is the Boolean false; Boolean
 // properties take any other non-empty text as true ("0" too); the platform's
-// own conversions give the numeric and text types when the value is set.
+// own conversions give the numeric and text types when the value is set (a
+// setter of a Number gets the number the platform reads from the text).
 Value attributeValue(const std::string& text, const ambrel::PropertyDef* p) {
     Value v = text == "false" ? Value(false) : Value(text);
     if (p && p->typeName == "Boolean" && v.isString()) v = Value(!v.stringRef().empty());
+    if (p && p->takesNumber && v.isString()) v = Value(v.toNumber());
     return v;
 }
 

@@ -298,6 +298,30 @@ TEST_F(ObjectUtilsTest, oneElementCopiedOntoDifferentClassesTakesEachClassesMemb
     }
 }
 
+// What a setter gets follows the type it takes, not the type its getter
+// reports: a text setter behind a numeric getter gets the text as written.
+class TextBehindNumber : public Object {
+public:
+    std::string given;
+    double size() const { return 1; }
+    void setSize(const std::string& v) { given = v; }
+    double amount = 0;
+};
+
+TEST_F(ObjectUtilsTest, aSetterGetsTheAttributeAsTheTypeItTakes) {
+    ClassBuilder<TextBehindNumber>("test.TextBehindNumber")
+        .constructor<>()
+        .property("size", &TextBehindNumber::size, &TextBehindNumber::setSize)
+        .variable("amount", &TextBehindNumber::amount)
+        .registerIn(*ApplicationDomain::current());
+    for (int round = 0; round < 2; ++round) {
+        auto t = std::make_shared<TextBehindNumber>();
+        ObjectUtils::copyPorpertiesByXML(t, util::Xml::parse(R"(<e size=" 070" amount=" 0x1F "/>)").root());
+        EXPECT_EQ(t->given, " 070");
+        EXPECT_EQ(t->amount, 31);
+    }
+}
+
 TEST_F(ObjectUtilsTest, unknownReadOnlyAndMethodAttributesAreSkippedInOneBatch) {
     declareStyled();
     auto s = std::make_shared<Styled>();
