@@ -19,7 +19,7 @@ public:
     void onEvent(Event&) { ++hits; }
 };
 
-// An object whose Object part does not start it, with plain and virtual
+// An object whose Object base is not at its start, with plain and virtual
 // handlers: a binding must reach the whole object.
 struct Ballast {
     double weight[3] = {1, 2, 3};
