@@ -375,6 +375,22 @@ std::vector<ComponentFactory::FilterList> ComponentFactory::readFrameFilters(std
     return frames;
 }
 
+std::vector<std::shared_ptr<ambrel::TextFormat>> ComponentFactory::creatTextFormats(std::string_view names) {
+    // Every framed text of a style is given the same list: it is read once
+    // while the store has the same sets.
+    if (auto it = textFormats_.find(names); it != textFormats_.end()) {
+        if (it->second.storeEdition == model_->edition()) return it->second.formats;
+        textFormats_.erase(it);
+    }
+    std::vector<std::shared_ptr<ambrel::TextFormat>> formats;
+    for (auto& name : parasArgs(names))
+        formats.push_back(std::dynamic_pointer_cast<ambrel::TextFormat>(model_->getSet(name)));
+    constexpr std::size_t kKeptLists = 256;
+    if (textFormats_.size() >= kKeptLists) textFormats_.clear();
+    textFormats_.emplace(std::string(names), KeptTextFormats{model_->edition(), formats});
+    return formats;
+}
+
 ComponentFactory::FilterList ComponentFactory::creatFilters(std::string_view text) {
     FilterList filters;
     std::size_t start = 0;

@@ -6,6 +6,7 @@
 #include "framework/ui/image/CustomBitmap.h"
 #include "platform/core/Record.h"
 #include "platform/display/Filters.h"
+#include "platform/display/TextFormat.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,9 @@ public:
     void removeComponent(int id);
     std::vector<FilterList> creatFrameFilters(std::string_view filterString);
     FilterList creatFilters(std::string_view text);
+    // The text formats of the store named in a comma list, one per item (none
+    // for a name the store lacks or a set of another kind).
+    std::vector<std::shared_ptr<ambrel::TextFormat>> creatTextFormats(std::string_view names);
     // The next id (1, 2, 3, ... for the life of the program, never reused).
     static int componentID();
 
@@ -107,6 +111,11 @@ private:
         std::vector<FilterList> frames;
     };
     std::unordered_map<std::string, KeptFrameFilters, TextHash, std::equal_to<>> frameFilters_;
+    struct KeptTextFormats {
+        std::uint64_t storeEdition = 0;
+        std::vector<std::shared_ptr<ambrel::TextFormat>> formats;
+    };
+    std::unordered_map<std::string, KeptTextFormats, TextHash, std::equal_to<>> textFormats_;
     std::unordered_map<std::string, ComponentPlan> componentPlans_;
 
     ComponentModelRef model_ = std::make_shared<ComponentModel>();
