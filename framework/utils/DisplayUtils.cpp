@@ -12,6 +12,9 @@
 #include "platform/geom/GeomObjects.h"
 
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
 
 namespace com::quillsen::utils {
 
@@ -159,9 +162,25 @@ void DisplayUtils::setFrame(const ambrel::ObjectRef& object, int frame) {
     // The framework's two multi-state displays, by their kind (another module
     // carries its own copies of their C++ types); any other object that
     // declares setFrame is left alone unless it is a clip.
-    auto def = registeredClassOf(object);
-    if (def && (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass))) {
-        if (const ambrel::MethodDef* setFrame = def->findMethod("setFrame")) {
+    // A registered class's kind and members do not change: each class is
+    // judged once (held weakly, so one made later at its address is judged anew).
+    struct Judged {
+        std::weak_ptr<ambrel::ClassDef> def;
+        const ambrel::MethodDef* setFrame;
+    };
+    constexpr std::size_t kKeptClasses = 512;
+    thread_local std::unordered_map<const ambrel::ClassDef*, Judged> judged;
+    if (auto def = registeredClassOf(object)) {
+        const ambrel::MethodDef* setFrame = nullptr;
+        if (auto it = judged.find(def.get()); it != judged.end() && it->second.def.lock() == def) {
+            setFrame = it->second.setFrame;
+        } else {
+            if (def->isSubclassOf(kImageClass) || def->isSubclassOf(kFilterFrameTextClass))
+                setFrame = def->findMethod("setFrame");
+            if (judged.size() >= kKeptClasses) judged.clear();
+            judged.insert_or_assign(def.get(), Judged{def, setFrame});
+        }
+        if (setFrame) {
             setFrame->call(*object, {Value(frame)});
             return;
         }

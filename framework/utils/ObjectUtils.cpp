@@ -22,7 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace com::quillsen::utils {
@@ -184,34 +187,94 @@ void ObjectUtils::modifyVisibility(bool visible, const std::vector<DisplayObject
 
 void ObjectUtils::cleanFrameScript(const ObjectRef&) {}
 
+namespace {
+
+// What copying one style element onto objects of one class comes to: the
+// class's batch members, and the writable property found for each attribute
+// with the value it is given, in document order. Made at the first copy and
+// kept while the element has no edit (its attribute list is the key) and the
+// object's class is the same definition; a registered class does not change.
+struct CopyStep {
+    const ambrel::PropertyDef* property;
+    Value value;
+};
+struct CopyPlan {
+    ambrel::ClassRef def;
+    std::shared_ptr<const StyleAttributes> attributes;
+    const ambrel::MethodDef* begin = nullptr;
+    const ambrel::MethodDef* end = nullptr;
+    std::vector<CopyStep> steps;
+};
+
+// The value an attribute text gives: "false" is the Boolean false; Boolean
+// properties take any other non-empty text as true ("0" too); the platform's
+// own conversions give the numeric and text types when the value is set (a
+// setter of a Number gets the number the platform reads from the text).
+Value attributeValue(const std::string& text, const ambrel::PropertyDef* p) {
+    Value v = text == "false" ? Value(false) : Value(text);
+    if (p && p->typeName == "Boolean" && v.isString()) v = Value(!v.stringRef().empty());
+    if (p && p->takesNumber && v.isString()) v = Value(v.toNumber());
+    return v;
+}
+
+std::shared_ptr<const CopyPlan> copyPlanOf(const ambrel::ClassRef& def,
+                                           const std::shared_ptr<const StyleAttributes>& attributes) {
+    struct Key {
+        const void* def;
+        const void* attributes;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.def) * 31 + std::hash<const void*>()(k.attributes);
+        }
+    };
+    // Each plan holds its class and its attribute list, so no other one can
+    // take their addresses while it is kept; a full store starts again.
+    constexpr std::size_t kKeptPlans = 512;
+    thread_local std::unordered_map<Key, std::shared_ptr<const CopyPlan>, KeyHash> plans;
+    const Key key{def.get(), attributes.get()};
+    if (auto it = plans.find(key); it != plans.end()) return it->second;
+    auto plan = std::make_shared<CopyPlan>();
+    plan->def = def;
+    plan->attributes = attributes;
+    plan->begin = def->findMethod("beginChanges");
+    plan->end = plan->begin ? def->findMethod("commitChanges") : nullptr;
+    if (!plan->end) plan->begin = nullptr;
+    plan->steps.reserve(attributes->size());
+    for (const auto& attr : *attributes) {
+        const ambrel::PropertyDef* p = def->findProperty(attr.name);
+        if (!p || !p->writable || !p->set) continue;
+        plan->steps.push_back({p, attributeValue(attr.value, p)});
+    }
+    if (plans.size() >= kKeptPlans) plans.clear();
+    plans.emplace(key, plan);
+    return plan;
+}
+
+} // namespace
+
 void ObjectUtils::copyPorpertiesByXML(const ObjectRef& object, const ambrel::util::XmlElement& element) {
     if (!object || !element) return;
     auto def = registeredClassOf(object);
     auto* record = ambrel::objectCast<ambrel::Record>(object.get());
-    // Each member is looked up once and called as found.
-    const ambrel::MethodDef* begin = def ? def->findMethod("beginChanges") : nullptr;
-    const ambrel::MethodDef* end = begin ? def->findMethod("commitChanges") : nullptr;
-    const bool batched = begin && end;
-    if (batched) begin->call(*object, {});
-    // The batch ends on every exit, also when a property refuses its value.
-    ambrel::ScopeGuard commit([&] {
-        if (batched) end->call(*object, {});
-    });
     // What the element had when the copy began, whatever a setter edits.
     const auto attributes = styleAttributesOf(element);
-    for (const auto& attr : *attributes) {
-        Value v = attr.value == "false" ? Value(false) : Value(attr.value);
-        if (record) {
-            if (record->has(attr.name)) record->set(attr.name, v);
-            continue;
-        }
-        const ambrel::PropertyDef* p = def ? def->findProperty(attr.name) : nullptr;
-        if (!p || !p->writable || !p->set) continue;
-        // Boolean properties: any non-empty text is true ("0" too); the
-        // platform's own conversions give the numeric and text types.
-        if (p->typeName == "Boolean" && v.isString()) v = Value(!v.stringRef().empty());
-        p->set(*object, v);
+    // Each member was looked up once for the class and is called as found.
+    const auto plan = def ? copyPlanOf(def, attributes) : nullptr;
+    const bool batched = plan && plan->begin;
+    if (batched) plan->begin->call(*object, {});
+    // The batch ends on every exit, also when a property refuses its value.
+    ambrel::ScopeGuard commit([&] {
+        if (batched) plan->end->call(*object, {});
+    });
+    if (record) {
+        for (const auto& attr : *attributes)
+            if (record->has(attr.name)) record->set(attr.name, attributeValue(attr.value, nullptr));
+        return;
     }
+    if (plan)
+        for (const auto& step : plan->steps) step.property->set(*object, step.value);
 }
 
 void ObjectUtils::combineXML(ambrel::util::XmlElement result, const ambrel::util::XmlElement& data) {

@@ -5,8 +5,17 @@
 
 namespace ambrel {
 
+namespace {
+std::uint64_t& editionSlot() {
+    static std::uint64_t edition = 0;
+    return edition;
+}
+} // namespace
+
+std::uint64_t ApplicationDomain::edition() { return editionSlot(); }
+
 ApplicationDomain::ApplicationDomain(std::shared_ptr<ApplicationDomain> parent) : parent_(std::move(parent)) {}
-ApplicationDomain::~ApplicationDomain() = default;
+ApplicationDomain::~ApplicationDomain() { ++editionSlot(); }
 
 const std::shared_ptr<ApplicationDomain>& ApplicationDomain::current() {
     static auto root = std::make_shared<ApplicationDomain>();
@@ -20,6 +29,7 @@ std::shared_ptr<ClassDef> ApplicationDomain::define(std::shared_ptr<ClassDef> de
     def->indexMembers();
     defs_[name] = def;
     order_.push_back(name);
+    ++editionSlot();
     if (def->cppType()) ClassDef::mapType(*def->cppType(), def);
     return def;
 }
@@ -49,6 +59,7 @@ std::vector<std::string> ApplicationDomain::ownDefinitionNames() const { return 
 void ApplicationDomain::clear() {
     defs_.clear();
     order_.clear();
+    ++editionSlot();
 }
 
 } // namespace ambrel

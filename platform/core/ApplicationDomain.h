@@ -5,6 +5,7 @@
 // wins and later ones are ignored.
 #include "platform/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,10 @@ public:
 
     // Forgets every definition of this domain (an unloaded movie's domain).
     void clear();
+
+    // A count that grows whenever any domain gains, forgets or drops
+    // definitions: an answer found by name is still right while it stays.
+    static std::uint64_t edition();
 
 protected:
     std::string nativeClassName() const override { return "flash.system::ApplicationDomain"; }

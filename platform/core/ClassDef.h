@@ -29,6 +29,9 @@ struct PropertyDef {
     bool readable = true;
     bool writable = false;
     bool isAccessor = true; // false: a plain variable
+    // The setter takes a Number: a text given to it is read as one, so it
+    // may be read once ahead for many writes.
+    bool takesNumber = false;
     std::function<Value(Object&)> get;
     std::function<void(Object&, const Value&)> set;
 };
@@ -199,6 +202,7 @@ public:
         p.name = std::move(name);
         p.typeName = typeNameOf<R>();
         p.writable = true;
+        p.takesNumber = std::is_same_v<Bare<S>, double>;
         p.get = [getter](Object& o) { return toValue((static_cast<T&>(o).*getter)()); };
         p.set = [setter](Object& o, const Value& v) { callSetter<S>(static_cast<T&>(o), setter, v); };
         def_->properties_.push_back(std::move(p));
@@ -211,6 +215,7 @@ public:
         p.name = std::move(name);
         p.typeName = typeNameOf<Bare<S>>();
         p.writable = true;
+        p.takesNumber = std::is_same_v<Bare<S>, double>;
         p.set = [setter](Object& o, const Value& v) { callSetter<S>(static_cast<T&>(o), setter, v); };
         def_->properties_.push_back(std::move(p));
         return *this;
@@ -223,6 +228,7 @@ public:
         p.typeName = typeNameOf<V>();
         p.writable = true;
         p.isAccessor = false;
+        p.takesNumber = std::is_same_v<V, double>;
         p.get = [field](Object& o) { return toValue(static_cast<T&>(o).*field); };
         p.set = [field](Object& o, const Value& v) { static_cast<T&>(o).*field = fromValue<V>(v); };
         def_->properties_.push_back(std::move(p));

@@ -28,14 +28,22 @@ FunctionRef Function::bound(const std::shared_ptr<Object>& obj, std::string meth
     return f;
 }
 
+Value Function::run(const Args& args) const {
+    if (!thunk_) return impl_(args);
+    // The object is kept for the call; once it is gone the binding does nothing.
+    auto object = object_.lock();
+    if (!object) return Value();
+    return thunk_(reinterpret_cast<char*>(object.get()) - selfOffset_, method_, args);
+}
+
 Value Function::call(const Args& args) const {
     if (!context_->alive()) return Value();
     ExecutionContext::Scope scope(context_);
-    return impl_(args);
+    return run(args);
 }
 
 bool Function::callGuarded(const Args& args) const {
-    return context_->invoke([&] { impl_(args); });
+    return context_->invoke([&] { run(args); });
 }
 
 bool Function::sameAs(const Function& other) const {

@@ -6,6 +6,7 @@
 #include "platform/core/ExecutionContext.h"
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -56,7 +57,17 @@ public:
     explicit Function(MadeHere) {}
 
 private:
+    // A bound method is called through a plain function given the object
+    // and the method's bytes, so a binding holds no closure of its own.
+    using Thunk = Value (*)(void* self, const unsigned char* method, const Args& args);
+    static constexpr std::size_t kMethodBytes = 2 * sizeof(void*);
+    Value run(const Args& args) const;
+
     Impl impl_;
+    Thunk thunk_ = nullptr;
+    alignas(void*) unsigned char method_[kMethodBytes] = {};
+    // From the bound object's Object base back to the object as its class.
+    std::ptrdiff_t selfOffset_ = 0;
     std::string name_;
     ContextRef context_;
     std::uint64_t objectId_ = 0;
@@ -68,10 +79,15 @@ namespace detail {
 
 template <class T> T argAs(const Args& args, std::size_t i);
 
+// The pointer's bytes without their trailing zeros: every member pointer
+// has the same size, so two keys are equal exactly when the pointers are,
+// and the usual one (no this-adjustment) is short enough to be kept inline.
 template <class M> std::string memberPointerKey(M m) {
-    std::string key(sizeof(M), '\0');
-    std::memcpy(key.data(), &m, sizeof(M));
-    return key;
+    unsigned char bytes[sizeof(M)];
+    std::memcpy(bytes, &m, sizeof(M));
+    std::size_t n = sizeof(M);
+    while (n > 0 && bytes[n - 1] == 0) --n;
+    return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
 } // namespace detail
@@ -84,13 +100,19 @@ namespace ambrel {
 
 template <class T, class R, class... A>
 FunctionRef Function::bind(const std::shared_ptr<T>& obj, R (T::*method)(A...)) {
-    std::weak_ptr<T> weak = obj;
-    Impl impl = [weak, method](const Args& args) -> Value {
-        auto self = weak.lock();
-        if (!self) return Value();
-        return invokeWithArgs(*self, method, args, std::index_sequence_for<A...>{});
+    using M = R (T::*)(A...);
+    static_assert(sizeof(M) <= kMethodBytes, "a member pointer fits a binding");
+    auto f = bound(std::static_pointer_cast<Object>(obj), detail::memberPointerKey(method), Impl());
+    std::memcpy(f->method_, &method, sizeof(M));
+    if (obj)
+        f->selfOffset_ = reinterpret_cast<const char*>(static_cast<Object*>(obj.get())) -
+                         reinterpret_cast<const char*>(obj.get());
+    f->thunk_ = [](void* self, const unsigned char* bytes, const Args& args) -> Value {
+        M m;
+        std::memcpy(&m, bytes, sizeof(M));
+        return invokeWithArgs(*static_cast<T*>(self), m, args, std::index_sequence_for<A...>{});
     };
-    return bound(std::static_pointer_cast<Object>(obj), detail::memberPointerKey(method), std::move(impl));
+    return f;
 }
 
 } // namespace ambrel

@@ -32,14 +32,15 @@ void Component::invalidate() {
     draw();
 }
 
-void Component::onPropertiesChanged(const std::string& key) {
+void Component::onPropertiesChanged(std::string_view key) {
     if (!changed_) return;
     if (!key.empty()) {
-        if (changed_->has(key)) return;
+        if (isMarked(key)) return;
         // A batch of a style marks several keys: room for them at the first.
         constexpr std::size_t kUsualBatch = 8;
         if (changed_->size() == 0) changed_->reserve(kUsualBatch);
-        changed_->set(key, true);
+        changed_->set(std::string(key), true);
+        noteMark(key);
     }
     invalidate();
 }
@@ -51,6 +52,7 @@ void Component::draw() {
         // A failed update is not retried by the next change of the same key:
         // the marks go with it, so later changes draw again.
         if (changed_) changed_ = std::make_shared<ambrel::Record>();
+        forgetMarks();
         throw;
     }
     addChildren();
@@ -58,13 +60,15 @@ void Component::draw() {
     // in the capture phase above it): most components are drawn unheard.
     // The map at the time of sending: a nested draw may already have sent
     // (and emptied or replaced) the one this draw started with.
-    if (willTrigger(events::ComponentEvent::PROPERTIES_CHANGED))
-        dispatchEvent(std::make_shared<events::ComponentEvent>(events::ComponentEvent::PROPERTIES_CHANGED, changed_));
+    static const std::string propertiesChanged = events::ComponentEvent::PROPERTIES_CHANGED;
+    if (willTrigger(propertiesChanged))
+        dispatchEvent(std::make_shared<events::ComponentEvent>(propertiesChanged, changed_));
     if (!changed_) return;
     // The next batch starts empty. A map nobody kept from the event is
     // emptied and used again; one a listener kept stays as it was sent.
     if (changed_.use_count() == 1) changed_->clear();
     else changed_ = std::make_shared<ambrel::Record>();
+    forgetMarks();
 }
 
 void Component::onProppertiesUpdate() {
@@ -122,7 +126,9 @@ void Component::setDeclaredSize(double w, double h, bool mark) {
     height_ = h;
     if (mark && changed_) {
         changed_->set(P_width, true);
+        noteMark(P_width);
         changed_->set(P_height, true);
+        noteMark(P_height);
     }
 }
 

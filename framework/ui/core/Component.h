@@ -12,6 +12,8 @@
 #include "platform/display/Sprite.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -106,10 +108,16 @@ protected:
     virtual void addChildren() {}
     virtual void init();
     void invalidate();
-    void onPropertiesChanged(const std::string& key = {});
+    void onPropertiesChanged(std::string_view key = {});
     virtual void onProppertiesUpdate();
     virtual void onPosChanged() {}
-    bool isMarked(std::string_view key) const { return changed_ && changed_->has(key); }
+    bool isMarked(std::string_view key) const {
+        if (!changed_) return false;
+        // Most keys asked for are not marked: their bit says so at once. A
+        // map whose size another hand changed (a listener keeps it) is searched.
+        if (changed_->size() == markedSize_ && (markBits_ & markBit(key)) == 0) return false;
+        return changed_->has(key);
+    }
     // The declared size changed by the element's own update step: no draw of
     // its own; with `mark` the keys join the change set being applied.
     void setDeclaredSize(double w, double h, bool mark = false);
@@ -124,6 +132,24 @@ private:
     double width_ = 0, height_ = 0;
     int changeCount_ = 0;
     ambrel::RecordRef changed_ = std::make_shared<ambrel::Record>();
+    // One bit for each key marked here since the map was last emptied (a
+    // key's bit comes from its length and its two ends), and the size the
+    // map had after the last of those marks.
+    static std::uint64_t markBit(std::string_view key) {
+        if (key.empty()) return 1;
+        const auto first = static_cast<unsigned char>(key.front()), last = static_cast<unsigned char>(key.back());
+        return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) & 63);
+    }
+    void noteMark(std::string_view key) {
+        markBits_ |= markBit(key);
+        markedSize_ = changed_->size();
+    }
+    void forgetMarks() {
+        markBits_ = 0;
+        markedSize_ = 0;
+    }
+    std::uint64_t markBits_ = 0;
+    std::size_t markedSize_ = 0;
     std::string tipStyle_;
     ambrel::Value tipData_;
     std::string tipDirctions_;

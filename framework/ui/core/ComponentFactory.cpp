@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace com::quillsen::ui {
 
@@ -80,7 +81,8 @@ std::vector<std::string> ComponentFactory::parasArgs(std::string_view text) {
 int ComponentFactory::componentID() { return idCounter()++; }
 
 ObjectRef ComponentFactory::creat(const std::string& stylename, const Args& args) {
-    if (model_->getComonentStyle(stylename)) return creatComponentByStylename(stylename);
+    // A style built before (and still as it was) is a component style.
+    if (hasKeptPlan(stylename) || model_->getComonentStyle(stylename)) return creatComponentByStylename(stylename);
     if (model_->getBitmapSet(stylename) || ClassUtils::classIsBitmapData(stylename)) return creatBitmap(stylename);
     if (model_->getCustomObjectStyle(stylename)) return creatCustomObject(stylename);
     requireStyleKind(stylename);
@@ -110,26 +112,81 @@ XmlElement ComponentFactory::resolve(const std::string& stylename, bool custom) 
     return e;
 }
 
-ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
-    XmlElement style = resolve(stylename, false);
-    const auto attributes = utils::styleAttributesOf(style);
+bool ComponentFactory::stillHolds(const ComponentPlan& kept) const {
+    return kept.storeEdition == model_->edition() && kept.domainEdition == ambrel::ApplicationDomain::edition() &&
+           kept.domain == ClassUtils::uiSourceDomain() && kept.style.editCount() == kept.styleEdits;
+}
+
+bool ComponentFactory::hasKeptPlan(const std::string& stylename) const {
+    auto it = componentPlans_.find(stylename);
+    return it != componentPlans_.end() && stillHolds(it->second);
+}
+
+ComponentFactory::ComponentPlan ComponentFactory::componentPlan(const std::string& stylename) {
+    const auto& domain = ClassUtils::uiSourceDomain();
+    if (auto it = componentPlans_.find(stylename); it != componentPlans_.end()) {
+        if (stillHolds(it->second)) return it->second;
+        componentPlans_.erase(it);
+    }
+    // Resolved and checked as every build did, so a style that cannot be
+    // built raises the same errors, and is not kept.
+    ComponentPlan plan;
+    plan.style = resolve(stylename, false);
+    const auto attributes = utils::styleAttributesOf(plan.style);
     const std::string& className = attrOf(*attributes, "classname");
-    requireStyleKind(className);
-    ObjectRef built = ClassUtils::CreatInstance(className, args);
+    plan.def = styleClassOf(className).def;
+    plan.component = ClassUtils::classIsComponent(className);
+    plan.styleEdits = plan.style.editCount();
+    plan.storeEdition = model_->edition();
+    plan.domainEdition = ambrel::ApplicationDomain::edition();
+    plan.domain = domain;
+    constexpr std::size_t kKeptPlans = 1024;
+    if (componentPlans_.size() >= kKeptPlans) componentPlans_.clear();
+    componentPlans_.emplace(stylename, plan);
+    return plan;
+}
+
+ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
+    ComponentPlan plan = componentPlan(stylename);
+    const XmlElement& style = plan.style;
+    if (args.size() > ambrel::ClassDef::kMaxConstructorArgs) throw utils::IllegalOperationError("arguments too long");
+    ObjectRef built = plan.def->construct(args);
     const int id = componentID();
     // What a half-built component holds goes with it; the caller gets the error.
     ambrel::ScopeGuard disposeHalfBuilt([&] {
         ObjectUtils::disposeObject(built);
         registry_.erase(id); // also for an object that does not report its dispose
     });
+    // The members reached by name are found once for the type built, as
+    // setMember and callMember find them; a type that lacks one (or a
+    // record) is reached by name every time, with their errors.
+    const ambrel::Object& builtObject = *built;
+    if (plan.builtType != &typeid(builtObject) && !dynamic_cast<const ambrel::Record*>(&builtObject)) {
+        if (auto def = ambrel::ClassDef::forType(typeid(builtObject))) {
+            const ambrel::PropertyDef* idProperty = def->findProperty("id");
+            plan.builtType = &typeid(builtObject);
+            plan.builtDef = def;
+            plan.idProperty = idProperty && idProperty->writable && idProperty->set ? idProperty : nullptr;
+            plan.beginChanges = def->findMethod("beginChanges");
+            plan.commitChanges = def->findMethod("commitChanges");
+            if (auto it = componentPlans_.find(stylename); it != componentPlans_.end() && it->second.def == plan.def)
+                it->second = plan;
+        }
+    }
+    const bool found = plan.builtType == &typeid(builtObject);
     // Registered before the copy, so a component that reports its id while
     // its style is applied (or is disposed half-built) finds itself.
-    ambrel::setMember(built, "id", Value(id));
-    registry_[id] = built;
-    if (ClassUtils::classIsComponent(className)) {
-        ambrel::callMember(built, "beginChanges");
+    if (found && plan.idProperty) plan.idProperty->set(*built, Value(id));
+    else ambrel::setMember(built, "id", Value(id));
+    registry_.put(id, built);
+    auto call = [&](const ambrel::MethodDef* member, const char* name) {
+        if (found && member) member->call(*built, {});
+        else ambrel::callMember(built, name);
+    };
+    if (plan.component) {
+        call(plan.beginChanges, "beginChanges");
         ObjectUtils::copyPorpertiesByXML(built, style);
-        ambrel::callMember(built, "commitChanges");
+        call(plan.commitChanges, "commitChanges");
     } else {
         ObjectUtils::copyPorpertiesByXML(built, style);
     }
@@ -151,11 +208,10 @@ ObjectRef ComponentFactory::creatCustomObject(const std::string& stylename, cons
 
 namespace {
 ambrel::ClassRef pictureClass(const std::string& className) {
-    requireStyleKind(className);
-    auto def = ClassUtils::getDefinition(className);
-    if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
+    const StyleClass found = styleClassOf(className);
+    if (!found.picture)
         throw ambrel::ArgumentError("The bitmap style " + className + " does not name a pixel-data class.");
-    return def;
+    return found.def;
 }
 } // namespace
 
@@ -186,7 +242,7 @@ image::CustomBitmapRef ComponentFactory::creatBitmap(const std::string& classnam
         ambrel::BitmapDataRef picture;
         if (rebuiltAtOnce) (void)pictureClass(classname);
         else picture = creatBitmapData(classname);
-        bitmap = std::make_shared<image::CustomBitmap>(picture, "auto", attr(entry, "smoothing") == "true");
+        bitmap = std::make_shared<image::CustomBitmap>(picture, "auto", attrOf(*attributes, "smoothing") == "true");
     } else {
         const std::string link = attr(entry, "resourceLink");
         auto def = ClassUtils::getDefinition(link);
@@ -233,18 +289,106 @@ ObjectRef ComponentFactory::createComponentGroupByStylename(const std::string& s
 }
 
 ObjectRef ComponentFactory::getComponentByID(int id) const {
-    auto it = registry_.find(id);
-    return it == registry_.end() ? nullptr : it->second;
+    return registry_.find(id);
 }
 
 void ComponentFactory::removeComponent(int id) { registry_.erase(id); }
 
+std::size_t ComponentFactory::Registry::slotOf(int id) const {
+    if (slots_.empty()) return 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(id);; i = (i + 1) & mask) {
+        if (slots_[i].state == State::Free) return slots_.size();
+        if (slots_[i].state == State::Used && slots_[i].id == id) return i;
+    }
+}
+
+void ComponentFactory::Registry::rebuild() {
+    // Twice the size when more than a quarter is in use, else the same size
+    // without the slots given up.
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 64 : (size_ + 1) * 4 > old.size() ? old.size() * 2 : old.size();
+    slots_ = std::vector<Slot>(size);
+    givenUp_ = 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (auto& slot : old) {
+        if (slot.state != State::Used) continue;
+        std::size_t i = home(slot.id);
+        while (slots_[i].state != State::Free) i = (i + 1) & mask;
+        slots_[i] = std::move(slot);
+    }
+}
+
+void ComponentFactory::Registry::put(int id, ObjectRef object) {
+    if (const std::size_t at = slotOf(id); at < slots_.size()) {
+        // The one replaced is released once the table is whole.
+        ObjectRef replaced = std::exchange(slots_[at].object, std::move(object));
+        return;
+    }
+    // Used and given-up slots at most half the table, so every probe ends
+    // soon at a free slot.
+    if ((size_ + givenUp_ + 1) * 2 > slots_.size()) rebuild();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(id);
+    while (slots_[i].state == State::Used) i = (i + 1) & mask;
+    if (slots_[i].state == State::GivenUp) --givenUp_;
+    slots_[i].id = id;
+    slots_[i].state = State::Used;
+    slots_[i].object = std::move(object);
+    ++size_;
+}
+
+ObjectRef ComponentFactory::Registry::find(int id) const {
+    const std::size_t at = slotOf(id);
+    return at < slots_.size() ? slots_[at].object : nullptr;
+}
+
+void ComponentFactory::Registry::erase(int id) {
+    const std::size_t at = slotOf(id);
+    if (at >= slots_.size()) return;
+    // Released once the table is whole again: its destruction may look here.
+    ObjectRef removed = std::move(slots_[at].object);
+    slots_[at].state = State::GivenUp;
+    --size_;
+    ++givenUp_;
+}
+
 std::vector<ComponentFactory::FilterList> ComponentFactory::creatFrameFilters(std::string_view filterString) {
+    // Every button of a style is given the same text: it is read once while
+    // the store has the same sets.
+    if (auto it = frameFilters_.find(filterString); it != frameFilters_.end()) {
+        if (it->second.storeEdition == model_->edition()) return it->second.frames;
+        frameFilters_.erase(it);
+    }
+    std::vector<FilterList> frames = readFrameFilters(filterString);
+    constexpr std::size_t kKeptTexts = 256;
+    if (frameFilters_.size() >= kKeptTexts) frameFilters_.clear();
+    frameFilters_.emplace(std::string(filterString), KeptFrameFilters{model_->edition(), frames});
+    return frames;
+}
+
+std::vector<ComponentFactory::FilterList> ComponentFactory::readFrameFilters(std::string_view filterString) {
     std::vector<FilterList> frames;
     auto items = parasArgs(filterString);
     frames.reserve(items.size());
     for (auto& item : items) frames.push_back(item == "null" ? FilterList{} : creatFilters(item));
     return frames;
+}
+
+std::vector<std::shared_ptr<ambrel::TextFormat>> ComponentFactory::creatTextFormats(std::string_view names) {
+    // Every framed text of a style is given the same list: it is read once
+    // while the store has the same sets.
+    if (auto it = textFormats_.find(names); it != textFormats_.end()) {
+        if (it->second.storeEdition == model_->edition()) return it->second.formats;
+        textFormats_.erase(it);
+    }
+    std::vector<std::shared_ptr<ambrel::TextFormat>> formats;
+    for (auto& name : parasArgs(names))
+        formats.push_back(std::dynamic_pointer_cast<ambrel::TextFormat>(model_->getSet(name)));
+    constexpr std::size_t kKeptLists = 256;
+    if (textFormats_.size() >= kKeptLists) textFormats_.clear();
+    textFormats_.emplace(std::string(names), KeptTextFormats{model_->edition(), formats});
+    return formats;
 }
 
 ComponentFactory::FilterList ComponentFactory::creatFilters(std::string_view text) {

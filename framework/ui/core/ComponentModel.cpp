@@ -6,6 +6,7 @@
 #include "framework/ui/core/StyleKinds.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Record.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/display/TextFormat.h"
 #include "platform/util/XmlObject.h"
 
@@ -27,6 +28,9 @@ void ComponentModel::addComponentSet(const XmlElement& sheet) {
     if (!sheet) return;
     const std::string name = attr(sheet, "name");
     if (loaded_.count(name)) return;
+    // Whatever is read, also when the reading stops at an error.
+    ++edition_;
+    ambrel::ScopeGuard readEnds([&] { ++edition_; });
     // Counts as loaded from here on, whatever fails below.
     SheetRecord& record = loaded_[name];
     // descendants() walks iteratively, so a deeply nested sheet cannot
@@ -88,7 +92,10 @@ void ComponentModel::readTips(const XmlElement& tips) {
     }
 }
 
-void ComponentModel::addBitmapSet(const std::string& name, const XmlElement& element) { bitmaps_[name] = element; }
+void ComponentModel::addBitmapSet(const std::string& name, const XmlElement& element) {
+    ++edition_;
+    bitmaps_[name] = element;
+}
 
 ambrel::ObjectRef ComponentModel::getSet(const std::string& name) const {
     auto it = sets_.find(name);

@@ -8,6 +8,7 @@
 #include "platform/core/Record.h"
 #include "platform/util/Xml.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -33,6 +34,10 @@ public:
     // ends the reading there, keeps what was read and leaves the sheet loaded.
     void addComponentSet(const ambrel::util::XmlElement& sheet);
     void addBitmapSet(const std::string& name, const ambrel::util::XmlElement& element);
+
+    // Grows with every sheet read and every bitmap entry added: what was
+    // found in the store is still what it holds while this stays.
+    std::uint64_t edition() const { return edition_; }
 
     ambrel::ObjectRef getSet(const std::string& name) const;
     ambrel::util::XmlElement getComonentStyle(const std::string& name) const;
@@ -64,6 +69,7 @@ private:
     std::vector<std::string> tipStyles_;
     std::set<std::string> tipIndex_;
     std::map<std::string, SheetRecord> loaded_;
+    std::uint64_t edition_ = 0;
 };
 
 using ComponentModelRef = std::shared_ptr<ComponentModel>;

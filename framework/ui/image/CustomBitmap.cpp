@@ -38,11 +38,10 @@ void CustomBitmap::setResourceLink(const std::string& link) {
     freePicture();
     resourceLink_ = link;
     if (link.empty()) return;
-    requireStyleKind(link);
-    auto def = utils::ClassUtils::getDefinition(link);
-    if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
+    const StyleClass found = styleClassOf(link);
+    if (!found.picture)
         throw ambrel::ArgumentError("The picture of a bitmap must be a pixel-data class, and " + link + " is not.");
-    setBitmapData(std::dynamic_pointer_cast<ambrel::BitmapData>(utils::ClassUtils::CreatInstance(link)));
+    setBitmapData(std::dynamic_pointer_cast<ambrel::BitmapData>(found.def->construct()));
 }
 
 void CustomBitmap::dispose() {

@@ -1,7 +1,6 @@
 #include "framework/ui/image/ScaleBitmapImage.h"
 
 #include "framework/ui/core/StyleKinds.h"
-#include "framework/utils/ClassUtils.h"
 #include "framework/utils/ObjectUtils.h"
 #include "platform/core/Errors.h"
 #include "platform/display/BitmapData.h"
@@ -15,13 +14,11 @@ using utils::ObjectUtils;
 void ScaleBitmapImage::resetDisplay() {
     auto picture = [&]() -> ambrel::BitmapDataRef {
         if (resourceLink().empty()) return nullptr;
-        requireStyleKind(resourceLink());
-        auto def = utils::ClassUtils::getDefinition(resourceLink());
-        if (!def->isSubclassOf(ambrel::BitmapData::kClassName))
+        const StyleClass found = styleClassOf(resourceLink());
+        if (!found.picture)
             throw ambrel::ArgumentError("The style " + resourceLink() +
                                         " cannot be the picture of a 9-slice image: it is not a pixel-data class.");
-        return std::dynamic_pointer_cast<ambrel::BitmapData>(
-            utils::ClassUtils::CreatInstance(resourceLink(), {Value(width()), Value(height())}));
+        return std::dynamic_pointer_cast<ambrel::BitmapData>(found.def->construct({Value(width()), Value(height())}));
     }();
     if (display_) ObjectUtils::disposeObject(display_);
     display_.reset();

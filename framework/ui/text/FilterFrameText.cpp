@@ -78,12 +78,9 @@ void FilterFrameText::setFilterString(const std::string& v) {
 void FilterFrameText::setTextFormatStyle(const std::string& v) {
     if (v == textFormatStyle_) return;
     textFormatStyle_ = v;
-    formats_.clear();
-    auto& model = ComponentFactory::Instance()->model();
     // A name the store lacks (a typo, an empty item) or a set of another
     // kind leaves its frame without a format; the other frames keep theirs.
-    for (auto& name : ComponentFactory::parasArgs(v))
-        formats_.push_back(std::dynamic_pointer_cast<ambrel::TextFormat>(model.getSet(name)));
+    formats_ = ComponentFactory::Instance()->creatTextFormats(v);
     setFrame(1);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 using namespace styletest;
 using com::quillsen::events::ComponentEvent;
 using com::quillsen::ui::image::CustomBitmap;
@@ -27,6 +29,49 @@ TEST_F(StyleTest, idsCountUpAndADisposedComponentLeavesTheRegistry) {
     EXPECT_EQ(factory().getComponentByID(second->id()), second);
     auto third = std::dynamic_pointer_cast<Component>(factory().creatComponentByStylename("c"));
     EXPECT_EQ(third->id(), second->id() + 1); // never reused
+}
+
+// Ids far apart share places in the registry: whatever order components
+// are disposed in, every other one is still found by its id.
+TEST_F(StyleTest, theRegistryFindsEveryLiveComponentWhateverWasDisposedBefore) {
+    factory().setup(std::string_view(
+        R"(<style name="many"><component classname="com.quillsen.ui.core.Component" stylename="m"/></style>)"));
+    const std::size_t before = factory().registeredCount();
+    std::vector<std::shared_ptr<Component>> live;
+    std::vector<int> gone;
+    auto build = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            live.push_back(std::dynamic_pointer_cast<Component>(factory().creatComponentByStylename("m")));
+    };
+    auto disposeEvery = [&](std::size_t step, std::size_t offset) {
+        std::vector<std::shared_ptr<Component>> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % step == offset) {
+                gone.push_back(live[i]->id());
+                live[i]->dispose();
+            } else {
+                kept.push_back(live[i]);
+            }
+        }
+        live = kept;
+    };
+    build(300);
+    disposeEvery(3, 1);
+    build(500);
+    disposeEvery(5, 0);
+    disposeEvery(2, 1);
+    build(70);
+    for (std::size_t i = live.size(); i-- > 0;)
+        if (i % 4 == 2) {
+            gone.push_back(live[i]->id());
+            live[i]->dispose();
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    EXPECT_EQ(factory().registeredCount(), before + live.size());
+    for (auto& c : live) EXPECT_EQ(factory().getComponentByID(c->id()), c) << c->id();
+    for (int id : gone) EXPECT_FALSE(factory().getComponentByID(id)) << id;
+    for (auto& c : live) c->dispose();
+    EXPECT_EQ(factory().registeredCount(), before);
 }
 
 TEST_F(StyleTest, aComponentStyleDrawsOnceWithEveryStyleAttributeMarked) {
@@ -148,6 +193,78 @@ TEST_F(StyleTest, onlyUiKindsAreBuiltAndUnknownNamesRaise) {
     EXPECT_EQ(factory().registeredCount(), before);
 }
 
+// A style built before is built again from what its element, the store and
+// the domains hold now: a class registered later, or an element edited to
+// name another class, is what the next build gets.
+TEST_F(StyleTest, aStyleBuiltAgainFollowsItsElementAndTheClassesRegisteredSince) {
+    struct Later : Component {};
+    factory().setup(std::string_view(R"(<style name="follows">
+        <component classname="test.Later" stylename="later" width="12"/>
+      </style>)"));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_NE(raisedBy([&] { factory().creat("later"); }).find("test.Later"), std::string::npos);
+    ClassBuilder<Later>("test.Later")
+        .base(Component::kClassName)
+        .factory([](const Args&) { return Component::create<Later>(); })
+        .registerIn(*domain);
+    for (int build = 0; build < 2; ++build) {
+        auto built = factory().creat("later");
+        ASSERT_TRUE(std::dynamic_pointer_cast<Later>(built)) << build;
+        EXPECT_EQ(std::dynamic_pointer_cast<Component>(built)->width(), 12);
+    }
+    auto element = factory().model().getComonentStyle("later");
+    element.setAttribute("classname", Component::kClassName);
+    element.setAttribute("width", "30");
+    auto plain = factory().creat("later");
+    ASSERT_TRUE(plain);
+    const Object& plainObject = *plain;
+    EXPECT_EQ(typeid(plainObject), typeid(Component));
+    EXPECT_EQ(std::dynamic_pointer_cast<Component>(plain)->width(), 30);
+    element.setAttribute("classname", "flash.utils.Timer");
+    EXPECT_NE(raisedBy([&] { factory().creat("later"); }).find("flash.utils.Timer"), std::string::npos);
+}
+
+// A class whose factory builds objects of two C++ types in turn: each build
+// reaches the members of the class registered for what it built.
+TEST_F(StyleTest, eachBuildReachesTheMembersOfTheTypeItBuilt) {
+    struct Counted : Component {
+        int draws = 0;
+        void onProppertiesUpdate() override {
+            Component::onProppertiesUpdate();
+            ++draws;
+        }
+    };
+    struct First : Counted {};
+    struct Second : Counted {};
+    static int made = 0;
+    made = 0;
+    ClassBuilder<Counted>("test.Turns")
+        .base(Component::kClassName)
+        .factory([](const Args&) -> std::shared_ptr<Counted> {
+            if (made++ % 2 == 0) return Component::create<First>();
+            return Component::create<Second>();
+        })
+        .registerIn(*domain);
+    ClassBuilder<First>("test.First").base("test.Turns").registerIn(*domain);
+    ClassBuilder<Second>("test.Second").base("test.Turns").registerIn(*domain);
+    factory().setup(std::string_view(R"(<style name="turns">
+        <component classname="test.Turns" stylename="turns" width="8"/>
+      </style>)"));
+    std::vector<std::shared_ptr<Counted>> built;
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::dynamic_pointer_cast<Counted>(factory().creat("turns"));
+        ASSERT_TRUE(c) << i;
+        const Object& object = *c;
+        EXPECT_EQ(typeid(object) == typeid(Second), i % 2 == 1) << i;
+        EXPECT_EQ(c->draws, 1) << i;
+        EXPECT_EQ(c->width(), 8) << i;
+        EXPECT_EQ(factory().getComponentByID(c->id()), c) << i;
+        built.push_back(c);
+    }
+    EXPECT_EQ(built[1]->id(), built[0]->id() + 1);
+    EXPECT_EQ(built[3]->id(), built[2]->id() + 1);
+}
+
 TEST_F(StyleTest, aComponentWhoseStyleFailsToApplyIsDisposedAndTheErrorGoesToTheCaller) {
     factory().setup(std::string_view(R"(<style name="half">
         <component classname="test.Backed" stylename="half.c" backStyle="no.such.Back"/>
@@ -195,6 +312,23 @@ TEST_F(StyleTest, parasArgsAndFilterSlots) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_TRUE(std::dynamic_pointer_cast<ColorMatrixFilter>(two[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<GlowFilter>(two[1]));
+
+    // A name read before a later sheet defines it gives its filter after.
+    const char* later = "core.Typo|core.normal_f,core.late_f";
+    for (int read = 0; read < 2; ++read) {
+        auto frames = factory().creatFrameFilters(later);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].size(), 1u);
+        EXPECT_TRUE(frames[1].empty());
+    }
+    factory().setup(std::string_view(R"(<style name="filters.later">
+        <set type="flash.filters.GlowFilter" stylename="core.late_f" args="0xFFFFFF,1,2,2,1"/>
+      </style>)"));
+    auto frames = factory().creatFrameFilters(later);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames[1].size(), 1u);
+    EXPECT_EQ(frames[1][0], factory().model().getSet("core.late_f"));
+    EXPECT_EQ(frames[0][0], factory().model().getSet("core.normal_f"));
 }
 
 const char* kGroups = R"(<style name="groups">

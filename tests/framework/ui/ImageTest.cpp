@@ -286,6 +286,23 @@ TEST_F(ImageTest, formatSlotsKeepTheirFramesAndAFrameBeyondThemChangesNothing) {
     EXPECT_EQ(field->getTextFormat().size.value_or(0), 18);
 }
 
+// A format named before a later sheet defines it is there for the next text.
+TEST_F(ImageTest, aFormatNamedBeforeItsSheetIsReadIsFoundOnceTheSheetIs) {
+    for (int field = 0; field < 2; ++field) {
+        auto early = std::make_shared<FilterFrameText>();
+        early->setTextFormatStyle("t.red,t.late");
+        early->setFrame(2);
+        EXPECT_EQ(early->getTextFormat().color.value_or(0), 0xCC0000u) << "no format in frame 2 yet";
+    }
+    factory().setup(std::string_view(R"(<style name="late.formats">
+        <set type="flash.text.TextFormat" stylename="t.late" args="_sans,12,0x00AA00"/>
+      </style>)"));
+    auto late = std::make_shared<FilterFrameText>();
+    late->setTextFormatStyle("t.red,t.late");
+    late->setFrame(2);
+    EXPECT_EQ(late->getTextFormat().color.value_or(0), 0x00AA00u);
+}
+
 TEST_F(ImageTest, theFilterStringIsReadBackOnlyAsIdfilterString) {
     auto field = build<FilterFrameText>("x.name");
     ASSERT_TRUE(field);

@@ -268,6 +268,60 @@ TEST_F(ObjectUtilsTest, attributeTextsTakeThePropertysType) {
     }
 }
 
+// One element styles objects of several classes: each class takes it by its
+// own members (their types, its batch), however the copies alternate.
+class OtherStyled : public Object {
+public:
+    std::string flag;
+    int whole = 0;
+};
+
+TEST_F(ObjectUtilsTest, oneElementCopiedOntoDifferentClassesTakesEachClassesMembers) {
+    declareStyled();
+    ClassBuilder<OtherStyled>("test.OtherStyled")
+        .constructor<>()
+        .variable("flag", &OtherStyled::flag)
+        .registerIn(*ApplicationDomain::current());
+    auto el = util::Xml::parse(R"(<e flag="0" whole="5" label="l"/>)").root();
+    for (int round = 0; round < 2; ++round) {
+        auto styled = std::make_shared<Styled>();
+        ObjectUtils::copyPorpertiesByXML(styled, el);
+        EXPECT_TRUE(styled->flag);
+        EXPECT_EQ(styled->whole, 5);
+        EXPECT_EQ(styled->label, "l");
+        EXPECT_EQ(styled->begins, 1);
+        EXPECT_EQ(styled->commits, 1);
+        auto other = std::make_shared<OtherStyled>();
+        ObjectUtils::copyPorpertiesByXML(other, el);
+        EXPECT_EQ(other->flag, "0");
+        EXPECT_EQ(other->whole, 0) << "a member its class does not declare";
+    }
+}
+
+// What a setter gets follows the type it takes, not the type its getter
+// reports: a text setter behind a numeric getter gets the text as written.
+class TextBehindNumber : public Object {
+public:
+    std::string given;
+    double size() const { return 1; }
+    void setSize(const std::string& v) { given = v; }
+    double amount = 0;
+};
+
+TEST_F(ObjectUtilsTest, aSetterGetsTheAttributeAsTheTypeItTakes) {
+    ClassBuilder<TextBehindNumber>("test.TextBehindNumber")
+        .constructor<>()
+        .property("size", &TextBehindNumber::size, &TextBehindNumber::setSize)
+        .variable("amount", &TextBehindNumber::amount)
+        .registerIn(*ApplicationDomain::current());
+    for (int round = 0; round < 2; ++round) {
+        auto t = std::make_shared<TextBehindNumber>();
+        ObjectUtils::copyPorpertiesByXML(t, util::Xml::parse(R"(<e size=" 070" amount=" 0x1F "/>)").root());
+        EXPECT_EQ(t->given, " 070");
+        EXPECT_EQ(t->amount, 31);
+    }
+}
+
 TEST_F(ObjectUtilsTest, unknownReadOnlyAndMethodAttributesAreSkippedInOneBatch) {
     declareStyled();
     auto s = std::make_shared<Styled>();

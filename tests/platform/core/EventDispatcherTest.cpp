@@ -19,6 +19,24 @@ public:
     void onEvent(Event&) { ++hits; }
 };
 
+// An object whose Object base is not at its start, with plain and virtual
+// handlers: a binding must reach the whole object.
+struct Ballast {
+    double weight[3] = {1, 2, 3};
+    virtual ~Ballast() = default;
+};
+class OffsetCounter : public Ballast, public Object {
+public:
+    int first = 0, second = 0;
+    void onFirst(Event&) { ++first; }
+    void onSecond(Event&) { ++second; }
+    virtual void onVirtual(Event&) { first += 100; }
+};
+class DerivedCounter : public OffsetCounter {
+public:
+    void onVirtual(Event&) override { second += 100; }
+};
+
 class Node : public EventDispatcher {
 public:
     std::shared_ptr<Node> parent;
@@ -61,6 +79,39 @@ TEST_F(EventsTest, AddingTheSameListenerAgainChangesNothing) {
     d->dispatchEvent(std::make_shared<Event>("x"));
     EXPECT_EQ(c->hits, 1);
     EXPECT_FALSE(d->hasEventListener("x"));
+}
+
+TEST_F(EventsTest, BindingsReachTheirObjectAndTellItsMethodsApart) {
+    auto d = std::make_shared<EventDispatcher>();
+    auto c = std::make_shared<OffsetCounter>();
+    auto other = std::make_shared<OffsetCounter>();
+    ASSERT_NE(static_cast<void*>(static_cast<Object*>(c.get())), static_cast<void*>(c.get()));
+    d->addEventListener("x", Function::bind(c, &OffsetCounter::onFirst));
+    d->addEventListener("x", Function::bind(c, &OffsetCounter::onSecond));
+    d->addEventListener("x", Function::bind(other, &OffsetCounter::onFirst));
+    d->dispatchEvent(std::make_shared<Event>("x"));
+    EXPECT_EQ(c->first, 1);
+    EXPECT_EQ(c->second, 1);
+    EXPECT_EQ(other->first, 1);
+    EXPECT_EQ(other->second, 0);
+    // Each binding is removed by one of the same object and method only.
+    d->removeEventListener("x", Function::bind(c, &OffsetCounter::onSecond));
+    d->dispatchEvent(std::make_shared<Event>("x"));
+    EXPECT_EQ(c->first, 2);
+    EXPECT_EQ(c->second, 1);
+    EXPECT_EQ(other->first, 2);
+    // A virtual method bound calls the object's own override.
+    auto derived = std::make_shared<DerivedCounter>();
+    std::shared_ptr<OffsetCounter> asBase = derived;
+    d->addEventListener("y", Function::bind(asBase, &OffsetCounter::onVirtual));
+    d->dispatchEvent(std::make_shared<Event>("y"));
+    EXPECT_EQ(derived->first, 0);
+    EXPECT_EQ(derived->second, 100);
+    // Once the object is gone its binding does nothing.
+    auto gone = Function::bind(other, &OffsetCounter::onFirst);
+    other.reset();
+    EXPECT_TRUE(gone->call({Value(std::static_pointer_cast<Object>(std::make_shared<Event>("x")))}).isUndefined());
+    EXPECT_FALSE(gone->alive());
 }
 
 TEST_F(EventsTest, AnObjectsListenersAreFixedWhenTheEventReachesIt) {
