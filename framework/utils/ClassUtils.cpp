@@ -25,9 +25,20 @@ const ambrel::ApplicationDomain& ClassUtils::domainOrThrow() {
     return *domainSlot();
 }
 
-ambrel::ObjectRef ClassUtils::CreatInstance(const std::string& className, const Args& args) {
+namespace {
+void checkConstructorArgs(const Args& args) {
     if (args.size() > ambrel::ClassDef::kMaxConstructorArgs) throw IllegalOperationError("arguments too long");
+}
+} // namespace
+
+ambrel::ObjectRef ClassUtils::CreatInstance(const std::string& className, const Args& args) {
+    checkConstructorArgs(args);
     return getDefinition(className)->construct(args);
+}
+
+ambrel::ObjectRef ClassUtils::CreatInstance(const ambrel::ClassRef& def, const Args& args) {
+    checkConstructorArgs(args);
+    return def->construct(args);
 }
 
 ambrel::ClassRef ClassUtils::getDefinition(const std::string& className) {

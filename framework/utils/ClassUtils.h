@@ -40,6 +40,8 @@ public:
     // arguments raise IllegalOperationError "arguments too long" before any
     // lookup; an unknown name raises the domain's ReferenceError.
     static ambrel::ObjectRef CreatInstance(const std::string& className, const ambrel::Args& args = {});
+    // The same for a class already found.
+    static ambrel::ObjectRef CreatInstance(const ambrel::ClassRef& def, const ambrel::Args& args = {});
     static ambrel::ClassRef getDefinition(const std::string& className);
     // True when the class's direct superclass is the platform's pixel data.
     static bool classIsBitmapData(const std::string& className);

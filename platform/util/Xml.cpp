@@ -209,38 +209,6 @@ std::optional<std::string_view> XmlElement::attributeView(std::string_view name)
     return std::nullopt;
 }
 
-namespace {
-// `text` (NUL-terminated) is `name`, read no further than its end.
-bool isName(const char* text, std::string_view name) {
-    std::size_t i = 0;
-    for (; i < name.size(); ++i)
-        if (text[i] == '\0' || text[i] != name[i]) return false;
-    return text[i] == '\0';
-}
-} // namespace
-
-void XmlElement::attributeViews(std::initializer_list<std::string_view> names,
-                                std::optional<std::string_view>* out) const {
-    std::fill_n(out, names.size(), std::nullopt);
-    const pugi::xml_node n = nodeOf(node_);
-    if (!n) return;
-    std::size_t left = names.size();
-    for (pugi::xml_attribute a = n.first_attribute(); a && left > 0; a = a.next_attribute()) {
-        const char* attributeName = a.name();
-        std::size_t i = 0;
-        for (std::string_view name : names) {
-            // An attribute name appears once in an element (parse refuses
-            // repeats), so the first match is the only one.
-            if (!out[i] && isName(attributeName, name)) {
-                out[i] = std::string_view(a.value());
-                --left;
-                break;
-            }
-            ++i;
-        }
-    }
-}
-
 bool XmlElement::hasAttribute(std::string_view name) const { return attributeView(name).has_value(); }
 
 void XmlElement::setAttribute(std::string_view name, std::string_view value) {
@@ -361,7 +329,7 @@ public:
             for (std::string_view name : names_) {
                 // Parse refuses repeated attributes: an attribute is the only
                 // one of its name (and answers each entry asking for it).
-                if (!found_[i] && isName(attributeName, name)) {
+                if (!found_[i] && xmlTextIsName(attributeName, name)) {
                     found_[i] = std::string_view(a.value());
                     --left;
                 }

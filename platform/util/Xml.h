@@ -25,6 +25,14 @@ class XmlElement;
 // An element as XmlElement::scan hands it to its visitor, for the call only:
 // its name and level below the scanned element (as walk counts them), and
 // the values of the attributes the scan asks for, as views into the document.
+// Whether `text` (NUL-terminated) is `name`, read no further than its end.
+inline bool xmlTextIsName(const char* text, std::string_view name) {
+    std::size_t i = 0;
+    for (; i < name.size(); ++i)
+        if (text[i] == '\0' || text[i] != name[i]) return false;
+    return text[i] == '\0';
+}
+
 struct XmlScanned {
     // The name as the document holds it, NUL-terminated: name() measures
     // it, isNamed compares it without measuring.
@@ -34,12 +42,7 @@ struct XmlScanned {
     const std::optional<std::string_view>* attributes;
 
     std::string_view name() const { return nameText; }
-    bool isNamed(std::string_view name) const {
-        std::size_t i = 0;
-        for (; i < name.size(); ++i)
-            if (nameText[i] == '\0' || nameText[i] != name[i]) return false;
-        return nameText[i] == '\0';
-    }
+    bool isNamed(std::string_view name) const { return xmlTextIsName(nameText, name); }
 };
 
 struct XmlAttribute {
@@ -98,9 +101,6 @@ public:
     // stays valid until the element is edited or its document is let go.
     std::string_view nameView() const;
     std::optional<std::string_view> attributeView(std::string_view name) const;
-    // attributeView of each of `names`, in one pass over the attributes:
-    // out[i] answers names[i]. `out` holds names.size() entries.
-    void attributeViews(std::initializer_list<std::string_view> names, std::optional<std::string_view>* out) const;
     bool hasAttribute(std::string_view name) const;
     // An existing attribute keeps its place; a new one goes last.
     void setAttribute(std::string_view name, std::string_view value);

@@ -149,8 +149,7 @@ ComponentFactory::ComponentPlan ComponentFactory::componentPlan(const std::strin
 ObjectRef ComponentFactory::creatComponentByStylename(const std::string& stylename, const Args& args) {
     ComponentPlan plan = componentPlan(stylename);
     const XmlElement& style = plan.style;
-    if (args.size() > ambrel::ClassDef::kMaxConstructorArgs) throw utils::IllegalOperationError("arguments too long");
-    ObjectRef built = plan.def->construct(args);
+    ObjectRef built = ClassUtils::CreatInstance(plan.def, args);
     const int id = componentID();
     // What a half-built component holds goes with it; the caller gets the error.
     ambrel::ScopeGuard disposeHalfBuilt([&] {
