@@ -16,6 +16,7 @@
 #include "platform/app/NativeApplication.h"
 #include "platform/app/Updater.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/display/DeviceFonts.h"
 #include "platform/display/Stage.h"
 #include "platform/fs/Paths.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     // them loaded, or waits for the rest only. They go first: the screen
     // waits for them before the portal check waits for the HTTP module.
     prepareDeviceFontsInBackground(launcher::TelaLogin::fontesDoInicio());
+    // A start that ends before its first text (a wrong argument) waits for
+    // the loading before the process's exit frees what it uses.
+    ScopeGuard fontsDone([] { finishDeviceFontPreparations(); });
     // The HTTP module (libcurl and what it brings) is opened beside the
     // start too: the login screen is built meanwhile, and the first request
     // finds it ready.

@@ -80,8 +80,15 @@ struct Preparations {
 
     // A run that ends before its first text waits for the fillers: fonts
     // are not being loaded while the process unwinds.
-    ~Preparations() {
-        for (auto& [id, p] : pending) {
+    ~Preparations() { finish(); }
+
+    void finish() {
+        std::map<std::thread::id, Preparation> all;
+        {
+            std::lock_guard lock(mutex);
+            all.swap(pending);
+        }
+        for (auto& [id, p] : all) {
             if (p.filler.joinable()) p.filler.join();
             g_object_unref(p.map);
         }
@@ -143,6 +150,8 @@ struct ContextHolder {
 };
 
 } // namespace
+
+void finishDeviceFontPreparations() { preparations().finish(); }
 
 void prepareDeviceFontsInBackground(std::vector<DeviceFontUse> uses) {
     if (contextsMade || uses.empty()) return;

@@ -42,5 +42,10 @@ struct DeviceFontUse {
 // them ready. Does nothing on a thread that has laid text out already or
 // has asked before; other threads are not concerned.
 void prepareDeviceFontsInBackground(std::vector<DeviceFontUse> uses);
+// Waits for every loading still under way and lets its font map go. A
+// program that may end before its first text calls it on the way out of
+// main: the text libraries' own data is freed as the process exits, and a
+// loading thread must not be using it then.
+void finishDeviceFontPreparations();
 
 } // namespace ambrel
