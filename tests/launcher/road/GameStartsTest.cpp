@@ -5,6 +5,7 @@
 // it: a descriptor kept per load is eleven more after the last than after
 // the first, past what the HTTP engine's kept-alive connections may add.
 #include "launcher/Configuracao.h"
+#include "launcher/GravadorCache.h"
 #include "launcher/Idiomas.h"
 #include "launcher/LauncherAndroid.h"
 #include "launcher/TelaLogin.h"
@@ -94,6 +95,9 @@ TEST(GameStarts, ADozenStartsInOneProcessKeepNoDescriptorPerLoad) {
         app.reset();
         host->step(1);
         storage.reset();
+        // The disk cache's writer holds the folders of stores on their way
+        // open until they land; those are no load's.
+        launcher::GravadorCache::instancia().termina();
         if (i == 1) {
             afterFirst = openDescriptors();
             codeAfterFirst = moduleCodeBytes();
